@@ -1,0 +1,29 @@
+#pragma once
+// Per-user folders, install identity, version, atomic file writes and desktop helpers.
+#include <QByteArray>
+#include <QString>
+
+// QStandardPaths::GenericDataLocation + "/zarvo/", created when missing; ends with "/".
+QString AppDataFolder();
+// The folder of the program file, ending with "/".
+QString ExeFolder();
+// The install id: a GUID kept in the file "RegID" (mode 0600) in the per-user folder.
+QString GetInstallID();
+QString RandomLetters(int n);
+QString DefaultDeviceName();
+// major, minor, release, build as decimal texts.
+void GetAppVersion(QString parts[4]);
+
+// Writes the whole file through a temporary file and a rename, so a crash or a full disk never
+// leaves a half-written file. privateFile: mode 0600. False when anything failed (the old
+// file then stays as it was).
+bool WriteFileAtomic(const QString& path, const QByteArray& data, bool privateFile = false);
+
+// Opens http and https links only; anything else (local files, programs) is refused and logged.
+void OpenLink(const QString& text);
+// Plays ExeFolder + "Sounds/" + base name + ".wav"; any error is ignored.
+void PlayAppSound(const QString& name);
+void WakeDisplay();
+void BringAppToFront();
+// Creates or deletes the marker file "GPXF" in the per-user folder.
+void SetGraphicsFixMarker(bool on);

@@ -1,0 +1,50 @@
+#pragma once
+// Process-wide state of the base layer. UI thread only unless noted.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class TMivo;
+class TDemoController;
+class TChartStatisticsController;
+
+// The one controller object; set by the main window while it is created.
+extern TMivo* Mivo;
+// The main window, as a plain object (the base layer never includes widget headers).
+extern QObject* MainWindowObject;
+
+// Per-user folder (always ends with "/") and the separator used in paths.
+extern QString DataFolder;
+extern QString PathSeparator;
+
+// Program version: major*1000000 + minor*1000 + release, and its four parts as text.
+extern int AppVersionNumber;
+extern QString AppVersionParts[4];
+
+extern bool ConfigWindowOpen;
+extern bool mainWindowShown;
+extern bool ColorPopupFirstUse;
+extern bool RTCPopupFirstUse;
+extern bool ColorTempPopupFirstUse;
+extern bool JalzPopupFirstUse;
+
+// Controller firmware number that the persistent connection reported.
+extern int DeviceFirmware;
+
+// The view holding the shared full-screen window, and how to make it leave.
+extern QObject* fullScreenOwner;
+extern std::function<void()> fullScreenExitProc;
+// The open full-screen player view, if any.
+extern QObject* openSonosFSView;
+
+extern TDemoController* DemoDevice;
+extern TChartStatisticsController* StatisticsRegistry;
+
+// Scroll guard of cells: taps within 400 ms after a list scroll are ignored.
+void MarkScrollTime();
+bool ScrolledRecently();
+
+// Called once by the main window while it is created, before any other routine here but Log.
+void InitZarvoBase();

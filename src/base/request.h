@@ -1,0 +1,65 @@
+#pragma once
+// One call to the controller, made only by the controller object.
+#include "base/types.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TzarvoRequest {
+public:
+    TzarvoRequest() = default;
+    ~TzarvoRequest();
+    TzarvoRequest(const TzarvoRequest&) = delete;
+    TzarvoRequest& operator=(const TzarvoRequest&) = delete;
+
+    QString postcom;
+    int postver = 0;
+    int postsubver = -1; // -1: no sub-version on the version line
+    // The body as one item holding all lines (see BodyTextList); empty list: no body.
+    QStringList postbody;
+    QDateTime onTime;
+    // Receiver of the reply; not owned. Cleared (with doReturn) when the receiver goes away.
+    QObject* sender = nullptr;
+    int toDo = 0;
+    bool doReturn = false;
+    int nid = 0;
+    QString snid;
+    int tag = 0;
+    bool simuPlayback = false;
+    int ErrorNr = 0;
+    int statusCode = 0;
+    int contentType = 0;
+    QString requestResultString;
+    QByteArray requestData;
+    // Single reads of a multi read, owned.
+    std::vector<std::unique_ptr<TzarvoRequest>> subrequests;
+    // Twin sent over the other path; the two point at each other. Not owned.
+    TzarvoRequest* relatedRequest = nullptr;
+    int relatedStatusCode = 0;
+
+    bool hasBody() const { return !postbody.isEmpty(); }
+    // Makes this request and other twins of each other.
+    void linkTwin(TzarvoRequest* other);
+    void unlinkTwin();
+};
+
+// Told by every request as it is destroyed, so the controller drops it from its lists.
+// Bound by the controller object; unbound in tests of the base alone.
+extern std::function<void(TzarvoRequest*)> RequestForgetHook;
+
+// Receiver of the values of one multi read, for windows that are not cells.
+class TSetValueListener : public QObject {
+    Q_OBJECT
+public:
+    explicit TSetValueListener(QObject* parent = nullptr) : QObject(parent) {}
+    SVLProc setValue;
+    TNProc allSet;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Locale-independent text and number helpers, delimited texts, encodings and stored strings.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+class QIODevice;
+
+// Raised by the stream readers when the data ends early or is malformed.
+struct ZarvoReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int SafeStrToInt(const QString& s, int def);
+qint64 SafeStrToInt64(const QString& s, qint64 def);
+// Every "," read as "."; nullopt when the text is no number.
+std::optional<double> DotStrToFloat(const QString& s);
+double ParseFloat(const QString& s);
+double ParseFloatDef(const QString& s, double def);
+QString FloatToDotStr(double v);
+
+void SplitDelimited(QChar delimiter, const QString& text, QStringList& list);
+QStringList SplitDelimited(QChar delimiter, const QString& text);
+QString GetDelimitedValue(const QString& text, const QString& key, QChar pairSep, QChar listSep,
+                          bool* found = nullptr);
+// The cell option lookup: "key=value" parts separated by ",".
+QString GetExtraValue(const QString& text, const QString& key, bool* found = nullptr);
+QString TextBetween(const QString& text, const QString& startMarker, const QString& endMarker);
+QString TextAfter(const QString& text, const QString& marker);
+// A request body: a list whose only item is the whole text.
+QStringList BodyTextList(const QString& text);
+
+QString HexToUTF8String(const QString& hex);
+QString DecodeXMLEntities(const QString& text);
+// Form encoding of the UTF-8 bytes; the result is plain ASCII.
+QString URLEncodeForm(const QString& text);
+QString FixFloatCommas(const QString& xml);
+quint8 HexPairToByte(QChar hi, QChar lo);
+QString ByteToHexPair(quint8 b);
+
+// 32-bit little-endian count of UTF-16 code units, then the code units.
+void WriteStreamString(const QString& text, QIODevice& stream);
+// Throws ZarvoReadError when the stream ends early.
+QString ReadStreamString(QIODevice& stream);
+
+// Reversible scrambler of the account fields written by earlier versions.
+QString ScrambleText(const QString& text, quint16 key);
+QString UnscrambleText(const QString& hex, quint16 key);

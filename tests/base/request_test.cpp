@@ -1,0 +1,55 @@
+#include "base/request.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct ForgetRecorder {
+    std::set<TzarvoRequest*> forgotten;
+    ForgetRecorder()
+    {
+        RequestForgetHook = [this](TzarvoRequest* r) { forgotten.insert(r); };
+    }
+    ~ForgetRecorder() { RequestForgetHook = nullptr; }
+};
+
+TEST(TzarvoRequest, DefaultsMatchAFreshRequest)
+{
+    TzarvoRequest r;
+    EXPECT_EQ(r.postsubver, -1);
+    EXPECT_EQ(r.postver, 0);
+    EXPECT_FALSE(r.hasBody());
+    EXPECT_EQ(r.sender, nullptr);
+    EXPECT_FALSE(r.doReturn);
+    EXPECT_EQ(r.relatedRequest, nullptr);
+}
+
+TEST(TzarvoRequest, FreeingOneTwinLeavesTheOtherWithoutTwin)
+{
+    auto a = std::make_unique<TzarvoRequest>();
+    TzarvoRequest b;
+    a->linkTwin(&b);
+    ASSERT_EQ(b.relatedRequest, a.get());
+    a.reset();
+    EXPECT_EQ(b.relatedRequest, nullptr);
+}
+
+TEST(TzarvoRequest, FreeingAMultiReadForgetsEverySingleRead)
+{
+    ForgetRecorder rec;
+    auto multi = std::make_unique<TzarvoRequest>();
+    std::vector<TzarvoRequest*> subs;
+    for (int i = 0; i < 3; ++i) {
+        multi->subrequests.push_back(std::make_unique<TzarvoRequest>());
+        subs.push_back(multi->subrequests.back().get());
+    }
+    TzarvoRequest* m = multi.get();
+    multi.reset();
+    EXPECT_TRUE(rec.forgotten.count(m));
+    for (auto* s : subs)
+        EXPECT_TRUE(rec.forgotten.count(s));
+}
+
+} // namespace
