@@ -1,0 +1,40 @@
+#pragma once
+// What the controller object needs of the connector. The real connector races TLS connection
+// threads; tests plug a fake in here.
+#include "base/types.h"
+
+#include <QString>
+
+class TzarvoSettings;
+
+class TzarvoConnectorBase {
+public:
+    virtual ~TzarvoConnectorBase() = default;
+
+    // The account to use; set by the controller object before every connect and account check.
+    TzarvoSettings* settings = nullptr;
+    // 5 created, 1 racing, 2 a side has won, 4 after Disconnect (a lost connection leaves 2).
+    int status = 5;
+    // The last race was won by the local side.
+    bool local = true;
+
+    TSProc onLog;
+    TFProc onConnectionFailed;
+    TISProc onConnectionSucces;
+    TSProc onConnectionDisconnected;
+    TRProc onRequestFailed;
+    TRProc onRequestSucces;
+    TSProc onStatusData;
+    TNProc onSSLFail;
+
+    virtual void Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual void Reconnect() = 0;
+    virtual void CloseCon() = 0;
+    // localremote: 1 local, 2 remote, anything else the side that won the last race.
+    virtual void RequestEx(TzarvoRequest* r, bool persistifconnected, int localremote) = 0;
+    void Request(TzarvoRequest* r, bool persistifconnected) { RequestEx(r, persistifconnected, 0); }
+    virtual void RequestS(TzarvoRequest* r, const QString& host, int port, bool useZCS, const QString& un,
+                          const QString& pw, const QString& sk, const QString& iCert) = 0;
+    virtual void setBackground(bool tobg) = 0;
+};
