@@ -2,6 +2,10 @@
 // Per-user folders, install identity, version, atomic file writes and desktop helpers.
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
 
 // QStandardPaths::GenericDataLocation + "/zarvo/", created when missing; ends with "/".
 QString AppDataFolder();
@@ -21,8 +25,15 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data, bool privateFi
 
 // Opens http and https links only; anything else (local files, programs) is refused and logged.
 void OpenLink(const QString& text);
+// The address OpenLink opens: "http://" put in front of a text without http/https; nullopt
+// for an "open ..." text and anything that is no http or https address with a host.
+std::optional<QUrl> LinkToOpen(const QString& text);
+// Opens a checked link; unbound: the desktop's browser. Tests bind it.
+extern std::function<bool(const QUrl& url)> OpenUrlHook;
 // Plays ExeFolder + "Sounds/" + base name + ".wav"; any error is ignored.
 void PlayAppSound(const QString& name);
+// The file PlayAppSound plays: only the base name of the text counts; empty when nothing is left.
+QString SoundFilePath(const QString& name);
 void WakeDisplay();
 void BringAppToFront();
 // Creates or deletes the marker file "GPXF" in the per-user folder.

@@ -24,8 +24,8 @@ QString FloatToDotStr(double v);
 
 void SplitDelimited(QChar delimiter, const QString& text, QStringList& list);
 QStringList SplitDelimited(QChar delimiter, const QString& text);
-QString GetDelimitedValue(const QString& text, const QString& key, QChar pairSep, QChar listSep,
-                          bool* found = nullptr);
+QString GetDelimitedValue(
+    const QString& text, const QString& key, QChar pairSep, QChar listSep, bool* found = nullptr);
 // The cell option lookup: "key=value" parts separated by ",".
 QString GetExtraValue(const QString& text, const QString& key, bool* found = nullptr);
 QString TextBetween(const QString& text, const QString& startMarker, const QString& endMarker);
@@ -46,6 +46,17 @@ void WriteStreamString(const QString& text, QIODevice& stream);
 // Throws ZarvoReadError when the stream ends early.
 QString ReadStreamString(QIODevice& stream);
 
-// Reversible scrambler of the account fields written by earlier versions.
+// Reversible scrambler of the account fields written by earlier versions. The running key
+// advances as (key + scrambled byte) * kScrambleM + kScrambleA, modulo 65536.
+inline constexpr quint16 kScrambleM = 0xA5C3;
+inline constexpr quint16 kScrambleA = 0x3B71;
+// The starting key of each protected account field.
+inline constexpr quint16 kScrambleKeyUsername = 0x4E27;
+inline constexpr quint16 kScrambleKeyPassword = 0x91D4;
+inline constexpr quint16 kScrambleKeySharedKey = 0x2C6B;
+inline constexpr quint16 kScrambleKeySN = 0x7F08;
+inline constexpr quint16 kScrambleKeyLocalHost = 0xD35A;
+inline constexpr quint16 kScrambleKeyAppToken = 0x6819;
+
 QString ScrambleText(const QString& text, quint16 key);
 QString UnscrambleText(const QString& hex, quint16 key);

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 namespace {
 
 struct ForgetRecorder {
-    std::set<TzarvoRequest*> forgotten;
+    // Addresses only: the requests are gone when the test looks.
+    std::set<std::uintptr_t> forgotten;
     ForgetRecorder()
     {
-        RequestForgetHook = [this](TzarvoRequest* r) { forgotten.insert(r); };
+        RequestForgetHook
+            = [this](TzarvoRequest* r) { forgotten.insert(reinterpret_cast<std::uintptr_t>(r)); };
     }
     ~ForgetRecorder() { RequestForgetHook = nullptr; }
 };
@@ -40,15 +43,15 @@ TEST(TzarvoRequest, FreeingAMultiReadForgetsEverySingleRead)
 {
     ForgetRecorder rec;
     auto multi = std::make_unique<TzarvoRequest>();
-    std::vector<TzarvoRequest*> subs;
+    std::vector<std::uintptr_t> subs;
     for (int i = 0; i < 3; ++i) {
         multi->subrequests.push_back(std::make_unique<TzarvoRequest>());
-        subs.push_back(multi->subrequests.back().get());
+        subs.push_back(reinterpret_cast<std::uintptr_t>(multi->subrequests.back().get()));
     }
-    TzarvoRequest* m = multi.get();
+    const auto m = reinterpret_cast<std::uintptr_t>(multi.get());
     multi.reset();
     EXPECT_TRUE(rec.forgotten.count(m));
-    for (auto* s : subs)
+    for (auto s : subs)
         EXPECT_TRUE(rec.forgotten.count(s));
 }
 

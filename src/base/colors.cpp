@@ -1,0 +1,41 @@
+#include "base/colors.h"
+
+#include <algorithm>
+#include <cmath>
+
+TAlphaColor MakeAlphaColor(int red, int green, int blue, int alpha)
+{
+    return (TAlphaColor(alpha & 0xFF) << 24) | (TAlphaColor(red & 0xFF) << 16)
+        | (TAlphaColor(green & 0xFF) << 8) | TAlphaColor(blue & 0xFF);
+}
+
+bool IsLightColor(TAlphaColor c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 153 || g > 153 || b > 153 || r + g + b > 384;
+}
+
+TAlphaColor ColorTempToRGB(int kelvin, int low, int high)
+{
+    if (high == low)
+        high = low + 1;
+    const double e = (100.0 - double(kelvin - low) * 100.0 / double(high - low)) / 100.0;
+    double r, g, b;
+    if (e < 0.5) {
+        r = 0.722 + 0.486 * e;
+        g = 0.912 + 0.114 * e;
+        b = 0.992 - 0.12 * e;
+    } else {
+        const double f = e - 0.5;
+        r = 0.965 + 0.062 * f;
+        g = 0.969 - 0.26 * f;
+        b = 0.932 - 0.93 * f;
+    }
+    auto channel = [](double v) { return int(std::clamp(std::floor(v * 256.0), 0.0, 255.0)); };
+    return MakeAlphaColor(channel(r), channel(g), channel(b), 255);
+}
+
+TAlphaColor ColorTempToRGBDefault(int kelvin)
+{
+    return ColorTempToRGB(kelvin, 2100, 6500);
+}

@@ -1,0 +1,91 @@
+#include "base/log.h"
+
+#include "base/text.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTime>
+
+#include <memory>
+#include <mutex>
+
+// Lines are written under one mutex by whichever thread logs. A hand-over to the UI thread
+// with a wait (the original design) deadlocks as soon as the UI thread itself waits on the
+// logging thread (a disconnect joining its connection threads); the mutex is held only for
+// the masking and one file write and no other lock is ever taken inside it, so it cannot.
+namespace {
+
+struct LogState {
+    std::mutex lock;
+    std::unique_ptr<QFile> file;
+    QStringList secrets;
+};
+
+LogState& state()
+{
+    static LogState s;
+    return s;
+}
+
+QString maskSecrets(QString text, const QStringList& secrets)
+{
+    for (const QString& s : secrets)
+        text.replace(s, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+void OpenLogFile(const QString& path)
+{
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    if (f->size() == 0) {
+        f->write("\xEF\xBB\xBF");
+        f->flush();
+    }
+    LogState& st = state();
+    std::lock_guard g(st.lock);
+    st.file = std::move(f);
+}
+
+void CloseLogFile()
+{
+    LogState& st = state();
+    std::unique_ptr<QFile> f;
+    {
+        std::lock_guard g(st.lock);
+        f = std::move(st.file);
+    }
+    if (f)
+        f->close();
+}
+
+void Log(const QString& text)
+{
+    LogState& st = state();
+    std::lock_guard g(st.lock);
+    if (!st.file)
+        return;
+    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - ")
+        + maskSecrets(text, st.secrets) + QStringLiteral("\r\n");
+    st.file->write(line.toUtf8());
+    st.file->flush();
+}
+
+void RegisterLogSecret(const QString& secret)
+{
+    if (secret.size() < 4)
+        return;
+    LogState& st = state();
+    std::lock_guard g(st.lock);
+    // Also the form-encoded spelling: secrets travel in form bodies that get logged.
+    for (const QString& s : {secret, URLEncodeForm(secret)}) {
+        if (!st.secrets.contains(s))
+            st.secrets.append(s);
+    }
+    // Longest first, so a secret that contains another is masked whole.
+    std::sort(st.secrets.begin(), st.secrets.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
+}

@@ -1,0 +1,153 @@
+// Hashing, zlib streams, colours, the UI-thread dispatcher and built-in resources.
+#include "base/builtin.h"
+#include "base/colors.h"
+#include "base/hash.h"
+#include "base/uithread.h"
+#include "base/zlibstream.h"
+#include "support/testutil.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+TEST(SHA256HexTest, KnownDigests)
+{
+    EXPECT_EQ(SHA256Hex(QByteArray()),
+        QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"));
+    EXPECT_EQ(SHA256Hex(QByteArray("abc")),
+        QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
+}
+
+TEST(HttpsPostFormTest, FailsWithoutTransportAndOnErrorStatus)
+{
+    SetHttpsPostImpl(nullptr);
+    HttpsPostResult r = HttpsPostForm(QStringLiteral("https://127.0.0.1:1/x"), "a=1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+
+    QByteArray seenBody;
+    SetHttpsPostImpl([&](const QString&, const QByteArray& body) {
+        seenBody = body;
+        HttpsPostResult res;
+        res.ok = true;
+        res.status = body == "fail" ? 404 : 200;
+        res.text = QStringLiteral("reply");
+        return res;
+    });
+    r = HttpsPostForm(QStringLiteral("https://127.0.0.1:1/x"), "a=1");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.text, QStringLiteral("reply"));
+    EXPECT_EQ(seenBody, QByteArray("a=1"));
+    r = HttpsPostForm(QStringLiteral("https://127.0.0.1:1/x"), "fail");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 404);
+    SetHttpsPostImpl(nullptr);
+}
+
+TEST(ZlibStream, RoundTripWithZlibHeader)
+{
+    QByteArray data;
+    for (int i = 0; i < 5000; ++i)
+        data += QByteArray::number(i % 97) + ',';
+    for (int level : {-1, 0, 9}) {
+        const QByteArray z = ZlibCompress(data, level);
+        ASSERT_GE(z.size(), 6);
+        EXPECT_EQ(quint8(z[0]), 0x78) << level; // zlib header, window 15
+        EXPECT_EQ(((quint8(z[0]) << 8) | quint8(z[1])) % 31, 0) << level;
+        const auto back = ZlibDecompress(z);
+        ASSERT_TRUE(back.has_value()) << level;
+        EXPECT_EQ(*back, data);
+    }
+    const auto empty = ZlibDecompress(ZlibCompress(QByteArray()));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST(ZlibStream, DamagedTruncatedOrTooLargeGivesNothing)
+{
+    const QByteArray data(100000, 'x');
+    const QByteArray z = ZlibCompress(data);
+    EXPECT_FALSE(ZlibDecompress(z.left(z.size() - 5)).has_value());
+    EXPECT_FALSE(ZlibDecompress(z.left(2)).has_value());
+    EXPECT_FALSE(ZlibDecompress(QByteArray("not zlib at all")).has_value());
+    EXPECT_FALSE(ZlibDecompress(QByteArray()).has_value());
+    QByteArray flipped = z;
+    flipped[flipped.size() - 1] = char(flipped[flipped.size() - 1] ^ 0xFF); // Adler-32 wrong
+    EXPECT_FALSE(ZlibDecompress(flipped).has_value());
+    EXPECT_FALSE(ZlibDecompress(z, 1000).has_value());
+    EXPECT_TRUE(ZlibDecompress(z, 100000).has_value());
+}
+
+TEST(Colors, MakeAndLightness)
+{
+    EXPECT_EQ(MakeAlphaColor(0x112, 0x34, 0x56, 0x1FF), 0xFF123456u);
+    EXPECT_FALSE(IsLightColor(MakeAlphaColor(128, 128, 128, 255)));
+    EXPECT_TRUE(IsLightColor(MakeAlphaColor(154, 0, 0, 255)));
+    EXPECT_FALSE(IsLightColor(MakeAlphaColor(153, 0, 0, 255)));
+    EXPECT_TRUE(IsLightColor(MakeAlphaColor(129, 128, 128, 0)));
+    EXPECT_FALSE(IsLightColor(0xFF000000u));
+}
+
+TEST(Colors, ColorTemperatureScale)
+{
+    struct Case {
+        int kelvin;
+        TAlphaColor expected;
+    };
+    const Case cases[] = {
+        {2100, MakeAlphaColor(254, 214, 119, 255)}, {4300, MakeAlphaColor(247, 248, 238, 255)},
+        {6500, MakeAlphaColor(184, 233, 253, 255)},
+        {20000, MakeAlphaColor(0, 143, 255, 255)}, // far beyond the scale: clamped, still opaque
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColorTempToRGBDefault(c.kelvin), c.expected) << c.kelvin;
+    EXPECT_EQ(ColorTempToRGB(3000, 3000, 6000), ColorTempToRGBDefault(2100));
+}
+
+TEST(UiThread, CallsAndPosts)
+{
+    EXPECT_TRUE(IsUiThread());
+    bool direct = false;
+    CallOnUiThread([&] { direct = true; }); // on the UI thread: runs at once, no self-wait
+    EXPECT_TRUE(direct);
+    bool queued = false;
+    QueueMethod([&] { queued = true; });
+    EXPECT_TRUE(queued);
+    bool posted = false;
+    PostToUiThread([&] { posted = true; });
+    EXPECT_FALSE(posted);
+    EXPECT_TRUE(testutil::waitUntil([&] { return posted; }));
+
+    std::atomic<bool> ranOnUi {false}, callReturned {false}, workerNotUi {false};
+    std::atomic<int> queuedOnUi {0};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        workerNotUi = !IsUiThread();
+        CallOnUiThread([&] { ranOnUi = IsUiThread(); });
+        callReturned = true;
+        QueueMethod([&] { queuedOnUi = IsUiThread() ? 1 : 2; });
+    }));
+    worker->start();
+    EXPECT_TRUE(testutil::waitUntil([&] { return callReturned && queuedOnUi != 0; }));
+    EXPECT_TRUE(worker->wait(5000));
+    EXPECT_TRUE(workerNotUi);
+    EXPECT_TRUE(ranOnUi);
+    EXPECT_EQ(queuedOnUi, 1);
+}
+
+TEST(Builtin, MissingResourcesAndCaseInsensitiveNames)
+{
+    EXPECT_FALSE(BuiltinResource(QStringLiteral("NoSuchResource")).has_value());
+    EXPECT_FALSE(BuiltinResourceExists(QStringLiteral("")));
+    EXPECT_FALSE(BuiltinResourceExists(QStringLiteral("../rc/LSen")));
+    if (!BuiltinResourceExists(QStringLiteral("LSen")))
+        GTEST_SKIP() << "no built-in tables linked into this binary";
+    EXPECT_TRUE(BuiltinResourceExists(QStringLiteral("lsEN")));
+    EXPECT_EQ(BuiltinResource(QStringLiteral("lsEN")), BuiltinResource(QStringLiteral("LSen")));
+}
+
+} // namespace
