@@ -1,6 +1,7 @@
 #include "base/languages.h"
 
 #include "base/builtin.h"
+#include "base/text.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -75,36 +76,22 @@ void parseTable(const QByteArray& data, QHash<QString, QString>& table)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     static const QString seq = QStringLiteral("\" = \"");
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    auto take = [&](qsizetype end) {
-        const QStringView line = QStringView(text).mid(start, end - start);
+    for (const QStringView line : SplitTextLines(text)) {
         const qsizetype at = line.indexOf(seq);
         if (at < 0)
-            return;
+            continue;
         const QStringView key = at >= 1 ? line.mid(1, at - 1) : QStringView();
         const QStringView rest = line.mid(at + seq.size());
         const QStringView value = rest.size() > 2 ? rest.left(rest.size() - 2) : QStringView();
         // The table's name part ends at the first "=", so such a key can never be found.
         if (key.contains(u'='))
-            return;
+            continue;
         const QString folded = key.toString().toCaseFolded();
         if (value.isEmpty())
             table.remove(folded);
         else
             table.insert(folded, value.toString());
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            take(i);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
     }
-    if (start < n)
-        take(n);
 }
 
 } // namespace

@@ -308,6 +308,25 @@ QString GetExtraValue(const QString& text, const QString& key, bool* found)
     return GetDelimitedValue(text, key, u'=', u',', found);
 }
 
+QList<QStringView> SplitTextLines(QStringView text)
+{
+    QList<QStringView> lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
 QString TextBetween(const QString& text, const QString& startMarker, const QString& endMarker)
 {
     const qsizetype a = text.indexOf(startMarker);

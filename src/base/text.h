@@ -28,6 +28,9 @@ QString GetDelimitedValue(
     const QString& text, const QString& key, QChar pairSep, QChar listSep, bool* found = nullptr);
 // The cell option lookup: "key=value" parts separated by ",".
 QString GetExtraValue(const QString& text, const QString& key, bool* found = nullptr);
+// The lines of a text; a line ends at CR LF, CR or LF. A last line without its end counts,
+// an empty remainder after the last line end does not. The views point into text.
+QList<QStringView> SplitTextLines(QStringView text);
 QString TextBetween(const QString& text, const QString& startMarker, const QString& endMarker);
 QString TextAfter(const QString& text, const QString& marker);
 // A request body: a list whose only item is the whole text.

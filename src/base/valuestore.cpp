@@ -139,29 +139,15 @@ void LoadStatusCache()
         if (d.hasError())
             text = QString::fromLatin1(raw);
     }
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    auto addLine = [&](qsizetype end) {
-        const QStringView line = QStringView(text).mid(start, end - start);
+    for (const QStringView line : SplitTextLines(text)) {
         if (line.isEmpty())
-            return;
+            continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             s.append(Line {line.toString(), QString(), false});
         else
             s.append(Line {line.left(eq).toString(), line.mid(eq + 1).toString(), true});
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            addLine(i);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
     }
-    if (start < n)
-        addLine(n);
 }
 
 void SaveStatusCache()

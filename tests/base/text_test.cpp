@@ -191,6 +191,21 @@ TEST(TextHelpers, BetweenAndAfter)
     EXPECT_EQ(BodyTextList(QStringLiteral("a\r\nb")), QStringList {QStringLiteral("a\r\nb")});
 }
 
+TEST(TextHelpers, SplitTextLinesAtAnyLineEnd)
+{
+    auto lines = [](const char* t) {
+        const QString text = QString::fromLatin1(t);
+        QStringList out;
+        for (QStringView v : SplitTextLines(text))
+            out << v.toString();
+        return out;
+    };
+    EXPECT_EQ(lines("a\r\nb\rc\nd"), (QStringList {"a", "b", "c", "d"}));
+    EXPECT_EQ(lines("a\r\n\r\nb\r\n"), (QStringList {"a", "", "b"}));
+    EXPECT_EQ(lines("\n\r"), (QStringList {"", ""})); // LF, then a lone CR
+    EXPECT_EQ(lines(""), QStringList());
+}
+
 TEST(TextHelpers, HexToUTF8String)
 {
     EXPECT_EQ(HexToUTF8String(QStringLiteral("C3a9")), QString::fromUtf8("é"));
