@@ -1,0 +1,77 @@
+#include "base/xml.h"
+
+#include <memory>
+#include <vector>
+
+pugi::xml_document& NewXMLDocument()
+{
+    static std::unique_ptr<pugi::xml_document> doc;
+    if (!doc)
+        doc = std::make_unique<pugi::xml_document>();
+    return *doc;
+}
+
+bool LoadXMLDocument(const QByteArray& text, QString* error)
+{
+    pugi::xml_document& doc = NewXMLDocument();
+    try {
+        const pugi::xml_parse_result r = doc.load_buffer(
+            text.constData(), size_t(text.size()), pugi::parse_default, pugi::encoding_auto);
+        if (r)
+            return true;
+        doc.reset();
+        if (error)
+            *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
+    } catch (const std::exception& e) {
+        doc.reset();
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+void WalkXMLNodes(pugi::xml_node parent, const XMLNodeProc& leave, const XMLNodeProc& enter)
+{
+    // Each entry is a node whose enter has run; its children are walked before its leave.
+    std::vector<pugi::xml_node> open;
+    pugi::xml_node node = parent.first_child();
+    while (node) {
+        if (enter)
+            enter(node);
+        if (pugi::xml_node child = node.first_child()) {
+            open.push_back(node);
+            node = child;
+            continue;
+        }
+        // A leaf: leave it, then climb while the level is done.
+        while (true) {
+            if (leave)
+                leave(node);
+            if (pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            if (open.empty()) {
+                node = pugi::xml_node();
+                break;
+            }
+            node = open.back();
+            open.pop_back();
+        }
+    }
+}
+
+QString XMLNodeName(pugi::xml_node node)
+{
+    return QString::fromUtf8(node.name());
+}
+
+QString XMLNodeText(pugi::xml_node node)
+{
+    return QString::fromUtf8(node.text().get());
+}
+
+QString XMLAttribute(pugi::xml_node node, const char* name)
+{
+    return QString::fromUtf8(node.attribute(name).value());
+}
