@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 

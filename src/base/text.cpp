@@ -231,6 +231,7 @@ QString FloatToDotStr(double v)
     std::string s(buf);
     const auto epos = s.find('e');
     int exp = std::atoi(s.c_str() + epos + 1);
+    // Only the digits are taken: snprintf writes the C locale's decimal mark, which may be ",".
     std::string digits;
     for (size_t k = 0; k < epos; ++k)
         if (s[k] >= '0' && s[k] <= '9')
