@@ -1,9 +1,10 @@
 #include "controller/democontroller.h"
 
+#include "base/builtin.h"
+#include "base/text.h"
 #include "controller/demoscenes.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 using namespace demodevice;
@@ -19,7 +20,7 @@ bool TStatusInfo::setValue(const QString& s)
         return true;
     }
     case Float:
-        f = float(lenientFloat(s));
+        f = float(ParseFloat(s));
         return true;
     default:
         return true;
@@ -32,7 +33,7 @@ QString TStatusInfo::getValue(const QLocale& locale) const
     case Integer:
         return QString::number(i);
     case Float: {
-        QString s = QString::number(double(f), 'g', 15);
+        QString s = FloatToDotStr(double(f));
         const QString mark = locale.decimalPoint();
         if (mark != QLatin1String("."))
             s.replace(QLatin1Char('.'), mark);
@@ -62,12 +63,7 @@ TDemoController::TDemoController(QObject* owner, Translator translate, ResourceL
     , resources(std::move(loader))
 {
     if (!resources)
-        resources = [](const QString& name) -> std::optional<QByteArray> {
-            QFile f(QStringLiteral(":/rc/") + name);
-            if (!f.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            return f.readAll();
-        };
+        resources = [](const QString& name) { return BuiltinResource(name); };
     clock = [] { return QDateTime::currentDateTime(); };
     for (const SlotInit& s : initialSlots())
         initStatusValue(s.slot, QString::fromLatin1(s.value), s.type);

@@ -1,5 +1,8 @@
 #include "controller/demoscenes.h"
 
+#include "base/languages.h"
+#include "base/text.h"
+
 #include <QRegularExpression>
 
 namespace demodevice {
@@ -32,25 +35,6 @@ std::optional<int> strictInt(const QString& text)
     if (!ok)
         return std::nullopt;
     return v;
-}
-
-double lenientFloat(const QString& text)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    if (!re.match(t).hasMatch())
-        return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0;
-}
-
-QString dotFloat(double v)
-{
-    // QString::number is locale-independent: "." always.
-    return QString::number(v, 'g', 15);
 }
 
 namespace {
@@ -87,7 +71,7 @@ const PartRow partRows[12] = {
 QString tr(const TDemoController::Translator& translate, const char* key)
 {
     const QString k = QString::fromLatin1(key);
-    return translate ? translate(k) : k;
+    return translate ? translate(k) : LocalizedString(k);
 }
 
 QString element(const char* name, const QString& value)
@@ -192,7 +176,7 @@ QString sceneDetailDocument(const TSceneinfo& scene)
     for (const TSceneInfoPart& p : scene.parts) {
         out += QStringLiteral("<component>") + element("id", p.sid) + element("name", xmlEscape(p.name))
             + element("type", p.stype) + element("enabled", p.enabled) + element("ivalue", p.ival)
-            + element("fvalue", dotFloat(p.fval)) + element("rvalue", 0) + element("gvalue", 0)
+            + element("fvalue", FloatToDotStr(p.fval)) + element("rvalue", 0) + element("gvalue", 0)
             + element("bvalue", 0) + QStringLiteral("</component>\n");
     }
     out += QStringLiteral("</components>\n</scenedetail>");
@@ -216,7 +200,7 @@ QString schedulesDocument(std::vector<TScheduleinfo>& schedules)
             + element("month", s.month) + element("day", s.day) + element("wday", s.wday)
             + element("hour", s.hour) + element("minute", s.minute) + element("sceneID", s.sceneID)
             + element("componentID", s.compID) + element("ivalue", s.ival)
-            + element("fvalue", dotFloat(s.fval)) + element("rvalue", s.rval) + element("gvalue", s.gval)
+            + element("fvalue", FloatToDotStr(s.fval)) + element("rvalue", s.rval) + element("gvalue", s.gval)
             + element("bvalue", s.bval) + element("command", QString()) + QStringLiteral("</schedule>\n");
     }
     out += QStringLiteral("</schedules>");
@@ -244,40 +228,11 @@ TSceneinfo* findScene(std::vector<TSceneinfo>& scenes, int sid)
 
 namespace {
 
-QString between(const QString& text, const QString& start, const QString& end)
-{
-    const qsizetype a = text.indexOf(start);
-    if (a < 0)
-        return {};
-    const qsizetype from = a + start.size();
-    const qsizetype b = text.indexOf(end, from);
-    if (b < 0)
-        return {};
-    return text.mid(from, b - from);
-}
-
-QString after(const QString& text, const QString& marker)
-{
-    const qsizetype a = text.indexOf(marker);
-    return a < 0 ? QString() : text.mid(a + marker.size());
-}
-
-// The editors write text values as XML character data.
-QString decodeEntities(QString t)
-{
-    t.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    t.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    t.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    t.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    t.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return t;
-}
-
 } // namespace
 
 bool applySavedScene(std::vector<TSceneinfo>& scenes, const QString& data)
 {
-    const auto number = strictInt(between(data, QStringLiteral("<id>"), QStringLiteral("</id>")));
+    const auto number = strictInt(TextBetween(data, QStringLiteral("<id>"), QStringLiteral("</id>")));
     if (!number)
         return false;
     TSceneinfo* scene = findScene(scenes, *number);
@@ -285,14 +240,15 @@ bool applySavedScene(std::vector<TSceneinfo>& scenes, const QString& data)
         return false;
     // Read everything first: a record with one unreadable number changes nothing.
     std::vector<std::pair<int, int>> listed;
-    QString rest = after(data, QStringLiteral("</id>"));
+    QString rest = TextAfter(data, QStringLiteral("</id>"));
     while (rest.contains(QLatin1String("<id>"))) {
-        const auto slot = strictInt(between(rest, QStringLiteral("<id>"), QStringLiteral("</id>")));
-        const auto value = strictInt(between(rest, QStringLiteral("<ivalue>"), QStringLiteral("</ivalue>")));
+        const auto slot = strictInt(TextBetween(rest, QStringLiteral("<id>"), QStringLiteral("</id>")));
+        const auto value
+            = strictInt(TextBetween(rest, QStringLiteral("<ivalue>"), QStringLiteral("</ivalue>")));
         if (!slot || !value)
             return false;
         listed.emplace_back(*slot, *value);
-        rest = after(rest, QStringLiteral("</ivalue>"));
+        rest = TextAfter(rest, QStringLiteral("</ivalue>"));
     }
     for (TSceneInfoPart& p : scene->parts)
         p.enabled = 0;
@@ -311,10 +267,10 @@ bool applySavedScene(std::vector<TSceneinfo>& scenes, const QString& data)
 
 bool applySavedSchedule(std::vector<TScheduleinfo>& schedules, const QString& data)
 {
-    const auto number = strictInt(between(data, QStringLiteral("<nr>"), QStringLiteral("</nr>")));
+    const auto number = strictInt(TextBetween(data, QStringLiteral("<nr>"), QStringLiteral("</nr>")));
     if (!number)
         return false;
-    const QString rest = after(data, QStringLiteral("</nr>"));
+    const QString rest = TextAfter(data, QStringLiteral("</nr>"));
     auto found = schedules.end();
     for (auto it = schedules.begin(); it != schedules.end(); ++it) {
         if (it->sid == *number)
@@ -330,7 +286,7 @@ bool applySavedSchedule(std::vector<TScheduleinfo>& schedules, const QString& da
     s.sid = *number;
     auto field = [&rest](const char* name) {
         const QString n = QString::fromLatin1(name);
-        return between(
+        return TextBetween(
             rest, QLatin1Char('<') + n + QLatin1Char('>'), QLatin1String("</") + n + QLatin1Char('>'));
     };
     struct IntField {
@@ -360,8 +316,8 @@ bool applySavedSchedule(std::vector<TScheduleinfo>& schedules, const QString& da
             return false;
         s.*(f.member) = *v;
     }
-    s.name = decodeEntities(field("name"));
-    s.fval = float(lenientFloat(field("fvalue")));
+    s.name = DecodeXMLEntities(field("name"));
+    s.fval = float(ParseFloat(field("fvalue")));
     if (found != schedules.end())
         *found = s;
     else

@@ -16,12 +16,9 @@ QString xmlEscape(const QString& text);
 
 // Decimal integer with an optional sign, blanks around it allowed.
 std::optional<int> strictInt(const QString& text);
-// "." or "," as decimal mark; 0 when the text is no number.
-double lenientFloat(const QString& text);
-// Shortest text of at most 15 significant digits with "." as decimal mark.
-QString dotFloat(double v);
 
-// The six demo scenes and the alarm-clock schedule as a fresh device has them.
+// The six demo scenes and the alarm-clock schedule as a fresh device has them; names pass through
+// translate (empty: the translation table).
 std::vector<TSceneinfo> initialScenes(const TDemoController::Translator& translate);
 std::vector<TScheduleinfo> initialSchedules(const TDemoController::Translator& translate);
 
