@@ -26,6 +26,9 @@ public:
     TRProc onRequestSucces;
     TSProc onStatusData;
     TNProc onSSLFail;
+    // An account field was changed by the link (a new app token, an accepted controller
+    // fingerprint): write the settings file.
+    TNProc onSettingsChanged;
 
     virtual void Connect() = 0;
     virtual void Disconnect() = 0;
@@ -35,6 +38,7 @@ public:
     virtual void RequestEx(TzarvoRequest* r, bool persistifconnected, int localremote) = 0;
     void Request(TzarvoRequest* r, bool persistifconnected) { RequestEx(r, persistifconnected, 0); }
     virtual void RequestS(TzarvoRequest* r, const QString& host, int port, bool useZCS, const QString& un,
-                          const QString& pw, const QString& sk, const QString& iCert) = 0;
+        const QString& pw, const QString& sk, const QString& iCert)
+        = 0;
     virtual void setBackground(bool tobg) = 0;
 };

@@ -4,7 +4,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -68,7 +70,61 @@ public:
     QString getNewZCSHash(bool forceNew, int& ec);
     // Fetches the expected certificate fingerprint from the web service. Blocking; any thread.
     void getNewAppCert();
+    // The fetch alone, without storing: what a worker thread hands to the UI thread.
+    std::optional<QString> fetchNewAppCert() const;
+
+    // Where a relayed connection goes, read consistently with getNewZCSHash (any thread).
+    struct RelayTarget {
+        QString host;
+        int port = 0;
+        int devID = 0;
+        qint64 cliID = 0;
+    };
+    RelayTarget relayTarget() const;
+
+    // A number that names this account for as long as it exists and is never reused, so a
+    // hand-over from a connection thread reaches the account it was made for, or nobody.
+    quint64 accountId() const { return id_; }
+    // The account with that number while it exists (UI thread).
+    static TzarvoSettings* find(quint64 id);
+
+    // Keeps an account from being freed while a worker thread uses it; the destructor waits
+    // for every pin to go. Hold pins briefly, and never while waiting on the UI thread.
+    class Pin {
+    public:
+        Pin() = default;
+        Pin(Pin&& other) noexcept
+            : account_(other.account_)
+        {
+            other.account_ = nullptr;
+        }
+        Pin& operator=(Pin&&) = delete;
+        Pin(const Pin&) = delete;
+        ~Pin();
+        TzarvoSettings* get() const { return account_; }
+        TzarvoSettings* operator->() const { return account_; }
+        explicit operator bool() const { return account_ != nullptr; }
+
+    private:
+        friend class TzarvoSettings;
+        explicit Pin(TzarvoSettings* a)
+            : account_(a)
+        {
+        }
+        TzarvoSettings* account_ = nullptr;
+    };
+    // An empty pin when the account is gone.
+    static Pin pin(quint64 id);
+
+    TzarvoSettings(const TzarvoSettings&) = delete;
+    TzarvoSettings& operator=(const TzarvoSettings&) = delete;
 
 private:
     std::unique_ptr<QMutex> webLock_;
+    quint64 id_ = 0;
+    int pins_ = 0; // guarded by the registry lock
 };
+
+// The controller's current account, for calls that use "the current account" (HTTP calls
+// through the relay). Bound by the controller object; unbound means none.
+extern std::function<TzarvoSettings*()> CurrentAccountHook;

@@ -1,0 +1,69 @@
+#pragma once
+// The connector: races a persistent connection to the account's local address against one to
+// its remote address, keeps the winner, and runs one-shot requests. UI thread only.
+#include "link/connectorapi.h"
+#include "link/conthread.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class TzarvoConnector;
+
+class TConListener : public TzarvoConListener {
+public:
+    explicit TConListener(TzarvoConnector* p)
+        : parent(p)
+    {
+    }
+    // None once detached: every report is then dropped.
+    TzarvoConnector* parent = nullptr;
+    int saveEN = 0;
+    int saveSC = 0;
+
+    void init();
+    void onConnected(TzarvoConThread* conthread) override;
+    void onConnectFailed(TzarvoConThread* conthread) override;
+    void onDisconnected(TzarvoConThread* conthread) override;
+    void onStatusUpdate(TzarvoConThread* conthread, const QString& s) override;
+    void onRequestResponse(TzarvoConThread* conthread, TzarvoRequest* req) override;
+    void onRequestFailed(TzarvoConThread* conthread, TzarvoRequest* req) override;
+    void onLog(TzarvoConThread* conthread, const QString& s) override;
+    void onSSLCertFailed(TzarvoConThread* conthread, TzarvoRequest* req) override;
+    void onAccountChanged(TzarvoConThread* conthread, bool save) override;
+};
+
+class TzarvoConnector : public QObject, public TzarvoConnectorBase {
+    Q_OBJECT
+public:
+    explicit TzarvoConnector(QObject* owner = nullptr);
+    ~TzarvoConnector() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    void Reconnect() override;
+    void CloseCon() override;
+    void RequestEx(TzarvoRequest* r, bool persistifconnected, int localremote) override;
+    void RequestS(TzarvoRequest* r, const QString& host, int port, bool useZCS, const QString& un,
+        const QString& pw, const QString& sk, const QString& iCert) override;
+    void setBackground(bool tobg) override;
+
+    using ThreadPtr = std::shared_ptr<TzarvoConThread>;
+    std::vector<ThreadPtr> singleConnectors;
+    ThreadPtr activeCon;
+    ThreadPtr prefactivecon;
+    ThreadPtr localCon;
+    ThreadPtr remoteCon;
+    std::shared_ptr<TConListener> Listener;
+
+private:
+    friend class TConListener;
+    ThreadPtr newThread(bool remoteSide);
+    void stopThread(const ThreadPtr& t);
+    void log(const QString& text);
+    void dropSingle(TzarvoConThread* t);
+    void clearSlots(TzarvoConThread* t);
+    ThreadPtr holderOf(TzarvoConThread* t) const;
+    void syncLogWish();
+};

@@ -1,0 +1,425 @@
+#include "link/connectorsocket.h"
+
+#include "base/log.h"
+#include "base/text.h"
+#include "link/linkconfig.h"
+#include "link/relayhello.h"
+#include "link/settings.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace ConnectorFraming {
+
+int RequestLength(int version, int subVersion, const QStringList* body, const QString& user,
+    const QString& password, const QString& sharedKey)
+{
+    int n = 0;
+    if (body) {
+        for (const QString& t : *body)
+            n += int(t.size()) + 2;
+    } else {
+        n = 2;
+    }
+    n += int(user.size() + password.size() + sharedKey.size()) + int(QString::number(version).size());
+    if (subVersion >= 1)
+        n += int(QString::number(subVersion).size()) + 38;
+    else
+        n += 37;
+    return n;
+}
+
+QByteArray BuildRequest(const QString& command, int version, int subVersion, const QStringList* body,
+    const QString& appToken, const QString& user, const QString& password, const QString& sharedKey)
+{
+    QByteArray out;
+    auto line = [&](const QString& s) {
+        out += s.toUtf8();
+        out += "\r\n";
+    };
+    line(QStringLiteral("POST ") + command);
+    line(QStringLiteral("Content-Length: ")
+        + QString::number(RequestLength(version, subVersion, body, user, password, sharedKey)));
+    line(QStringLiteral("AppToken: ") + appToken);
+    line(QStringLiteral("User-Agent: ZArvo/1.0"));
+    line(QString());
+    line(QStringLiteral("username=") + user);
+    line(QStringLiteral("password=") + password);
+    line(QStringLiteral("sk=") + sharedKey);
+    if (subVersion >= 1)
+        line(QStringLiteral("version=%1-%2").arg(version).arg(subVersion));
+    else
+        line(QStringLiteral("version=%1").arg(version));
+    if (body) {
+        for (const QString& t : *body)
+            line(t);
+    } else {
+        line(QString());
+    }
+    return out;
+}
+
+std::optional<int> StatusOfLine(const QString& line)
+{
+    QString l = line;
+    const int pos = int(l.indexOf(QLatin1String("HTTP")));
+    if (pos > 0)
+        l = l.mid(pos);
+    bool ok = false;
+    const int status = l.mid(9, 3).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return status;
+}
+
+bool IsServerLine(const QString& line)
+{
+    return line == QLatin1String("Server: ZArvo Server/1.0") || line == QLatin1String("Server: zarvo/1.0");
+}
+
+bool ApplyHeaderLine(const QString& line, TReplyHeader& header)
+{
+    const QString lower = line.toLower();
+    if (lower.contains(QLatin1String("apptoken")))
+        header.appToken = line.mid(10);
+    if (lower.contains(QLatin1String("content-type")))
+        header.contentType = line.mid(14);
+    if (lower.contains(QLatin1String("content-length"))) {
+        bool ok = false;
+        const qint64 n = line.mid(16).trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        header.contentLength = n < 0 ? 0 : n;
+    }
+    return true;
+}
+
+int ComputeMVC(const QString& fingerprintHex)
+{
+    const TLinkConfig cfg = GetLinkConfig();
+    const QByteArray bytes = QByteArray::fromHex(fingerprintHex.toLatin1());
+    quint64 sum = 0;
+    for (int i = 0; i < bytes.size() && i < int(cfg.mvcWeights.size()); ++i)
+        sum += quint64(uchar(bytes[i])) * cfg.mvcWeights[size_t(i)];
+    return int((sum ^ quint64(cfg.mvcConstant)) % 10000000ULL);
+}
+
+} // namespace ConnectorFraming
+
+namespace {
+
+int verifyCallback(X509_STORE_CTX* ctx, void* arg)
+{
+    auto* socket = static_cast<TzarvoConnectorSocket*>(arg);
+    X509* leaf = X509_STORE_CTX_get0_cert(ctx);
+    if (socket && leaf && socket->VerifyPeer(leaf))
+        return 1;
+    X509_STORE_CTX_set_error(ctx, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+}
+
+// One context per connection: its verify callback carries the socket.
+struct ControllerContext {
+    SSL_CTX* ctx = nullptr;
+    explicit ControllerContext(TzarvoConnectorSocket* owner)
+    {
+        ctx = SSL_CTX_new(TLS_client_method());
+        if (!ctx)
+            return;
+        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_cert_verify_callback(ctx, verifyCallback, owner);
+    }
+    ~ControllerContext() { SSL_CTX_free(ctx); }
+};
+
+} // namespace
+
+TzarvoConnectorSocket::TzarvoConnectorSocket()
+{
+    InitComponent();
+}
+
+TzarvoConnectorSocket::~TzarvoConnectorSocket()
+{
+    CloseCon();
+    sock_.close();
+}
+
+void TzarvoConnectorSocket::InitComponent()
+{
+    if (Closing.load())
+        return;
+    FConnectedX = false;
+    fconnecting = false;
+    firmwareversion = 2005000;
+    FPersistant = false;
+    FContentType.clear();
+    stop.store(true);
+}
+
+void TzarvoConnectorSocket::CloseCon()
+{
+    Closing.store(true);
+    stop.store(true);
+    sock_.stop();
+}
+
+void TzarvoConnectorSocket::zDisconnect()
+{
+    stop.store(true);
+    sock_.close();
+    FConnectedX = false;
+    FPersistant = false;
+}
+
+void TzarvoConnectorSocket::change(const TAccountChange& c)
+{
+    if (onAccountChange)
+        onAccountChange(c);
+}
+
+bool TzarvoConnectorSocket::connectDirect(bool viaRelay)
+{
+    if (Closing.load())
+        return false;
+    stop.store(false);
+    sock_.clearStop();
+    // A CloseCon between the test and the clear must still win.
+    if (Closing.load()) {
+        sock_.stop();
+        return false;
+    }
+    const TLinkConfig cfg = GetLinkConfig();
+    ErrorNr = 0;
+    sslfail = false;
+    fconnecting = true;
+    bool ok = sock_.connectTcp(Host, Port, cfg.connectTimeoutMs);
+    if (ok && viaRelay) {
+        const QByteArray hello = BuildRelayHello(
+            hash, relayDeviceId, relayClientId, RelayTarget(QStringLiteral("127.0.0.1"), 2199));
+        const RelayHelloResult r
+            = RunRelayHello(sock_, hello, RelayHelloForm::Controller, cfg.relayTimeoutMs);
+        if (!r.logLine.isEmpty())
+            Log(r.logLine);
+        ErrorNr = r.errorNr;
+        ok = ErrorNr == 0 && !r.stopped;
+    } else if (!ok) {
+        ErrorNr = 101;
+    }
+    if (ok && !stop.load()) {
+        ControllerContext context(this);
+        ok = sock_.startTls(context.ctx, QString(), cfg.connectTimeoutMs);
+        if (!ok) {
+            ErrorNr = 101;
+            if (!viaRelay)
+                sslfail = sock_.certificateRefused();
+        }
+    }
+    fconnecting = false;
+    if (ok && !stop.load()) {
+        FConnectedX = true;
+        return true;
+    }
+    if (ErrorNr == 0 && !stop.load())
+        ErrorNr = 101;
+    if (!stop.load())
+        zDisconnect();
+    return false;
+}
+
+bool TzarvoConnectorSocket::ConnectSSL()
+{
+    return connectDirect(false);
+}
+
+bool TzarvoConnectorSocket::ConnectZCS(const QString& ihash, bool persistant)
+{
+    hash = ihash;
+    if (!connectDirect(true))
+        return false;
+    return persistant ? persistentStart() : true;
+}
+
+bool TzarvoConnectorSocket::ConnectPersistant()
+{
+    if (!ConnectSSL())
+        return false;
+    return persistentStart();
+}
+
+bool TzarvoConnectorSocket::persistentStart()
+{
+    if (!POST(QStringLiteral("setPC"), 2, -1, nullptr))
+        return false;
+    FPersistant = true;
+    QByteArray line;
+    bool timedOut = false;
+    if (!sock_.readLine(line, GetLinkConfig().replyTimeoutMs, 65536, &timedOut)) {
+        if (timedOut) {
+            // A controller that never confirms would leave a connection that never gets ready.
+            ErrorNr = 103;
+            zDisconnect();
+            return false;
+        }
+        return true;
+    }
+    Readline = QString::fromUtf8(line);
+    if (!Readline.startsWith(QLatin1String("Persistant OK"))) {
+        ErrorNr = 106;
+        zDisconnect();
+        return false;
+    }
+    if (Readline.size() > 13)
+        firmwareversion = SafeStrToInt(Readline.mid(13).trimmed(), 2005000);
+    return true;
+}
+
+bool TzarvoConnectorSocket::POST(
+    const QString& Command, int RequestVersion, int RequestSubVersion, const QStringList* optionStrings)
+{
+    if (Closing.load())
+        return false;
+    stop.store(false);
+    ErrorNr = 0;
+    Readline.clear();
+    FContentType.clear();
+    if (FxAppToken.isEmpty())
+        FxAppToken = QStringLiteral("GETNEW");
+    const QByteArray data = ConnectorFraming::BuildRequest(Command, RequestVersion, RequestSubVersion,
+        optionStrings, FxAppToken, FxUsername, FxPassword, FxSharedKey);
+    if (!FConnectedX || !sock_.writeAll(data, GetLinkConfig().replyTimeoutMs)) {
+        ErrorNr = 102;
+        zDisconnect();
+        return false;
+    }
+    if (FPersistant)
+        return true;
+    return readReplyHeader();
+}
+
+bool TzarvoConnectorSocket::readReplyHeader()
+{
+    const int timeout = GetLinkConfig().replyTimeoutMs;
+    TLinkSocket::Wait w;
+    do {
+        w = sock_.waitReadable(timeout);
+    } while (w == TLinkSocket::Wait::Woken);
+    if (w == TLinkSocket::Wait::Stopped || stop.load())
+        return true;
+    if (w != TLinkSocket::Wait::Readable) {
+        ErrorNr = 103;
+        zDisconnect();
+        return false;
+    }
+    auto fail = [&](int nr) {
+        ErrorNr = nr;
+        zDisconnect();
+        return false;
+    };
+    QByteArray raw;
+    if (!sock_.readLine(raw, timeout))
+        return fail(104);
+    const auto status = ConnectorFraming::StatusOfLine(QString::fromUtf8(raw));
+    if (!status)
+        return fail(104);
+    FStatusCode = *status;
+    if (FStatusCode < 200 || FStatusCode > 299)
+        return fail(110);
+    if (!sock_.readLine(raw, timeout))
+        return fail(104);
+    if (!ConnectorFraming::IsServerLine(QString::fromUtf8(raw)))
+        return fail(105);
+    TReplyHeader header;
+    for (int lines = 0;; ++lines) {
+        if (lines > 500 || !sock_.readLine(raw, timeout))
+            return fail(104);
+        const QString l = QString::fromUtf8(raw);
+        if (l.size() <= 1)
+            break;
+        if (!ConnectorFraming::ApplyHeaderLine(l, header))
+            return fail(104);
+    }
+    if (header.contentLength > GetLinkConfig().maxBodyBytes)
+        return fail(104);
+    FContentType = header.contentType;
+    FContentLength = header.contentLength;
+    if (!header.appToken.isEmpty() && header.appToken != FxAppToken)
+        change({TAccountChange::Kind::AppToken, header.appToken, 0, true});
+    return true;
+}
+
+bool TzarvoConnectorSocket::VerifyPeer(X509* cert)
+{
+    const TLinkConfig cfg = GetLinkConfig();
+    const QString colon = CertFingerprintColon(cert);
+    const QString issuer = CertIssuerLine(cert);
+    if (colon.isEmpty())
+        return false;
+    if (issuer == cfg.makerIssuer)
+        return !cfg.makerPinnedFingerprint.isEmpty()
+            && colon.compare(cfg.makerPinnedFingerprint, Qt::CaseInsensitive) == 0;
+
+    const QString hex = CertFingerprintHex(cert);
+    bool accepted = false;
+    if (CertStr.size() < 3) {
+        // Nothing known yet: ask the web service what to expect, and refuse this time.
+        std::optional<QString> fetched;
+        {
+            TzarvoSettings::Pin account = TzarvoSettings::pin(accountId);
+            if (account)
+                fetched = account->fetchNewAppCert();
+        }
+        if (fetched)
+            change({TAccountChange::Kind::AppCert, *fetched, 0, false});
+    } else {
+        accepted = hex.compare(CertStr, Qt::CaseInsensitive) == 0;
+    }
+    const int mvc = ConnectorFraming::ComputeMVC(hex);
+    if (manMVC >= 0 && manMVC == mvc) {
+        accepted = true;
+        change({TAccountChange::Kind::AppCert, hex, 0, true});
+    }
+    change({TAccountChange::Kind::MVC, QString(), mvc, false});
+    return accepted;
+}
+
+bool TzarvoConnectorSocket::readAvailable(QByteArray& out)
+{
+    if (Closing.load() || !FConnectedX)
+        return false;
+    return sock_.readAvailable(out);
+}
+
+QString TzarvoConnectorSocket::readBufferUTF8()
+{
+    QByteArray b;
+    readAvailable(b);
+    return QString::fromUtf8(b);
+}
+
+QByteArray TzarvoConnectorSocket::readBuffer()
+{
+    lastReadOk_ = true;
+    if (Closing.load() || FContentLength <= 0)
+        return {};
+    QByteArray out;
+    if (!FConnectedX || !sock_.readExact(FContentLength, out, GetLinkConfig().replyTimeoutMs)) {
+        lastReadOk_ = false;
+        return {};
+    }
+    return out;
+}
+
+QString TzarvoConnectorSocket::readCompleteBufferUTF8()
+{
+    return QString::fromUtf8(readBuffer());
+}
+
+bool TzarvoConnectorSocket::writeln(const QString& S)
+{
+    if (Closing.load() || !FConnectedX)
+        return false;
+    return sock_.writeAll(S.toUtf8() + "\r\n", GetLinkConfig().replyTimeoutMs);
+}

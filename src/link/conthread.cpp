@@ -1,0 +1,567 @@
+#include "link/conthread.h"
+
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "base/request.h"
+#include "base/uithread.h"
+#include "link/linkconfig.h"
+#include "link/persistentparser.h"
+#include "link/settings.h"
+
+#include <QMutexLocker>
+
+#include <thread>
+
+namespace {
+std::atomic<int> liveRuns {0};
+
+bool isConnectFailure(int nr)
+{
+    return nr >= 101 && nr <= 119;
+}
+} // namespace
+
+bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
+{
+    TzarvoSettings* account = TzarvoSettings::find(accountId);
+    if (!account)
+        return false;
+    switch (change.kind) {
+    case TAccountChange::Kind::AppToken:
+        account->AppToken = change.text;
+        break;
+    case TAccountChange::Kind::AppCert:
+        account->appcert = change.text;
+        break;
+    case TAccountChange::Kind::MVC:
+        account->MVC = change.number;
+        break;
+    }
+    return true;
+}
+
+std::shared_ptr<TzarvoConThread> TzarvoConThread::Create()
+{
+    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread());
+}
+
+TzarvoConThread::~TzarvoConThread() = default;
+
+int TzarvoConThread::LiveCount()
+{
+    return liveRuns.load();
+}
+
+void TzarvoConThread::CloseCon()
+{
+    stopping.store(true);
+    QMutexLocker lock(&conMutex_);
+    if (con_)
+        con_->CloseCon();
+}
+
+void TzarvoConThread::Terminate()
+{
+    terminated_.store(true);
+    QMutexLocker lock(&conMutex_);
+    if (con_)
+        con_->wake();
+}
+
+TzarvoConThread::Outgoing TzarvoConThread::snapshot(TzarvoRequest* r)
+{
+    Outgoing o;
+    o.req = r;
+    o.command = r->postcom;
+    o.version = r->postver;
+    o.subVersion = r->postsubver;
+    o.hasBody = r->hasBody();
+    o.body = r->postbody;
+    return o;
+}
+
+void TzarvoConThread::addPost(TzarvoRequest* request)
+{
+    if (!request || !started_.load())
+        return;
+    bool ended = false;
+    {
+        QMutexLocker lock(&sendMutex_);
+        ended = runEnded_.load();
+        if (!ended)
+            sendList_.push_back(snapshot(request));
+    }
+    if (ended) {
+        // The connection is already gone: the request fails instead of waiting for ever.
+        if (!stopping.load())
+            postRequestFailed(request, 102);
+        return;
+    }
+    QMutexLocker lock(&conMutex_);
+    if (con_)
+        con_->wake();
+}
+
+void TzarvoConThread::doPost(TzarvoRequest* request)
+{
+    persist = false;
+    singlerequest = request;
+    if (request)
+        request->ErrorNr = 0;
+    start();
+}
+
+void TzarvoConThread::startPersistant()
+{
+    persist = true;
+    start();
+}
+
+void TzarvoConThread::failNow(TzarvoRequest* request, int errorNr)
+{
+    ErrorNr.store(errorNr);
+    if (request)
+        request->ErrorNr = errorNr;
+    if (Listener && request)
+        Listener->onRequestFailed(this, request);
+}
+
+void TzarvoConThread::start()
+{
+    if (started_.exchange(true))
+        return;
+    logProbe_ = Listener;
+    if (singlerequest && !persist) {
+        QMutexLocker lock(&sendMutex_);
+        sendList_.push_back(snapshot(singlerequest));
+    }
+    finished.store(false);
+    liveRuns.fetch_add(1);
+    std::thread([self = shared_from_this()] {
+        self->run();
+        {
+            QMutexLocker lock(&self->sendMutex_);
+            self->runEnded_.store(true);
+        }
+        self->finished.store(true);
+        liveRuns.fetch_sub(1);
+    }).detach();
+}
+
+void TzarvoConThread::post(std::function<void(TzarvoConListener&)> fn)
+{
+    PostToUiThread([self = shared_from_this(), fn = std::move(fn)] {
+        if (self->Listener)
+            fn(*self->Listener);
+    });
+}
+
+void TzarvoConThread::postReport(Report r)
+{
+    post([this, r](TzarvoConListener& l) {
+        switch (r) {
+        case Report::Connected:
+            l.onConnected(this);
+            break;
+        case Report::ConnectFailed:
+            l.onConnectFailed(this);
+            break;
+        case Report::Disconnected:
+            l.onDisconnected(this);
+            break;
+        }
+    });
+}
+
+void TzarvoConThread::postStatus(const QString& block)
+{
+    {
+        QMutexLocker lock(&statusMutex_);
+        if (statusString_.isEmpty()) {
+            statusString_ = block;
+        } else {
+            if (!statusString_.endsWith(QLatin1Char('\n')))
+                statusString_ += QLatin1Char('\n');
+            statusString_ += block;
+        }
+    }
+    post([this](TzarvoConListener& l) {
+        QString taken;
+        {
+            QMutexLocker lock(&statusMutex_);
+            taken.swap(statusString_);
+        }
+        // An earlier hand-over took the text already.
+        if (!taken.isEmpty())
+            l.onStatusUpdate(this, taken);
+    });
+}
+
+void TzarvoConThread::postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply)
+{
+    if (!req)
+        return;
+    post([this, req, apply = std::move(apply)](TzarvoConListener& l) {
+        apply(*req);
+        l.onRequestResponse(this, req);
+    });
+}
+
+void TzarvoConThread::postRequestFailed(TzarvoRequest* req, int errorNr)
+{
+    if (!req)
+        return;
+    post([this, req, errorNr](TzarvoConListener& l) {
+        req->ErrorNr = errorNr;
+        l.onRequestFailed(this, req);
+    });
+}
+
+void TzarvoConThread::postLog(const QString& s)
+{
+    if (!logProbe_ || !logProbe_->wantsLog.load())
+        return;
+    post([this, s](TzarvoConListener& l) { l.onLog(this, QStringLiteral("*") + s); });
+}
+
+void TzarvoConThread::postAccountChange(const TAccountChange& c)
+{
+    // Applied even for a thread that reports nothing more: it is about the account, and the
+    // account is found by its id, so a removed one is simply skipped.
+    PostToUiThread([self = shared_from_this(), c, id = accountId] {
+        if (ApplyAccountChange(id, c) && self->Listener)
+            self->Listener->onAccountChanged(self.get(), c.save);
+    });
+}
+
+bool TzarvoConThread::takeNext(Outgoing& out)
+{
+    QMutexLocker lock(&sendMutex_);
+    if (sendList_.empty())
+        return false;
+    out = std::move(sendList_.front());
+    sendList_.pop_front();
+    return true;
+}
+
+void TzarvoConThread::failDropped(std::deque<Outgoing>& dropped, int errorNr)
+{
+    for (Outgoing& o : dropped)
+        postRequestFailed(o.req, errorNr);
+    dropped.clear();
+}
+
+void TzarvoConThread::run()
+{
+    auto con = std::make_unique<TzarvoConnectorSocket>();
+    {
+        QMutexLocker lock(&conMutex_);
+        con_ = con.get();
+    }
+    auto release = [&] {
+        QMutexLocker lock(&conMutex_);
+        con_ = nullptr;
+    };
+    connected.store(false);
+    // A stop before or during the connect ends the run without a word.
+    if (stopping.load()) {
+        release();
+        return;
+    }
+    con->Host = Host;
+    con->Port = Port;
+    con->FxUsername = Username;
+    con->FxPassword = Password;
+    con->FxSharedKey = SharedKey;
+    con->FxAppToken = AppToken;
+    if (!CertStr.isEmpty())
+        con->CertStr = CertStr;
+    con->accountId = accountId;
+    con->manMVC = manMVC;
+    con->onAccountChange = [this](const TAccountChange& c) { postAccountChange(c); };
+
+    bool certReported = false;
+    bool relayStands = false;
+    bool connectFailed = false;
+    if (useZCS) {
+        int ec = -1;
+        QString hash;
+        TzarvoSettings::RelayTarget relay;
+        {
+            TzarvoSettings::Pin account = TzarvoSettings::pin(accountId);
+            if (account) {
+                hash = account->getNewZCSHash(false, ec);
+                relay = account->relayTarget();
+            }
+        }
+        if (ec != 0) {
+            Log(QStringLiteral("Hash failed: %1").arg(ec));
+            ErrorNr.store(111);
+            StatusCode.store(ec);
+            connectFailed = true;
+        } else {
+            Log(QStringLiteral("New relay hash obtained"));
+            con->Host = relay.host;
+            con->Port = relay.port;
+            con->relayDeviceId = relay.devID;
+            con->relayClientId = relay.cliID;
+            if (con->ConnectZCS(hash, persist)) {
+                relayStands = true;
+            } else {
+                if (stopping.load()) {
+                    release();
+                    return;
+                }
+                ErrorNr.store(con->ErrorNr);
+                StatusCode.store(con->FStatusCode);
+                connectFailed = true;
+            }
+        }
+    } else if (persist) {
+        if (stopping.load()) {
+            release();
+            return;
+        }
+        if (!con->ConnectPersistant()) {
+            if (stopping.load()) {
+                release();
+                return;
+            }
+            if (con->sslfail) {
+                certReported = true;
+                post([this](TzarvoConListener& l) { l.onSSLCertFailed(this, nullptr); });
+            }
+            ErrorNr.store(con->ErrorNr);
+            StatusCode.store(con->FStatusCode);
+            connectFailed = true;
+        }
+    }
+
+    bool everConnected = false;
+    if (!connectFailed) {
+        if (persist) {
+            everConnected = true;
+            if (!runPersistentLoop(*con)) {
+                release();
+                return;
+            }
+        } else {
+            runOneShot(*con, relayStands);
+            everConnected = connected.load();
+            certReported = con->sslfail;
+        }
+    }
+
+    // End of the run.
+    if (stopping.load()) {
+        release();
+        return;
+    }
+    con->CloseCon();
+    if (!persist && ErrorNr.load() != 0 && !certReported)
+        postRequestFailed(singlerequest, ErrorNr.load());
+    connected.store(false);
+    if (persist) {
+        // A connection that stood ends as a disconnection, whatever ended it; an attempt that
+        // never stood ends its side of the race as a failure, whatever its number.
+        if (everConnected) {
+            postReport(Report::Disconnected);
+        } else {
+            if (ErrorNr.load() == 0)
+                ErrorNr.store(109);
+            postReport(Report::ConnectFailed);
+        }
+        // What the lost connection carried fails after that, so no request waits for ever.
+        failDropped(dropped_, lostWith_ ? lostWith_ : 102);
+    }
+    release();
+}
+
+void TzarvoConThread::runOneShot(TzarvoConnectorSocket& con, bool relayStands)
+{
+    if (!singlerequest) {
+        ErrorNr.store(108);
+        StatusCode.store(-1);
+        return;
+    }
+    Outgoing o;
+    takeNext(o);
+    if (relayStands || con.ConnectSSL()) {
+        connected.store(true);
+        postReport(Report::Connected);
+        if (con.POST(o.command, o.version, o.subVersion, o.hasBody ? &o.body : nullptr)) {
+            StatusCode.store(con.FStatusCode);
+            const int status = con.FStatusCode;
+            if (con.FContentType.contains(QLatin1String("text"))) {
+                const QString text = con.readCompleteBufferUTF8();
+                if (!con.readBufferOk()) {
+                    ErrorNr.store(109);
+                    StatusCode.store(-1);
+                    return;
+                }
+                postResponse(o.req, [status, text](TzarvoRequest& r) {
+                    r.statusCode = status;
+                    r.requestResultString = text;
+                });
+            } else {
+                const QByteArray data = con.readBuffer();
+                if (!con.readBufferOk()) {
+                    ErrorNr.store(109);
+                    StatusCode.store(-1);
+                    return;
+                }
+                postResponse(o.req, [data](TzarvoRequest& r) { r.requestData = data; });
+            }
+            return;
+        }
+        ErrorNr.store(con.ErrorNr);
+        StatusCode.store(con.FStatusCode);
+        return;
+    }
+    if (con.sslfail) {
+        TzarvoRequest* req = singlerequest;
+        // The listener fails the request with status 88; that is its one failure report.
+        post([this, req](TzarvoConListener& l) {
+            req->ErrorNr = 101;
+            l.onSSLCertFailed(this, req);
+        });
+    }
+    ErrorNr.store(con.ErrorNr);
+    StatusCode.store(con.FStatusCode);
+}
+
+// Returns false when the run must end silently (stopped).
+bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
+{
+    const TLinkConfig cfg = GetLinkConfig();
+    const int firmware = con.firmwareversion;
+    const int status = con.FStatusCode;
+    StatusCode.store(status);
+    connected.store(true);
+    post([this, firmware](TzarvoConListener& l) {
+        DeviceFirmware = firmware;
+        l.onConnected(this);
+    });
+
+    TPersistentParser parser;
+    std::optional<Outgoing> pending;
+    TzarvoRequest* inFlight = nullptr;
+    qint64 lastActivity = LinkMonotonicMs();
+    qint64 lastProgress = lastActivity;
+    int lostWith = 0;
+    std::vector<TPersistentParser::Event> events;
+
+    while (!terminated_.load() && connected.load()) {
+        if (stopping.load())
+            return false;
+        bool activity = false;
+        if (!pending) {
+            Outgoing next;
+            if (takeNext(next)) {
+                pending = std::move(next);
+                lastProgress = qMax(lastProgress, LinkMonotonicMs());
+            }
+        }
+        if (pending && parser.ready()) {
+            activity = true;
+            if (!con.POST(pending->command, pending->version, pending->subVersion,
+                    pending->hasBody ? &pending->body : nullptr)) {
+                lostWith = 102;
+                connected.store(false);
+                break;
+            }
+            inFlight = pending->req;
+            pending.reset();
+            parser.requestWritten();
+            lastProgress = LinkMonotonicMs();
+        }
+        QByteArray got;
+        if (!con.readAvailable(got)) {
+            connected.store(false);
+            break;
+        }
+        if (!got.isEmpty()) {
+            activity = true;
+            lastProgress = LinkMonotonicMs();
+            parser.append(got);
+            postLog(QString::fromUtf8(got));
+            if (parser.pendingBytes() > cfg.maxPendingTextBytes) {
+                connected.store(false);
+                break;
+            }
+            events.clear();
+            parser.process(events);
+            for (auto& e : events) {
+                switch (e.kind) {
+                case TPersistentParser::Event::Kind::Status:
+                    postStatus(e.status);
+                    break;
+                case TPersistentParser::Event::Kind::Reply: {
+                    const TPersistentReply reply = e.reply;
+                    postResponse(inFlight, [reply](TzarvoRequest& r) {
+                        r.statusCode = reply.statusCode;
+                        r.contentType = 1;
+                        r.requestResultString = reply.body;
+                        r.simuPlayback = reply.simuPlayback;
+                    });
+                    inFlight = nullptr;
+                    break;
+                }
+                case TPersistentParser::Event::Kind::Fatal:
+                    ErrorNr.store(109);
+                    StatusCode.store(-1);
+                    connected.store(false);
+                    break;
+                }
+            }
+            if (!parser.inFlight())
+                inFlight = nullptr;
+        }
+        if (stopping.load())
+            return false;
+        if (!connected.load())
+            break;
+        const qint64 now = LinkMonotonicMs();
+        if (activity) {
+            lastActivity = now;
+            continue;
+        }
+        if (parser.ready() && !pending && now - lastActivity > 100) {
+            if (!con.writeln(QStringLiteral("*"))) {
+                connected.store(false);
+                break;
+            }
+            lastActivity = now;
+            continue;
+        }
+        // A dead peer behind a silent network: give up on a request that gets no answer.
+        if ((pending || inFlight || parser.inFlight()) && now - lastProgress > cfg.replyTimeoutMs) {
+            lostWith = 103;
+            connected.store(false);
+            break;
+        }
+        const TLinkSocket::Wait w = con.waitReadable(inBackground.load() ? 500 : 100);
+        if (w == TLinkSocket::Wait::Stopped && stopping.load())
+            return false;
+        if (w == TLinkSocket::Wait::Error) {
+            connected.store(false);
+            break;
+        }
+    }
+    if (stopping.load())
+        return false;
+    lostWith_ = lostWith;
+    if (inFlight) {
+        Outgoing o;
+        o.req = inFlight;
+        dropped_.push_back(o);
+    }
+    if (pending)
+        dropped_.push_back(std::move(*pending));
+    QMutexLocker lock(&sendMutex_);
+    runEnded_.store(true);
+    for (Outgoing& o : sendList_)
+        dropped_.push_back(std::move(o));
+    sendList_.clear();
+    return true;
+}

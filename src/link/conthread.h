@@ -1,0 +1,131 @@
+#pragma once
+// One connection attempt to the controller on a thread of its own: persistent (a standing
+// connection carrying one request at a time and pushed status) or one-shot (one request).
+// Every report reaches the listener on the UI thread, in the order it arose.
+#include "link/connectorsocket.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+class TzarvoRequest;
+class TzarvoConThread;
+
+class TzarvoConListener {
+public:
+    virtual ~TzarvoConListener() = default;
+    virtual void onConnected(TzarvoConThread* conthread) = 0;
+    virtual void onConnectFailed(TzarvoConThread* conthread) = 0;
+    virtual void onDisconnected(TzarvoConThread* conthread) = 0;
+    virtual void onStatusUpdate(TzarvoConThread* conthread, const QString& s) = 0;
+    virtual void onRequestResponse(TzarvoConThread* conthread, TzarvoRequest* req) = 0;
+    virtual void onRequestFailed(TzarvoConThread* conthread, TzarvoRequest* req) = 0;
+    virtual void onLog(TzarvoConThread* conthread, const QString& s) = 0;
+    virtual void onSSLCertFailed(TzarvoConThread* conthread, TzarvoRequest* req) = 0;
+    // An account field changed by the link was stored; save: write the settings file.
+    virtual void onAccountChanged(TzarvoConThread* conthread, bool save) { }
+
+    // Log texts are made and handed over only while someone listens for them.
+    std::atomic<bool> wantsLog {false};
+};
+
+// Applies a change the socket found to the account with that id (UI thread). False when the
+// account is gone.
+bool ApplyAccountChange(quint64 accountId, const TAccountChange& change);
+
+class TzarvoConThread : public std::enable_shared_from_this<TzarvoConThread> {
+public:
+    static std::shared_ptr<TzarvoConThread> Create();
+    ~TzarvoConThread();
+    TzarvoConThread(const TzarvoConThread&) = delete;
+    TzarvoConThread& operator=(const TzarvoConThread&) = delete;
+
+    // Set on the UI thread before the start.
+    bool persist = false;
+    QString Host;
+    int Port = 2199;
+    QString Username;
+    QString Password;
+    QString SharedKey;
+    QString AppToken;
+    QString CertStr;
+    bool useZCS = false;
+    quint64 accountId = 0;
+    int manMVC = -1;
+    TzarvoRequest* singlerequest = nullptr;
+    // UI thread only: every hand-over checks it when it runs; none means dropped.
+    std::shared_ptr<TzarvoConListener> Listener;
+
+    std::atomic<bool> connected {false};
+    std::atomic<bool> stopping {false};
+    std::atomic<bool> inBackground {false};
+    // The run is over (also true before the start).
+    std::atomic<bool> finished {true};
+    std::atomic<int> ErrorNr {0};
+    std::atomic<int> StatusCode {0};
+
+    // Any thread.
+    void CloseCon();
+    // Asks a persistent loop to end; it then reports its end like a lost connection.
+    void Terminate();
+    bool isTerminated() const { return terminated_.load(); }
+    bool isConnected() const { return connected.load(); }
+
+    // UI thread.
+    void addPost(TzarvoRequest* request);
+    void doPost(TzarvoRequest* request);
+    void startPersistant();
+    // Marks a request failed at once, on the caller's thread (no host).
+    void failNow(TzarvoRequest* request, int errorNr);
+
+    // Runs that have not ended, process-wide (tests and benchmarks).
+    static int LiveCount();
+
+private:
+    TzarvoConThread() = default;
+
+    struct Outgoing {
+        TzarvoRequest* req = nullptr;
+        QString command;
+        int version = 0;
+        int subVersion = -1;
+        bool hasBody = false;
+        QStringList body;
+    };
+    enum class Report { Connected, ConnectFailed, Disconnected };
+
+    static Outgoing snapshot(TzarvoRequest* r);
+    void start();
+    void run();
+    bool runPersistentLoop(TzarvoConnectorSocket& con);
+    void runOneShot(TzarvoConnectorSocket& con, bool relayStands);
+    bool takeNext(Outgoing& out);
+    void failDropped(std::deque<Outgoing>& dropped, int errorNr);
+
+    // Hand-overs (queued on the UI thread, in order).
+    void post(std::function<void(TzarvoConListener&)> fn);
+    void postReport(Report r);
+    void postStatus(const QString& block);
+    void postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply);
+    void postRequestFailed(TzarvoRequest* req, int errorNr);
+    void postLog(const QString& s);
+    void postAccountChange(const TAccountChange& c);
+
+    std::atomic<bool> terminated_ {false};
+    std::atomic<bool> runEnded_ {false};
+    std::atomic<bool> started_ {false};
+    QMutex sendMutex_;
+    std::deque<Outgoing> sendList_;
+    QMutex conMutex_;
+    TzarvoConnectorSocket* con_ = nullptr;
+    QMutex statusMutex_;
+    QString statusString_;
+    std::shared_ptr<TzarvoConListener> logProbe_;
+    // Requests a lost persistent connection carried; failed after its end is reported.
+    std::deque<Outgoing> dropped_;
+    int lostWith_ = 0;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// One HTTP or HTTPS request on a thread of its own, directly or through the relay, with Basic
+// or Digest authorisation and bounded redirects. OnFinished runs on the UI thread once the call
+// has ended, unless the caller cancelled it first: StatusCode 1 is success, a negative
+// StatusCode a failure (handlers must branch on it).
+#include "link/httpengine.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class THTTPcall;
+class TzarvoSettings;
+
+// Sender, StatusCode (1 success; -1 relay hash, -2 no host, -3 no connection, -4 HTTP status
+// not 2xx, -5 redirect refused or too many, -7 body lost), HTTPCode, BodyText, Body.
+using THTTPcallEvent = std::function<void(
+    THTTPcall* Sender, int StatusCode, int HTTPCode, bool BodyText, const QString& Body)>;
+
+class THTTPcall : public QObject {
+    Q_OBJECT
+public:
+    explicit THTTPcall(QObject* owner = nullptr);
+    ~THTTPcall() override;
+
+    THTTPcallEvent OnFinished;
+    // Form body; empty for a request without body.
+    QString post;
+    // Caller's tags.
+    void* ImageInfo = nullptr;
+    QObject* Sender = nullptr;
+    int sid = 0;
+    // After success: the received body and its content type.
+    QByteArray BodyStream;
+    QString ContentType;
+    bool ThreadActive = false;
+    // The account whose relay is used; none: the current account (CurrentAccountHook).
+    TzarvoSettings* relayAccount = nullptr;
+
+    // The outcome, once OnFinished ran.
+    int StatusCode() const { return status_; }
+    int HTTPCode() const { return httpCode_; }
+    // The relay hash reason of a -1.
+    int EC() const { return ec_; }
+    int redirectCount() const { return redirects_; }
+
+    void SetAuth(const QString& username, const QString& password);
+    // Method empty: "POST" with a body, else "GET".
+    void Connect(const QString& URI, bool useZCS, const QString& Method = QString());
+    // Cancels: the thread is told to stop and no OnFinished follows.
+    void Disconnect();
+
+    // Calls whose thread has not ended, process-wide (tests, benchmarks).
+    static int LiveCount();
+
+    struct State;
+
+private:
+    void startPass(const QString& uri);
+    void threadEnded(const std::shared_ptr<State>& st);
+
+    std::shared_ptr<State> state_;
+    QString uri_;
+    QString originUri_;
+    bool useZCS_ = false;
+    QString method_;
+    QString username_;
+    QString password_;
+    bool cancelled_ = false;
+    int status_ = -1;
+    int httpCode_ = 0;
+    int ec_ = 0;
+    int redirects_ = 0;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// HTTP/1.1 over the link's own sockets: one request pass (directly or through the relay, with
+// or without TLS), URL parsing, Basic and Digest authorisation (RFC 2617), and the blocking
+// HTTPS form post of the web-service calls.
+#include "base/hash.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TLinkSocket;
+
+struct THttpUrl {
+    bool https = false;
+    QString host;
+    int port = 80;
+    // Path and query, beginning with "/".
+    QString path;
+};
+
+// Scheme (http or https, case-insensitive) chooses TLS; default ports 80 and 443; a colon
+// after the first "/" belongs to the path.
+THttpUrl ParseCallUrl(const QString& url);
+// A Location value against the URL it came from (absolute, or a path on the same server).
+QString ResolveRedirect(const QString& base, const QString& location);
+
+struct TDigestChallenge {
+    QString realm;
+    QString nonce;
+    QString opaque;
+    QString qop;
+    QString algorithm;
+    bool hasQop = false;
+    bool hasOpaque = false;
+    bool hasAlgorithm = false;
+};
+TDigestChallenge ParseDigestChallenge(const QString& line);
+// The whole "Authorization: Digest ..." line; empty when the challenge cannot be answered (a qop
+// or algorithm this client does not speak, such as a list of qop options).
+QString DigestAuthLine(const QString& challengeLine, const QString& user, const QString& password,
+    const QString& method, const QString& uri, const QByteArray& body, const QString& cnonce);
+// 4 random bytes as 8 upper-case hex digits; tests may fix it.
+QString NewDigestCnonce();
+void SetDigestCnonceSource(std::function<QString()> source);
+QString BasicAuthValue(const QString& user, const QString& password);
+
+// One request pass.
+struct THttpPass {
+    QString method;
+    THttpUrl url;
+    QByteArray body;
+    QString authLine; // whole "Authorization: ..." line, or empty
+    // Relay: hash and where the relay is; empty hash means directly.
+    QString relayHash;
+    QString relayHost;
+    int relayPort = 0;
+    qint32 relayDeviceId = 0;
+    qint64 relayClientId = 0;
+    bool useRelay = false;
+    int timeoutMs = 15000;
+    qsizetype maxBody = 64 * 1024 * 1024;
+};
+
+struct THttpResult {
+    // -1 not finished / stopped, -2 no host, -3 no connection, -4 status not 2xx,
+    // -5 redirect, -7 body read failed, 1 completed.
+    int status = -1;
+    int httpCode = 0;
+    QString statusText;
+    QList<QByteArray> headers;
+    QString contentType; // trimmed, cut before ";"
+    QString contentTypeFull; // as sent, for the charset
+    qint64 contentLength = 0;
+    QByteArray body;
+    QString redirect;
+    QString challenge; // the Digest challenge line of a 401
+    int relayError = 0;
+    QString error;
+};
+
+// Runs the pass on the given socket (which the caller may stop from another thread).
+THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket);
+// The value of a header (name without case), trimmed.
+QString HeaderValue(const QList<QByteArray>& headers, const QByteArray& name);
+// Body bytes to text: the declared charset, else UTF-8 when the bytes are UTF-8, else Latin-1.
+QString DecodeBodyText(const QByteArray& body, const QString& contentTypeFull);
+
+// The blocking HTTPS form post behind HttpsPostForm: https only, certificate and host name
+// checked, bounded redirects that never carry the body to another server.
+HttpsPostResult LinkHttpsPostForm(const QString& url, const QByteArray& body);

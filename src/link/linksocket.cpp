@@ -1,0 +1,454 @@
+#include "link/linksocket.h"
+
+#include <QHostAddress>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+qint64 LinkMonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void LinkIgnoreSigpipe()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+namespace {
+
+QString lastSslError()
+{
+    char buf[256] = {0};
+    const unsigned long e = ERR_get_error();
+    if (e == 0)
+        return QStringLiteral("connection closed");
+    ERR_error_string_n(e, buf, sizeof buf);
+    ERR_clear_error();
+    return QString::fromLatin1(buf);
+}
+
+int remaining(qint64 deadline)
+{
+    const qint64 left = deadline - LinkMonotonicMs();
+    return left < 0 ? 0 : int(left);
+}
+
+} // namespace
+
+TLinkSocket::TLinkSocket()
+{
+    LinkIgnoreSigpipe();
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+TLinkSocket::~TLinkSocket()
+{
+    close();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+}
+
+void TLinkSocket::stop()
+{
+    stop_.store(true);
+    wake();
+}
+
+void TLinkSocket::wake()
+{
+    if (wakeFd_ >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void TLinkSocket::clearStop()
+{
+    stop_.store(false);
+}
+
+void TLinkSocket::drainWake()
+{
+    quint64 v = 0;
+    while (::read(wakeFd_, &v, sizeof v) > 0) { }
+}
+
+TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs)
+{
+    if (stop_.load())
+        return Wait::Stopped;
+    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    for (;;) {
+        pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
+        const int n = ::poll(fds, 2, remaining(deadline));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Wait::Error;
+        }
+        if (fds[1].revents & POLLIN) {
+            drainWake();
+            return stop_.load() ? Wait::Stopped : Wait::Woken;
+        }
+        if (stop_.load())
+            return Wait::Stopped;
+        if (n > 0 && fds[0].revents)
+            return Wait::Readable;
+        if (n == 0 || remaining(deadline) == 0)
+            return Wait::Timeout;
+    }
+}
+
+bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QString* error)
+{
+    close();
+    broken_ = false;
+    certRefused_ = false;
+    rbuf_.clear();
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        close();
+        return false;
+    };
+    if (host.isEmpty() || port <= 0 || port > 65535)
+        return fail(QStringLiteral("no address"));
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const QByteArray service = QByteArray::number(port);
+    if (::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list) != 0 || !list)
+        return fail(QStringLiteral("host not found"));
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(list, ::freeaddrinfo);
+    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    QString why = QStringLiteral("connect failed");
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd_ < 0)
+            continue;
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        int rc = ::connect(fd_, a->ai_addr, a->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            Wait w;
+            do {
+                w = pollFor(POLLOUT, remaining(deadline));
+            } while (w == Wait::Woken);
+            if (w == Wait::Stopped)
+                return fail(QStringLiteral("stopped"));
+            if (w == Wait::Timeout) {
+                why = QStringLiteral("connect timed out");
+                close();
+                break;
+            }
+            int err = 0;
+            socklen_t len = sizeof err;
+            ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
+            rc = err == 0 ? 0 : -1;
+            if (err != 0)
+                why = QString::fromLocal8Bit(std::strerror(err));
+        } else if (rc != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (rc == 0)
+            return true;
+        close();
+    }
+    return fail(why);
+}
+
+bool TLinkSocket::startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutMs, QString* error)
+{
+    certRefused_ = false;
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (fd_ < 0 || !ctx)
+        return fail(QStringLiteral("not connected"));
+    ERR_clear_error();
+    ssl_ = SSL_new(ctx);
+    if (!ssl_)
+        return fail(lastSslError());
+    SSL_set_mode(ssl_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_set_fd(ssl_, fd_);
+    if (!verifyName.isEmpty()) {
+        const QByteArray name = verifyName.toUtf8();
+        QHostAddress ip;
+        if (ip.setAddress(verifyName)) {
+            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), name.constData());
+        } else {
+            SSL_set1_host(ssl_, name.constData());
+            SSL_set_tlsext_host_name(ssl_, name.constData());
+        }
+    }
+    // Whatever was buffered in plain text (the relay's answer) stays outside the TLS stream.
+    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    for (;;) {
+        ERR_clear_error();
+        const int rc = SSL_connect(ssl_);
+        if (rc == 1)
+            return true;
+        const int err = SSL_get_error(ssl_, rc);
+        short events = 0;
+        if (err == SSL_ERROR_WANT_READ)
+            events = POLLIN;
+        else if (err == SSL_ERROR_WANT_WRITE)
+            events = POLLOUT;
+        if (events == 0) {
+            certRefused_ = SSL_get_verify_result(ssl_) != X509_V_OK;
+            const QString why = certRefused_ ? QStringLiteral("certificate verify failed") : lastSslError();
+            SSL_free(ssl_);
+            ssl_ = nullptr;
+            return fail(why);
+        }
+        Wait w;
+        do {
+            w = pollFor(events, remaining(deadline));
+        } while (w == Wait::Woken);
+        if (w != Wait::Readable) {
+            SSL_free(ssl_);
+            ssl_ = nullptr;
+            return fail(
+                w == Wait::Stopped ? QStringLiteral("stopped") : QStringLiteral("handshake timed out"));
+        }
+    }
+}
+
+X509* TLinkSocket::peerCertificate() const
+{
+    return ssl_ ? SSL_get0_peer_certificate(ssl_) : nullptr;
+}
+
+bool TLinkSocket::writeAll(const QByteArray& data, int timeoutMs)
+{
+    if (fd_ < 0 || broken_)
+        return false;
+    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    qsizetype done = 0;
+    while (done < data.size()) {
+        short events = POLLOUT;
+        if (ssl_) {
+            ERR_clear_error();
+            const int n = SSL_write(ssl_, data.constData() + done, int(data.size() - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            const int err = SSL_get_error(ssl_, n);
+            if (err == SSL_ERROR_WANT_READ)
+                events = POLLIN;
+            else if (err != SSL_ERROR_WANT_WRITE) {
+                broken_ = true;
+                return false;
+            }
+        } else {
+            const ssize_t n = ::send(fd_, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                broken_ = true;
+                return false;
+            }
+        }
+        Wait w;
+        do {
+            w = pollFor(events, remaining(deadline));
+        } while (w == Wait::Woken);
+        if (w != Wait::Readable)
+            return false;
+    }
+    return true;
+}
+
+bool TLinkSocket::fillFromSocket(qsizetype maxBytes)
+{
+    if (fd_ < 0 || broken_)
+        return false;
+    char buf[16384];
+    qsizetype got = 0;
+    while (got < maxBytes) {
+        const int want = int(qMin<qsizetype>(sizeof buf, maxBytes - got));
+        if (ssl_) {
+            ERR_clear_error();
+            const int n = SSL_read(ssl_, buf, want);
+            if (n > 0) {
+                rbuf_.append(buf, n);
+                got += n;
+                continue;
+            }
+            const int err = SSL_get_error(ssl_, n);
+            if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE)
+                break;
+            broken_ = true;
+            break;
+        }
+        const ssize_t n = ::recv(fd_, buf, size_t(want), 0);
+        if (n > 0) {
+            rbuf_.append(buf, n);
+            got += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        broken_ = true;
+        break;
+    }
+    return got > 0;
+}
+
+bool TLinkSocket::readAvailable(QByteArray& out, qsizetype maxBytes)
+{
+    if (rbuf_.size() < maxBytes)
+        fillFromSocket(maxBytes - rbuf_.size());
+    if (rbuf_.isEmpty())
+        return !broken_ && fd_ >= 0;
+    out.append(rbuf_);
+    rbuf_.clear();
+    return true;
+}
+
+TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs)
+{
+    if (stop_.load())
+        return Wait::Stopped;
+    if (!rbuf_.isEmpty() || broken_ || (ssl_ && SSL_pending(ssl_) > 0))
+        return Wait::Readable;
+    if (fd_ < 0)
+        return Wait::Error;
+    return pollFor(POLLIN, timeoutMs);
+}
+
+bool TLinkSocket::readExact(qsizetype n, QByteArray& out, int timeoutMs)
+{
+    out.clear();
+    while (rbuf_.size() < n) {
+        if (!fillFromSocket(n - rbuf_.size())) {
+            if (broken_ || fd_ < 0)
+                return false;
+            Wait w;
+            do {
+                w = waitReadable(timeoutMs);
+            } while (w == Wait::Woken);
+            if (w != Wait::Readable)
+                return false;
+        }
+    }
+    out = rbuf_.left(n);
+    rbuf_.remove(0, n);
+    return true;
+}
+
+bool TLinkSocket::readLine(QByteArray& line, int timeoutMs, int maxLen, bool* timedOut)
+{
+    if (timedOut)
+        *timedOut = false;
+    line.clear();
+    qsizetype scanned = 0;
+    for (;;) {
+        const qsizetype lf = rbuf_.indexOf('\n', scanned);
+        if (lf >= 0) {
+            line = rbuf_.left(lf);
+            rbuf_.remove(0, lf + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return true;
+        }
+        scanned = rbuf_.size();
+        if (rbuf_.size() > maxLen)
+            return false;
+        if (!fillFromSocket(4096)) {
+            if (broken_ || fd_ < 0)
+                return false;
+            Wait w;
+            do {
+                w = waitReadable(timeoutMs);
+            } while (w == Wait::Woken);
+            if (w != Wait::Readable) {
+                if (timedOut)
+                    *timedOut = w == Wait::Timeout;
+                return false;
+            }
+        }
+    }
+}
+
+void TLinkSocket::close()
+{
+    if (ssl_) {
+        ERR_clear_error();
+        if (!broken_)
+            SSL_shutdown(ssl_);
+        SSL_free(ssl_);
+        ssl_ = nullptr;
+        ERR_clear_error();
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+QString CertFingerprintColon(X509* cert)
+{
+    const QString hex = CertFingerprintHex(cert).toUpper();
+    QString out;
+    for (int i = 0; i < hex.size(); i += 2) {
+        if (i)
+            out += QLatin1Char(':');
+        out += hex.mid(i, 2);
+    }
+    return out;
+}
+
+QString CertFingerprintHex(X509* cert)
+{
+    if (!cert)
+        return {};
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (X509_digest(cert, EVP_sha256(), md, &len) != 1)
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(len)).toHex());
+}
+
+QString CertIssuerLine(X509* cert)
+{
+    if (!cert)
+        return {};
+    char* line = X509_NAME_oneline(X509_get_issuer_name(cert), nullptr, 0);
+    if (!line)
+        return {};
+    const QString out = QString::fromUtf8(line);
+    OPENSSL_free(line);
+    return out;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// One TCP connection (IPv4), optionally with TLS on the same socket, driven by one owner
+// thread. Every wait polls the socket together with a wake-up descriptor, so another thread
+// can end a connect, handshake or read at once (stop) or just wake the owner (wake) without
+// touching the socket itself.
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct x509_st X509;
+
+class TLinkSocket {
+public:
+    TLinkSocket();
+    ~TLinkSocket();
+    TLinkSocket(const TLinkSocket&) = delete;
+    TLinkSocket& operator=(const TLinkSocket&) = delete;
+
+    enum class Wait { Readable, Woken, Stopped, Timeout, Error };
+
+    // Resolves (IPv4) and connects within timeoutMs. False on failure, time-out or stop.
+    bool connectTcp(const QString& host, int port, int timeoutMs, QString* error = nullptr);
+    // TLS client handshake on the connected socket. verifyName: host name or IP address the
+    // certificate must carry (standard verification); empty when ctx decides by its own
+    // callback. The context may be freed after the call.
+    bool startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutMs, QString* error = nullptr);
+    bool isOpen() const { return fd_ >= 0; }
+    bool isTls() const { return ssl_ != nullptr; }
+    // The peer closed its side, or a read failed.
+    bool isBroken() const { return broken_; }
+
+    // Writes everything (waiting while the socket is full, at most timeoutMs in all).
+    bool writeAll(const QByteArray& data, int timeoutMs);
+    // What has arrived, without waiting; nullopt-like false when the connection is broken and
+    // nothing is left to give.
+    bool readAvailable(QByteArray& out, qsizetype maxBytes = 1 << 20);
+    // Waits until something can be read, the owner is woken or stopped, or the time is up.
+    Wait waitReadable(int timeoutMs);
+    // Exactly n bytes; false on time-out (each wait), stop or a broken connection.
+    bool readExact(qsizetype n, QByteArray& out, int timeoutMs);
+    // One line without its LF (and a CR before it); false on time-out, stop, a broken
+    // connection or a line longer than maxLen. timedOut tells a time-out apart.
+    bool readLine(QByteArray& line, int timeoutMs, int maxLen = 65536, bool* timedOut = nullptr);
+
+    // Owner thread: closes the connection (TLS close notify when possible).
+    void close();
+
+    // Any thread.
+    void stop();
+    void wake();
+    void clearStop();
+    bool stopped() const { return stop_.load(); }
+
+    // The certificate the peer presented (owner thread, after startTls). Not owned.
+    X509* peerCertificate() const;
+    // Why the last TLS handshake failed: the certificate was refused.
+    bool certificateRefused() const { return certRefused_; }
+
+private:
+    Wait pollFor(short events, int timeoutMs);
+    void drainWake();
+    bool fillFromSocket(qsizetype maxBytes);
+
+    int fd_ = -1;
+    int wakeFd_ = -1;
+    SSL* ssl_ = nullptr;
+    QByteArray rbuf_;
+    bool broken_ = false;
+    bool certRefused_ = false;
+    std::atomic<bool> stop_ {false};
+};
+
+// Milliseconds from a monotonic clock.
+qint64 LinkMonotonicMs();
+
+// The SHA-256 fingerprint of a certificate: "AB:CD:..." (95 characters) or 64 lower-case hex
+// digits without separators.
+QString CertFingerprintColon(X509* cert);
+QString CertFingerprintHex(X509* cert);
+// The issuer's distinguished name in OpenSSL's one-line form ("/C=../O=../CN=..").
+QString CertIssuerLine(X509* cert);
+
+// Makes sure a write to a closed socket does not kill the process (SIGPIPE ignored).
+void LinkIgnoreSigpipe();

@@ -1,0 +1,53 @@
+#pragma once
+// The reading side of the persistent mode, apart from the socket: collected bytes in, status
+// blocks and replies out. Works on bytes, so a read that ends inside a multi-byte character
+// (the two bytes of the end marker's "§") changes nothing.
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+struct TPersistentReply {
+    bool hasStatus = false;
+    int statusCode = 0;
+    bool hasBody = false; // the empty line after the headers was there
+    QString body;
+    bool simuPlayback = false;
+};
+
+// Parses one reply (the text before an end marker). fatal: the status line is unreadable
+// (no blank after the version, or no number before a near blank), which ends the connection.
+// Returns false when the text is no reply at all (no "HTTP/1.").
+bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool& fatal);
+
+class TPersistentParser {
+public:
+    struct Event {
+        enum class Kind { Status, Reply, Fatal };
+        Kind kind;
+        QString status;
+        TPersistentReply reply;
+    };
+
+    // The controller may take a command.
+    bool ready() const { return ready_; }
+    bool blockOpen() const { return blockOpen_; }
+    bool inFlight() const { return inFlight_; }
+    qsizetype pendingBytes() const { return collected_.size(); }
+
+    // A request was written: the controller is busy with it.
+    void requestWritten();
+    void append(const QByteArray& bytes) { collected_.append(bytes); }
+    // Consumes what it can; events in order. A reply is reported only for a request in flight.
+    void process(std::vector<Event>& out);
+
+    static const QByteArray& endMarker();
+
+private:
+    bool takeNextCommand();
+
+    QByteArray collected_;
+    bool ready_ = false;
+    bool blockOpen_ = false;
+    bool inFlight_ = false;
+};
