@@ -14,11 +14,6 @@
 
 namespace {
 std::atomic<int> liveRuns {0};
-
-bool isConnectFailure(int nr)
-{
-    return nr >= 101 && nr <= 119;
-}
 } // namespace
 
 bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)

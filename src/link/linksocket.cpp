@@ -1,7 +1,5 @@
 #include "link/linksocket.h"
 
-#include <QHostAddress>
-
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -197,8 +195,10 @@ bool TLinkSocket::startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutM
     SSL_set_fd(ssl_, fd_);
     if (!verifyName.isEmpty()) {
         const QByteArray name = verifyName.toUtf8();
-        QHostAddress ip;
-        if (ip.setAddress(verifyName)) {
+        in_addr v4 {};
+        in6_addr v6 {};
+        if (::inet_pton(AF_INET, name.constData(), &v4) == 1
+            || ::inet_pton(AF_INET6, name.constData(), &v6) == 1) {
             X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), name.constData());
         } else {
             SSL_set1_host(ssl_, name.constData());

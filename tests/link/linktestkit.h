@@ -1,0 +1,190 @@
+#pragma once
+// Loopback peers for the link tests: certificates made at test time, a threaded TCP/TLS
+// server on 127.0.0.1, a scripted controller, a relay that pipes through, and helpers.
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
+
+namespace linktest {
+
+struct KeyCert {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    ~KeyCert();
+    QByteArray certPem() const;
+    // SHA-256 fingerprint as 64 lower-case hex digits, and in the colon form.
+    QString fingerprintHex() const;
+    QString fingerprintColon() const;
+};
+using KeyCertPtr = std::shared_ptr<KeyCert>;
+
+// A self-signed certificate (issuer = subject) with "/O=org/CN=cn".
+KeyCertPtr MakeSelfSigned(const QString& cn, const QString& org = QStringLiteral("test"));
+// A certificate authority, and a server certificate it signs for 127.0.0.1 and localhost.
+KeyCertPtr MakeCA(const QString& cn);
+KeyCertPtr MakeLeaf(const KeyCert& ca, const QString& cn);
+// A server context presenting the certificate (TLS 1.2 and up).
+SSL_CTX* MakeServerCtx(const KeyCert& kc);
+
+// One accepted connection, blocking with generous time-outs.
+class Conn {
+public:
+    explicit Conn(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Conn();
+    bool startTls(SSL_CTX* ctx);
+    bool write(const QByteArray& data);
+    // Writes in pieces at the given split points, pausing so they arrive as separate reads.
+    bool writeSplit(const QByteArray& data, const std::vector<int>& splits, int pauseMs = 30);
+    bool readExact(qsizetype n, QByteArray& out, int timeoutMs = 5000);
+    bool readLine(QByteArray& line, int timeoutMs = 5000); // without CR LF
+    bool readUntil(const QByteArray& needle, QByteArray& out, int timeoutMs = 5000);
+    // Whatever arrives within the time (at least one byte), or false.
+    bool readSome(QByteArray& out, int timeoutMs = 5000);
+    // True when the peer closed (or nothing but a close arrives within the time).
+    bool waitClosed(int timeoutMs = 5000);
+    void close();
+    int fd() const { return fd_; }
+
+private:
+    bool fill(int timeoutMs);
+    int fd_;
+    SSL* ssl_ = nullptr;
+    QByteArray buf_;
+    bool eof_ = false;
+};
+
+class Server {
+public:
+    using Handler = std::function<void(Conn&)>;
+    explicit Server(Handler handler);
+    ~Server();
+    int port() const { return port_; }
+    int accepted() const { return accepted_.load(); }
+    void stop();
+
+private:
+    void acceptLoop();
+    Handler handler_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<int> accepted_ {0};
+    std::atomic<bool> stopping_ {false};
+    std::thread acceptThread_;
+    QMutex mutex_;
+    std::vector<std::thread> workers_;
+    std::vector<int> clientFds_;
+};
+
+// One request as the controller reads it: "POST cmd", headers up to the empty line, then
+// Content-Length bytes.
+struct CtlRequest {
+    QByteArray raw;
+    QString command;
+    int contentLength = -1;
+    QString appToken;
+    QByteArray body;
+};
+bool ReadControllerRequest(Conn& c, CtlRequest& r, int timeoutMs = 5000);
+
+// A one-shot reply with the given status, server line, headers and body.
+QByteArray OneShotReply(int status, const QByteArray& body, const QByteArray& contentType = "text/plain",
+    const QByteArray& extraHeaders = {}, const QByteArray& serverLine = "Server: ZArvo Server/1.0");
+// A persistent reply, end marker and ready signal included.
+QByteArray PersistentReply(int status, const QByteArray& body, const QByteArray& extraHeaders = {});
+extern const QByteArray kEndMarker;
+
+// A scripted controller on a TLS server.
+class FakeController {
+public:
+    explicit FakeController(KeyCertPtr cert = {});
+    ~FakeController();
+    int port() const { return server_->port(); }
+    int connections() const { return server_->accepted(); }
+    KeyCertPtr cert() const { return cert_; }
+
+    // What the controller says to "setPC" (the line after the headers); empty: nothing.
+    QByteArray persistentLine = "Persistant OK 2005007";
+    QByteArray serverLine = "Server: ZArvo Server/1.0";
+    int setPCStatus = 200;
+    bool sendReadyAfterStart = true;
+    // Hold back every answer (a controller that hangs).
+    std::atomic<bool> silent {false};
+    // Answer to one request of the persistent mode; default: 200 with "ok:" + command.
+    std::function<QByteArray(const CtlRequest&)> persistentAnswer;
+    // Answer to a one-shot request; default: 200, text/plain, "ok:" + command.
+    std::function<QByteArray(const CtlRequest&)> oneShotAnswer;
+    // Split points for every answer written in the persistent mode.
+    std::vector<int> splits;
+
+    // Status block sent in answer to the next keep-alive.
+    void pushStatus(const QByteArray& text);
+    // Drops every open connection (a controller that reboots).
+    void dropAll();
+
+    int keepAlives() const { return keepAlives_.load(); }
+    QList<CtlRequest> requests() const;
+    int openConnections() const { return open_.load(); }
+
+private:
+    void handle(Conn& c);
+    KeyCertPtr cert_;
+    SSL_CTX* ctx_ = nullptr;
+    std::unique_ptr<Server> server_;
+    mutable QMutex mutex_;
+    QList<CtlRequest> requests_;
+    QList<QByteArray> pushes_;
+    std::vector<int> liveFds_;
+    std::atomic<int> keepAlives_ {0};
+    std::atomic<int> open_ {0};
+};
+
+// A relay: reads the hello, answers with the scripted answers in turn (the last one repeats),
+// and after "OK" pipes the connection to the target port on 127.0.0.1.
+class FakeRelay {
+public:
+    FakeRelay(QList<QByteArray> answers, int targetPort);
+    ~FakeRelay();
+    int port() const { return server_->port(); }
+    QList<QByteArray> hellos() const;
+    // Closes the connection instead of answering.
+    bool closeInstead = false;
+
+private:
+    void handle(Conn& c);
+    QList<QByteArray> answers_;
+    int targetPort_;
+    std::unique_ptr<Server> server_;
+    mutable QMutex mutex_;
+    QList<QByteArray> hellos_;
+};
+
+// The HTTP reply bytes (status line, headers, body).
+QByteArray HttpReply(
+    int code, const QByteArray& reason, const QByteArray& body, const QList<QByteArray>& headers = {});
+// Reads one HTTP request (headers and a Content-Length body); raw holds all of it.
+struct HttpRequest {
+    QByteArray raw;
+    QByteArray requestLine;
+    QList<QByteArray> headers;
+    QByteArray body;
+    QByteArray header(const QByteArray& name) const;
+};
+bool ReadHttpRequest(Conn& c, HttpRequest& r, int timeoutMs = 5000);
+
+} // namespace linktest
