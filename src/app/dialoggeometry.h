@@ -1,0 +1,71 @@
+#pragma once
+// Geometry and editing rules of the in-window dialogs and sub-windows.
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <array>
+
+namespace dialoggeometry {
+
+constexpr int kBoxWidth = 300;
+constexpr int kPinBoxHeight = 378;
+constexpr QSize kButtonSize {80, 22};
+// The buttons sit this far above the box's bottom edge (top 345 in a 377-high box).
+constexpr int kButtonBottomOffset = 32;
+// The digit pad holds its keys without clipping any (3 x 57 + 2 x 3 wide, 3 x 57 + 49 + 3 x 3 high).
+constexpr QSize kPadSize {177, 229};
+constexpr int kPadTop = 104;
+
+// Height of a dialog box: 378 for a PIN entry, else 120 plus 17 for every full 70 characters
+// of a second text longer than 70.
+int boxHeight(const QString& l2, bool pinEntry);
+// The second text's label: 40 high for up to 70 characters, else the box height minus 80.
+int secondLabelHeight(const QString& l2, int boxHeight);
+
+// The box in the dialog layer: 300 wide and h high, the window's width or height where the
+// layer is smaller, centred in the layer.
+QRect boxRect(const QSize& layer, int h, const QSize& window);
+
+struct ButtonRects {
+    QRect first;
+    QRect second;
+};
+// Both buttons: the first ends 10 left of the centre, the second starts 10 right of it; one
+// button alone is centred.
+ButtonRects buttonRects(const QSize& box, bool firstShown, bool secondShown);
+
+QRect bigLabelRect(const QSize& box);
+QRect firstLabelRect(const QSize& box);
+QRect secondLabelRect(const QSize& box, int height);
+QRect editRect(const QSize& box);
+// The digit pad, centred horizontally at 104 from the box's top.
+QRect padRect(const QSize& box);
+// The eleven pad keys inside the pad: "1" to "9", "0", then the backspace key.
+QRect padKeyRect(int index);
+constexpr int kPadKeys = 11;
+constexpr int kBackspaceKey = 10;
+// The digit a pad key enters ("1".."9", "0"); none for the backspace key.
+QChar padKeyDigit(int index);
+
+struct PadEdit {
+    QString text;
+    int caret = 0;
+};
+// One tap on a pad key with the caret at caret: a digit goes in at the caret, the backspace key
+// removes the character before it.
+PadEdit padKeyEdit(const QString& text, int caret, int key);
+
+// The number a code entry gives: its digits only; -1 when there are none or too many.
+int codeFromEntry(const QString& entry);
+
+struct PanelFit {
+    QRect panel;
+    bool scrollBars = false;
+};
+// A sub-window panel: the preferred size, clamped to the layer (scroll bars on when clamped),
+// centred in the layer.
+PanelFit subWindowPanel(const QSizeF& prefered, const QSize& layer);
+
+} // namespace dialoggeometry

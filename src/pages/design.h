@@ -1,0 +1,168 @@
+#pragma once
+// The look of the whole interface: design type (1 = design one, anything else classic), colour
+// scheme and scale; fonts, colours and the card shapes of cell groups. UI thread only.
+#include "base/types.h"
+
+#include <QFont>
+#include <QPainterPath>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+// Colour roles of design one. Every getter answers 0 in the classic design; the caller then
+// uses its own classic default.
+enum class DesignColor {
+    Accent,
+    Select,
+    ReverseText,
+    Text,
+    SelectedText,
+    Page,
+    Card,
+    PhotoPage,
+    Header,
+    HeaderText,
+    BackButton,
+    Separator,
+    Shadow,
+    PhotoShadow,
+    Button,
+    ButtonSelected,
+    ButtonIcon,
+    ButtonSelectedIcon,
+    ButtonDisabled,
+    ButtonDisabledSelected,
+    DisabledIcon,
+    DisabledSelectedIcon,
+    Label,
+    SecondaryText,
+    Chart,
+};
+
+// The colour of a role for any design type and scheme (schemes other than 1..6 give scheme 1).
+TAlphaColor DesignColorFor(int designType, int scheme, DesignColor role);
+
+int getDesignType();
+int getColorScheme();
+bool isDarkScheme();
+double getDesignScale();
+// The page scale; the controller sets it from its scale factor.
+void setDesignScale(double scale);
+
+// With save and at least one account the choice is also stored in the current account, the
+// settings file is written and applyDesign runs.
+void setDesign(int type, int scheme, bool autoDark, bool save);
+// Rebuilds cellFont and scaledCellFont; with a controller the page interface is rebuilt too.
+void applyDesign();
+
+// The two shared cell fonts (built on first use in the design in force).
+const QFont& cellFont();
+const QFont& scaledCellFont();
+// The controller sets the scaled cell font to 16 x its scale factor.
+void setScaledCellFontSize(double size);
+
+// Font sizes are design pixels; a font's size is its pixel size, rounded to whole pixels.
+double designFontSize(const QFont& font);
+void setDesignFontSize(QFont& font, double size);
+// Families the system may lack fall back to free look-alikes, in order.
+QStringList designFontFamilies(const QString& family);
+QFont makeDesignFont(const QString& family, QFont::Weight weight, double size);
+
+// Font factories: a new font for each role, its size multiplied by the design scale.
+QFont designCellFont();
+QFont designTitleFont();
+QFont designValueFont();
+QFont designSmallFont();
+QFont designMediumFont();
+QFont designMediumRegularFont();
+QFont designLargeFont();
+QFont designHugeFont();
+QFont designTinyFont();
+QFont designSmallerFont();
+QFont designGroupHeaderFont();
+QFont designPhotoIconFont();
+
+TAlphaColor designAccentColor();
+TAlphaColor designSelectColor();
+TAlphaColor designReverseTextColor();
+TAlphaColor designTextColor();
+TAlphaColor designSelectedTextColor();
+TAlphaColor designPageColor();
+TAlphaColor designCardColor();
+TAlphaColor designPhotoPageColor();
+TAlphaColor designHeaderColor();
+TAlphaColor designHeaderTextColor();
+TAlphaColor designBackButtonColor();
+TAlphaColor designSeparatorColor();
+TAlphaColor designShadowColor();
+TAlphaColor designPhotoShadowColor();
+TAlphaColor designButtonColor();
+TAlphaColor designButtonSelectedColor();
+TAlphaColor designButtonIconColor();
+TAlphaColor designButtonSelectedIconColor();
+TAlphaColor designButtonDisabledColor();
+TAlphaColor designButtonDisabledSelectedColor();
+TAlphaColor designDisabledIconColor();
+TAlphaColor designDisabledSelectedIconColor();
+TAlphaColor designLabelColor();
+TAlphaColor designSecondaryTextColor();
+TAlphaColor designChartColor();
+
+// Corners of a rounded group card.
+enum GroupCorner : unsigned {
+    CornerTopLeft = 1,
+    CornerTopRight = 2,
+    CornerBottomLeft = 4,
+    CornerBottomRight = 8
+};
+
+// Pure shape rules. The path of a cut-corner card in a 100 x 100 box.
+QString groupShapePath(bool topOfGroup, bool bottomOfGroup);
+// Tag of a cut-corner card: 1 top of group + 2 bottom of group.
+int groupShapeTag(bool topOfGroup, bool bottomOfGroup);
+unsigned groupShapeCorners(bool topOfGroup, bool bottomOfGroup);
+// The path that keeps the cuts at 24 px (top right) and 12 px (bottom left) for a card of
+// w x h; nothing for tag 0 or any unknown tag.
+std::optional<QString> cutCornerPath(int tag, double w, double h);
+// Reads "M x,y L x,y ... Z" path data; nothing when it is malformed.
+std::optional<QPainterPath> parsePathData(const QString& data);
+
+// The card behind the cells of one group: a path (cut corners) or a rounded rectangle. It
+// only paints; the cell places and sizes it.
+class TzarvoGroupShape : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Path, Rectangle };
+    TzarvoGroupShape(Kind kind, QWidget* owner);
+
+    Kind kind() const { return kind_; }
+    int tag = 0;
+    QString pathData; // Path: the outline, stretched to the widget
+    double radius = 0; // Rectangle: corner radius in both directions
+    unsigned corners = 0; // Rectangle: GroupCorner bits that are rounded
+    bool resizeHandler = false; // Path: keep the cuts at a fixed size on resize
+    TAlphaColor fill = 0;
+
+    void setFill(TAlphaColor c);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    Kind kind_;
+};
+
+class TzarvoShapeMonitor {
+public:
+    // Resize handler of cut-corner cards: only path cards change.
+    void resizeBackgroundShapeSize(QObject* o) const;
+};
+const TzarvoShapeMonitor& shapeMonitor();
+
+// A new card for a cell, owned by owner; nullptr in the classic design.
+TzarvoGroupShape* createGroupShape(QWidget* owner, bool topOfGroup, bool bottomOfGroup);
+// Restyles a card after the cell's grouping changed; nothing in the classic design.
+void styleGroupShape(TzarvoGroupShape* shape, bool topOfGroup, bool bottomOfGroup);

@@ -1,0 +1,24 @@
+#pragma once
+// The scroll box that holds the whole content of a window or pop-up which the main window hosts
+// inside one of its sub-windows.
+#include <QScrollArea>
+
+class TScrollBoxFix : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TScrollBoxFix(QWidget* parent = nullptr);
+
+    // The size the main window gives the sub-window panel when it hosts this box.
+    double preferedWidth = 0;
+    double preferedHeight = 0;
+
+    // The widget the content goes on; it follows the box's width and height.
+    QWidget* content() const { return widget(); }
+    void setShowScrollBars(bool on);
+    bool showScrollBars() const { return showScrollBars_; }
+    // The content keeps at least the preferred size, so a box clamped smaller scrolls.
+    void keepContentAtPreferedSize();
+
+private:
+    bool showScrollBars_ = true;
+};

@@ -1,0 +1,122 @@
+#include "app/dialoggeometry.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialoggeometry;
+
+TEST(DialogGeometry, BoxHeightBySecondText)
+{
+    struct Case {
+        int length;
+        bool pin;
+        int height;
+        int labelHeight;
+    } cases[] = {
+        {0, false, 120, 40},
+        {70, false, 120, 40},
+        {71, false, 137, 57},
+        {139, false, 137, 57},
+        {140, false, 154, 74},
+        {3, true, 378, 40},
+        {200, true, 378, 298},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString l2(c.length, QLatin1Char('a'));
+        const int h = boxHeight(l2, c.pin);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(secondLabelHeight(l2, h), c.labelHeight);
+    }
+}
+
+TEST(DialogGeometry, BoxCentredAndClampedToWindow)
+{
+    const QSize window(886, 822);
+    EXPECT_EQ(boxRect(QSize(886, 800), 120, window), QRect(293, 340, 300, 120));
+    // A layer narrower than the box: the box takes the window's width.
+    EXPECT_EQ(boxRect(QSize(250, 800), 120, QSize(260, 822)), QRect(-5, 340, 260, 120));
+    // A layer lower than a PIN box: the box takes the window's height.
+    EXPECT_EQ(boxRect(QSize(886, 300), 378, QSize(886, 320)), QRect(293, -10, 300, 320));
+}
+
+TEST(DialogGeometry, ButtonsAroundTheCentre)
+{
+    const QSize box(300, 120);
+    const auto both = buttonRects(box, true, true);
+    EXPECT_EQ(both.first.right() + 1, 140);
+    EXPECT_EQ(both.second.left(), 160);
+    EXPECT_EQ(both.first.top(), 120 - 32);
+    const auto one = buttonRects(box, false, true);
+    EXPECT_EQ(one.second.left(), 110);
+    const auto pin = buttonRects(QSize(300, 378), true, true);
+    EXPECT_EQ(pin.first.top(), 346);
+}
+
+TEST(DialogGeometry, PadCentredBelowTheEdit)
+{
+    const QSize box(300, 378);
+    EXPECT_EQ(padRect(box), QRect(61, 104, 177, 229));
+    EXPECT_EQ(editRect(box).top(), 72);
+    EXPECT_LT(editRect(box).bottom(), padRect(box).top());
+    EXPECT_LT(padRect(box).bottom(), buttonRects(box, true, true).first.top());
+}
+
+TEST(DialogGeometry, PadKeys)
+{
+    EXPECT_EQ(padKeyRect(0), QRect(0, 0, 57, 57));
+    EXPECT_EQ(padKeyRect(4), QRect(60, 60, 57, 57));
+    EXPECT_EQ(padKeyRect(8), QRect(120, 120, 57, 57));
+    EXPECT_EQ(padKeyRect(9), QRect(0, 180, 117, 49));
+    EXPECT_EQ(padKeyRect(kBackspaceKey), QRect(120, 180, 57, 49));
+    EXPECT_EQ(padKeyDigit(0), QChar(u'1'));
+    EXPECT_EQ(padKeyDigit(8), QChar(u'9'));
+    EXPECT_EQ(padKeyDigit(9), QChar(u'0'));
+    EXPECT_TRUE(padKeyDigit(kBackspaceKey).isNull());
+    // Every key lies inside the pad.
+    for (int i = 0; i < kPadKeys; ++i)
+        EXPECT_TRUE(QRect(QPoint(0, 0), kPadSize).contains(padKeyRect(i))) << i;
+}
+
+TEST(DialogGeometry, PadEditing)
+{
+    struct Case {
+        const char* text;
+        int caret;
+        int key;
+        const char* result;
+        int newCaret;
+    } cases[] = {
+        {"", 0, 0, "1", 1}, {"12", 2, 9, "120", 3}, {"12", 1, 2, "132", 2}, {"12", 0, 4, "512", 1},
+        {"123", 3, kBackspaceKey, "12", 2}, {"123", 1, kBackspaceKey, "23", 0},
+        {"123", 0, kBackspaceKey, "123", 0}, {"", 0, kBackspaceKey, "", 0},
+        {"12", 9, 0, "121", 3}, // a caret past the end counts as the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto r = padKeyEdit(QString::fromLatin1(c.text), c.caret, c.key);
+        EXPECT_EQ(r.text, QString::fromLatin1(c.result));
+        EXPECT_EQ(r.caret, c.newCaret);
+    }
+}
+
+TEST(DialogGeometry, CodeFromEntry)
+{
+    EXPECT_EQ(codeFromEntry(""), -1);
+    EXPECT_EQ(codeFromEntry("abc"), -1);
+    EXPECT_EQ(codeFromEntry("0"), 0);
+    EXPECT_EQ(codeFromEntry("12-34 5"), 12345);
+    EXPECT_EQ(codeFromEntry("99999999999999"), -1);
+}
+
+TEST(DialogGeometry, SubWindowPanel)
+{
+    const auto fits = subWindowPanel(QSizeF(400, 500), QSize(886, 800));
+    EXPECT_EQ(fits.panel, QRect(243, 150, 400, 500));
+    EXPECT_FALSE(fits.scrollBars);
+    const auto wide = subWindowPanel(QSizeF(1000, 500), QSize(886, 800));
+    EXPECT_EQ(wide.panel, QRect(0, 150, 886, 500));
+    EXPECT_TRUE(wide.scrollBars);
+    const auto high = subWindowPanel(QSizeF(400, 900), QSize(886, 800));
+    EXPECT_EQ(high.panel, QRect(243, 0, 400, 800));
+    EXPECT_TRUE(high.scrollBars);
+}

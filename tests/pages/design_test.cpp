@@ -1,0 +1,345 @@
+#include "pages/design.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <span>
+
+namespace {
+
+// Restores the classic look after each test.
+class Design : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        setDesign(0, 0, false, false);
+        setDesignScale(1.0);
+        applyDesign();
+    }
+};
+
+struct ColorRow {
+    DesignColor role;
+    const char* name;
+    std::array<TAlphaColor, 6> schemes;
+    TAlphaColor (*getter)();
+};
+
+// Schemes 1 to 6 of design one.
+const ColorRow kColorRows[] = {
+    {DesignColor::Accent, "accent", {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff4e8c8c, 0xff98667e},
+        designAccentColor},
+    {DesignColor::Select, "select", {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff4e8c8c, 0xfffdf3f4},
+        designSelectColor},
+    {DesignColor::ReverseText, "reverse text",
+        {0xfff4f4f8, 0xfff4f4f8, 0xfff4f4f8, 0xff5f6480, 0xff204b44, 0xff3e2635}, designReverseTextColor},
+    {DesignColor::Text, "text", {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffffffff, 0xfffbfdfd, 0xfffdf3f4},
+        designTextColor},
+    {DesignColor::SelectedText, "selected text",
+        {0xfff4f4f8, 0xfff4f4f8, 0xfff4f4f8, 0xffffffff, 0xffffffff, 0xff98667e}, designSelectedTextColor},
+    {DesignColor::Page, "page", {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff0d2726, 0xff1f101b},
+        designPageColor},
+    {DesignColor::Card, "card", {0xffffffff, 0xffffffff, 0xffffffff, 0xff212436, 0xff204b44, 0xff3e2635},
+        designCardColor},
+    {DesignColor::PhotoPage, "photo page",
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff0d2726, 0xff1f101b}, designPhotoPageColor},
+    {DesignColor::Header, "header", {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff0e2725, 0xff1f111c},
+        designHeaderColor},
+    {DesignColor::HeaderText, "header text",
+        {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffdce3ff, 0xffffffff, 0xfff9e3fd}, designHeaderTextColor},
+    {DesignColor::BackButton, "back button",
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffdce3ff, 0xffffffff, 0xfff9e3fd}, designBackButtonColor},
+    {DesignColor::Separator, "separator",
+        {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff10101c, 0xff10101c}, designSeparatorColor},
+    {DesignColor::Shadow, "shadow", {0xffa4a4a8, 0xffa4a4a8, 0xffa4a4a8, 0xc2000000, 0xc2000000, 0xc2000000},
+        designShadowColor},
+    {DesignColor::PhotoShadow, "photo shadow",
+        {0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000}, designPhotoShadowColor},
+    {DesignColor::Button, "button", {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff5f6480, 0xff4e8c8c, 0xff98667e},
+        designButtonColor},
+    {DesignColor::ButtonSelected, "button selected",
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff10101c, 0xff183935, 0xff1f101b}, designButtonSelectedColor},
+    {DesignColor::ButtonIcon, "button icon",
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffffffff, 0xffffffff, 0xffffffff}, designButtonIconColor},
+    {DesignColor::ButtonSelectedIcon, "button selected icon",
+        {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xffffffff, 0xffffffff, 0xffffffff},
+        designButtonSelectedIconColor},
+    {DesignColor::ButtonDisabled, "button disabled",
+        {0xfff7f7f9, 0xfff7f7f9, 0xfff7f7f9, 0xff404358, 0xff376b68, 0xff6a4558}, designButtonDisabledColor},
+    {DesignColor::ButtonDisabledSelected, "button disabled selected",
+        {0xffa2d9e1, 0xff90d0ef, 0xffefb3bc, 0xff10101c, 0xff183935, 0xff1f101b},
+        designButtonDisabledSelectedColor},
+    {DesignColor::DisabledIcon, "disabled icon",
+        {0xffa2d9e1, 0xff90d0ef, 0xffefb3bc, 0xff9fa0ab, 0xff96b4b3, 0xffb3a2ab}, designDisabledIconColor},
+    {DesignColor::DisabledSelectedIcon, "disabled selected icon",
+        {0xfff7f7f9, 0xfff7f7f9, 0xfff7f7f9, 0xff9fa0ab, 0xff96b4b3, 0xffb3a2ab},
+        designDisabledSelectedIconColor},
+    {DesignColor::Label, "label", {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffffffff, 0xffffffff, 0xfffdf3f4},
+        designLabelColor},
+    {DesignColor::SecondaryText, "secondary text",
+        {0xff717171, 0xff717171, 0xff717171, 0xffaaaaaa, 0xffdddddd, 0xffaaaaaa}, designSecondaryTextColor},
+    {DesignColor::Chart, "chart", {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffcdc3f4, 0xff4e8c8c, 0xfffdf3f4},
+        designChartColor},
+};
+
+} // namespace
+
+TEST_F(Design, EveryGetterFollowsItsSchemeTable)
+{
+    ASSERT_EQ(std::size(kColorRows), static_cast<std::size_t>(DesignColor::Chart) + 1);
+    for (const auto& row : kColorRows) {
+        SCOPED_TRACE(row.name);
+        for (int scheme = 1; scheme <= 6; ++scheme) {
+            SCOPED_TRACE(scheme);
+            const TAlphaColor want = row.schemes[scheme - 1];
+            EXPECT_EQ(DesignColorFor(1, scheme, row.role), want);
+            setDesign(1, scheme, false, false);
+            EXPECT_EQ(row.getter(), want);
+        }
+        // Schemes outside 1..6 answer as scheme 1; the classic design answers 0.
+        for (int scheme : {0, 7, -1, 100}) {
+            setDesign(1, scheme, false, false);
+            EXPECT_EQ(row.getter(), row.schemes[0]) << scheme;
+        }
+        for (int type : {0, 2, -1}) {
+            setDesign(type, 4, false, false);
+            EXPECT_EQ(row.getter(), 0u) << type;
+        }
+    }
+}
+
+TEST_F(Design, DarkSchemes)
+{
+    struct Case {
+        int type, scheme;
+        bool dark;
+    } cases[] = {{1, 1, false}, {1, 3, false}, {1, 4, true}, {1, 5, true}, {1, 6, true}, {1, 0, false},
+        {1, 7, false}, {0, 4, false}, {2, 5, false}};
+    for (const auto& c : cases) {
+        setDesign(c.type, c.scheme, false, false);
+        EXPECT_EQ(isDarkScheme(), c.dark) << c.type << "/" << c.scheme;
+    }
+}
+
+namespace {
+struct FontCase {
+    const char* name;
+    QFont (*factory)();
+    const char* family;
+    QFont::Weight weight;
+    double size;
+};
+} // namespace
+
+TEST_F(Design, FontFactoriesPerDesignAndScale)
+{
+    const FontCase classic[] = {
+        {"cell", designCellFont, "Arial", QFont::Normal, 16},
+        {"title", designTitleFont, "Arial", QFont::Bold, 16},
+        {"value", designValueFont, "Arial", QFont::Normal, 16},
+        {"small", designSmallFont, "Arial", QFont::Normal, 14},
+        {"medium", designMediumFont, "Arial", QFont::Normal, 16},
+        {"medium regular", designMediumRegularFont, "Arial", QFont::Normal, 16},
+        {"large", designLargeFont, "Arial", QFont::Normal, 16},
+        {"huge", designHugeFont, "Arial", QFont::Normal, 40},
+        {"tiny", designTinyFont, "Arial", QFont::Light, 9},
+        {"smaller", designSmallerFont, "Arial", QFont::Light, 12},
+        {"group header", designGroupHeaderFont, "Arial", QFont::Normal, 10},
+        {"photo icon", designPhotoIconFont, "Arial", QFont::Normal, 16},
+    };
+    const FontCase one[] = {
+        {"cell", designCellFont, "SF Pro Display", QFont::Light, 18},
+        {"title", designTitleFont, "SF Pro Display", QFont::DemiBold, 24},
+        {"value", designValueFont, "SF Pro Display", QFont::Light, 14},
+        {"small", designSmallFont, "SF Pro Display", QFont::Light, 14},
+        {"medium", designMediumFont, "SF Pro Display", QFont::Light, 16},
+        {"medium regular", designMediumRegularFont, "SF Pro Display", QFont::Normal, 16},
+        {"large", designLargeFont, "SF Pro Display", QFont::Light, 30},
+        {"huge", designHugeFont, "SF Pro Display", QFont::Normal, 40},
+        {"tiny", designTinyFont, "SF Pro Display", QFont::Light, 9},
+        {"smaller", designSmallerFont, "SF Pro Display", QFont::Light, 12},
+        {"group header", designGroupHeaderFont, "SF Pro Display", QFont::Light, 12},
+        {"photo icon", designPhotoIconFont, "SF Pro Display", QFont::Normal, 18},
+    };
+    for (double scale : {1.0, 1.5, 2.0}) {
+        setDesignScale(scale);
+        for (int type : {0, 1}) {
+            setDesign(type, 1, false, false);
+            for (const auto& c :
+                type == 1 ? std::span<const FontCase>(one) : std::span<const FontCase>(classic)) {
+                SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type) + " scale "
+                    + std::to_string(scale));
+                const QFont f = c.factory();
+                EXPECT_EQ(f.families().value(0), QString::fromLatin1(c.family));
+                EXPECT_EQ(f.weight(), c.weight);
+                // Sizes are whole pixels.
+                EXPECT_EQ(designFontSize(f), std::lround(c.size * scale));
+            }
+        }
+    }
+}
+
+TEST_F(Design, MissingFamiliesFallBackToFreeFonts)
+{
+    EXPECT_EQ(designFontFamilies("SF Pro Display"), QStringList({"SF Pro Display", "Inter"}));
+    EXPECT_EQ(designFontFamilies("Calibri"), QStringList({"Calibri", "Carlito"}));
+    EXPECT_EQ(designFontFamilies("Arial"), QStringList({"Arial", "Liberation Sans"}));
+    EXPECT_EQ(designFontFamilies("DejaVu Sans"), QStringList({"DejaVu Sans"}));
+    setDesign(1, 1, false, false);
+    EXPECT_TRUE(designTitleFont().families().contains("Inter"));
+    setDesign(0, 0, false, false);
+    EXPECT_TRUE(designTitleFont().families().contains("Liberation Sans"));
+}
+
+TEST_F(Design, SharedCellFontsKeepTheirDesignUntilApplied)
+{
+    applyDesign();
+    EXPECT_EQ(cellFont().families().value(0), "Arial");
+    setDesign(1, 2, false, false);
+    // Without applyDesign the shared fonts stay as they were; the factories already follow.
+    EXPECT_EQ(cellFont().families().value(0), "Arial");
+    EXPECT_EQ(designCellFont().families().value(0), "SF Pro Display");
+    applyDesign();
+    EXPECT_EQ(cellFont().families().value(0), "SF Pro Display");
+    EXPECT_EQ(designFontSize(scaledCellFont()), 18);
+    setScaledCellFontSize(16 * 1.5);
+    EXPECT_EQ(designFontSize(scaledCellFont()), 24);
+    EXPECT_EQ(designFontSize(cellFont()), 18);
+}
+
+TEST_F(Design, GroupShapesByDesignAndScheme)
+{
+    QWidget owner;
+    setDesign(0, 5, false, false);
+    EXPECT_EQ(createGroupShape(&owner, true, true), nullptr);
+
+    struct Case {
+        bool top, bottom;
+        int tag;
+        const char* path;
+        unsigned corners;
+        bool handler;
+    } cases[] = {
+        {true, true, 3, "M0,0 L90,0 L100,10 L100,100 L10,100 L0,90 Z", 15, true},
+        {true, false, 1, "M0,0 L90,0 L100,10 L100,100 L0,100 Z", CornerTopLeft | CornerTopRight, true},
+        {false, true, 2, "M0,0 L100,0 L100,100 L10,100 L0,90 Z", CornerBottomLeft | CornerBottomRight, true},
+        {false, false, 0, "M0,0 L100,0 L100,100 L0,100 Z", 0, false},
+    };
+    for (int scheme : {5, 6}) {
+        setDesign(1, scheme, false, false);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.tag);
+            auto* s = createGroupShape(&owner, c.top, c.bottom);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->parent(), &owner);
+            EXPECT_EQ(s->kind(), TzarvoGroupShape::Kind::Path);
+            EXPECT_EQ(s->tag, c.tag);
+            EXPECT_EQ(s->pathData, QString::fromLatin1(c.path));
+            EXPECT_EQ(s->resizeHandler, c.handler);
+            EXPECT_TRUE(s->testAttribute(Qt::WA_TransparentForMouseEvents));
+        }
+    }
+    for (int scheme : {0, 1, 2, 3, 4, 7}) {
+        setDesign(1, scheme, false, false);
+        for (const auto& c : cases) {
+            auto* s = createGroupShape(&owner, c.top, c.bottom);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->kind(), TzarvoGroupShape::Kind::Rectangle);
+            EXPECT_EQ(s->radius, 21);
+            EXPECT_EQ(s->corners, c.corners);
+            EXPECT_FALSE(s->resizeHandler);
+        }
+    }
+}
+
+TEST_F(Design, CutCornersKeepTheirSizeOnResize)
+{
+    EXPECT_EQ(cutCornerPath(3, 200, 60), QString("M0,0 L176,0 L200,24 L200,60 L12,60 L0,48 Z"));
+    EXPECT_EQ(cutCornerPath(1, 200, 60), QString("M0,0 L176,0 L200,24 L200,60 L0,60 Z"));
+    EXPECT_EQ(cutCornerPath(2, 200, 60), QString("M0,0 L200,0 L200,60 L12,60 L0,48 Z"));
+    // Fractions are rounded down.
+    EXPECT_EQ(cutCornerPath(3, 100.9, 50.5), QString("M0,0 L76,0 L100,24 L100,50 L12,50 L0,38 Z"));
+    EXPECT_EQ(cutCornerPath(0, 200, 60), std::nullopt);
+    EXPECT_EQ(cutCornerPath(4, 200, 60), std::nullopt);
+
+    QWidget owner;
+    owner.resize(400, 400);
+    owner.show();
+    setDesign(1, 5, false, false);
+    auto* cut = createGroupShape(&owner, true, true);
+    cut->show();
+    cut->resize(200, 60);
+    EXPECT_EQ(cut->pathData, QString("M0,0 L176,0 L200,24 L200,60 L12,60 L0,48 Z"));
+    auto* plain = createGroupShape(&owner, false, false);
+    plain->show();
+    plain->resize(200, 60);
+    EXPECT_EQ(plain->pathData, QString("M0,0 L100,0 L100,100 L0,100 Z"));
+    // Sized while hidden: the cuts follow once the card shows.
+    auto* later = createGroupShape(&owner, false, true);
+    later->resize(150, 40);
+    later->show();
+    EXPECT_EQ(later->pathData, QString("M0,0 L150,0 L150,40 L12,40 L0,28 Z"));
+    // A path card with tag 0 keeps its path even when told about a resize.
+    shapeMonitor().resizeBackgroundShapeSize(plain);
+    EXPECT_EQ(plain->pathData, QString("M0,0 L100,0 L100,100 L0,100 Z"));
+
+    // Only path cards are touched by the monitor.
+    setDesign(1, 1, false, false);
+    auto* round = createGroupShape(&owner, true, true);
+    round->tag = 3;
+    round->resize(200, 60);
+    shapeMonitor().resizeBackgroundShapeSize(round);
+    EXPECT_TRUE(round->pathData.isEmpty());
+    QWidget other;
+    shapeMonitor().resizeBackgroundShapeSize(&other);
+    shapeMonitor().resizeBackgroundShapeSize(nullptr);
+}
+
+TEST_F(Design, RestylingAGroupShape)
+{
+    QWidget owner;
+    owner.resize(400, 400);
+    owner.show();
+    setDesign(1, 6, false, false);
+    auto* s = createGroupShape(&owner, false, false);
+    s->show();
+    s->resize(300, 80);
+    styleGroupShape(s, true, false);
+    EXPECT_EQ(s->size(), QSize(50, 50));
+    EXPECT_EQ(s->tag, 1);
+    EXPECT_EQ(s->pathData, QString("M0,0 L90,0 L100,10 L100,100 L0,100 Z"));
+    EXPECT_TRUE(s->resizeHandler);
+    s->resize(300, 80);
+    EXPECT_EQ(s->pathData, QString("M0,0 L276,0 L300,24 L300,80 L0,80 Z"));
+
+    setDesign(1, 2, false, false);
+    auto* r = createGroupShape(&owner, true, true);
+    styleGroupShape(r, false, true);
+    EXPECT_EQ(r->corners, unsigned(CornerBottomLeft | CornerBottomRight));
+
+    // The classic design leaves a shape alone.
+    setDesign(0, 2, false, false);
+    r->resize(120, 70);
+    styleGroupShape(r, true, true);
+    EXPECT_EQ(r->size(), QSize(120, 70));
+    EXPECT_EQ(r->corners, unsigned(CornerBottomLeft | CornerBottomRight));
+    styleGroupShape(nullptr, true, true);
+}
+
+TEST_F(Design, PathData)
+{
+    const auto p = parsePathData("M0,0 L90,0 L100,10 L100,100 L10,100 L0,90 Z");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->boundingRect(), QRectF(0, 0, 100, 100));
+    EXPECT_TRUE(parsePathData("M-1.5,2 L3,4").has_value());
+    for (const char* bad : {"", "   ", "X1,2", "M1", "L1,2", "M1,2 L", "M1,2 Lx,y", "M1;2"})
+        EXPECT_FALSE(parsePathData(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
+{
+    setDesign(1, 4, false, true);
+    EXPECT_EQ(getDesignType(), 1);
+    EXPECT_EQ(getColorScheme(), 4);
+}
