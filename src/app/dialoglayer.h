@@ -1,0 +1,105 @@
+#pragma once
+// The dialog layer of the main window: messages, questions, PIN and code entry and the loading
+// dialog, one at a time over the pages. Questions that wait for an answer keep the user
+// interface running, each in an event loop of its own.
+#include "app/popupqueue.h"
+#include "app/styledpanel.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QEventLoop;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TDialogLayer : public TStyledPanel {
+    Q_OBJECT
+public:
+    explicit TDialogLayer(QWidget* parent);
+    ~TDialogLayer() override;
+
+    int showPopupEx(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
+        const QString& b2, TNProc b1p, TNProc b2p, bool ontop, const QString& pin);
+    int showPopup(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
+        const QString& b2, TNProc b1p, TNProc b2p, bool ontop);
+    void closePopup(int nr);
+    void defaultClosePopup();
+    void popupbutton1Click();
+    void popupbutton2Click();
+    // A tap on pad key index (0..8 the digits 1..9, 9 the 0, 10 the backspace key).
+    void Label1Click(int index);
+
+    void popupOK(const QString& title, const QString& mess);
+    bool popupOC(const QString& title, const QString& mess);
+    bool popupOC2(const QString& title, const QString& mess, const QString& but1, const QString& but2);
+    bool popupYN(const QString& title, const QString& mess);
+    bool popupPIN(const QString& title, const QString& pin);
+    bool popupMVC(const QString& title, const QString& mess, int code);
+
+    void ShowLoadingWithText(const QString& mess);
+    void ShowLoadingForm();
+    void HideLoadingForm();
+
+    // The shown dialog again at its own height (the window was resized).
+    void relayout();
+    // Every waiting question returns false (shut-down); their dialogs close.
+    void cancelQuestions();
+
+    // The window whose size the box takes when the layer is too small for it.
+    std::function<QSize()> windowSize;
+    // A dialog was queued; the queue became empty again (web cells and demo videos).
+    TNProc onDialogQueued;
+    TNProc onQueueEmpty;
+    // Before a code-entry dialog: silences the warnings that share its flag.
+    TNProc onCodeEntry;
+
+    int lastOKPopupID = 0;
+    int loadingID = 0;
+    bool mvcpopup = false;
+
+    const TPopupQueue& queue() const { return popuprs_; }
+    const TPopupRec* currentpopup() const { return popuprs_.current(); }
+    int waitingQuestions() const { return static_cast<int>(pending_.size()); }
+
+    // The parts, for the main window's key handling and for tests.
+    QWidget* box() const { return popuppanel_; }
+    QLabel* bigLabel() const { return popupbiglabel_; }
+    QLabel* label1() const { return popuplabel1_; }
+    QLabel* label2() const { return popuplabel2_; }
+    QPushButton* button1() const { return popupbutton1_; }
+    QPushButton* button2() const { return popupbutton2_; }
+    QLineEdit* edit() const { return popupedit1_; }
+    QWidget* pad() const { return pininput_; }
+    QPushButton* padKey(int index) const { return padKeys_.at(static_cast<std::size_t>(index)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter answers with the first (default) button.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Pending;
+    void present(const TPopupRec& rec);
+    void applyGeometry();
+    int ask(const QString& l1, const QString& l2, const QString& b1, const QString& b2, const QString& pin,
+        QString* entry);
+
+    TPopupQueue popuprs_;
+    int presentedHeight_ = 0;
+    std::vector<std::shared_ptr<Pending>> pending_;
+
+    TStyledPanel* popuppanel_ = nullptr;
+    QLabel* popupbiglabel_ = nullptr;
+    QLabel* popuplabel1_ = nullptr;
+    QLabel* popuplabel2_ = nullptr;
+    QPushButton* popupbutton1_ = nullptr;
+    QPushButton* popupbutton2_ = nullptr;
+    QLineEdit* popupedit1_ = nullptr;
+    QWidget* pininput_ = nullptr;
+    std::array<QPushButton*, 11> padKeys_ {};
+};

@@ -1,0 +1,112 @@
+#include "app/functionwindows.h"
+
+#include "pages/scrollboxfix.h"
+
+#include <QTimer>
+
+std::function<void(FunctionWindow)> FunctionWindowCreatedHook;
+
+namespace {
+
+std::array<FunctionWindowFactory, kFunctionWindowOrder.size()>& factories()
+{
+    static std::array<FunctionWindowFactory, kFunctionWindowOrder.size()> f;
+    return f;
+}
+
+std::size_t slot(FunctionWindow w)
+{
+    return static_cast<std::size_t>(w);
+}
+
+} // namespace
+
+const char* functionWindowName(FunctionWindow w)
+{
+    switch (w) {
+    case FunctionWindow::Settings:
+        return "settings";
+    case FunctionWindow::CameraFullScreen:
+        return "camera full screen";
+    case FunctionWindow::Scenarios:
+        return "scenarios";
+    case FunctionWindow::AlertLog:
+        return "alert log";
+    case FunctionWindow::About:
+        return "about";
+    case FunctionWindow::Scheduler:
+        return "scheduler";
+    case FunctionWindow::Simulation:
+        return "presence simulation";
+    case FunctionWindow::Style:
+        return "design style";
+    case FunctionWindow::Intro:
+        return "introduction";
+    case FunctionWindow::CleanScreen:
+        return "clean screen";
+    case FunctionWindow::FirmwareUpdate:
+        return "firmware update";
+    case FunctionWindow::PWR:
+        return "energy manager";
+    }
+    return "";
+}
+
+void RegisterFunctionWindow(FunctionWindow w, FunctionWindowFactory factory)
+{
+    factories()[slot(w)] = std::move(factory);
+}
+
+TEmptyFunctionWindow::TEmptyFunctionWindow(FunctionWindow kind)
+    : kind_(kind)
+{
+    setObjectName(QString::fromLatin1(functionWindowName(kind)));
+    setWindowTitle(QStringLiteral("zarvo"));
+    ScrollBox = new TScrollBoxFix(this);
+    ScrollBox->preferedWidth = 400;
+    ScrollBox->preferedHeight = 500;
+    ScrollBox->resize(400, 500);
+}
+
+void TEmptyFunctionWindow::InitDelayed()
+{
+    ScrollBox->updateGeometry();
+    ScrollBox->update();
+}
+
+TFunctionWindows::TFunctionWindows()
+{
+    for (FunctionWindow w : kFunctionWindowOrder) {
+        const auto& make = factories()[slot(w)];
+        std::unique_ptr<QWidget> window = make ? make() : nullptr;
+        if (!window)
+            window = std::make_unique<TEmptyFunctionWindow>(w);
+        window->hide();
+        windows_[slot(w)] = std::move(window);
+        if (auto created = FunctionWindowCreatedHook)
+            created(w);
+    }
+}
+
+TFunctionWindows::~TFunctionWindows()
+{
+    // Freed in the reverse order of their creation.
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        it->reset();
+}
+
+QWidget* TFunctionWindows::window(FunctionWindow w) const
+{
+    return windows_[slot(w)].get();
+}
+
+IHostedWindow* TFunctionWindows::hosted(FunctionWindow w) const
+{
+    return dynamic_cast<IHostedWindow*>(windows_[slot(w)].get());
+}
+
+TScrollBoxFix* TFunctionWindows::scrollBox(FunctionWindow w) const
+{
+    const IHostedWindow* h = hosted(w);
+    return h ? h->scrollBox() : nullptr;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The function windows the application creates at start, after the main window, in a fixed
+// order. A window whose own module is not linked in yet is an empty window holding an empty
+// scroll box, so the order, the hosting and the opening already work.
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TScrollBoxFix;
+
+enum class FunctionWindow {
+    Settings,
+    CameraFullScreen,
+    Scenarios,
+    AlertLog,
+    About,
+    Scheduler,
+    Simulation,
+    Style,
+    Intro,
+    CleanScreen,
+    FirmwareUpdate,
+    PWR,
+};
+
+constexpr std::array<FunctionWindow, 12> kFunctionWindowOrder {
+    FunctionWindow::Settings,
+    FunctionWindow::CameraFullScreen,
+    FunctionWindow::Scenarios,
+    FunctionWindow::AlertLog,
+    FunctionWindow::About,
+    FunctionWindow::Scheduler,
+    FunctionWindow::Simulation,
+    FunctionWindow::Style,
+    FunctionWindow::Intro,
+    FunctionWindow::CleanScreen,
+    FunctionWindow::FirmwareUpdate,
+    FunctionWindow::PWR,
+};
+
+// Short name for logs and tests ("settings", "scenarios", ...).
+const char* functionWindowName(FunctionWindow w);
+
+// A function window's module registers how it is made; unregistered windows are empty.
+using FunctionWindowFactory = std::function<std::unique_ptr<QWidget>()>;
+void RegisterFunctionWindow(FunctionWindow w, FunctionWindowFactory factory);
+
+// Implemented by every window whose content the main window hosts in a sub-window.
+class IHostedWindow {
+public:
+    virtual ~IHostedWindow() = default;
+    virtual TScrollBoxFix* scrollBox() const = 0;
+    // Realigns and repaints the scroll box now and a little later.
+    virtual void InitDelayed() = 0;
+};
+
+// Stand-in for a window that is not built yet: hidden, with an empty scroll box.
+class TEmptyFunctionWindow : public QWidget, public IHostedWindow {
+    Q_OBJECT
+public:
+    explicit TEmptyFunctionWindow(FunctionWindow kind);
+    FunctionWindow kind() const { return kind_; }
+    TScrollBoxFix* ScrollBox = nullptr;
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override;
+
+private:
+    FunctionWindow kind_;
+};
+
+// The application's function windows, made in kFunctionWindowOrder and freed together.
+class TFunctionWindows {
+public:
+    TFunctionWindows();
+    ~TFunctionWindows();
+    QWidget* window(FunctionWindow w) const;
+    // The scroll box of a hosted window; none for the windows that show on their own.
+    TScrollBoxFix* scrollBox(FunctionWindow w) const;
+    IHostedWindow* hosted(FunctionWindow w) const;
+
+private:
+    std::array<std::unique_ptr<QWidget>, kFunctionWindowOrder.size()> windows_;
+};
+
+// Told about each window as it is made (creation-order checks).
+extern std::function<void(FunctionWindow)> FunctionWindowCreatedHook;

@@ -1,0 +1,56 @@
+#include "app/styledpanel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PanelLook panelLook(const QString& name)
+{
+    if (name == QLatin1String("panelpopupbgstyle"))
+        return {0x80000000, 0, 0};
+    // Under a dialog that already dims the window: no second dimming.
+    if (name == QLatin1String("panelpopupbgstylenv"))
+        return {};
+    if (name == QLatin1String("panelwindowstyle"))
+        return {0xffffffff, 0xffd0d0d4, 10};
+    if (name == QLatin1String("panelaboutstyle"))
+        return {0xfff7f7f9, 0xffc0c0c4, 10};
+    return {};
+}
+
+TStyledPanel::TStyledPanel(const QString& styleName, QWidget* parent)
+    : QWidget(parent)
+    , styleName_(styleName)
+{
+    setObjectName(styleName);
+}
+
+void TStyledPanel::setStyleName(const QString& name)
+{
+    if (name == styleName_)
+        return;
+    styleName_ = name;
+    update();
+}
+
+void TStyledPanel::paintEvent(QPaintEvent*)
+{
+    const PanelLook look = panelLook(styleName_);
+    if ((look.fill >> 24) == 0 && (look.border >> 24) == 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush((look.fill >> 24) ? QBrush(QColor::fromRgba(look.fill)) : QBrush(Qt::NoBrush));
+    p.setPen((look.border >> 24) ? QPen(QColor::fromRgba(look.border), 1) : QPen(Qt::NoPen));
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (look.radius > 0)
+        p.drawRoundedRect(r, look.radius, look.radius);
+    else
+        p.fillRect(rect(), QColor::fromRgba(look.fill));
+}
+
+void TStyledPanel::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (auto click = onClick)
+        click();
+}

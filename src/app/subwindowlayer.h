@@ -1,0 +1,70 @@
+#pragma once
+// The sub-window layer of the main window: the scroll box of a function window or a cell
+// pop-up shown in a centred panel over a dimmed background, with earlier sub-windows stacked
+// below it.
+#include "app/styledpanel.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class TScrollBoxFix;
+
+struct TPopupWindowInfo {
+    QPointer<QWidget> window; // the stacked box (hidden, still inside the panel)
+    QPointer<QWidget> home; // where the box came from
+    bool hadHome = false;
+    QMetaObject::Connection homeWatch;
+    bool bgcanclose = false;
+    bool bggrey = false;
+};
+
+class TSubWindowLayer : public TStyledPanel {
+    Q_OBJECT
+public:
+    explicit TSubWindowLayer(QWidget* parent);
+    ~TSubWindowLayer() override;
+
+    // The dialog layer, which stays in front of every sub-window.
+    QPointer<QWidget> dialogLayer;
+    // Asked before a sub-window closes without one stacked below: true when the hosted window
+    // closed an inner panel of its own instead (the settings PIN panel, an open schedule).
+    std::function<bool(QWidget* hosted)> closeInner;
+
+    void popupWindow2(QWidget* item, bool usePanelBackground, bool backgroundCanclose, bool closeOthers);
+    void popupWindow(QWidget* item);
+    void closepopupWindow2(QWidget* item);
+    void closepopupWindow3();
+    void ClosePopupWindow();
+    // Hands every box back to where it came from (shut-down).
+    void releaseAll();
+    // The window was resized.
+    void relayout();
+
+    QWidget* windowpopupitem() const { return windowpopupitem_; }
+    int popupwindowcount() const { return popupwindowcount_; }
+    const std::vector<TPopupWindowInfo>& prevpopupwindows() const { return prevpopupwindows_; }
+    TStyledPanel* panel() const { return windowpopuppanel_; }
+
+private:
+    void showInFront();
+    void placeHosted();
+    void closeHosted(bool askInner);
+    void giveBack(QWidget* box, QWidget* home, bool hadHome, const QMetaObject::Connection& watch);
+    // The window a box came from was freed while the box was here.
+    void dropBox(QWidget* box);
+    void setBackgroundCloses(bool on);
+
+    TStyledPanel* windowpopuppanel_ = nullptr;
+    QPointer<QWidget> windowpopupitem_;
+    QPointer<QWidget> itemHome_;
+    bool itemHadHome_ = false;
+    QMetaObject::Connection itemWatch_;
+    bool bgCloses_ = false;
+    int popupwindowcount_ = 0;
+    std::vector<TPopupWindowInfo> prevpopupwindows_;
+};
+
+// The size a hosted box asks for: a scroll box's preferred size, else the widget's own size.
+QSizeF preferedSizeOf(const QWidget* box);
