@@ -1,0 +1,84 @@
+#include "app/processstart.h"
+
+#include "app/functionwindows.h"
+#include "app/mainform.h"
+#include "app/signalwatch.h"
+#include "base/folders.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <memory>
+#include <unistd.h>
+
+StartEnvironment startEnvironment(bool graphicsFixMarker, bool runningAsRoot, const QByteArray& chromiumFlags)
+{
+    StartEnvironment env;
+    const auto set = [&env](const char* name, const QByteArray& value) {
+        env.variables.append(qMakePair(QByteArray(name), value));
+    };
+    if (graphicsFixMarker) {
+        env.softwareRendering = true;
+        set("QT_OPENGL", "software");
+        set("LIBGL_ALWAYS_SOFTWARE", "1");
+        if (!chromiumFlags.contains("--disable-gpu")) {
+            const QByteArray flags = chromiumFlags.trimmed().isEmpty()
+                ? QByteArray("--disable-gpu")
+                : chromiumFlags.trimmed() + " --disable-gpu";
+            set("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        }
+    }
+    if (runningAsRoot)
+        set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return env;
+}
+
+void PrepareProcess()
+{
+    const bool marker = QFileInfo::exists(AppDataFolder() + QStringLiteral("GPXF"));
+    const StartEnvironment env
+        = startEnvironment(marker, ::geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    for (const auto& [name, value] : env.variables)
+        qputenv(name.constData(), value);
+    if (env.softwareRendering)
+        QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+    // The browser engine shares its GL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+int RunProgram(int argc, char** argv)
+{
+    PrepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zarvo"));
+
+    TSignalWatcher signalWatch;
+    MainFormOptions options;
+    options.arguments = QApplication::arguments().mid(1);
+    auto mainForm = std::make_unique<TMainForm>(options);
+    auto windows = std::make_unique<TFunctionWindows>();
+    mainForm->setFunctionWindows(windows.get());
+
+    QPointer<TMainForm> form(mainForm.get());
+    // SIGTERM, SIGINT and the end of the desktop session all run the one shut-down.
+    signalWatch.onSignal = [form](int) {
+        if (form)
+            form->shutdownAndQuit();
+    };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form, [form](QSessionManager&) {
+        if (form)
+            form->shutdownAndQuit();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, form, [form] {
+        if (form)
+            form->shutdown();
+    });
+
+    mainForm->show();
+    const int rc = QApplication::exec();
+    mainForm->shutdown();
+    mainForm->setFunctionWindows(nullptr);
+    windows.reset();
+    mainForm.reset();
+    return rc;
+}

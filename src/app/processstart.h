@@ -1,0 +1,24 @@
+#pragma once
+// Process start: the graphics and browser-engine settings that must be made before the
+// application object exists, then the windows in their order and the event loop.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+struct StartEnvironment {
+    bool softwareRendering = false;
+    // Environment variables to set (name, value).
+    QList<QPair<QByteArray, QByteArray>> variables;
+};
+
+// What the process sets up: with the marker file "GPXF" in the per-user folder everything
+// renders in software (also inside the browser engine); as root the browser engine runs
+// without its sandbox, which refuses to start otherwise.
+StartEnvironment startEnvironment(
+    bool graphicsFixMarker, bool runningAsRoot, const QByteArray& chromiumFlags);
+
+// Applies startEnvironment for this process; call before the application object exists.
+void PrepareProcess();
+
+// The program: returns when the main window has closed or a signal ended it.
+int RunProgram(int argc, char** argv);

@@ -1,0 +1,252 @@
+#include "app/functionwindows.h"
+#include "app/mainform.h"
+#include "app/processstart.h"
+#include "app/signalwatch.h"
+#include "base/dialoghooks.h"
+#include "base/modulestate.h"
+#include "base/valuestore.h"
+#include "pages/scrollboxfix.h"
+#include "support/testutil.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString logText()
+{
+    QFile f(DataFolder + QStringLiteral("log.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+int countOf(const QString& text, const QString& what)
+{
+    return static_cast<int>(text.count(what));
+}
+
+MainFormOptions options(QStringList args, int* quits = nullptr)
+{
+    MainFormOptions o;
+    o.arguments = std::move(args);
+    o.screenSize = QSize(1920, 1080);
+    o.quit = [quits] {
+        if (quits)
+            ++*quits;
+    };
+    return o;
+}
+
+} // namespace
+
+TEST(MainForm, CreationBindsTheDialogHooks)
+{
+    {
+        TMainForm form(options({}));
+        EXPECT_EQ(MainForm, &form);
+        EXPECT_FALSE(DataFolder.isEmpty());
+        EXPECT_TRUE(PopupYNHook && PopupOKHook && PopupWindowHook && PopupMVCHook);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(mainWindowShown);
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(form.dialogs()->isVisible());
+            EXPECT_EQ(form.dialogs()->label1()->text(), "Delete?");
+            form.dialogs()->button1()->click();
+        });
+        EXPECT_TRUE(AskYesNo("Delete?", "The account goes."));
+        // A message goes on the layer and stays until closed.
+        ShowTitledMessage("Title", "Text");
+        EXPECT_EQ(form.dialogs()->label2()->text(), "Text");
+        form.defaultClosePopup();
+        EXPECT_FALSE(form.dialogs()->isVisible());
+    }
+    // Without a main window every question answers no.
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_FALSE(AskYesNo("t", "m"));
+    EXPECT_FALSE(AskOkCancel("t", "m"));
+    EXPECT_FALSE(AskPIN("1"));
+}
+
+TEST(MainForm, CommandLineAppliesAtTheFirstShow)
+{
+    TMainForm form(options({"--maximized", "--size=640x480"}));
+    EXPECT_TRUE(form.setToWW);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.size(), QSize(640, 480));
+    EXPECT_FALSE(form.isMaximized());
+    EXPECT_FALSE(form.setToWW);
+    EXPECT_FALSE(form.firsttimestart);
+}
+
+TEST(MainForm, KioskStartsFullScreenAndRefusesToClose)
+{
+    int quits = 0;
+    TMainForm form(options({"--kiosk=4711"}, &quits));
+    EXPECT_TRUE(kioskMode);
+    EXPECT_EQ(form.kioskPIN, "4711");
+    EXPECT_TRUE(form.openFullscreen);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(fullScreenMode);
+    EXPECT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    // A close from the window system is refused and nothing shuts down.
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.shutdownDone());
+    EXPECT_FALSE(appClosing);
+    // A signal or the end of the session still shuts down in order.
+    form.shutdownAndQuit();
+    EXPECT_TRUE(form.shutdownDone());
+    EXPECT_TRUE(appClosing);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(form.close());
+}
+
+TEST(MainForm, ShutdownRunsOnceAndSavesTheValueStore)
+{
+    QString before;
+    {
+        TMainForm form(options({}));
+        SetStatusValue(QStringLiteral("0.shutdowntest.I1"), QStringLiteral("42"));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        before = logText();
+        EXPECT_TRUE(form.close());
+        EXPECT_TRUE(form.shutdownDone());
+        form.shutdown();
+    }
+    const QString log = logText();
+    EXPECT_EQ(countOf(log, "Main.shutdown") - countOf(before, "Main.shutdown"), 1);
+    QFile store(DataFolder + QStringLiteral("status.zlf"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains("0.shutdowntest.I1=42"));
+}
+
+TEST(MainForm, SigtermRunsTheSameShutdown)
+{
+    int quits = 0;
+    TMainForm form(options({"--kiosk"}, &quits));
+    TSignalWatcher watch;
+    ASSERT_TRUE(watch.installed());
+    int seen = 0;
+    watch.onSignal = [&](int sig) {
+        seen = sig;
+        form.shutdownAndQuit();
+    };
+    SetStatusValue(QStringLiteral("0.sigterm.I1"), QStringLiteral("7"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(testutil::waitUntil([&] { return form.shutdownDone(); }));
+    EXPECT_EQ(seen, SIGTERM);
+    EXPECT_EQ(quits, 1);
+    QFile store(DataFolder + QStringLiteral("status.zlf"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains("0.sigterm.I1=7"));
+    // A second signal finds the work done.
+    ASSERT_EQ(::raise(SIGINT), 0);
+    EXPECT_TRUE(testutil::waitUntil([&] { return seen == SIGINT; }));
+    EXPECT_EQ(quits, 2);
+}
+
+TEST(MainForm, HostedLayoutStaysBelowDialogsAndSubWindows)
+{
+    TMainForm form(options({}));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.showPopup("", "Still here", "", "OK", "", nullptr, nullptr, false);
+    auto* layout = new QWidget;
+    form.hostLayout(layout);
+    const auto kids = form.MainPanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(kids.first(), layout);
+    EXPECT_EQ(kids.last(), form.dialogs());
+    EXPECT_EQ(layout->geometry(), QRect(QPoint(0, 0), form.MainPanel()->size()));
+    EXPECT_TRUE(form.dialogs()->isVisible());
+    // The panel follows the window.
+    form.resize(1000, 700);
+    EXPECT_TRUE(testutil::waitUntil([&] { return layout->size() == form.MainPanel()->size(); }));
+    EXPECT_EQ(form.dialogs()->size(), form.MainPanel()->size());
+    // Start-up measurements watch for the first paint of the pages.
+    EXPECT_TRUE(testutil::waitUntil([] { return logText().contains("Main.firstPagePainted"); }));
+}
+
+TEST(MainForm, LoadingDialogClosesWhenALayoutArrives)
+{
+    TMainForm form(options({}));
+    form.ShowLoadingForm();
+    EXPECT_FALSE(form.dialogs()->queue().empty());
+    form.hostLayout(new QWidget);
+    EXPECT_TRUE(form.dialogs()->queue().empty());
+}
+
+TEST(MainForm, FunctionWindowsInTheirOrderAndHosted)
+{
+    std::vector<FunctionWindow> made;
+    FunctionWindowCreatedHook = [&](FunctionWindow w) { made.push_back(w); };
+    TMainForm form(options({}));
+    TFunctionWindows windows;
+    FunctionWindowCreatedHook = nullptr;
+    form.setFunctionWindows(&windows);
+    EXPECT_EQ(made, std::vector<FunctionWindow>(kFunctionWindowOrder.begin(), kFunctionWindowOrder.end()));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (FunctionWindow w : kFunctionWindowOrder) {
+        SCOPED_TRACE(functionWindowName(w));
+        TScrollBoxFix* box = windows.scrollBox(w);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(windows.window(w)->isVisible());
+        PopupWindowHook(box, true, false, true);
+        EXPECT_EQ(form.subWindows()->windowpopupitem(), box);
+        EXPECT_TRUE(box->isVisible());
+        ClosePopupWindowHook(box);
+        EXPECT_EQ(box->parentWidget(), windows.window(w));
+    }
+    EXPECT_FALSE(form.subWindows()->isVisible());
+}
+
+TEST(MainForm, BoxesGoBackToTheirWindowsAtShutdown)
+{
+    TMainForm form(options({}));
+    TFunctionWindows windows;
+    form.setFunctionWindows(&windows);
+    TScrollBoxFix* box = windows.scrollBox(FunctionWindow::Scenarios);
+    form.popupWindow(box);
+    form.shutdown();
+    EXPECT_EQ(box->parentWidget(), windows.window(FunctionWindow::Scenarios));
+}
+
+TEST(ProcessStart, EnvironmentBeforeTheApplication)
+{
+    struct Case {
+        bool marker, root;
+        QByteArray flags;
+        bool software;
+        QList<QPair<QByteArray, QByteArray>> vars;
+    } cases[] = {
+        {false, false, "", false, {}},
+        {false, true, "", false, {{"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
+        {true, false, "", true,
+            {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"}}},
+        {true, false, " --foo ", true,
+            {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                {"QTWEBENGINE_CHROMIUM_FLAGS", "--foo --disable-gpu"}}},
+        {true, true, "--disable-gpu", true,
+            {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                {"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
+    };
+    for (const auto& c : cases) {
+        const auto env = startEnvironment(c.marker, c.root, c.flags);
+        EXPECT_EQ(env.softwareRendering, c.software);
+        EXPECT_EQ(env.variables, c.vars) << c.marker << c.root << c.flags.constData();
+    }
+}
