@@ -174,34 +174,35 @@ void TMainForm::bindHooks()
     QPointer<TMainForm> self(this);
     DefaultClosePopupHook = [self] {
         if (self)
-            self->defaultClosePopup();
+            self->popupbgpanel_->defaultClosePopup();
     };
     PopupOKHook = [self](const QString& title, const QString& message) {
         if (self)
-            self->popupOK(title, message);
+            self->popupbgpanel_->popupOK(title, message);
     };
     PopupYNHook = [self](const QString& title, const QString& message) {
-        return self && self->popupYN(title, message);
+        return self && self->popupbgpanel_->popupYN(title, message);
     };
     PopupOCHook = [self](const QString& title, const QString& message) {
-        return self && self->popupOC(title, message);
+        return self && self->popupbgpanel_->popupOC(title, message);
     };
     PopupOC2Hook
         = [self](const QString& title, const QString& message, const QString& first, const QString& second) {
-              return self && self->popupOC2(title, message, first, second);
+              return self && self->popupbgpanel_->popupOC2(title, message, first, second);
           };
-    PopupPINHook
-        = [self](const QString& title, const QString& pin) { return self && self->popupPIN(title, pin); };
+    PopupPINHook = [self](const QString& title, const QString& pin) {
+        return self && self->popupbgpanel_->popupPIN(title, pin);
+    };
     PopupMVCHook = [self](const QString& title, const QString& message, int code) {
-        return self && self->popupMVC(title, message, code);
+        return self && self->popupbgpanel_->popupMVC(title, message, code);
     };
     PopupWindowHook = [self](QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers) {
         if (self)
-            self->popupWindow2(box, panelBackground, backgroundCloses, closeOthers);
+            self->windowpopupbgpanel_->popupWindow2(box, panelBackground, backgroundCloses, closeOthers);
     };
     ClosePopupWindowHook = [self](QWidget* box) {
         if (self)
-            self->closepopupWindow2(box);
+            self->windowpopupbgpanel_->closepopupWindow2(box);
     };
     PlaySoundHook = [self](const QString& path) {
         if (!self)
@@ -411,92 +412,4 @@ void TMainForm::closeEvent(QCloseEvent* e)
     }
     shutdown();
     e->accept();
-}
-
-int TMainForm::showPopupEx(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
-    const QString& b2, TNProc b1p, TNProc b2p, bool ontop, const QString& pin)
-{
-    return popupbgpanel_->showPopupEx(bigl, l1, l2, b1, b2, std::move(b1p), std::move(b2p), ontop, pin);
-}
-
-int TMainForm::showPopup(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
-    const QString& b2, TNProc b1p, TNProc b2p, bool ontop)
-{
-    return popupbgpanel_->showPopup(bigl, l1, l2, b1, b2, std::move(b1p), std::move(b2p), ontop);
-}
-
-void TMainForm::closePopup(int nr)
-{
-    popupbgpanel_->closePopup(nr);
-}
-
-void TMainForm::defaultClosePopup()
-{
-    popupbgpanel_->defaultClosePopup();
-}
-
-void TMainForm::popupOK(const QString& title, const QString& mess)
-{
-    popupbgpanel_->popupOK(title, mess);
-}
-
-bool TMainForm::popupOC(const QString& title, const QString& mess)
-{
-    return popupbgpanel_->popupOC(title, mess);
-}
-
-bool TMainForm::popupOC2(const QString& title, const QString& mess, const QString& but1, const QString& but2)
-{
-    return popupbgpanel_->popupOC2(title, mess, but1, but2);
-}
-
-bool TMainForm::popupYN(const QString& title, const QString& mess)
-{
-    return popupbgpanel_->popupYN(title, mess);
-}
-
-bool TMainForm::popupPIN(const QString& title, const QString& pin)
-{
-    return popupbgpanel_->popupPIN(title, pin);
-}
-
-bool TMainForm::popupMVC(const QString& title, const QString& mess, int code)
-{
-    return popupbgpanel_->popupMVC(title, mess, code);
-}
-
-void TMainForm::ShowLoadingWithText(const QString& mess)
-{
-    popupbgpanel_->ShowLoadingWithText(mess);
-}
-
-void TMainForm::ShowLoadingForm()
-{
-    popupbgpanel_->ShowLoadingForm();
-}
-
-void TMainForm::HideLoadingForm()
-{
-    popupbgpanel_->HideLoadingForm();
-}
-
-void TMainForm::popupWindow2(
-    QWidget* item, bool usePanelBackground, bool backgroundCanclose, bool closeOthers)
-{
-    windowpopupbgpanel_->popupWindow2(item, usePanelBackground, backgroundCanclose, closeOthers);
-}
-
-void TMainForm::popupWindow(QWidget* item)
-{
-    windowpopupbgpanel_->popupWindow(item);
-}
-
-void TMainForm::closepopupWindow2(QWidget* item)
-{
-    windowpopupbgpanel_->closepopupWindow2(item);
-}
-
-void TMainForm::ClosePopupWindow()
-{
-    windowpopupbgpanel_->ClosePopupWindow();
 }

@@ -61,28 +61,10 @@ public:
     bool registerPowerNotification(bool doRegister);
     void setToFullScreen(bool fs);
 
-    // --- dialogs (the dialog layer) ---
-    int showPopupEx(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
-        const QString& b2, TNProc b1p, TNProc b2p, bool ontop, const QString& pin);
-    int showPopup(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
-        const QString& b2, TNProc b1p, TNProc b2p, bool ontop);
-    void closePopup(int nr);
-    void defaultClosePopup();
-    void popupOK(const QString& title, const QString& mess);
-    bool popupOC(const QString& title, const QString& mess);
-    bool popupOC2(const QString& title, const QString& mess, const QString& but1, const QString& but2);
-    bool popupYN(const QString& title, const QString& mess);
-    bool popupPIN(const QString& title, const QString& pin);
-    bool popupMVC(const QString& title, const QString& mess, int code);
-    void ShowLoadingWithText(const QString& mess);
-    void ShowLoadingForm();
-    void HideLoadingForm();
-
-    // --- sub-windows ---
-    void popupWindow2(QWidget* item, bool usePanelBackground, bool backgroundCanclose, bool closeOthers);
-    void popupWindow(QWidget* item);
-    void closepopupWindow2(QWidget* item);
-    void ClosePopupWindow();
+    // The dialogs (showPopupEx, popupYN, ShowLoadingForm, ...) and the sub-windows
+    // (popupWindow2, ClosePopupWindow, ...) are those of the two layers.
+    TDialogLayer* dialogs() const { return popupbgpanel_; }
+    TSubWindowLayer* subWindows() const { return windowpopupbgpanel_; }
 
     // --- state read by other parts and tests ---
     bool firsttimestart = false;
@@ -96,8 +78,6 @@ public:
     int saveLeft = 0, saveTop = 0, saveWidth = 0, saveHeight = 0;
     bool autoHiding = false;
 
-    TDialogLayer* dialogs() const { return popupbgpanel_; }
-    TSubWindowLayer* subWindows() const { return windowpopupbgpanel_; }
     QWidget* MainPanel() const { return mainPanel_; }
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }

@@ -24,7 +24,7 @@ TSubWindowLayer::TSubWindowLayer(QWidget* parent)
     windowpopuppanel_ = new TStyledPanel(kWindowStyle, this);
     windowpopuppanel_->setObjectName(QStringLiteral("windowpopuppanel"));
     onClick = [this] {
-        if (bgCloses_)
+        if (hosted_.bgcanclose)
             closepopupWindow3();
     };
 }
@@ -41,51 +41,52 @@ void TSubWindowLayer::popupWindow2(
         return;
     if (closeOthers) {
         releaseAll();
-    } else if (windowpopupitem_ && windowpopupitem_ != item) {
-        TPopupWindowInfo info;
-        info.window = windowpopupitem_;
-        info.home = itemHome_;
-        info.hadHome = itemHadHome_;
-        info.homeWatch = itemWatch_;
-        info.bgcanclose = bgCloses_;
-        info.bggrey = windowpopuppanel_->styleName() == kWindowStyle;
-        windowpopupitem_->hide();
-        prevpopupwindows_.push_back(info);
+    } else if (hosted_.window && hosted_.window != item) {
+        TPopupWindowInfo below = hosted_;
+        below.bggrey = windowpopuppanel_->styleName() == kWindowStyle;
+        below.window->hide();
+        prevpopupwindows_.push_back(below);
         ++popupwindowcount_;
+        hosted_ = {};
     }
-    // A box stacked below that is opened again comes up from the stack.
-    for (auto it = prevpopupwindows_.begin(); it != prevpopupwindows_.end(); ++it) {
-        if (it->window == item) {
-            itemHome_ = it->home;
-            itemHadHome_ = it->hadHome;
-            itemWatch_ = it->homeWatch;
-            prevpopupwindows_.erase(it);
-            --popupwindowcount_;
-            break;
+
+    TPopupWindowInfo info;
+    if (hosted_.window == item) {
+        info = hosted_;
+    } else {
+        // A box stacked below that is opened again comes up from the stack.
+        const auto stacked = std::find_if(prevpopupwindows_.begin(), prevpopupwindows_.end(),
+            [item](const TPopupWindowInfo& i) { return i.window == item; });
+        if (stacked != prevpopupwindows_.end()) {
+            info = *stacked;
+            prevpopupwindows_.erase(stacked);
+            popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
+        } else {
+            info.window = item;
+            info.home = item->parentWidget();
+            info.hadHome = info.home != nullptr;
+            if (info.home) {
+                // A box whose window goes away while it is shown here goes with it.
+                QPointer<QWidget> box(item);
+                info.homeWatch = connect(info.home, &QObject::destroyed, this, [this, box] {
+                    if (box)
+                        dropBox(box);
+                });
+            }
+            item->setParent(windowpopuppanel_);
         }
     }
+    info.bgcanclose = backgroundCanclose;
+    host(info, usePanelBackground);
+}
 
+void TSubWindowLayer::host(const TPopupWindowInfo& info, bool panelBackground)
+{
     showInFront();
-    windowpopuppanel_->setStyleName(usePanelBackground ? kWindowStyle : kNoBackground);
-    bgCloses_ = backgroundCanclose;
-
-    if (item->parentWidget() != windowpopuppanel_) {
-        itemHome_ = item->parentWidget();
-        itemHadHome_ = item->parentWidget() != nullptr;
-        if (itemHome_) {
-            // A box whose window goes away while it is shown here goes with it.
-            QPointer<QWidget> box(item);
-            itemWatch_ = connect(itemHome_, &QObject::destroyed, this, [this, box] {
-                if (box)
-                    dropBox(box);
-            });
-        } else
-            itemWatch_ = {};
-        item->setParent(windowpopuppanel_);
-    }
-    windowpopupitem_ = item;
+    windowpopuppanel_->setStyleName(panelBackground ? kWindowStyle : kNoBackground);
+    hosted_ = info;
     placeHosted();
-    item->show();
+    info.window->show();
 }
 
 void TSubWindowLayer::popupWindow(QWidget* item)
@@ -95,7 +96,7 @@ void TSubWindowLayer::popupWindow(QWidget* item)
 
 void TSubWindowLayer::closepopupWindow2(QWidget* item)
 {
-    if (item && item == windowpopupitem_)
+    if (item && item == hosted_.window)
         ClosePopupWindow();
 }
 
@@ -111,54 +112,32 @@ void TSubWindowLayer::ClosePopupWindow()
 
 void TSubWindowLayer::closeHosted(bool askInner)
 {
-    if (askInner && popupwindowcount_ == 0 && windowpopupitem_ && closeInner) {
+    if (askInner && popupwindowcount_ == 0 && hosted_.window && closeInner) {
         const auto inner = closeInner;
-        if (inner(windowpopupitem_))
+        if (inner(hosted_.window))
             return;
     }
-    if (windowpopupitem_)
-        giveBack(windowpopupitem_, itemHome_, itemHadHome_, itemWatch_);
-    windowpopupitem_ = nullptr;
-    itemHome_ = nullptr;
-    itemHadHome_ = false;
-    itemWatch_ = {};
-
+    giveBackHosted();
     while (!prevpopupwindows_.empty()) {
         const TPopupWindowInfo info = prevpopupwindows_.back();
         prevpopupwindows_.pop_back();
         popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
-        if (!info.window)
-            continue;
-        windowpopupitem_ = info.window;
-        itemHome_ = info.home;
-        itemHadHome_ = info.hadHome;
-        itemWatch_ = info.homeWatch;
-        showInFront();
-        windowpopuppanel_->setStyleName(info.bggrey ? kWindowStyle : kNoBackground);
-        bgCloses_ = info.bgcanclose;
-        placeHosted();
-        info.window->show();
-        return;
+        if (info.window) {
+            host(info, info.bggrey);
+            return;
+        }
     }
     hide();
     popupwindowcount_ = 0;
-    bgCloses_ = false;
 }
 
 void TSubWindowLayer::releaseAll()
 {
     for (const auto& info : prevpopupwindows_)
-        if (info.window)
-            giveBack(info.window, info.home, info.hadHome, info.homeWatch);
+        giveBack(info);
     prevpopupwindows_.clear();
     popupwindowcount_ = 0;
-    if (windowpopupitem_)
-        giveBack(windowpopupitem_, itemHome_, itemHadHome_, itemWatch_);
-    windowpopupitem_ = nullptr;
-    itemHome_ = nullptr;
-    itemHadHome_ = false;
-    itemWatch_ = {};
-    bgCloses_ = false;
+    giveBackHosted();
     hide();
 }
 
@@ -167,7 +146,7 @@ void TSubWindowLayer::relayout()
     if (!isVisible())
         return;
     showInFront();
-    if (windowpopupitem_)
+    if (hosted_.window)
         placeHosted();
 }
 
@@ -183,7 +162,7 @@ void TSubWindowLayer::showInFront()
 
 void TSubWindowLayer::placeHosted()
 {
-    QWidget* item = windowpopupitem_;
+    QWidget* item = hosted_.window;
     const auto fit = dialoggeometry::subWindowPanel(preferedSizeOf(item), size());
     windowpopuppanel_->setGeometry(fit.panel);
     item->setGeometry(QRect(QPoint(0, 0), fit.panel.size()));
@@ -193,14 +172,22 @@ void TSubWindowLayer::placeHosted()
     }
 }
 
-void TSubWindowLayer::giveBack(
-    QWidget* box, QWidget* home, bool hadHome, const QMetaObject::Connection& watch)
+void TSubWindowLayer::giveBackHosted()
 {
-    disconnect(watch);
+    giveBack(hosted_);
+    hosted_ = {};
+}
+
+void TSubWindowLayer::giveBack(const TPopupWindowInfo& info)
+{
+    disconnect(info.homeWatch);
+    QWidget* box = info.window;
+    if (!box)
+        return;
     box->hide();
-    if (home)
-        box->setParent(home);
-    else if (!hadHome)
+    if (info.home)
+        box->setParent(info.home);
+    else if (!info.hadHome)
         box->setParent(nullptr);
     else
         box->deleteLater(); // its window is gone: nobody else owns it
@@ -208,19 +195,17 @@ void TSubWindowLayer::giveBack(
 
 void TSubWindowLayer::dropBox(QWidget* box)
 {
-    if (box == windowpopupitem_) {
-        itemHome_ = nullptr;
-        itemHadHome_ = true;
+    if (box == hosted_.window) {
+        hosted_.home = nullptr;
         closeHosted(false);
         return;
     }
-    for (auto it = prevpopupwindows_.begin(); it != prevpopupwindows_.end(); ++it) {
-        if (it->window == box) {
-            prevpopupwindows_.erase(it);
-            popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
-            box->hide();
-            box->deleteLater();
-            return;
-        }
-    }
+    const auto it = std::find_if(prevpopupwindows_.begin(), prevpopupwindows_.end(),
+        [box](const TPopupWindowInfo& i) { return i.window == box; });
+    if (it == prevpopupwindows_.end())
+        return;
+    prevpopupwindows_.erase(it);
+    popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
+    box->hide();
+    box->deleteLater();
 }

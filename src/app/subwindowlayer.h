@@ -42,7 +42,7 @@ public:
     // The window was resized.
     void relayout();
 
-    QWidget* windowpopupitem() const { return windowpopupitem_; }
+    QWidget* windowpopupitem() const { return hosted_.window; }
     int popupwindowcount() const { return popupwindowcount_; }
     const std::vector<TPopupWindowInfo>& prevpopupwindows() const { return prevpopupwindows_; }
     TStyledPanel* panel() const { return windowpopuppanel_; }
@@ -51,17 +51,17 @@ private:
     void showInFront();
     void placeHosted();
     void closeHosted(bool askInner);
-    void giveBack(QWidget* box, QWidget* home, bool hadHome, const QMetaObject::Connection& watch);
+    void host(const TPopupWindowInfo& info, bool panelBackground);
+    // Hands the hosted box back and hosts nothing.
+    void giveBackHosted();
+    void giveBack(const TPopupWindowInfo& info);
     // The window a box came from was freed while the box was here.
     void dropBox(QWidget* box);
     void setBackgroundCloses(bool on);
 
     TStyledPanel* windowpopuppanel_ = nullptr;
-    QPointer<QWidget> windowpopupitem_;
-    QPointer<QWidget> itemHome_;
-    bool itemHadHome_ = false;
-    QMetaObject::Connection itemWatch_;
-    bool bgCloses_ = false;
+    // The hosted box; its bgcanclose says whether a background click closes it.
+    TPopupWindowInfo hosted_;
     int popupwindowcount_ = 0;
     std::vector<TPopupWindowInfo> prevpopupwindows_;
 };

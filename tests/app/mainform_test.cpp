@@ -65,7 +65,7 @@ TEST(MainForm, CreationBindsTheDialogHooks)
         // A message goes on the layer and stays until closed.
         ShowTitledMessage("Title", "Text");
         EXPECT_EQ(form.dialogs()->label2()->text(), "Text");
-        form.defaultClosePopup();
+        form.dialogs()->defaultClosePopup();
         EXPECT_FALSE(form.dialogs()->isVisible());
     }
     // Without a main window every question answers no.
@@ -163,7 +163,7 @@ TEST(MainForm, HostedLayoutStaysBelowDialogsAndSubWindows)
     TMainForm form(options({}));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.showPopup("", "Still here", "", "OK", "", nullptr, nullptr, false);
+    form.dialogs()->showPopup("", "Still here", "", "OK", "", nullptr, nullptr, false);
     auto* layout = new QWidget;
     form.hostLayout(layout);
     const auto kids = form.MainPanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -182,7 +182,7 @@ TEST(MainForm, HostedLayoutStaysBelowDialogsAndSubWindows)
 TEST(MainForm, LoadingDialogClosesWhenALayoutArrives)
 {
     TMainForm form(options({}));
-    form.ShowLoadingForm();
+    form.dialogs()->ShowLoadingForm();
     EXPECT_FALSE(form.dialogs()->queue().empty());
     form.hostLayout(new QWidget);
     EXPECT_TRUE(form.dialogs()->queue().empty());
@@ -219,7 +219,7 @@ TEST(MainForm, BoxesGoBackToTheirWindowsAtShutdown)
     TFunctionWindows windows;
     form.setFunctionWindows(&windows);
     TScrollBoxFix* box = windows.scrollBox(FunctionWindow::Scenarios);
-    form.popupWindow(box);
+    form.subWindows()->popupWindow(box);
     form.shutdown();
     EXPECT_EQ(box->parentWidget(), windows.window(FunctionWindow::Scenarios));
 }
