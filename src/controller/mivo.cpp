@@ -1,0 +1,384 @@
+#include "controller/mivo.h"
+
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "controller/mivointernal.h"
+#include "link/connectorapi.h"
+#include "link/settings.h"
+
+#include <QDateTime>
+
+std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
+std::function<void(double scale)> PageScaleHook;
+TZCSRect ZCSInfo;
+
+namespace mivo {
+
+QString tr(const QString& key)
+{
+    // The translation table plugs in here once the base layer offers it.
+    return key;
+}
+
+QString switchLanguage(const QString& code)
+{
+    return code;
+}
+
+} // namespace mivo
+
+namespace {
+constexpr int kTimerMs = 2000;
+}
+
+TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory webCallFactory)
+    : QObject(owner)
+    , connectorFactory_(std::move(connectorFactory))
+    , webCallFactory_(std::move(webCallFactory))
+{
+    nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (MakeStatisticsRegistry)
+        statistics_ = MakeStatisticsRegistry(owner);
+    DeviceName = DefaultDeviceName();
+
+    RequestForgetHook = [this](TzarvoRequest* r) { RemoveAllRequests(r); };
+
+    if (connectorFactory_)
+        zarvoConnector = connectorFactory_(this);
+    bindConnector();
+
+    reconnecttimer_.setInterval(kTimerMs);
+    connect(&reconnecttimer_, &QTimer::timeout, this, &TMivo::onReconnectTimer);
+
+    getWindowsMessageFromServer();
+}
+
+TMivo::~TMivo()
+{
+    reconnecttimer_.stop();
+    activetimer_.reset();
+    cancelAllHTTPcalls();
+    httpcalls.clear();
+    finishedCalls_.clear();
+    // The connector goes first: after it no connection thread writes to a request any more.
+    zarvoConnector.reset();
+    deleteLayout();
+    MultiGetRequests.clear();
+    {
+        QMutexLocker lock(&allrequestsfreeLock_);
+        while (!allrequestsfree_.empty()) {
+            auto r = std::move(allrequestsfree_.back());
+            allrequestsfree_.pop_back();
+            lock.unlock();
+            r.reset();
+            lock.relock();
+        }
+    }
+    std::vector<TzarvoRequest*> left;
+    {
+        QMutexLocker lock(&allrequestsLock_);
+        left.assign(allrequests_.begin(), allrequests_.end());
+        allrequests_.clear();
+    }
+    for (TzarvoRequest* r : left)
+        std::unique_ptr<TzarvoRequest>(r).reset();
+    RequestForgetHook = nullptr;
+}
+
+void TMivo::bindConnector()
+{
+    if (!zarvoConnector)
+        return;
+    auto* c = zarvoConnector.get();
+    c->onConnectionSucces = [this](int sc, const QString& s) { ConnectionSucces(sc, s); };
+    c->onConnectionFailed = [this](int en, int sc, const QString& s) { ConnectionFailed(en, sc, s); };
+    c->onConnectionDisconnected = [this](const QString& s) { ConnectionDisconnect(s); };
+    c->onStatusData = [this](const QString& s) { ProcessStatusData(s); };
+    c->onRequestSucces = [this](TzarvoRequest* r) { RequestSucces(r); };
+    c->onRequestFailed = [this](TzarvoRequest* r) { RequestFailed(r); };
+    c->onSSLFail = [this] { getDeviceAppCert(); };
+}
+
+void TMivo::log(const QString& text)
+{
+    Log(text);
+}
+
+TzarvoSettings* TMivo::currentAccount() const
+{
+    if (settings.empty())
+        return nullptr;
+    const int i = qBound(0, accountnr, int(settings.size()) - 1);
+    return settings[size_t(i)].get();
+}
+
+void TMivo::setActive(bool a)
+{
+    if (a == active)
+        return;
+    active = a;
+    if (!a) {
+        reconnecttimer_.stop();
+        return;
+    }
+    ResetWarnings();
+    startActiveTimer();
+    reconnecttimer_.start();
+}
+
+void TMivo::startActiveTimer()
+{
+    justActive = true;
+    activetimer_ = std::make_unique<QTimer>();
+    activetimer_->setSingleShot(true);
+    activetimer_->setInterval(kTimerMs);
+    connect(activetimer_.get(), &QTimer::timeout, this, &TMivo::onActiveTimer);
+    activetimer_->start();
+}
+
+void TMivo::onActiveTimer()
+{
+    // The timer may not be freed inside its own timeout.
+    if (activetimer_) {
+        activetimer_->stop();
+        activetimer_.release()->deleteLater();
+    }
+    justActive = false;
+    if (layout)
+        layout->RefreshValues(this);
+}
+
+bool TMivo::activeTimerRunning() const
+{
+    return activetimer_ && activetimer_->isActive();
+}
+
+bool TMivo::reconnectTimerActive() const
+{
+    return reconnecttimer_.isActive();
+}
+
+void TMivo::ResetWarnings()
+{
+    OtherWarning = OtherWarning2 = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
+    UPSKStatusWarning = UPSKStatusWarning3 = false;
+    lastCertLoad = 0;
+}
+
+void TMivo::onReconnectTimer()
+{
+    if (ConfigWindowOpen)
+        return;
+    TzarvoSettings* acc = currentAccount();
+    if (!acc || (acc->LocalHost.isEmpty() && acc->RemoteHost.isEmpty()))
+        return;
+    if (!connecting && !connected)
+        Reconnect();
+}
+
+void TMivo::Reconnect()
+{
+    TzarvoSettings* acc = currentAccount();
+    if (zarvoConnector)
+        zarvoConnector->settings = acc;
+    if (statistics_)
+        statistics_->resetLoad();
+    setConnectionStatus(2);
+    if (!acc || (acc->LocalHost.isEmpty() && acc->RemoteHost.isEmpty()) || acc->Username.isEmpty()
+        || acc->Password.isEmpty()) {
+        log(QStringLiteral("Mivo.Reconnect"));
+        setConnectionStatus(1);
+        if (zarvoConnector)
+            zarvoConnector->Disconnect();
+        return;
+    }
+    connecting = true;
+    log(QStringLiteral("Mivo.Reconnect"));
+    if (zarvoConnector)
+        zarvoConnector->Reconnect();
+}
+
+void TMivo::Disconnect()
+{
+    setConnectionStatus(1);
+    if (zarvoConnector)
+        zarvoConnector->Disconnect();
+    log(QStringLiteral("Mivo.Disconnect"));
+}
+
+IzarvoStatusIconHeader* TMivo::statusIconHeader() const
+{
+    return statusHeaderObj_ ? statusHeader_ : nullptr;
+}
+
+void TMivo::setConnectionStatus(int newStatus)
+{
+    log(QStringLiteral("Mivo.setConnectionStatus %1").arg(newStatus));
+    IzarvoStatusIconHeader* header = statusIconHeader();
+    if (newStatus == currentStatus && header && header->hasStatusImage())
+        return;
+    currentStatus = newStatus;
+    if (!header)
+        return;
+    int icon = 0;
+    if (demo != 0) {
+        icon = 419;
+    } else if (newStatus == 2) {
+        icon = 415;
+    } else if (newStatus == 3) {
+        icon = 411;
+    } else if (newStatus == 4) {
+        if (layout && basePage && basePage->childCount() > 0)
+            resetVisEnToAppOpen();
+        icon = 419;
+    }
+    if (icon)
+        header->setStatusIcon(icon);
+}
+
+void TMivo::updateStatusIcon()
+{
+    const int previous = currentStatus;
+    setConnectionStatus(-1);
+    setConnectionStatus(previous);
+}
+
+void TMivo::setStatusIconHeader(IzarvoStatusIconHeader* newSI)
+{
+    if (newSI == statusIconHeader())
+        return;
+    statusHeader_ = newSI;
+    statusHeaderObj_ = newSI ? newSI->headerObject() : nullptr;
+    if (newSI && currentStatus > 0) {
+        log(QStringLiteral("Mivo.setStatusIconHeader"));
+        updateStatusIcon();
+    }
+}
+
+void TMivo::ConnectionSucces(int SC, const QString& s)
+{
+    connecting = false;
+    connected = true;
+    log(QStringLiteral("Mivo.ConnectionSucces"));
+    setConnectionStatus(4);
+    if (onLog)
+        onLog(s);
+    if (SC == 202)
+        WarningNR(3, false);
+    else if (SC == 203)
+        WarningNR(4, false);
+    else if (SC == 204)
+        WarningNR(5, false);
+}
+
+void TMivo::ConnectionFailed(int EN, int SC, const QString& s)
+{
+    connecting = false;
+    connected = false;
+    log(QStringLiteral("Mivo.ConnectionFailed"));
+    setConnectionStatus(3);
+    if (onLog)
+        onLog(s);
+    if (const int w = ConnectionFailedWarning(EN, SC))
+        WarningNR(w, false);
+}
+
+int ConnectionFailedWarning(int errorNr, int statusCode)
+{
+    if (errorNr == 111) {
+        switch (statusCode) {
+        case 98:
+        case 99:
+        case 100:
+        case 102:
+        case 103:
+        case 104:
+            return 12;
+        case 101:
+            return 11;
+        case 105:
+            return 15;
+        case 106:
+            return 14;
+        case 107:
+            return 21;
+        case 429:
+            return 22;
+        default:
+            return 0;
+        }
+    }
+    if (statusCode == 429)
+        return 22;
+    return errorNr == 110 ? 0 : 2;
+}
+
+void TMivo::ConnectionDisconnect(const QString& s)
+{
+    connecting = false;
+    connected = false;
+    log(QStringLiteral("Mivo.ConnectionDisconnect"));
+    setConnectionStatus(3);
+    if (onLog)
+        onLog(s);
+}
+
+void TMivo::ProcessStatusData(const QString& S)
+{
+    if (layout && demo == 0)
+        layout->processStatusData(S);
+}
+
+void TMivo::ProcessStatusDataDemo(const QString& S)
+{
+    if (layout && demo != 0)
+        layout->processStatusData(S);
+}
+
+void TMivo::UserAction()
+{
+    if (onUserAction)
+        onUserAction();
+}
+
+void TMivo::GotoAccount(int i)
+{
+    if (onGotoAccount)
+        onGotoAccount(i);
+}
+
+void TMivo::GotoPageNr(int i)
+{
+    if (layout)
+        layout->GotoPageNr(i);
+}
+
+void TMivo::resetVisiblePageComponents()
+{
+    if (layout)
+        layout->iconsVisibilityUpdate();
+}
+
+void TMivo::resetVisEnToAppOpen()
+{
+    if (basePage)
+        basePage->resetVisEnToAppOpen();
+}
+
+void TMivo::setLayout(IzarvoLayout* newLayout)
+{
+    if (newLayout == layout && newLayout)
+        return;
+    deleteLayout();
+    layout = newLayout;
+    layoutObj_ = newLayout ? newLayout->layoutObject() : nullptr;
+}
+
+void TMivo::deleteLayout()
+{
+    // The main panel may have freed the layout with itself; the guard tells.
+    std::unique_ptr<QObject> obj(layoutObj_.data());
+    layout = nullptr;
+    layoutObj_ = nullptr;
+}

@@ -1,0 +1,325 @@
+#pragma once
+// The one controller object: connection, requests and replies, accounts, settings file,
+// numbered warnings and the calls to the maker's web service.
+#include "base/request.h"
+#include "base/types.h"
+#include "controller/services.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+class TzarvoConnectorBase;
+class TzarvoSettings;
+
+// Relay-service diagnosis of one account, read by the settings window.
+struct TZCSRect {
+    bool zcsinfoUS = false;
+    bool zcsinfoDS = false;
+    bool zcsinfoDE = false;
+    int zcsinfoDV = 1;
+    bool zcsinfosuccess = false;
+    bool zcsinfodone = false;
+};
+extern TZCSRect ZCSInfo;
+
+// Error number of a request that a connection handed back unanswered when it ended: released
+// without a report (the connection's own end is reported as a connection event).
+constexpr int kErrRequestHandedBack = 112;
+
+// One call to the maker's web service on its own thread. The result always arrives on the UI
+// thread, failures included.
+struct WebCallResult {
+    bool ok = false; // completed with an HTTP status of 2xx
+    int httpCode = 0; // HTTP status when one arrived
+    bool bodyText = false;
+    QString text; // the body when it is text
+    QByteArray body; // the body as bytes
+    QString contentType;
+};
+
+class IzarvoWebCall {
+public:
+    virtual ~IzarvoWebCall() = default;
+    int sid = 0;
+    std::function<void(IzarvoWebCall* call, const WebCallResult& result)> onFinished;
+    // method empty: POST with a body, GET without.
+    virtual void start(const QString& url, const QByteArray& formBody, const QString& method) = 0;
+    // Stops the call; its result is never reported.
+    virtual void cancel() = 0;
+};
+
+using ConnectorFactory = std::function<std::unique_ptr<TzarvoConnectorBase>(QObject* owner)>;
+using WebCallFactory = std::function<std::unique_ptr<IzarvoWebCall>(QObject* owner)>;
+
+// Texts of the numbered warnings: the translation key shown for warning nr (empty: none).
+// shortPassword: the current account's password has fewer than 6 characters.
+QString WarningKey(int nr, bool shortPassword);
+// Which warning a failed connection race raises (0: none).
+int ConnectionFailedWarning(int errorNr, int statusCode);
+
+// A start-up message of the web service, read from its flat JSON form.
+struct StartupMessage {
+    QString title;
+    QString message;
+    QString buttonTitle;
+    QString buttonLink;
+};
+std::optional<StartupMessage> ParseStartupMessage(const QString& body);
+// Relay information reply "SU SD 1 12"; false when it has fewer than four parts.
+bool ParseZCSInfo(const QString& body, TZCSRect& info);
+
+// "host" or "host:port"; nullopt when the port is no number.
+std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
+
+class TMivo : public QObject {
+    Q_OBJECT
+public:
+    // connectorFactory empty: the real connector of the link layer.
+    explicit TMivo(
+        QObject* owner, ConnectorFactory connectorFactory = {}, WebCallFactory webCallFactory = {});
+    ~TMivo() override;
+
+    // --- fields, in the order the rest of the program knows them ---
+    std::vector<std::unique_ptr<IzarvoWebCall>> httpcalls;
+    bool MultiSendStarted = false;
+    QString MultiSendString;
+    bool MultiGetStarted = false;
+    QString MultiGetRequestString;
+    bool connecting = false;
+    bool connected = false;
+    int demo = 0;
+    bool OtherWarning = false, OtherWarning2 = false, OtherWarning3 = false, OtherWarning4 = false,
+         OtherWarning5 = false, OtherWarning6 = false, UPSKStatusWarning3 = false, UPSKStatusWarning = false;
+    int introdone = 0;
+    QString SetupPIN;
+    bool PINreqFirmwareUpdate = false, PINreqPWR = false, PINreqScene = false, PINreqScheduler = false,
+         PINreqSimu = false, PINreqStyle = false, PINreqAlert = false;
+    int currentStatus = -1;
+    // Configuration tree of the current account, owned (made by the layout load).
+    std::unique_ptr<IzarvoPageNode> basePage;
+    std::unique_ptr<TzarvoConnectorBase> zarvoConnector;
+    int accountnr = 0;
+    // Page interface of the current account; owned (see setLayout).
+    IzarvoLayout* layout = nullptr;
+    std::vector<std::unique_ptr<TzarvoSettings>> settings;
+    bool inConfigMenu = false;
+    bool active = false;
+    bool justActive = false;
+    bool FSButtons = false;
+    bool autosnap = false;
+    bool autohide = false;
+    QString Lang = QStringLiteral("en");
+    float GSF = 1.0f;
+    QString DeviceName;
+    bool DeviceNameChanged = false;
+    int WinState = 0, WinLeft = 0, WinTop = 0, WinWidth = 0, WinHeight = 0;
+    qint64 lastCertLoad = 0;
+
+    // Address of the maker's support forum, ending the text of warning 22.
+    QString supportForumAddress;
+
+    // --- events ---
+    TSProc onLog;
+    TSProc onProfilesLoaded;
+    TNProc onLayoutChanged;
+    TNProc onLoadProfileFailed;
+    TNProc onUserAction;
+    TIProc onGotoAccount;
+    TIProc onGotoMenu;
+    SLIBProc onScenesListLoaded;
+    TISProc onSceneAdded;
+    SDLProc onSceneItemsLoaded;
+    SLIProc onCommandsLoaded;
+    SLIProc onPartsItemsLoaded;
+    SIMUProc onSimuItemsLoaded;
+    SCLProc onSchedulersLoaded;
+    ALProc onAlertsLoaded;
+    TNProc onHideLoadingForm;
+    TNProc onShowLoadingForm;
+    TNProc onAlert;
+    SSSProc onSnapShotLoad;
+    TNProc onZCSInfoDone;
+    TFProc onAccountCheckResult;
+
+    // Milliseconds since 1970; tests move it.
+    std::function<qint64()> nowMs;
+
+    // The current account (never none once the settings were loaded).
+    TzarvoSettings* currentAccount() const;
+
+    // --- object, activation, connection ---
+    void setActive(bool a);
+    void onActiveTimer();
+    void onReconnectTimer();
+    void ResetWarnings();
+    void Reconnect();
+    void Disconnect();
+    void setConnectionStatus(int newStatus);
+    void updateStatusIcon();
+    void setStatusIconHeader(IzarvoStatusIconHeader* newSI);
+    IzarvoStatusIconHeader* statusIconHeader() const;
+    void ConnectionSucces(int SC, const QString& s);
+    void ConnectionFailed(int EN, int SC, const QString& s);
+    void ConnectionDisconnect(const QString& s);
+    void ProcessStatusData(const QString& S);
+    void ProcessStatusDataDemo(const QString& S);
+    void UserAction();
+    void GotoAccount(int i);
+    void GotoPageNr(int i);
+    void resetVisiblePageComponents();
+    void resetVisEnToAppOpen();
+    // Takes the layout over (the previous one is freed); none frees the current one.
+    void setLayout(IzarvoLayout* newLayout);
+    void deleteLayout();
+    bool reconnectTimerActive() const;
+    bool activeTimerRunning() const;
+
+    // --- request builders ---
+    void getValueForGroup(const QString& statusgroup, QObject* Sender, int Tag);
+    void initMultiRequest();
+    void doMultiRequest();
+    void setValueForGroup(const QString& group, const QString& EIS, const QString& value, QObject* Sender);
+    void setValueForCID(const QString& value, qint64 CID, int valuetype, QObject* Sender);
+    void initMultiSend();
+    void doMultiSend();
+    void getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart);
+    void getPWRjson(QObject* Sender, quint64 sid);
+    void execOnPWR(QObject* Sender, quint64 sid, const QString& command);
+    void getAccessToken(QObject* Sender, const QString& tokentype, int comtype);
+    void reloadConfigProxy(QObject* Sender);
+    void getProfiles(QObject* Sender);
+    void getAlertLog(QObject* Sender, qint64 SinceWhen);
+    void SetDeviceToken();
+    // With an access code the web service answers; without one the controller.
+    void getSnapShot(int snapshot, int snapdevice, const QString& snapac, QObject* Sender);
+    void getFirmwareInfo(QObject* Sender);
+    void getFirmwareUpdate(QObject* Sender, bool onlystatus);
+    void getScenes(QObject* Sender);
+    void getScene(int sceneID, QObject* Sender);
+    void learnScene(int sceneID);
+    void deleteScene(int sceneID, QObject* Sender);
+    void renameScene(int sceneID, const QString& newName, QObject* Sender);
+    void addScene(QObject* Sender);
+    void saveScene(const QString& scenedata, QObject* Sender);
+    void previewComponents(const QString& compString, QObject* Sender);
+    void PageOpened(int p);
+    void getCommands(QObject* Sender);
+    void getSchedulers(QObject* Sender);
+    void getScheduleParts(QObject* Sender);
+    void saveScheduler(const QString& schdata, QObject* Sender);
+    void getSimulation(QObject* Sender);
+    void saveSimulation(const QString& simudata, QObject* Sender);
+    void setSimulationStatus(int nstatus, QObject* Sender);
+    void getStatistics(const QString& sid, QObject* Sender);
+    void enableRemoteAccess();
+    void disableRemoteAccess();
+    // A configuration image without a download address.
+    void getLocalImage(int profile, int imageID);
+    void getSonosImage(const QString& urls, QObject* Sender);
+
+    // --- reply dispatch and request lifetime ---
+    void RequestSucces(TzarvoRequest* req);
+    void RequestFailed(TzarvoRequest* req);
+    void RemoveAllSenders(QObject* s);
+    void RemoveAllRequests(TzarvoRequest* s);
+    void FreeDelayed(TzarvoRequest* s);
+    void cancelAllHTTPcalls();
+    int outstandingCount() const;
+    int completedCount() const;
+    bool isOutstanding(TzarvoRequest* r) const;
+    // The reads gathered for the next multi read.
+    const std::vector<std::unique_ptr<TzarvoRequest>>& gatheredReads() const { return MultiGetRequests; }
+
+    // --- numbered warnings; answers whether a dialog was shown ---
+    bool WarningNR(int i, bool alwaysshow);
+
+    // --- settings file ---
+    void loadSettings(const QString& fn);
+    void saveSettings(const QString& fn);
+    // The path the program uses: the per-user folder and "settings.zcf".
+    static QString settingsFilePath();
+
+    // --- web service, account check, certificate question ---
+    void getWindowsMessageFromServer();
+    void getFirmwareUpdateAV(const QString& SN, const QString& username, QObject* Sender);
+    void getZCSinfoFromServer(const TzarvoSettings& msetting);
+    void tryEnableZCS();
+    // False when the port of HT is no number (nothing is sent). accountCert: the expected
+    // fingerprint of the account being checked.
+    bool checkAccountSettings(const QString& UN, const QString& PW, const QString& SK, const QString& HT,
+        bool useZCS, QObject* Sender, int tag, const QString& accountCert);
+    // Bound to the connector's certificate failure; returns at once.
+    void getDeviceAppCert();
+    void getDeviceAppCertSync();
+    void getMVCSync();
+
+private:
+    // Seams for the parsers, demo device and image cache that plug in here.
+    void applyProfileXML(const QString& xml);
+    void applyReplyXML(int toDo, const QString& xml);
+    void imageCacheStore(int imageId, const QByteArray& data);
+    void imageCacheNext();
+
+    void log(const QString& text);
+    void bindConnector();
+    void startActiveTimer();
+    // Puts a new request on the outstanding list and hands it to the connector.
+    TzarvoRequest* send(std::unique_ptr<TzarvoRequest> r, bool persistent, int side = 0);
+    std::unique_ptr<TzarvoRequest> makeRequest(
+        const QString& path, int ver, int subver, const QString& body, int toDo, QObject* sender);
+    QString md5Line() const;
+    bool singleLine(std::initializer_list<QString> values, const char* op);
+    void watchSender(QObject* s);
+    void makeTwins(const QString& path, const QString& body, int toDo, QObject* Sender);
+
+    void handleReply(TzarvoRequest* req);
+    void dispatchSingleRead(TzarvoRequest* req);
+    void dispatchMultiRead(TzarvoRequest* req);
+    void failureAlways(TzarvoRequest* req);
+    void failureAfterWarnings(TzarvoRequest* req);
+
+    IzarvoWebCall* startWebCall(const QString& path, const QByteArray& body, const QString& method,
+        std::function<void(IzarvoWebCall*, const WebCallResult&)> handler);
+    void finishWebCall(IzarvoWebCall* call);
+    void FinishWindowsMessage(const WebCallResult& r);
+    void runCertificateQuestion();
+
+    ConnectorFactory connectorFactory_;
+    WebCallFactory webCallFactory_;
+    std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
+    QTimer reconnecttimer_;
+    std::unique_ptr<QTimer> activetimer_;
+    QPointer<QObject> statusHeaderObj_;
+    IzarvoStatusIconHeader* statusHeader_ = nullptr;
+    QPointer<QObject> layoutObj_;
+
+    // Outstanding requests: owned here from their builder until they complete.
+    mutable QMutex allrequestsLock_;
+    std::unordered_set<TzarvoRequest*> allrequests_;
+    // Completed requests, freed once 21 s old by a later completion.
+    mutable QMutex allrequestsfreeLock_;
+    std::deque<std::unique_ptr<TzarvoRequest>> allrequestsfree_;
+    std::vector<std::unique_ptr<TzarvoRequest>> MultiGetRequests;
+    // Twins whose other half succeeded: their failure is silent.
+    std::unordered_set<TzarvoRequest*> settledTwins_;
+    QSet<QObject*> watchedSenders_;
+    TzarvoRequest* dispatching_ = nullptr;
+
+    std::vector<std::unique_ptr<IzarvoWebCall>> finishedCalls_;
+    bool certQuestionQueued_ = false;
+    // The settings file could not be read whole: kept aside before the first save.
+    QString damagedSettingsFile_;
+};

@@ -1,0 +1,522 @@
+// Reply dispatch by reply code, twin settlement and the lifetime of requests.
+#include "base/dialoghooks.h"
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "link/connectorapi.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+template <class T> T* as(QObject* o)
+{
+    return o ? dynamic_cast<T*>(o) : nullptr;
+}
+
+// Splits a reply at line feeds; a CR before the line feed is not part of the line.
+template <class F> void forEachLine(const QString& text, F&& f)
+{
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = n;
+        qsizetype len = end - start;
+        if (len > 0 && text.at(start + len - 1) == QLatin1Char('\r'))
+            --len;
+        f(QStringView(text).mid(start, len));
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+void TMivo::RequestSucces(TzarvoRequest* req)
+{
+    if (!req)
+        return;
+    RemoveAllRequests(req);
+    settledTwins_.erase(req);
+    const int sc = req->statusCode;
+    if (sc == 202) {
+        if (req->toDo != 2 && req->toDo != 51 && req->toDo != 52 && !inConfigMenu && req->doReturn
+            && !justActive)
+            WarningNR(3, false);
+    } else if (sc == 203 || sc == 204) {
+        if (!inConfigMenu && req->doReturn)
+            WarningNR(sc == 203 ? 4 : 5, false);
+    }
+    if (req->simuPlayback && !inConfigMenu && req->doReturn)
+        WarningNR(24, false);
+
+    // Once one twin has an answer, the other's later failure says nothing.
+    if (TzarvoRequest* twin = req->relatedRequest) {
+        if (isOutstanding(twin)) {
+            twin->doReturn = false;
+            settledTwins_.insert(twin);
+        }
+    }
+    dispatching_ = req;
+    handleReply(req);
+    dispatching_ = nullptr;
+    FreeDelayed(req);
+}
+
+void TMivo::handleReply(TzarvoRequest* req)
+{
+    const bool wanted = req->doReturn;
+    QObject* sender = wanted ? req->sender : nullptr;
+    const QString& text = req->requestResultString;
+    switch (req->toDo) {
+    case 1:
+        if (wanted)
+            dispatchSingleRead(req);
+        break;
+    case 2:
+        OtherWarning = OtherWarning2 = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
+        RemoveAllSenders(nullptr);
+        startActiveTimer();
+        reconnecttimer_.start();
+        applyProfileXML(text);
+        break;
+    case 3:
+        if (onProfilesLoaded)
+            onProfilesLoaded(text);
+        break;
+    case 5:
+        if (wanted)
+            dispatchMultiRead(req);
+        break;
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 15:
+    case 17:
+    case 24:
+    case 30:
+        applyReplyXML(req->toDo, text);
+        break;
+    case 12:
+        if (onAccountCheckResult)
+            onAccountCheckResult(req->statusCode, req->tag, QString());
+        break;
+    case 18:
+        if (auto* st = as<IzarvoStatisticsReceiver>(sender))
+            st->parseXMLString(text);
+        break;
+    case 19:
+    case 20:
+        if (wanted && onHideLoadingForm)
+            onHideLoadingForm();
+        break;
+    case 38:
+    case 39:
+    case 40:
+        if (wanted && FirmwareResultHook)
+            FirmwareResultHook(req->toDo == 40 ? 1 : 3, req->statusCode, text);
+        break;
+    case 42:
+        if (auto* web = as<IzarvoWebCellReceiver>(sender))
+            web->PWRHTMLLoaded(text);
+        else if (as<IzarvoFunctionWindow>(sender) && PWRPageHook)
+            PWRPageHook(text);
+        break;
+    case 43:
+        if (as<IzarvoFunctionWindow>(sender)) {
+            if (PWRJSONHook)
+                PWRJSONHook(text);
+        } else if (auto* el = as<IzarvoPWRElementReceiver>(sender)) {
+            el->setValue(req->snid, QString(), text, 0);
+        } else if (auto* node = as<IzarvoPageNode>(sender)) {
+            node->setValue(text, QString(), 0);
+        }
+        break;
+    case 44:
+        if (as<IzarvoPhotoIconMarker>(sender))
+            break;
+        if (auto* el = as<IzarvoPWRElementReceiver>(sender))
+            el->setValue(req->snid, QString(), text, 0);
+        else if (auto* node = as<IzarvoPageNode>(sender))
+            node->setValue(text, QString(), 0);
+        break;
+    case 46:
+        if (wanted && req->snid == QLatin1String("1") && SonosTokenHook)
+            SonosTokenHook(text);
+        break;
+    case 51:
+        imageCacheStore(req->nid, req->requestData);
+        if (layout)
+            layout->RefreshImages();
+        break;
+    case 52:
+        if (!wanted)
+            break;
+        if (req->sender) {
+            if (auto* l = as<IzarvoLayout>(req->sender))
+                l->snapshotsucces(req->nid, req->requestData);
+        } else if (onSnapShotLoad) {
+            QImage bmp = QImage::fromData(req->requestData);
+            req->requestData.clear();
+            onSnapShotLoad(req->nid, bmp);
+        }
+        break;
+    case 55:
+        if (auto* img = as<IzarvoImageReceiver>(sender))
+            img->parseImage(req->requestData);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMivo::dispatchSingleRead(TzarvoRequest* req)
+{
+    QObject* s = req->sender;
+    auto* cell = as<IzarvoValueReceiver>(s);
+    auto* photo = as<IzarvoStatusStringReceiver>(s);
+    if (!cell && !photo)
+        return;
+    const QString& t = req->requestResultString;
+    const qsizetype lf1 = t.indexOf(QLatin1Char('\n'));
+    const QString line1 = lf1 < 0 ? t : t.left(lf1);
+    QString line2;
+    if (lf1 >= 0) {
+        const qsizetype lf2 = t.indexOf(QLatin1Char('\n'), lf1 + 1);
+        line2 = lf2 < 0 ? t.mid(lf1 + 1) : t.mid(lf1 + 1, lf2 - lf1);
+    }
+    if (line1.size() <= 12 || line2.size() <= 7)
+        return;
+    const QString group = line1.mid(12);
+    const QString value = line2.mid(7, line2.size() - 8);
+    if (cell)
+        cell->setValue(group, QString(), value, req->tag);
+    else
+        photo->processStatusString(group, value, req->tag);
+}
+
+// One pass over the reply, one pass over the single reads: the reads are indexed by id first.
+void TMivo::dispatchMultiRead(TzarvoRequest* req)
+{
+    QHash<QStringView, std::vector<TzarvoRequest*>> byId;
+    byId.reserve(qsizetype(req->subrequests.size()));
+    for (const auto& sub : req->subrequests) {
+        if (sub->sender)
+            byId[QStringView(sub->snid)].push_back(sub.get());
+    }
+    if (byId.isEmpty())
+        return;
+    QPointer<TSetValueListener> lastListener;
+    QString id;
+    const QString text = req->requestResultString;
+    forEachLine(text, [&](QStringView line) {
+        if (line.startsWith(QLatin1String("id:"))) {
+            id = line.mid(4).toString();
+            return;
+        }
+        if (!line.startsWith(QLatin1String("value:")))
+            return;
+        const QString value = line.mid(7).toString();
+        auto it = byId.constFind(QStringView(id));
+        if (it != byId.constEnd()) {
+            for (TzarvoRequest* sub : *it) {
+                QObject* s = sub->sender; // a receiver may detach others while it runs
+                if (!s)
+                    continue;
+                if (auto* node = as<IzarvoPageNode>(s)) {
+                    node->setValue(value, QString(), sub->tag);
+                } else if (auto* cell = as<IzarvoValueReceiver>(s)) {
+                    cell->setValue(id, QString(), value, sub->tag);
+                } else if (auto* l = qobject_cast<TSetValueListener*>(s)) {
+                    if (l->setValue)
+                        l->setValue(id, QString(), value, sub->tag);
+                    lastListener = l;
+                } else if (auto* photo = as<IzarvoStatusStringReceiver>(s)) {
+                    photo->processStatusString(id, value, sub->tag);
+                }
+            }
+        }
+        id.clear();
+    });
+    if (lastListener && lastListener->allSet)
+        lastListener->allSet();
+}
+
+void TMivo::RequestFailed(TzarvoRequest* req)
+{
+    if (!req)
+        return;
+    RemoveAllRequests(req);
+    if (req->ErrorNr == kErrRequestHandedBack || settledTwins_.count(req)) {
+        settledTwins_.erase(req);
+        req->unlinkTwin();
+        FreeDelayed(req);
+        return;
+    }
+    failureAlways(req);
+    if (req->toDo == 51 || req->toDo == 52 || req->toDo == 14) {
+        FreeDelayed(req);
+        return;
+    }
+    if (TzarvoRequest* twin = req->relatedRequest) {
+        if (req->doReturn) {
+            // The pair fails only when both have failed: the twin reports for both.
+            if (req->ErrorNr == 110)
+                twin->relatedStatusCode = req->statusCode;
+            req->unlinkTwin();
+            FreeDelayed(req);
+            return;
+        }
+        req->unlinkTwin();
+    } else {
+        if (req->ErrorNr != 110 && req->relatedStatusCode > 0) {
+            req->ErrorNr = 110;
+            req->statusCode = req->relatedStatusCode;
+        }
+        if (req->doReturn && req->toDo != 12) {
+            const bool forced = req->toDo == 2 || req->toDo == 3;
+            if (req->ErrorNr == 110) {
+                switch (req->statusCode) {
+                case 401:
+                    WarningNR(1, forced);
+                    break;
+                case 404:
+                    if (req->toDo != 55)
+                        WarningNR(6, forced);
+                    break;
+                case 406:
+                case 407:
+                    WarningNR(7, forced);
+                    break;
+                case 408:
+                    WarningNR(10, false);
+                    break;
+                default:
+                    break;
+                }
+            } else {
+                WarningNR(2, forced);
+            }
+        }
+        if (req->toDo == 2 && onLoadProfileFailed)
+            onLoadProfileFailed();
+    }
+    failureAfterWarnings(req);
+    FreeDelayed(req);
+}
+
+// Failure handling that runs for every failure, before the twin and warning steps.
+void TMivo::failureAlways(TzarvoRequest* req)
+{
+    const bool wanted = req->doReturn;
+    switch (req->toDo) {
+    case 3:
+        if (!req->relatedRequest && onHideLoadingForm)
+            onHideLoadingForm();
+        break;
+    case 38:
+    case 39:
+    case 40:
+        if (wanted && FirmwareResultHook)
+            FirmwareResultHook(
+                req->toDo == 40 ? -1 : (req->toDo == 38 ? -4 : -5), req->statusCode, QString());
+        break;
+    case 42:
+        if (wanted && as<IzarvoFunctionWindow>(req->sender) && PWRPageHook)
+            PWRPageHook(QString());
+        break;
+    case 43:
+        if (wanted && as<IzarvoFunctionWindow>(req->sender) && PWRJSONHook)
+            PWRJSONHook(QString());
+        break;
+    case 46:
+        if (req->snid == QLatin1String("1") && SonosTokenFailedHook)
+            SonosTokenFailedHook(req->statusCode);
+        break;
+    case 51:
+        imageCacheNext();
+        break;
+    case 52:
+        if (!wanted)
+            break;
+        if (req->sender) {
+            if (auto* l = as<IzarvoLayout>(req->sender))
+                l->snapshotfailed(req->nid);
+        } else if (onSnapShotLoad) {
+            onSnapShotLoad(req->nid, QImage());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Failure handling that runs after the warnings.
+void TMivo::failureAfterWarnings(TzarvoRequest* req)
+{
+    const bool wanted = req->doReturn;
+    switch (req->toDo) {
+    case 12:
+        if (onAccountCheckResult)
+            onAccountCheckResult(req->statusCode, req->tag, QString());
+        break;
+    case 18:
+        if (wanted && req->sender) {
+            if (auto* st = as<IzarvoStatisticsReceiver>(req->sender))
+                st->failedCon();
+        }
+        break;
+    case 19:
+    case 20:
+        if (wanted) {
+            if (onHideLoadingForm)
+                onHideLoadingForm();
+            WarningNR(req->toDo == 19 ? 8 : 9, true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TMivo::RemoveAllSenders(QObject* s)
+{
+    QMutexLocker lock(&allrequestsLock_);
+    auto detach = [](TzarvoRequest* r) {
+        r->sender = nullptr;
+        r->doReturn = false;
+    };
+    for (TzarvoRequest* r : allrequests_) {
+        if (s && r->sender == s) {
+            detach(r);
+        } else if (!r->subrequests.empty()) {
+            for (const auto& sub : r->subrequests) {
+                if (!s || sub->sender == s)
+                    detach(sub.get());
+            }
+        }
+        if (!s && r->sender)
+            detach(r);
+    }
+    // The request whose reply is being delivered has left the list but still names senders.
+    if (dispatching_) {
+        for (const auto& sub : dispatching_->subrequests) {
+            if (!s || sub->sender == s)
+                detach(sub.get());
+        }
+        if (dispatching_->sender && (!s || dispatching_->sender == s))
+            detach(dispatching_);
+    }
+    // Gathered reads not yet sent name their senders too.
+    for (const auto& sub : MultiGetRequests) {
+        if (!s || sub->sender == s)
+            detach(sub.get());
+    }
+}
+
+void TMivo::RemoveAllRequests(TzarvoRequest* s)
+{
+    if (!s)
+        return;
+    QMutexLocker lock(&allrequestsLock_);
+    // Twins point at each other, so the one request that can name s is its own twin. Single
+    // reads are owned by their multi read and leave it only when it is freed.
+    if (TzarvoRequest* twin = s->relatedRequest) {
+        if (twin->relatedRequest == s)
+            twin->relatedRequest = nullptr;
+    }
+    allrequests_.erase(s);
+}
+
+void TMivo::FreeDelayed(TzarvoRequest* s)
+{
+    if (!s)
+        return;
+    // Its twin stopped pointing here when s left the outstanding list; now s lets go too, so
+    // no completed request keeps a pointer to one that may be freed first.
+    s->relatedRequest = nullptr;
+    const qint64 now = nowMs();
+    s->onTime = QDateTime::fromMSecsSinceEpoch(now);
+    std::vector<std::unique_ptr<TzarvoRequest>> old;
+    {
+        QMutexLocker lock(&allrequestsfreeLock_);
+        allrequestsfree_.emplace_back(s);
+        for (auto it = allrequestsfree_.begin(); it != allrequestsfree_.end();) {
+            if (!*it) {
+                it = allrequestsfree_.erase(it);
+            } else if ((now - (*it)->onTime.toMSecsSinceEpoch()) / 1000 >= 21) {
+                old.push_back(std::move(*it));
+                it = allrequestsfree_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // Freed under the completed list's lock; their destructors take the outstanding list's.
+        for (auto& r : old) {
+            settledTwins_.erase(r.get());
+            r.reset();
+        }
+    }
+}
+
+void TMivo::cancelAllHTTPcalls()
+{
+    if (httpcalls.empty())
+        return;
+    // Cancelled calls never report; they are freed once the caller has returned.
+    for (auto& c : httpcalls) {
+        c->onFinished = nullptr;
+        c->cancel();
+        finishedCalls_.push_back(std::move(c));
+    }
+    httpcalls.clear();
+    QTimer::singleShot(0, this, [this] { finishedCalls_.clear(); });
+}
+
+int TMivo::outstandingCount() const
+{
+    QMutexLocker lock(&allrequestsLock_);
+    return int(allrequests_.size());
+}
+
+int TMivo::completedCount() const
+{
+    QMutexLocker lock(&allrequestsfreeLock_);
+    return int(allrequestsfree_.size());
+}
+
+bool TMivo::isOutstanding(TzarvoRequest* r) const
+{
+    QMutexLocker lock(&allrequestsLock_);
+    return allrequests_.count(r) > 0;
+}
+
+void TMivo::applyProfileXML(const QString& xml)
+{
+    // The profile parser plugs in here.
+    Q_UNUSED(xml);
+}
+
+void TMivo::applyReplyXML(int toDo, const QString& xml)
+{
+    // The reply parsers of the function windows plug in here.
+    Q_UNUSED(toDo);
+    Q_UNUSED(xml);
+}
+
+void TMivo::imageCacheStore(int imageId, const QByteArray& data)
+{
+    // The image cache plugs in here.
+    Q_UNUSED(imageId);
+    Q_UNUSED(data);
+}
+
+void TMivo::imageCacheNext()
+{
+    // The image cache plugs in here.
+}

@@ -1,0 +1,534 @@
+// The request builders: every call to the controller is made here.
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "base/text.h"
+#include "controller/mivo.h"
+#include "controller/mivointernal.h"
+#include "link/connectorapi.h"
+#include "link/settings.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+using mivo::CRLF;
+
+namespace {
+
+QString enc(const QString& v)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(v));
+}
+
+QString num(qint64 v)
+{
+    return QString::number(v);
+}
+
+} // namespace
+
+QString TMivo::md5Line() const
+{
+    TzarvoSettings* acc = currentAccount();
+    return QStringLiteral("md5=") + (acc ? acc->MD5 : QString()) + CRLF;
+}
+
+// A value that should fill one line of the body but holds a line break could add lines of its
+// own to the request: such a request is not sent.
+bool TMivo::singleLine(std::initializer_list<QString> values, const char* op)
+{
+    for (const QString& v : values) {
+        if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n'))) {
+            log(QStringLiteral("Mivo.%1 refused: a line break in a value").arg(QLatin1String(op)));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TMivo::watchSender(QObject* s)
+{
+    if (!s || watchedSenders_.contains(s))
+        return;
+    watchedSenders_.insert(s);
+    // A sender that goes away without detaching itself must never get a reply.
+    connect(s, &QObject::destroyed, this, [this, s] {
+        watchedSenders_.remove(s);
+        RemoveAllSenders(s);
+    });
+}
+
+std::unique_ptr<TzarvoRequest> TMivo::makeRequest(
+    const QString& path, int ver, int subver, const QString& body, int toDo, QObject* sender)
+{
+    auto r = std::make_unique<TzarvoRequest>();
+    r->postcom = path;
+    r->postver = ver;
+    r->postsubver = subver;
+    r->postbody = BodyTextList(body);
+    r->onTime = QDateTime::fromMSecsSinceEpoch(nowMs());
+    r->sender = sender;
+    r->toDo = toDo;
+    r->doReturn = true;
+    watchSender(sender);
+    return r;
+}
+
+TzarvoRequest* TMivo::send(std::unique_ptr<TzarvoRequest> r, bool persistent, int side)
+{
+    if (!zarvoConnector)
+        return nullptr;
+    TzarvoRequest* raw = r.release(); // owned by the outstanding list from here
+    {
+        QMutexLocker lock(&allrequestsLock_);
+        allrequests_.insert(raw);
+    }
+    if (side == 1 || side == 2)
+        zarvoConnector->RequestEx(raw, false, side);
+    else
+        zarvoConnector->Request(raw, persistent);
+    return raw;
+}
+
+void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Tag)
+{
+    if (statusgroup.isEmpty() || !singleLine({statusgroup}, "getValueForGroup"))
+        return;
+    if (demo != 0) {
+        // The demo device answers here once it is linked in.
+        return;
+    }
+    if (MultiGetStarted) {
+        auto sub = std::make_unique<TzarvoRequest>();
+        sub->snid = statusgroup;
+        sub->sender = Sender;
+        sub->tag = Tag;
+        sub->toDo = 1;
+        sub->doReturn = true;
+        sub->onTime = QDateTime::fromMSecsSinceEpoch(nowMs());
+        watchSender(Sender);
+        MultiGetRequests.push_back(std::move(sub));
+        MultiGetRequestString += QStringLiteral("id=") + statusgroup + CRLF;
+        return;
+    }
+    if (!zarvoConnector)
+        return;
+    auto r = makeRequest(QStringLiteral("/iphone/status"), 2, -1,
+        md5Line() + QStringLiteral("id=") + statusgroup + CRLF, 1, Sender);
+    r->tag = Tag;
+    send(std::move(r), true);
+}
+
+void TMivo::initMultiRequest()
+{
+    if (demo != 0 || MultiGetStarted)
+        return;
+    MultiGetStarted = true;
+    MultiGetRequests.clear();
+    MultiGetRequestString.clear();
+}
+
+void TMivo::doMultiRequest()
+{
+    if (demo != 0 || !MultiGetStarted)
+        return;
+    MultiGetStarted = false;
+    if (MultiGetRequestString.isEmpty() || !zarvoConnector)
+        return;
+    auto r = makeRequest(QStringLiteral("/iphone/mstatus"), 2, -1,
+        md5Line() + MultiGetRequestString + QStringLiteral("id=0") + CRLF, 5, nullptr);
+    r->subrequests = std::move(MultiGetRequests);
+    MultiGetRequests.clear();
+    MultiGetRequestString.clear();
+    send(std::move(r), true);
+}
+
+void TMivo::setValueForGroup(const QString& group, const QString& EIS, const QString& value, QObject* Sender)
+{
+    if (!singleLine({group, EIS, value}, "setValueForGroup"))
+        return;
+    if (demo != 0) {
+        // The demo device applies the value here once it is linked in.
+        return;
+    }
+    const QString lines = QStringLiteral("group=") + group + CRLF + QStringLiteral("eis=") + EIS + CRLF
+        + QStringLiteral("value=") + value + CRLF;
+    if (MultiSendStarted) {
+        MultiSendString += lines;
+        return;
+    }
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + lines, 4, Sender), true);
+}
+
+void TMivo::setValueForCID(const QString& value, qint64 CID, int valuetype, QObject* Sender)
+{
+    if (demo != 0 || !singleLine({value}, "setValueForCID"))
+        return;
+    QString line;
+    switch (valuetype) {
+    case 1:
+        line = QStringLiteral("cid=") + num(CID) + QStringLiteral(",type=i,value=") + value + CRLF;
+        break;
+    case 2:
+        line = QStringLiteral("cid=") + num(CID) + QStringLiteral(",type=f,value=") + value + CRLF;
+        break;
+    case 3:
+        line = QStringLiteral("cid=") + num(CID) + QStringLiteral(",type=s,value=") + value + CRLF;
+        break;
+    default:
+        break;
+    }
+    if (MultiSendStarted) {
+        MultiSendString += line;
+        return;
+    }
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + line, 4, Sender), true);
+}
+
+void TMivo::initMultiSend()
+{
+    if (MultiSendStarted)
+        return;
+    MultiSendStarted = true;
+    MultiSendString.clear();
+}
+
+void TMivo::doMultiSend()
+{
+    if (!MultiSendStarted)
+        return;
+    MultiSendStarted = false;
+    const QString lines = MultiSendString;
+    MultiSendString.clear();
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/msend"), 2, -1, md5Line() + lines + QStringLiteral("END") + CRLF,
+             4, nullptr),
+        true);
+}
+
+void TMivo::getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart)
+{
+    if (!zarvoConnector)
+        return;
+    const QString body = md5Line() + QStringLiteral("sum=")
+        + (combinedfases ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",lang=")
+        + mivo::tr(QStringLiteral("langcode")) + QStringLiteral(",phase=") + num(phase)
+        + QStringLiteral(",chart=") + num(chart) + CRLF;
+    send(makeRequest(QStringLiteral("/pwrcharts"), 2, -1, body, 42, Sender), false);
+}
+
+void TMivo::getPWRjson(QObject* Sender, quint64 sid)
+{
+    if (!zarvoConnector)
+        return;
+    auto r = makeRequest(QStringLiteral("/pwrjson"), 2, -1,
+        md5Line() + QStringLiteral("sid=") + QString::number(sid) + CRLF, 43, Sender);
+    r->snid = QString::number(sid);
+    send(std::move(r), sid != 0);
+}
+
+void TMivo::execOnPWR(QObject* Sender, quint64 sid, const QString& command)
+{
+    if (!zarvoConnector || !singleLine({command}, "execOnPWR"))
+        return;
+    auto r = makeRequest(QStringLiteral("/pwrset"), 2, -1, md5Line() + command + CRLF, 44, Sender);
+    r->snid = QString::number(sid);
+    send(std::move(r), false);
+}
+
+void TMivo::getAccessToken(QObject* Sender, const QString& tokentype, int comtype)
+{
+    if (!zarvoConnector || !singleLine({tokentype}, "getAccessToken"))
+        return;
+    auto r = makeRequest(QStringLiteral("/acctoken"), 2, -1,
+        md5Line() + QStringLiteral("tokentype=") + tokentype + CRLF, 46, Sender);
+    r->snid = num(comtype);
+    send(std::move(r), false);
+}
+
+void TMivo::makeTwins(const QString& path, const QString& body, int toDo, QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    auto first = makeRequest(path, 3, -1, body, toDo, Sender);
+    auto second = makeRequest(path, 3, -1, body, toDo, Sender);
+    first->linkTwin(second.get());
+    first->relatedStatusCode = 0;
+    second->relatedStatusCode = 0;
+    send(std::move(first), false, 1);
+    send(std::move(second), false, 2);
+}
+
+void TMivo::reloadConfigProxy(QObject* Sender)
+{
+    if (demo != 0)
+        return;
+    UPSKStatusWarning = false;
+    UPSKStatusWarning3 = false;
+    TzarvoSettings* acc = currentAccount();
+    const QString body = CRLF + QStringLiteral("/iphone/getconfigproxy.php?Profile=")
+        + num(acc ? acc->Profile : 0) + QStringLiteral("&DevType=Desktop&appv=3&DeviceToken=")
+        + enc(GetInstallID()) + CRLF + CRLF;
+    makeTwins(QStringLiteral("/iphone/proxygeturl"), body, 2, Sender);
+}
+
+void TMivo::getProfiles(QObject* Sender)
+{
+    if (demo != 0)
+        return;
+    UPSKStatusWarning = false;
+    UPSKStatusWarning3 = false;
+    OtherWarning = OtherWarning2 = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
+    makeTwins(QStringLiteral("/iphone/proxygeturl"),
+        CRLF + QStringLiteral("/iphone/getprofilesproxy.php") + CRLF + CRLF, 3, Sender);
+}
+
+void TMivo::getAlertLog(QObject* Sender, qint64 SinceWhen)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    TzarvoSettings* acc = currentAccount();
+    const QString body = CRLF + QStringLiteral("/iphone/getalertlog.php") + CRLF + QStringLiteral("Profile=")
+        + num(acc ? acc->Profile : 0) + QStringLiteral("&Fromwhere=") + num(SinceWhen) + CRLF + CRLF;
+    send(makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, 15, Sender), false);
+}
+
+void TMivo::SetDeviceToken()
+{
+    saveSettings(settingsFilePath());
+    if (!zarvoConnector)
+        return;
+    TzarvoSettings* acc = currentAccount();
+    const QString body = CRLF + QStringLiteral("/iphone/setDeviceToken.php") + CRLF + QStringLiteral("Name=")
+        + enc(DeviceName) + QStringLiteral("&Lang=") + enc(Lang) + QStringLiteral("&Token=")
+        + enc(GetInstallID()) + QStringLiteral("&DeviceType=3&pid=") + num(acc ? acc->Profile : 0)
+        + QStringLiteral("&ds=") + num(acc ? acc->designType : 0) + QStringLiteral("&dsc=")
+        + num(acc ? acc->designColorScheme : 0) + QStringLiteral("&dm=0&ovrn=")
+        + (DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0")) + CRLF + CRLF;
+    for (int side : {1, 2}) {
+        auto r = makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, 14, nullptr);
+        send(std::move(r), false, side);
+    }
+}
+
+void TMivo::getFirmwareInfo(QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/firmwareversion"), 2, -1, md5Line(), 40, Sender), false);
+}
+
+void TMivo::getFirmwareUpdate(QObject* Sender, bool onlystatus)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(onlystatus ? QStringLiteral("/iphone/firmwareupdatestatus")
+                                : QStringLiteral("/iphone/dofirmwareupdate"),
+             2, -1, md5Line(), onlystatus ? 39 : 38, Sender),
+        false);
+}
+
+void TMivo::getScenes(QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device's scene list plugs in here
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/scenes"), 2, -1, md5Line(), 6, Sender), false);
+}
+
+void TMivo::getScene(int sceneID, QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device's scene plugs in here
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/gscene"), 3, 3,
+             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, 7, Sender),
+        false);
+}
+
+void TMivo::learnScene(int sceneID)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    auto r = makeRequest(QStringLiteral("/iphone/lscene"), 3, 2,
+        md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, 33, nullptr);
+    r->doReturn = false;
+    send(std::move(r), false);
+}
+
+void TMivo::deleteScene(int sceneID, QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/deletescene"), 3, 2,
+             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, 25, Sender),
+        false);
+}
+
+void TMivo::renameScene(int sceneID, const QString& newName, QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector || !singleLine({newName}, "renameScene"))
+        return;
+    send(makeRequest(QStringLiteral("/iphone/renamescene"), 3, 2,
+             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF + QStringLiteral("name=") + newName
+                 + CRLF,
+             26, Sender),
+        false);
+}
+
+void TMivo::addScene(QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/addscene"), 3, 2, md5Line() + CRLF, 24, Sender), false);
+}
+
+void TMivo::saveScene(const QString& scenedata, QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device stores the scene here once it is linked in
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/sscene"), 2, -1, md5Line() + scenedata, 8, Sender), false);
+}
+
+void TMivo::previewComponents(const QString& compString, QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/previewscenario"), 2, -1,
+             md5Line() + compString + QStringLiteral("END\n"), 8, Sender),
+        true);
+}
+
+void TMivo::PageOpened(int p)
+{
+    if (DeviceFirmware <= 2005001 || demo != 0 || !zarvoConnector)
+        return;
+    TzarvoSettings* acc = currentAccount();
+    auto r = makeRequest(QStringLiteral("/iphone/pageopen"), 2, -1,
+        md5Line() + QStringLiteral("pageopened=") + num(acc ? acc->Profile : 0) + QStringLiteral(",") + num(p)
+            + CRLF,
+        27, nullptr);
+    r->doReturn = false;
+    send(std::move(r), false);
+}
+
+void TMivo::getCommands(QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device's command tree plugs in here
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/gcommands"), 2, -1, md5Line(), 17, Sender), false);
+}
+
+void TMivo::getSchedulers(QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device's schedules plug in here
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/gschedule"), 3, 3, md5Line(), 9, Sender), false);
+}
+
+void TMivo::getScheduleParts(QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device's schedule actions plug in here
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/gschactions"), 2, -1, md5Line(), 10, Sender), false);
+}
+
+void TMivo::saveScheduler(const QString& schdata, QObject* Sender)
+{
+    if (demo != 0)
+        return; // the demo device stores the schedule here once it is linked in
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/sschedule"), 2, -1, md5Line() + schdata, 11, Sender), false);
+}
+
+void TMivo::getSimulation(QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/gsimulation"), 3, -1, md5Line(), 30, Sender), false);
+}
+
+void TMivo::saveSimulation(const QString& simudata, QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    auto r
+        = makeRequest(QStringLiteral("/iphone/ssimulation"), 3, -1, md5Line() + CRLF + simudata, 0, Sender);
+    r->doReturn = false;
+    send(std::move(r), false);
+}
+
+void TMivo::setSimulationStatus(int nstatus, QObject* Sender)
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    auto r = makeRequest(QStringLiteral("/iphone/setsimulationstatus"), 3, -1,
+        md5Line() + CRLF + QStringLiteral("status=") + num(nstatus) + CRLF, 0, Sender);
+    r->doReturn = false;
+    send(std::move(r), false);
+}
+
+void TMivo::getStatistics(const QString& sid, QObject* Sender)
+{
+    if (!singleLine({sid}, "getStatistics"))
+        return;
+    if (demo != 0)
+        return; // the demo device's recordings plug in here
+    if (!zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1,
+             md5Line() + QStringLiteral("sid=") + sid + CRLF + CRLF, 18, Sender),
+        false);
+}
+
+void TMivo::enableRemoteAccess()
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/enableremoteaccess"), 3, -1, md5Line() + CRLF, 19, nullptr),
+        false);
+}
+
+void TMivo::disableRemoteAccess()
+{
+    if (demo != 0 || !zarvoConnector)
+        return;
+    send(makeRequest(QStringLiteral("/iphone/disableremoteaccess"), 3, -1, md5Line() + CRLF, 20, nullptr),
+        false);
+}
+
+void TMivo::getLocalImage(int profile, int imageID)
+{
+    if (!zarvoConnector)
+        return;
+    auto r = makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1,
+        CRLF + QStringLiteral("/iphone/getImage.php") + CRLF + QStringLiteral("Profile=") + num(profile)
+            + QStringLiteral("&imageID=") + num(imageID) + CRLF,
+        51, nullptr);
+    r->nid = imageID;
+    send(std::move(r), false);
+}
+
+void TMivo::getSonosImage(const QString& urls, QObject* Sender)
+{
+    if (!zarvoConnector || !singleLine({urls}, "getSonosImage"))
+        return;
+    send(makeRequest(QStringLiteral("/iphone/proxysonosimage"), 3, 3, CRLF + CRLF + urls + CRLF, 55, Sender),
+        false);
+}

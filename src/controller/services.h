@@ -1,0 +1,115 @@
+#pragma once
+// What the controller object calls on the page framework, the cells, the media views and the
+// function windows. The controller links no widgets, so it reaches them only through these
+// narrow interfaces; the real classes derive from them. A sender of a request is a QObject; the
+// reply dispatch finds out what it can receive with dynamic_cast.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// A cell (and the other receivers with the same four-argument setValue): value of a status
+// group or object id.
+class IzarvoValueReceiver {
+public:
+    virtual ~IzarvoValueReceiver() = default;
+    virtual void setValue(const QString& id, const QString& eis, const QString& value, int tag) = 0;
+};
+
+// A photo page: routes values to its icons by id and tag.
+class IzarvoStatusStringReceiver {
+public:
+    virtual ~IzarvoStatusStringReceiver() = default;
+    virtual void processStatusString(const QString& id, const QString& value, int tag) = 0;
+};
+
+// A node of the configuration tree.
+class IzarvoPageNode {
+public:
+    virtual ~IzarvoPageNode() = default;
+    virtual void setValue(const QString& value, const QString& eis, int tag) = 0;
+    // Visible and enabled conditions back to their state at application start.
+    virtual void resetVisEnToAppOpen() = 0;
+    virtual int childCount() const = 0;
+};
+
+// An energy-manager consumer cell: gets the JSON of its own consumer.
+class IzarvoPWRElementReceiver {
+public:
+    virtual ~IzarvoPWRElementReceiver() = default;
+    virtual void setValue(const QString& id, const QString& eis, const QString& value, int tag) = 0;
+};
+
+// A web cell showing the energy manager's chart page.
+class IzarvoWebCellReceiver {
+public:
+    virtual ~IzarvoWebCellReceiver() = default;
+    virtual void PWRHTMLLoaded(const QString& html) = 0;
+};
+
+// Photo icon, album-cover cell and the full-screen player: take a cover picture.
+class IzarvoImageReceiver {
+public:
+    virtual ~IzarvoImageReceiver() = default;
+    virtual void parseImage(const QByteArray& data) = 0;
+};
+
+// Marker of the photo icon: an energy-manager command reply to it changes nothing.
+class IzarvoPhotoIconMarker {
+public:
+    virtual ~IzarvoPhotoIconMarker() = default;
+};
+
+// Marker of a function window as a sender: its replies go through the result hooks.
+class IzarvoFunctionWindow {
+public:
+    virtual ~IzarvoFunctionWindow() = default;
+};
+
+// The statistics of one chart id.
+class IzarvoStatisticsReceiver {
+public:
+    virtual ~IzarvoStatisticsReceiver() = default;
+    virtual void parseXMLString(const QString& xml) = 0;
+    virtual void failedCon() = 0;
+};
+
+// The registry of every chart's statistics; the controller object makes one at its creation.
+class IzarvoStatisticsRegistry {
+public:
+    virtual ~IzarvoStatisticsRegistry() = default;
+    // Every chart asks again at its next poll.
+    virtual void resetLoad() = 0;
+};
+// Bound by the charts layer when it is linked in; unbound: no registry.
+extern std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
+
+// The page header whose title bar shows the connection status.
+class IzarvoStatusIconHeader {
+public:
+    virtual ~IzarvoStatusIconHeader() = default;
+    virtual QObject* headerObject() = 0;
+    virtual bool hasStatusImage() const = 0;
+    // Icon number of the image cache, tinted by the header with its second foreground colour.
+    virtual void setStatusIcon(int iconNr) = 0;
+};
+
+// The page interface of the current account.
+class IzarvoLayout {
+public:
+    virtual ~IzarvoLayout() = default;
+    virtual QObject* layoutObject() = 0;
+    virtual void RefreshValues(QObject* sender) = 0;
+    virtual void processStatusData(const QString& s) = 0;
+    virtual void GotoPageNr(int i) = 0;
+    virtual void iconsVisibilityUpdate() = 0;
+    virtual void RefreshImages() = 0;
+    virtual void snapshotsucces(int snapid, const QByteArray& data) = 0;
+    virtual void snapshotfailed(int snapid) = 0;
+};
+
+// The theme follows the page scale read from or written to the settings file.
+extern std::function<void(double scale)> PageScaleHook;

@@ -1,0 +1,308 @@
+// Calls to the maker's web service, the account check and the certificate question.
+#include "base/dialoghooks.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "base/text.h"
+#include "controller/mivo.h"
+#include "controller/mivointernal.h"
+#include "link/connectorapi.h"
+#include "link/linkconfig.h"
+#include "link/settings.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QUrl>
+
+using mivo::CRLF;
+
+namespace {
+
+QByteArray form(std::initializer_list<std::pair<const char*, QString>> fields)
+{
+    QString s;
+    for (const auto& [name, value] : fields) {
+        if (!s.isEmpty())
+            s += QLatin1Char('&');
+        s += QLatin1String(name) + QLatin1Char('=') + URLEncodeForm(value);
+    }
+    return s.toLatin1();
+}
+
+QString bodyAsText(const WebCallResult& r)
+{
+    return r.bodyText ? r.text : QString::fromUtf8(r.body);
+}
+
+} // namespace
+
+std::optional<StartupMessage> ParseStartupMessage(const QString& body)
+{
+    QString text = body;
+    text.replace(QLatin1Char('"'), QLatin1Char('`'));
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() <= 1)
+        return std::nullopt;
+    StartupMessage m;
+    auto take = [](const QString& part, const QString& prefix, QString& into) {
+        if (!part.startsWith(prefix))
+            return;
+        QString v = part.mid(prefix.size());
+        v.chop(1);
+        if (v.endsWith(QLatin1Char('`')))
+            v.chop(1);
+        into = v;
+    };
+    for (const QString& p : parts) {
+        take(p, QStringLiteral("{`title`:`"), m.title);
+        take(p, QStringLiteral("`message`:`"), m.message);
+        take(p, QStringLiteral("`buttontitle`:`"), m.buttonTitle);
+        take(p, QStringLiteral("`buttonlink`:`"), m.buttonLink);
+    }
+    if (m.title.isEmpty() || m.message.isEmpty())
+        return std::nullopt;
+    return m;
+}
+
+bool ParseZCSInfo(const QString& body, TZCSRect& info)
+{
+    const QStringList parts = SplitDelimited(QLatin1Char(' '), body);
+    if (parts.size() < 4)
+        return false;
+    info.zcsinfoUS = parts[0] == QLatin1String("SU");
+    info.zcsinfoDS = parts[1] == QLatin1String("SD");
+    info.zcsinfoDE = parts[2] == QLatin1String("1");
+    bool ok = false;
+    const int dv = parts[3].trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    info.zcsinfoDV = dv;
+    info.zcsinfosuccess = true;
+    return true;
+}
+
+std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht)
+{
+    const qsizetype colon = ht.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return std::make_pair(ht, 2199);
+    bool ok = false;
+    const int port = ht.mid(colon + 1).trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::make_pair(ht.left(colon), port);
+}
+
+IzarvoWebCall* TMivo::startWebCall(const QString& path, const QByteArray& body, const QString& method,
+    std::function<void(IzarvoWebCall*, const WebCallResult&)> handler)
+{
+    if (!webCallFactory_)
+        return nullptr;
+    std::unique_ptr<IzarvoWebCall> call = webCallFactory_(this);
+    if (!call)
+        return nullptr;
+    IzarvoWebCall* raw = call.get();
+    raw->onFinished = [this, handler = std::move(handler)](IzarvoWebCall* c, const WebCallResult& r) {
+        handler(c, r);
+        finishWebCall(c);
+    };
+    httpcalls.push_back(std::move(call));
+    raw->start(GetLinkConfig().webServiceBase + path, body, method);
+    return raw;
+}
+
+// A call is done: it leaves the list now and is freed once its own report has returned.
+void TMivo::finishWebCall(IzarvoWebCall* call)
+{
+    for (auto it = httpcalls.begin(); it != httpcalls.end(); ++it) {
+        if (it->get() == call) {
+            (*it)->onFinished = nullptr;
+            finishedCalls_.push_back(std::move(*it));
+            httpcalls.erase(it);
+            QTimer::singleShot(0, this, [this] { finishedCalls_.clear(); });
+            return;
+        }
+    }
+}
+
+void TMivo::getWindowsMessageFromServer()
+{
+    const QString path = QStringLiteral("/iphone/windowscheck.php?cv=") + QString::number(AppVersionNumber)
+        + QStringLiteral("&os=win&lang=") + QString::fromLatin1(QUrl::toPercentEncoding(Lang));
+    startWebCall(path, QByteArray(), QStringLiteral("GET"),
+        [this](IzarvoWebCall*, const WebCallResult& r) { FinishWindowsMessage(r); });
+}
+
+void TMivo::FinishWindowsMessage(const WebCallResult& r)
+{
+    if (!r.ok || r.httpCode != 200)
+        return;
+    const QString body = bodyAsText(r);
+    if (body.size() <= 10)
+        return;
+    const auto m = ParseStartupMessage(body);
+    if (!m)
+        return;
+    if (m->buttonTitle.isEmpty()) {
+        ShowWarning(m->message);
+        return;
+    }
+    if (AskWithButtons(m->message, m->title, m->buttonTitle, QStringLiteral("Cancel"))) {
+        // A link from outside opens in the browser only when it is a web address.
+        const QUrl url(m->buttonLink, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            OpenLink(m->buttonLink);
+        else
+            Log(QStringLiteral("Mivo.FinishWindowsMessage: link refused"));
+    }
+}
+
+void TMivo::getFirmwareUpdateAV(const QString& SN, const QString& username, QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (demo != 0)
+        return;
+    startWebCall(QStringLiteral("/iphone/fwavailable.php"),
+        form({{"username", username}, {"SN", SN}, {"lang", Lang}}), QString(),
+        [](IzarvoWebCall*, const WebCallResult& r) {
+            if (r.ok && FirmwareResultHook)
+                FirmwareResultHook(2, r.httpCode, bodyAsText(r));
+        });
+}
+
+void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QObject* Sender)
+{
+    if (demo != 0)
+        return;
+    if (snapac.isEmpty()) {
+        if (!zarvoConnector)
+            return;
+        auto r = makeRequest(QStringLiteral("/iphone/getsnapshot"), 3, -1,
+            md5Line() + QStringLiteral("snapshot=") + QString::number(snapshot) + CRLF
+                + QStringLiteral("device=") + QString::number(snapdevice) + CRLF + CRLF,
+            52, Sender);
+        r->nid = snapshot;
+        send(std::move(r), false);
+        return;
+    }
+    IzarvoWebCall* call = startWebCall(QStringLiteral("/iphone/getsnapshot.php"),
+        form({{"snapac", snapac}, {"version", QStringLiteral("3")}, {"snapshot", QString::number(snapshot)},
+            {"device", QString::number(snapdevice)}}),
+        QString(), [this](IzarvoWebCall* c, const WebCallResult& r) {
+            if (!r.ok)
+                return;
+            QImage bmp;
+            if (!r.body.isEmpty())
+                bmp = QImage::fromData(r.body);
+            if (onSnapShotLoad)
+                onSnapShotLoad(c->sid, bmp);
+        });
+    if (call)
+        call->sid = snapshot;
+}
+
+void TMivo::getZCSinfoFromServer(const TzarvoSettings& msetting)
+{
+    ZCSInfo = TZCSRect();
+    TzarvoSettings* acc = currentAccount();
+    startWebCall(QStringLiteral("/iphone/getZCSClientInfo.php"),
+        form({{"clientID", QString::number(acc ? acc->cliID : 0)}, {"host", msetting.RemoteHost},
+            {"username", msetting.Username}, {"password", msetting.Password}}),
+        QString(), [this](IzarvoWebCall*, const WebCallResult& r) {
+            if (!r.ok || r.httpCode != 200)
+                return;
+            ParseZCSInfo(bodyAsText(r), ZCSInfo);
+            ZCSInfo.zcsinfodone = true;
+            if (onZCSInfoDone)
+                onZCSInfoDone();
+        });
+}
+
+void TMivo::tryEnableZCS()
+{
+    TzarvoSettings* acc = currentAccount();
+    if (!acc)
+        return;
+    startWebCall(QStringLiteral("/iphone/tryZCSClientEnable.php"),
+        form({{"clientID", QString::number(acc->cliID)}, {"host", acc->RemoteHost},
+            {"username", acc->Username}, {"password", acc->Password}}),
+        QString(), [](IzarvoWebCall*, const WebCallResult&) {});
+}
+
+bool TMivo::checkAccountSettings(const QString& UN, const QString& PW, const QString& SK, const QString& HT,
+    bool useZCS, QObject* Sender, int tag, const QString& accountCert)
+{
+    const auto hp = SplitHostPort(HT);
+    if (!hp)
+        return false;
+    if (!zarvoConnector || !singleLine({UN, PW, SK}, "checkAccountSettings"))
+        return true;
+    lastCertLoad = 0;
+    auto r = makeRequest(QStringLiteral("/iphone/serialget"), 3, -1,
+        QStringLiteral("username=") + UN + CRLF + QStringLiteral("password=") + PW + CRLF
+            + QStringLiteral("sk=") + SK + CRLF + QStringLiteral("version=3") + CRLF + CRLF,
+        12, Sender);
+    r->tag = tag;
+    zarvoConnector->settings = currentAccount();
+    TzarvoRequest* raw = r.release(); // owned by the outstanding list from here
+    {
+        QMutexLocker lock(&allrequestsLock_);
+        allrequests_.insert(raw);
+    }
+    zarvoConnector->RequestS(raw, hp->first, hp->second, useZCS, UN, PW, SK, accountCert);
+    return true;
+}
+
+// Runs while a connection thread may be waiting for it: only queues the work, so no dialog and
+// no web request runs while that thread is held.
+void TMivo::getDeviceAppCert()
+{
+    if (certQuestionQueued_)
+        return;
+    certQuestionQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        certQuestionQueued_ = false;
+        runCertificateQuestion();
+    });
+}
+
+void TMivo::runCertificateQuestion()
+{
+    TzarvoSettings* acc = currentAccount();
+    if (!acc)
+        return;
+    const qint64 now = nowMs();
+    const qint64 since = now - lastCertLoad;
+    if (acc->MVC >= 0 && lastCertLoad != 0 && since > 15000 && since < 900000) {
+        getMVCSync();
+        return;
+    }
+    if (since < 900000)
+        return;
+    lastCertLoad = now;
+    acc->getNewAppCert();
+    getDeviceAppCertSync();
+}
+
+void TMivo::getDeviceAppCertSync()
+{
+    saveSettings(settingsFilePath());
+    Reconnect();
+}
+
+void TMivo::getMVCSync()
+{
+    TzarvoSettings* acc = currentAccount();
+    if (!acc)
+        return;
+    const bool ok = PopupMVCHook
+        && PopupMVCHook(mivo::tr(QStringLiteral("Validation code")),
+            mivo::tr(QStringLiteral("Found on web interface of device")), acc->MVC);
+    if (ok) {
+        acc->manMVC = acc->MVC;
+        Reconnect();
+    } else {
+        ShowWarning(QStringLiteral("Could not validate device"));
+    }
+}
