@@ -3,6 +3,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/modulestate.h"
+#include "controller/democontroller.h"
 #include "controller/mivointernal.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
@@ -41,6 +42,9 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     if (MakeStatisticsRegistry)
         statistics_ = MakeStatisticsRegistry(owner);
     DeviceName = DefaultDeviceName();
+    demoDevice_ = std::make_unique<TDemoController>(this);
+    DemoDevice = demoDevice_.get();
+    bindDemoDevice();
 
     RequestForgetHook = [this](TzarvoRequest* r) { RemoveAllRequests(r); };
 
@@ -64,6 +68,9 @@ TMivo::~TMivo()
     // The connector goes first: after it no connection thread writes to a request any more.
     zarvoConnector.reset();
     deleteLayout();
+    if (DemoDevice == demoDevice_.get())
+        DemoDevice = nullptr;
+    demoDevice_.reset();
     MultiGetRequests.clear();
     {
         QMutexLocker lock(&allrequestsfreeLock_);
@@ -98,6 +105,29 @@ void TMivo::bindConnector()
     c->onRequestSucces = [this](TzarvoRequest* r) { RequestSucces(r); };
     c->onRequestFailed = [this](TzarvoRequest* r) { RequestFailed(r); };
     c->onSSLFail = [this] { getDeviceAppCert(); };
+}
+
+void TMivo::bindDemoDevice()
+{
+    TDemoController* d = demoDevice_.get();
+    d->onValueRead = [this](QObject* sender, const QString& group, const QString& value, int tag) {
+        if (!sender)
+            return;
+        if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(sender))
+            cell->setValue(group, QString(), value, tag);
+        else if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(sender))
+            photo->processStatusString(group, value, tag);
+    };
+    d->onStatusData = [this](const QString& s) { ProcessStatusDataDemo(s); };
+    d->onScenesXML = [this](const QString& xml) { applyReplyXML(6, xml); };
+    d->onSceneXML = [this](const QString& xml) { applyReplyXML(7, xml); };
+    d->onCommandsXML = [this](const QString& xml) { applyReplyXML(17, xml); };
+    d->onSchedulesXML = [this](const QString& xml) { applyReplyXML(9, xml); };
+    d->onScheduleActionsXML = [this](const QString& xml) { applyReplyXML(10, xml); };
+    d->onStatistics = [](QObject* sender, const QString& xml) {
+        if (auto* st = sender ? dynamic_cast<IzarvoStatisticsReceiver*>(sender) : nullptr)
+            st->parseXMLString(xml);
+    };
 }
 
 void TMivo::log(const QString& text)

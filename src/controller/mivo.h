@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+class TDemoController;
 class TzarvoConnectorBase;
 class TzarvoSettings;
 
@@ -223,7 +224,7 @@ public:
     void getSimulation(QObject* Sender);
     void saveSimulation(const QString& simudata, QObject* Sender);
     void setSimulationStatus(int nstatus, QObject* Sender);
-    void getStatistics(const QString& sid, QObject* Sender);
+    void getStatistics(int sid, QObject* Sender);
     void enableRemoteAccess();
     void disableRemoteAccess();
     // A configuration image without a download address.
@@ -300,6 +301,8 @@ private:
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
+    std::unique_ptr<TDemoController> demoDevice_;
+    void bindDemoDevice();
     QTimer reconnecttimer_;
     std::unique_ptr<QTimer> activetimer_;
     QPointer<QObject> statusHeaderObj_;

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "base/text.h"
+#include "controller/democontroller.h"
 #include "controller/mivo.h"
 #include "controller/mivointernal.h"
 #include "link/connectorapi.h"
@@ -95,7 +96,8 @@ void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Ta
     if (statusgroup.isEmpty() || !singleLine({statusgroup}, "getValueForGroup"))
         return;
     if (demo != 0) {
-        // The demo device answers here once it is linked in.
+        if (demoDevice_)
+            demoDevice_->getDemoValue(statusgroup, Sender, Tag, demo);
         return;
     }
     if (MultiGetStarted) {
@@ -148,7 +150,8 @@ void TMivo::setValueForGroup(const QString& group, const QString& EIS, const QSt
     if (!singleLine({group, EIS, value}, "setValueForGroup"))
         return;
     if (demo != 0) {
-        // The demo device applies the value here once it is linked in.
+        if (demoDevice_)
+            demoDevice_->setDemoValue(value, group, EIS, Sender, demo);
         return;
     }
     const QString lines = QStringLiteral("group=") + group + CRLF + QStringLiteral("eis=") + EIS + CRLF
@@ -335,8 +338,11 @@ void TMivo::getFirmwareUpdate(QObject* Sender, bool onlystatus)
 
 void TMivo::getScenes(QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device's scene list plugs in here
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->getScenarios(Sender);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/scenes"), 2, -1, md5Line(), 6, Sender), false);
@@ -344,8 +350,11 @@ void TMivo::getScenes(QObject* Sender)
 
 void TMivo::getScene(int sceneID, QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device's scene plugs in here
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->getScenario(sceneID, Sender);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/gscene"), 3, 3,
@@ -392,8 +401,11 @@ void TMivo::addScene(QObject* Sender)
 
 void TMivo::saveScene(const QString& scenedata, QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device stores the scene here once it is linked in
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->SaveScenario(scenedata);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/sscene"), 2, -1, md5Line() + scenedata, 8, Sender), false);
@@ -423,8 +435,11 @@ void TMivo::PageOpened(int p)
 
 void TMivo::getCommands(QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device's command tree plugs in here
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->getCommands(Sender);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/gcommands"), 2, -1, md5Line(), 17, Sender), false);
@@ -432,8 +447,11 @@ void TMivo::getCommands(QObject* Sender)
 
 void TMivo::getSchedulers(QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device's schedules plug in here
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->getSchedules(Sender);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/gschedule"), 3, 3, md5Line(), 9, Sender), false);
@@ -441,8 +459,11 @@ void TMivo::getSchedulers(QObject* Sender)
 
 void TMivo::getScheduleParts(QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device's schedule actions plug in here
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->getScheduleActions(Sender);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/gschactions"), 2, -1, md5Line(), 10, Sender), false);
@@ -450,8 +471,11 @@ void TMivo::getScheduleParts(QObject* Sender)
 
 void TMivo::saveScheduler(const QString& schdata, QObject* Sender)
 {
-    if (demo != 0)
-        return; // the demo device stores the schedule here once it is linked in
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->saveSchedule(schdata);
+        return;
+    }
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/sschedule"), 2, -1, md5Line() + schdata, 11, Sender), false);
@@ -484,17 +508,18 @@ void TMivo::setSimulationStatus(int nstatus, QObject* Sender)
     send(std::move(r), false);
 }
 
-void TMivo::getStatistics(const QString& sid, QObject* Sender)
+void TMivo::getStatistics(int sid, QObject* Sender)
 {
-    if (!singleLine({sid}, "getStatistics"))
+    if (demo != 0) {
+        if (demoDevice_)
+            demoDevice_->getStats(sid, Sender, demo);
         return;
-    if (demo != 0)
-        return; // the demo device's recordings plug in here
+    }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1,
-             md5Line() + QStringLiteral("sid=") + sid + CRLF + CRLF, 18, Sender),
-        false);
+    send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1, md5Line() + QStringLiteral("sid=") + num(sid) + CRLF + CRLF,
+                     18, Sender),
+         false);
 }
 
 void TMivo::enableRemoteAccess()

@@ -1,0 +1,519 @@
+// Replies and failures by reply code, twins, sender detachment and the release of requests.
+#include "mivofakes.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+class ReplyDispatch : public MivoFixture {
+protected:
+    DialogRecorder dialogs;
+};
+
+TEST_F(ReplyDispatch, SingleReadReachesCellsAndPhotoPagesOnlyInTheExpectedShape)
+{
+    FakeCell cell;
+    FakePhotoPage photo;
+    struct Case {
+        const char* reply;
+        const char* expected; // empty: nothing delivered
+    };
+    const Case cases[] = {
+        {"status_group1/1/1\nvalue_1 21.5\n", "1/1/1=21.5/4"},
+        {"abcdefghijklX\nabcdefgV\nrest", "X=V/4"},
+        {"abcdefghijkl\nabcdefgV\n", ""},    // first line of exactly 12 characters
+        {"abcdefghijklX\nabcdefg\n", "X=/4"}, // 8 characters with the line feed: an empty value
+        {"abcdefghijklX\nabcdefg", ""},       // 7 characters: too short
+        {"no line feed at all", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        for (QObject* receiver : {static_cast<QObject*>(&cell), static_cast<QObject*>(&photo)}) {
+            cell.got.clear();
+            photo.got.clear();
+            mivo->getValueForGroup("1/1/1", receiver, 4);
+            answer(last(), 200, QString::fromLatin1(c.reply));
+            const QStringList& got = receiver == &cell ? cell.got : photo.got;
+            if (*c.expected)
+                EXPECT_EQ(got, QStringList {QString::fromLatin1(c.expected)});
+            else
+                EXPECT_TRUE(got.isEmpty()) << got.join(',').toStdString();
+        }
+    }
+}
+
+TEST_F(ReplyDispatch, MultiReadDeliversEachValueToEveryReaderOfItsId)
+{
+    FakeCell a, b;
+    FakeNode node;
+    FakePhotoPage photo;
+    TSetValueListener listener;
+    QStringList heard;
+    int allSet = 0;
+    listener.setValue = [&](const QString& id, const QString&, const QString& v, int tag) {
+        heard << QStringLiteral("%1=%2/%3").arg(id, v).arg(tag);
+    };
+    listener.allSet = [&] { ++allSet; };
+
+    mivo->initMultiRequest();
+    mivo->getValueForGroup("1/1/1", &a, 1);
+    mivo->getValueForGroup("1/1/2", &b, 2);
+    mivo->getValueForGroup("1/1/1", &b, 3);
+    mivo->getValueForGroup("1/1/1", &node, 4);
+    mivo->getValueForGroup("1/1/2", &listener, 5);
+    mivo->getValueForGroup("9/9/9", &photo, 6);
+    mivo->doMultiRequest();
+    answer(last(), 200, "value: 7\nid: 1/1/1\r\nvalue: 1\r\nid: 1/1/2\nvalue: 0\nid: 5/5/5\nvalue: x\n");
+    EXPECT_EQ(a.got, QStringList {"1/1/1=1/1"});
+    EXPECT_EQ(b.got, (QStringList {"1/1/1=1/3", "1/1/2=0/2"}));
+    EXPECT_EQ(node.got, QStringList {"1/4"});
+    EXPECT_EQ(heard, QStringList {"1/1/2=0/5"});
+    EXPECT_EQ(allSet, 1);
+    EXPECT_TRUE(photo.got.isEmpty());
+}
+
+TEST_F(ReplyDispatch, MultiReadWithoutListenerValueCallsNoAllSet)
+{
+    TSetValueListener listener;
+    int allSet = 0;
+    listener.allSet = [&] { ++allSet; };
+    mivo->initMultiRequest();
+    mivo->getValueForGroup("1/1/1", &listener, 0);
+    mivo->doMultiRequest();
+    answer(last(), 200, "id: 2/2/2\nvalue: 1\n");
+    EXPECT_EQ(allSet, 0);
+}
+
+TEST_F(ReplyDispatch, RemoveAllSendersDetachesSingleAndGatheredReads)
+{
+    FakeCell cell, other;
+    mivo->getValueForGroup("1/1/1", &cell, 0);
+    TzarvoRequest* r1 = last();
+    mivo->getValueForGroup("1/1/2", &cell, 0);
+    TzarvoRequest* r2 = last();
+    mivo->initMultiRequest();
+    mivo->getValueForGroup("1/1/3", &cell, 0);
+    mivo->getValueForGroup("1/1/3", &other, 0);
+    mivo->doMultiRequest();
+    TzarvoRequest* multi = last();
+    mivo->RemoveAllSenders(&cell);
+    EXPECT_EQ(r1->sender, nullptr);
+    EXPECT_FALSE(r2->doReturn);
+    EXPECT_EQ(multi->subrequests[0]->sender, nullptr);
+    EXPECT_EQ(multi->subrequests[1]->sender, &other);
+    answer(r1, 200, "abcdefghijklX\nabcdefgVZ\n");
+    answer(multi, 200, "id: 1/1/3\nvalue: 5\n");
+    EXPECT_TRUE(cell.got.isEmpty());
+    EXPECT_EQ(other.got, QStringList {"1/1/3=5/0"});
+}
+
+TEST_F(ReplyDispatch, AFreedSenderNeverGetsItsReply)
+{
+    auto cell = std::make_unique<FakeCell>();
+    mivo->getValueForGroup("1/1/1", cell.get(), 0);
+    TzarvoRequest* single = last();
+    mivo->initMultiRequest();
+    mivo->getValueForGroup("1/1/1", cell.get(), 0);
+    mivo->doMultiRequest();
+    TzarvoRequest* multi = last();
+    cell.reset(); // without telling the controller object
+    EXPECT_EQ(single->sender, nullptr);
+    EXPECT_EQ(multi->subrequests[0]->sender, nullptr);
+    answer(single, 200, "abcdefghijklX\nabcdefgVZ\n");
+    answer(multi, 200, "id: 1/1/1\nvalue: 5\n");
+}
+
+TEST_F(ReplyDispatch, ASenderFreedWhileAMultiReadIsDeliveredGetsNothingMore)
+{
+    auto victim = std::make_unique<FakeCell>();
+    struct Killer : QObject, IzarvoValueReceiver {
+        std::unique_ptr<FakeCell>* victim;
+        void setValue(const QString&, const QString&, const QString&, int) override { victim->reset(); }
+    } killer;
+    killer.victim = &victim;
+    mivo->initMultiRequest();
+    mivo->getValueForGroup("1/1/1", &killer, 0);
+    mivo->getValueForGroup("1/1/1", victim.get(), 0);
+    mivo->doMultiRequest();
+    answer(last(), 200, "id: 1/1/1\nvalue: 5\n");
+    EXPECT_EQ(victim, nullptr);
+}
+
+TEST_F(ReplyDispatch, Status202AsksToReloadOnceOutsideGraceAndConfigMenus)
+{
+    QObject s;
+    auto read202 = [&] {
+        mivo->getValueForGroup("1/1/1", &s, 0);
+        answer(last(), 202, QString());
+    };
+    mivo->justActive = true;
+    read202();
+    EXPECT_EQ(dialogs.questions.size(), 0);
+    mivo->justActive = false;
+    mivo->inConfigMenu = true;
+    read202();
+    EXPECT_EQ(dialogs.questions.size(), 0);
+    mivo->inConfigMenu = false;
+    mivo->getLocalImage(1, 1);
+    answer(last(), 202, QString());
+    EXPECT_EQ(dialogs.questions.size(), 0);
+    read202();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    read202();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+}
+
+TEST_F(ReplyDispatch, NoKnxAndNoEnOceanWarnOnce)
+{
+    QObject s;
+    mivo->getScenes(&s);
+    answer(last(), 203, QString());
+    mivo->getScenes(&s);
+    answer(last(), 204, QString());
+    mivo->getScenes(&s);
+    answer(last(), 203, QString());
+    EXPECT_EQ(dialogs.messages,
+              (QStringList {"There was no KNX connection. Check your device.",
+                            "There was no enOcean connection. Check your device."}));
+}
+
+TEST_F(ReplyDispatch, PresenceSimulationPlaybackAsksToTurnItOff)
+{
+    dialogs.answer = true;
+    QObject s;
+    mivo->getScenes(&s);
+    last()->simuPlayback = true;
+    answer(last(), 200, QString());
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], "Presence simulation is active.|Warning|Turn off|Close");
+    EXPECT_EQ(last()->postcom, "/iphone/setsimulationstatus");
+    EXPECT_EQ(last()->postbody.front(), "md5=abc\r\n\r\nstatus=-2\r\n");
+}
+
+TEST_F(ReplyDispatch, FailureWarningsByErrorAndStatus)
+{
+    struct Case {
+        int toDo;
+        int errorNr;
+        int status;
+        QString message; // empty: none
+    };
+    const QString connect = "Could not succesfully connect to the device.";
+    const std::vector<Case> cases = {
+        {6, 110, 401, "Username, password or shared key are not valid."},
+        {6, 110, 404, "This profile was not selected for a device, please check this in the configuration."},
+        {55, 110, 404, ""},
+        {6, 110, 406, "The request was not complete, check the settings."},
+        {6, 110, 407, "The request was not complete, check the settings."},
+        {6, 110, 408, "This user is not authorized for this operation."},
+        {6, 110, 500, ""},
+        {6, 103, 0, connect},
+        {12, 101, 0, ""},
+    };
+    QObject s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        mivo->ResetWarnings();
+        dialogs.messages.clear();
+        if (c.toDo == 55)
+            mivo->getSonosImage("u", &s);
+        else if (c.toDo == 12)
+            mivo->checkAccountSettings("u", "p", "k", "h", false, &s, 0, QString());
+        else
+            mivo->getScenes(&s);
+        fail(last(), c.errorNr, c.status);
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList {} : QStringList {c.message});
+    }
+}
+
+TEST_F(ReplyDispatch, ConfigurationTwinsReportThePairsFailureOnce)
+{
+    int failedLoads = 0;
+    mivo->onLoadProfileFailed = [&] { ++failedLoads; };
+    const QString invalid = "Username, password or shared key are not valid.";
+
+    // Local transport error, remote 401: one forced warning 1.
+    mivo->OtherWarning = true;
+    mivo->reloadConfigProxy(nullptr);
+    TzarvoRequest* local = con->sent[0].req;
+    TzarvoRequest* remote = con->sent[1].req;
+    fail(local, 103, 0);
+    EXPECT_EQ(failedLoads, 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    mivo->UPSKStatusWarning = true; // forced: shows even with its flag set
+    fail(remote, 110, 401);
+    EXPECT_EQ(dialogs.messages, QStringList {invalid});
+    EXPECT_EQ(failedLoads, 1);
+
+    // Local 401, remote transport error: the remote failure takes over the local status.
+    dialogs.messages.clear();
+    mivo->reloadConfigProxy(nullptr);
+    fail(con->sent[2].req, 110, 401);
+    fail(con->sent[3].req, 103, 0);
+    EXPECT_EQ(dialogs.messages, QStringList {invalid});
+    EXPECT_EQ(failedLoads, 2);
+}
+
+TEST_F(ReplyDispatch, OnceOneTwinSucceededTheOthersFailureIsSilent)
+{
+    int failedLoads = 0;
+    mivo->onLoadProfileFailed = [&] { ++failedLoads; };
+    QStringList profiles;
+    mivo->onProfilesLoaded = [&](const QString& t) { profiles << t; };
+
+    mivo->reloadConfigProxy(nullptr);
+    answer(con->sent[0].req, 200, "<config/>");
+    EXPECT_TRUE(mivo->justActive); // a new grace period starts with a configuration
+    mivo->justActive = false;
+    fail(con->sent[1].req, 103, 0);
+    EXPECT_EQ(failedLoads, 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    mivo->getProfiles(nullptr);
+    answer(con->sent[3].req, 200, "p1");
+    fail(con->sent[2].req, 110, 401);
+    EXPECT_EQ(profiles, QStringList {"p1"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ReplyDispatch, BothProfileTwinsAnsweringDeliverBothLists)
+{
+    QStringList profiles;
+    mivo->onProfilesLoaded = [&](const QString& t) { profiles << t; };
+    mivo->getProfiles(nullptr);
+    answer(con->sent[0].req, 200, "a");
+    answer(con->sent[1].req, 200, "b");
+    EXPECT_EQ(profiles, (QStringList {"a", "b"}));
+}
+
+TEST_F(ReplyDispatch, ProfileListFailureHidesTheLoadingForm)
+{
+    int hides = 0;
+    mivo->onHideLoadingForm = [&] { ++hides; };
+    mivo->getProfiles(nullptr);
+    fail(con->sent[0].req, 103, 0);
+    EXPECT_EQ(hides, 0); // its twin is still on its way
+    fail(con->sent[1].req, 103, 0);
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(dialogs.messages, QStringList {"Could not succesfully connect to the device."});
+}
+
+TEST_F(ReplyDispatch, FirmwareRepliesAndFailuresReachTheFirmwareWindow)
+{
+    QStringList results;
+    FirmwareResultHook = [&](int code, int status, const QString& text) {
+        results << QStringLiteral("%1 %2 %3").arg(code).arg(status).arg(text);
+    };
+    FakeWindow w;
+    mivo->getFirmwareInfo(&w);
+    answer(last(), 200, "2006001");
+    mivo->getFirmwareInfo(&w);
+    fail(last(), 110, 500);
+    mivo->getFirmwareUpdate(&w, false);
+    fail(last(), 110, 501);
+    mivo->getFirmwareUpdate(&w, true);
+    fail(last(), 103, 0);
+    mivo->getFirmwareUpdate(&w, true);
+    answer(last(), 200, "50");
+    EXPECT_EQ(results, (QStringList {"1 200 2006001", "-1 500 ", "-4 501 ", "-5 0 ", "3 200 50"}));
+    FirmwareResultHook = nullptr;
+}
+
+TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
+{
+    QStringList page, json;
+    PWRPageHook = [&](const QString& t) { page << t; };
+    PWRJSONHook = [&](const QString& t) { json << t; };
+    FakeWindow w;
+    FakeWebCell web;
+    FakePWRElement element;
+    FakeNode node;
+    mivo->getPWRhtml(&web, false, 0, 1);
+    answer(last(), 200, "<html/>");
+    mivo->getPWRhtml(&w, false, 0, 1);
+    answer(last(), 200, "<p/>");
+    mivo->getPWRhtml(&w, false, 0, 1);
+    fail(last(), 103, 0);
+    mivo->getPWRjson(&w, 0);
+    answer(last(), 200, "[1]");
+    mivo->getPWRjson(&element, 5);
+    answer(last(), 200, "{}");
+    mivo->getPWRjson(&node, 5);
+    answer(last(), 200, "{n}");
+    mivo->execOnPWR(&element, 6, "on");
+    answer(last(), 200, "{e}");
+    EXPECT_EQ(web.html, QStringList {"<html/>"});
+    EXPECT_EQ(page, (QStringList {"<p/>", ""}));
+    EXPECT_EQ(json, QStringList {"[1]"});
+    EXPECT_EQ(element.got, (QStringList {"5={}/0", "6={e}/0"}));
+    EXPECT_EQ(node.got, QStringList {"{n}/0"});
+    PWRPageHook = nullptr;
+    PWRJSONHook = nullptr;
+}
+
+TEST_F(ReplyDispatch, StatisticsRepliesAndFailures)
+{
+    FakeStatistics st;
+    mivo->getStatistics(3, &st);
+    answer(last(), 200, "<stat/>");
+    mivo->getStatistics(3, &st);
+    fail(last(), 103, 0);
+    EXPECT_EQ(st.xml, QStringList {"<stat/>"});
+    EXPECT_EQ(st.failed, 1);
+}
+
+TEST_F(ReplyDispatch, RemoteAccessFailureForcesItsWarning)
+{
+    int hides = 0;
+    mivo->onHideLoadingForm = [&] { ++hides; };
+    mivo->OtherWarning = true;
+    mivo->enableRemoteAccess();
+    fail(last(), 103, 0);
+    mivo->disableRemoteAccess();
+    fail(last(), 110, 500);
+    mivo->enableRemoteAccess();
+    answer(last(), 200, QString());
+    EXPECT_EQ(hides, 3);
+    EXPECT_EQ(dialogs.messages, (QStringList {"Error enabling remote access", "Error disabling remote access"}));
+}
+
+TEST_F(ReplyDispatch, SonosTokenHooks)
+{
+    QStringList got;
+    SonosTokenHook = [&](const QString& t) { got << t; };
+    SonosTokenFailedHook = [&](int c) { got << QString::number(c); };
+    QObject s;
+    mivo->getAccessToken(&s, "sonos", 1);
+    answer(last(), 200, "tok");
+    mivo->getAccessToken(&s, "sonos", 1);
+    fail(last(), 110, 403);
+    mivo->getAccessToken(&s, "sonos", 2);
+    answer(last(), 200, "other");
+    EXPECT_EQ(got, (QStringList {"tok", "403"}));
+    SonosTokenHook = nullptr;
+    SonosTokenFailedHook = nullptr;
+}
+
+TEST_F(ReplyDispatch, AccountCheckReportsReplyAndFailureWithoutWarning)
+{
+    QStringList results;
+    mivo->onAccountCheckResult = [&](int status, int tag, const QString&) {
+        results << QStringLiteral("%1/%2").arg(status).arg(tag);
+    };
+    mivo->checkAccountSettings("u", "p", "k", "10.0.0.1", false, nullptr, 5, QString());
+    answer(last(), 200, "SN");
+    mivo->checkAccountSettings("u", "p", "k", "10.0.0.1", false, nullptr, 6, QString());
+    fail(last(), 101, 88);
+    EXPECT_EQ(results, (QStringList {"200/5", "88/6"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ReplyDispatch, SnapshotsGoToTheLayoutOrTheSnapshotEvent)
+{
+    FakeLayout layout;
+    QList<int> loaded;
+    QList<bool> hadImage;
+    mivo->onSnapShotLoad = [&](int id, const QImage& img) {
+        loaded << id;
+        hadImage << !img.isNull();
+    };
+    QImage px(2, 2, QImage::Format_ARGB32);
+    px.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    px.save(&buf, "PNG");
+
+    mivo->getSnapShot(5, 1, QString(), &layout);
+    last()->requestData = png;
+    answer(last(), 200, QString());
+    mivo->getSnapShot(6, 1, QString(), &layout);
+    fail(last(), 103, 0);
+    mivo->getSnapShot(7, 1, QString(), nullptr);
+    last()->requestData = png;
+    answer(last(), 200, QString());
+    mivo->getSnapShot(8, 1, QString(), nullptr);
+    fail(last(), 103, 0);
+    EXPECT_EQ(layout.snapOk, QList<int> {5});
+    EXPECT_EQ(layout.snapFailed, QList<int> {6});
+    EXPECT_EQ(loaded, (QList<int> {7, 8}));
+    EXPECT_EQ(hadImage, (QList<bool> {true, false}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ReplyDispatch, AlbumArtGoesToImageReceiversOnly)
+{
+    FakeImageReceiver icon;
+    QObject plain;
+    mivo->getSonosImage("u", &icon);
+    last()->requestData = "img";
+    answer(last(), 200, QString());
+    mivo->getSonosImage("u", &plain);
+    answer(last(), 200, QString());
+    EXPECT_EQ(icon.images, QList<QByteArray> {"img"});
+}
+
+TEST_F(ReplyDispatch, ConfigurationImageRefreshesTheLayout)
+{
+    auto* layout = new FakeLayout; // owned by the controller object from setLayout on
+    mivo->setLayout(layout);
+    mivo->getLocalImage(1, 9);
+    answer(last(), 200, QString());
+    EXPECT_EQ(layout->imageRefreshes, 1);
+}
+
+TEST_F(ReplyDispatch, CompletedRequestsAreFreedByALaterCompletionAfter21Seconds)
+{
+    QObject s;
+    mivo->getScenes(&s);
+    answer(last(), 200, QString());
+    EXPECT_EQ(mivo->completedCount(), 1);
+    EXPECT_EQ(mivo->outstandingCount(), 0);
+    now += 20'999;
+    mivo->getScenes(&s);
+    answer(last(), 200, QString());
+    EXPECT_EQ(mivo->completedCount(), 2);
+    now += 1;
+    mivo->getScenes(&s);
+    fail(last(), 103, 0);
+    EXPECT_EQ(mivo->completedCount(), 2); // the first one is gone
+}
+
+TEST_F(ReplyDispatch, FreeingACompletedTwinNeverTouchesTheOther)
+{
+    mivo->getProfiles(nullptr);
+    answer(con->sent[0].req, 200, "a");
+    now += 30'000;
+    fail(con->sent[1].req, 103, 0); // frees the first; the second keeps no link
+    now += 30'000;
+    QObject s;
+    mivo->getScenes(&s);
+    answer(last(), 200, QString()); // frees the second
+    EXPECT_EQ(mivo->completedCount(), 1);
+}
+
+TEST_F(ReplyDispatch, RequestsHandedBackByAnEndingConnectionAreReleasedSilently)
+{
+    int failedLoads = 0;
+    mivo->onLoadProfileFailed = [&] { ++failedLoads; };
+    QObject s;
+    mivo->getValueForGroup("1/1/1", &s, 0);
+    fail(last(), kErrRequestHandedBack, 0);
+    mivo->reloadConfigProxy(nullptr);
+    fail(con->sent[1].req, kErrRequestHandedBack, 0);
+    fail(con->sent[2].req, kErrRequestHandedBack, 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(failedLoads, 0);
+    EXPECT_EQ(mivo->outstandingCount(), 0);
+    EXPECT_EQ(mivo->completedCount(), 3);
+}
+
+TEST_F(ReplyDispatch, CancelledWebCallsReportNothing)
+{
+    mivo->cancelAllHTTPcalls();
+    EXPECT_TRUE(mivo->httpcalls.empty());
+}
+
+} // namespace
