@@ -14,21 +14,6 @@ std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeSta
 std::function<void(double scale)> PageScaleHook;
 TZCSRect ZCSInfo;
 
-namespace mivo {
-
-QString tr(const QString& key)
-{
-    // The translation table plugs in here once the base layer offers it.
-    return key;
-}
-
-QString switchLanguage(const QString& code)
-{
-    return code;
-}
-
-} // namespace mivo
-
 namespace {
 constexpr int kTimerMs = 2000;
 }

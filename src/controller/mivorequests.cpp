@@ -1,5 +1,6 @@
 // The request builders: every call to the controller is made here.
 #include "base/folders.h"
+#include "base/languages.h"
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "base/text.h"
@@ -220,7 +221,7 @@ void TMivo::getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart
         return;
     const QString body = md5Line() + QStringLiteral("sum=")
         + (combinedfases ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",lang=")
-        + mivo::tr(QStringLiteral("langcode")) + QStringLiteral(",phase=") + num(phase)
+        + LocalizedString(QStringLiteral("langcode")) + QStringLiteral(",phase=") + num(phase)
         + QStringLiteral(",chart=") + num(chart) + CRLF;
     send(makeRequest(QStringLiteral("/pwrcharts"), 2, -1, body, 42, Sender), false);
 }

@@ -2,6 +2,7 @@
 #include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/modulestate.h"
+#include "base/languages.h"
 #include "controller/mivo.h"
 #include "controller/mivointernal.h"
 #include "link/settings.h"
@@ -117,15 +118,15 @@ bool TMivo::WarningNR(int i, bool alwaysshow)
         const bool shortPassword = acc && acc->Password.size() < 6;
         switch (i) {
         case 3:
-            if (ConfirmWarning(mivo::tr(WarningKey(3, false)) + QLatin1Char(' ')
-                    + mivo::tr(QStringLiteral("Load profile configuration?")))) {
+            if (ConfirmWarning(LocalizedString(WarningKey(3, false)) + QLatin1Char(' ')
+                    + LocalizedString(QStringLiteral("Load profile configuration?")))) {
                 if (onShowLoadingForm)
                     onShowLoadingForm();
                 reloadConfigProxy(nullptr);
             }
             break;
         case 22: {
-            QString text = mivo::tr(WarningKey(22, false));
+            QString text = LocalizedString(WarningKey(22, false));
             if (text == WarningKey(22, false))
                 text = QString::fromLatin1(kBruteForceEnglish);
             if (!supportForumAddress.isEmpty())

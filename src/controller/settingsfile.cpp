@@ -1,5 +1,6 @@
 // The settings file "settings.zcf": application settings and every account, one zlib stream.
 #include "base/folders.h"
+#include "base/languages.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/zlibstream.h"
@@ -219,7 +220,7 @@ void TMivo::loadSettings(const QString& fn)
                     GSF = float(DotStrToFloat(s).value_or(1.0));
                     break;
                 case 22:
-                    Lang = mivo::switchLanguage(s);
+                    Lang = ChangeUILanguage(s);
                     break;
                 default:
                     break;

@@ -1,6 +1,7 @@
 // Calls to the maker's web service, the account check and the certificate question.
 #include "base/dialoghooks.h"
 #include "base/folders.h"
+#include "base/languages.h"
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "base/text.h"
@@ -297,8 +298,8 @@ void TMivo::getMVCSync()
     if (!acc)
         return;
     const bool ok = PopupMVCHook
-        && PopupMVCHook(mivo::tr(QStringLiteral("Validation code")),
-            mivo::tr(QStringLiteral("Found on web interface of device")), acc->MVC);
+        && PopupMVCHook(LocalizedString(QStringLiteral("Validation code")),
+            LocalizedString(QStringLiteral("Found on web interface of device")), acc->MVC);
     if (ok) {
         acc->manMVC = acc->MVC;
         Reconnect();

@@ -1,0 +1,226 @@
+// The controller object: activation, timers, reconnecting, connection status and its icon,
+// routing of pushed status.
+#include "mivofakes.h"
+
+#include "controller/democontroller.h"
+
+#include "testutil.h"
+
+namespace {
+
+class MivoObject : public MivoFixture {};
+
+TEST_F(MivoObject, ActivationStartsGraceAndReconnectTimerOnce)
+{
+    EXPECT_FALSE(mivo->reconnectTimerActive());
+    mivo->OtherWarning = mivo->OtherWarning5 = mivo->UPSKStatusWarning3 = true;
+    mivo->lastCertLoad = 99;
+    mivo->setActive(true);
+    EXPECT_TRUE(mivo->justActive);
+    EXPECT_TRUE(mivo->activeTimerRunning());
+    EXPECT_TRUE(mivo->reconnectTimerActive());
+    EXPECT_FALSE(mivo->OtherWarning || mivo->OtherWarning5 || mivo->UPSKStatusWarning3);
+    EXPECT_EQ(mivo->lastCertLoad, 0);
+
+    mivo->justActive = false;
+    mivo->OtherWarning = true;
+    mivo->setActive(true); // no change
+    EXPECT_TRUE(mivo->OtherWarning);
+    EXPECT_FALSE(mivo->justActive);
+
+    mivo->setActive(false);
+    EXPECT_FALSE(mivo->reconnectTimerActive());
+    mivo->setActive(true);
+    EXPECT_FALSE(mivo->OtherWarning);
+    EXPECT_TRUE(mivo->justActive);
+}
+
+TEST_F(MivoObject, GracePeriodEndsWithOneValuePoll)
+{
+    auto* layout = new FakeLayout; // owned by the controller object
+    mivo->setLayout(layout);
+    mivo->setActive(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !mivo->justActive; }, 10000));
+    EXPECT_EQ(layout->refreshes, 1);
+    EXPECT_FALSE(mivo->activeTimerRunning());
+}
+
+TEST_F(MivoObject, ReconnectNeedsAHostAndCredentials)
+{
+    struct Case {
+        const char* name;
+        QString local, remote, user, password;
+        bool races;
+    };
+    const std::vector<Case> cases = {
+        {"complete", "10.0.0.2", "", "u", "p", true},
+        {"remote only", "", "r.example", "u", "p", true},
+        {"no password", "", "r.example", "u", "", false},
+        {"no user", "10.0.0.2", "", "", "p", false},
+        {"no host", "", "", "u", "p", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        account().LocalHost = c.local;
+        account().RemoteHost = c.remote;
+        account().Username = c.user;
+        account().Password = c.password;
+        mivo->connecting = false;
+        const int reconnects = con->reconnects, disconnects = con->disconnects;
+        mivo->Reconnect();
+        EXPECT_EQ(con->settings, &account());
+        EXPECT_EQ(mivo->connecting, c.races);
+        EXPECT_EQ(con->reconnects - reconnects, c.races ? 1 : 0);
+        EXPECT_EQ(con->disconnects - disconnects, c.races ? 0 : 1);
+        EXPECT_EQ(mivo->currentStatus, c.races ? 2 : 1);
+    }
+}
+
+TEST_F(MivoObject, ReconnectTimerRetriesOnlyWhenIdleWithAHost)
+{
+    mivo->onReconnectTimer();
+    EXPECT_EQ(con->reconnects, 1);
+    mivo->onReconnectTimer(); // still connecting
+    EXPECT_EQ(con->reconnects, 1);
+    mivo->ConnectionFailed(101, 0, "x");
+    ConfigWindowOpen = true;
+    mivo->onReconnectTimer();
+    EXPECT_EQ(con->reconnects, 1);
+    ConfigWindowOpen = false;
+    mivo->onReconnectTimer();
+    EXPECT_EQ(con->reconnects, 2);
+    mivo->ConnectionSucces(200, "Connected");
+    mivo->onReconnectTimer();
+    EXPECT_EQ(con->reconnects, 2);
+    mivo->ConnectionDisconnect("Disconnected");
+    account().LocalHost.clear();
+    account().RemoteHost.clear();
+    mivo->onReconnectTimer();
+    EXPECT_EQ(con->reconnects, 2);
+    // Without a password the timer keeps calling Reconnect, which keeps showing idle.
+    account().RemoteHost = "r";
+    account().Password.clear();
+    mivo->onReconnectTimer();
+    mivo->onReconnectTimer();
+    EXPECT_EQ(con->disconnects, 2);
+    EXPECT_EQ(mivo->currentStatus, 1);
+}
+
+TEST_F(MivoObject, ConnectionEventsSetFlagsStatusAndLog)
+{
+    QStringList logged;
+    mivo->onLog = [&](const QString& s) { logged << s; };
+    mivo->Reconnect();
+    mivo->ConnectionSucces(200, "Connected");
+    EXPECT_TRUE(mivo->connected);
+    EXPECT_FALSE(mivo->connecting);
+    EXPECT_EQ(mivo->currentStatus, 4);
+    mivo->ConnectionDisconnect("Disconnected");
+    EXPECT_FALSE(mivo->connected);
+    EXPECT_EQ(mivo->currentStatus, 3);
+    mivo->ConnectionFailed(101, 0, "Could not connect.");
+    EXPECT_EQ(mivo->currentStatus, 3);
+    mivo->Disconnect();
+    EXPECT_EQ(mivo->currentStatus, 1);
+    EXPECT_EQ(logged, (QStringList {"Connected", "Disconnected", "Could not connect."}));
+}
+
+TEST_F(MivoObject, StatusIconFollowsTheStatus)
+{
+    FakeHeader header;
+    auto node = std::make_unique<FakeNode>();
+    node->children = 1;
+    FakeNode* n = node.get();
+    mivo->basePage.reset(node.release());
+    mivo->setLayout(new FakeLayout);
+    mivo->setStatusIconHeader(&header);
+    EXPECT_TRUE(header.icons.isEmpty()); // no status yet
+    for (int s : {2, 3, 4, 1, -1})
+        mivo->setConnectionStatus(s);
+    EXPECT_EQ(header.icons, (QList<int> {415, 411, 419}));
+    EXPECT_EQ(n->resets, 1);
+    mivo->setConnectionStatus(3);
+    mivo->setConnectionStatus(3); // the image already shows it
+    EXPECT_EQ(header.icons.size(), 4);
+    mivo->updateStatusIcon(); // always redraws
+    EXPECT_EQ(header.icons.size(), 5);
+
+    FakeHeader second;
+    mivo->setStatusIconHeader(&second);
+    EXPECT_EQ(second.icons, QList<int> {411});
+    mivo->demo = 2;
+    for (int s : {2, 3, 4})
+        mivo->setConnectionStatus(s);
+    EXPECT_EQ(second.icons, (QList<int> {411, 419, 419, 419}));
+}
+
+TEST_F(MivoObject, AFreedHeaderIsForgotten)
+{
+    auto header = std::make_unique<FakeHeader>();
+    mivo->setStatusIconHeader(header.get());
+    header.reset();
+    EXPECT_EQ(mivo->statusIconHeader(), nullptr);
+    mivo->setConnectionStatus(2);
+    EXPECT_EQ(mivo->currentStatus, 2);
+}
+
+TEST_F(MivoObject, PushedStatusGoesToTheLayoutOfItsSource)
+{
+    auto* layout = new FakeLayout;
+    mivo->setLayout(layout);
+    mivo->ProcessStatusData("S 1 I 1");
+    mivo->ProcessStatusDataDemo("S 2 I 1");
+    mivo->demo = 1;
+    mivo->ProcessStatusData("S 3 I 1");
+    mivo->ProcessStatusDataDemo("S 4 I 1");
+    EXPECT_EQ(layout->status, (QStringList {"S 1 I 1", "S 4 I 1"}));
+}
+
+TEST_F(MivoObject, RelaysReachLayoutTreeAndMainWindow)
+{
+    auto* layout = new FakeLayout;
+    auto node = std::make_unique<FakeNode>();
+    FakeNode* n = node.get();
+    mivo->basePage.reset(node.release());
+    int userActions = 0, account = -1;
+    mivo->onUserAction = [&] { ++userActions; };
+    mivo->onGotoAccount = [&](int i) { account = i; };
+    mivo->GotoPageNr(3); // no layout yet: nothing
+    mivo->setLayout(layout);
+    mivo->GotoPageNr(5);
+    mivo->resetVisiblePageComponents();
+    mivo->resetVisEnToAppOpen();
+    mivo->UserAction();
+    mivo->GotoAccount(2);
+    EXPECT_EQ(layout->pages, QList<int> {5});
+    EXPECT_EQ(layout->iconUpdates, 1);
+    EXPECT_EQ(n->resets, 1);
+    EXPECT_EQ(userActions, 1);
+    EXPECT_EQ(account, 2);
+}
+
+TEST_F(MivoObject, ALayoutFreedWithItsParentIsNotFreedAgain)
+{
+    auto* layout = new FakeLayout;
+    mivo->setLayout(layout);
+    delete layout; // as when the main panel goes first
+    mivo->setLayout(nullptr);
+    EXPECT_EQ(mivo->layout, nullptr);
+}
+
+TEST_F(MivoObject, DemoReadsAnswerCellsThroughTheDemoDevice)
+{
+    ASSERT_NE(DemoDevice, nullptr);
+    mivo->demo = 1;
+    FakeCell cell;
+    auto* layout = new FakeLayout;
+    mivo->setLayout(layout);
+    mivo->getValueForGroup("0/0/8", &cell, 4);
+    ASSERT_EQ(cell.got.size(), 1);
+    EXPECT_TRUE(cell.got[0].startsWith("0/0/8="));
+    mivo->setValueForGroup("0/0/8", "1", "1", &cell);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !layout->status.isEmpty(); }));
+    EXPECT_TRUE(con->sent.empty());
+}
+
+} // namespace
