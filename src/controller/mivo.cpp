@@ -5,6 +5,7 @@
 #include "base/modulestate.h"
 #include "controller/democontroller.h"
 #include "controller/mivointernal.h"
+#include "link/connector.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
 
@@ -16,6 +17,12 @@ TZCSRect ZCSInfo;
 
 namespace {
 constexpr int kTimerMs = 2000;
+}
+
+std::unique_ptr<TMivo> MakeMivo(QObject* owner)
+{
+    return std::make_unique<TMivo>(
+        owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
 }
 
 TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory webCallFactory)
@@ -32,6 +39,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     bindDemoDevice();
 
     RequestForgetHook = [this](TzarvoRequest* r) { RemoveAllRequests(r); };
+    CurrentAccountHook = [this] { return currentAccount(); };
 
     if (connectorFactory_)
         zarvoConnector = connectorFactory_(this);
@@ -76,6 +84,7 @@ TMivo::~TMivo()
     for (TzarvoRequest* r : left)
         std::unique_ptr<TzarvoRequest>(r).reset();
     RequestForgetHook = nullptr;
+    CurrentAccountHook = nullptr;
 }
 
 void TMivo::bindConnector()

@@ -64,6 +64,11 @@ public:
 
 using ConnectorFactory = std::function<std::unique_ptr<TzarvoConnectorBase>(QObject* owner)>;
 using WebCallFactory = std::function<std::unique_ptr<IzarvoWebCall>(QObject* owner)>;
+// Calls over the link's HTTPS component.
+WebCallFactory DefaultWebCallFactory();
+
+// The controller object of the program: the link's connector and HTTPS calls.
+std::unique_ptr<TMivo> MakeMivo(QObject* owner);
 
 // Texts of the numbered warnings: the translation key shown for warning nr (empty: none).
 // shortPassword: the current account's password has fewer than 6 characters.

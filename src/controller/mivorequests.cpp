@@ -518,9 +518,9 @@ void TMivo::getStatistics(int sid, QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1, md5Line() + QStringLiteral("sid=") + num(sid) + CRLF + CRLF,
-                     18, Sender),
-         false);
+    send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1,
+             md5Line() + QStringLiteral("sid=") + num(sid) + CRLF + CRLF, 18, Sender),
+        false);
 }
 
 void TMivo::enableRemoteAccess()

@@ -1,8 +1,8 @@
 // The numbered warnings: once-only flags shared by groups of numbers, forcing, grace period.
 #include "base/dialoghooks.h"
 #include "base/folders.h"
-#include "base/modulestate.h"
 #include "base/languages.h"
+#include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "controller/mivointernal.h"
 #include "link/settings.h"

@@ -8,7 +8,7 @@
 
 namespace {
 
-class MivoObject : public MivoFixture {};
+class MivoObject : public MivoFixture { };
 
 TEST_F(MivoObject, ActivationStartsGraceAndReconnectTimerOnce)
 {

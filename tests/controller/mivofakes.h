@@ -39,7 +39,7 @@ public:
         status = 4;
     }
     void Reconnect() override { ++reconnects; }
-    void CloseCon() override {}
+    void CloseCon() override { }
     void RequestEx(TzarvoRequest* r, bool persistifconnected, int localremote) override
     {
         if (localremote == 1 && localMissing) {
@@ -51,11 +51,11 @@ public:
         sent.push_back({r, persistifconnected, localremote, {}, 0, {}});
     }
     void RequestS(TzarvoRequest* r, const QString& host, int port, bool, const QString&, const QString&,
-                  const QString&, const QString& iCert) override
+        const QString&, const QString& iCert) override
     {
         sent.push_back({r, false, 3, host, port, iCert});
     }
-    void setBackground(bool) override {}
+    void setBackground(bool) override { }
 };
 
 class FakeCell : public QObject, public IzarvoValueReceiver {
@@ -97,7 +97,7 @@ public:
     void failedCon() override { ++failed; }
 };
 
-class FakeWindow : public QObject, public IzarvoFunctionWindow {};
+class FakeWindow : public QObject, public IzarvoFunctionWindow { };
 
 class FakeWebCell : public QObject, public IzarvoWebCellReceiver {
 public:
@@ -145,7 +145,7 @@ public:
 
 // Every dialog the controller object opens, with scripted answers.
 struct DialogRecorder {
-    QStringList messages;  // ShowWarning: the message as passed to the hook
+    QStringList messages; // ShowWarning: the message as passed to the hook
     QStringList questions; // yes/no and button questions
     bool answer = false;
     int mvcAsked = 0;

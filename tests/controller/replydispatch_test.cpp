@@ -22,9 +22,9 @@ TEST_F(ReplyDispatch, SingleReadReachesCellsAndPhotoPagesOnlyInTheExpectedShape)
     const Case cases[] = {
         {"status_group1/1/1\nvalue_1 21.5\n", "1/1/1=21.5/4"},
         {"abcdefghijklX\nabcdefgV\nrest", "X=V/4"},
-        {"abcdefghijkl\nabcdefgV\n", ""},    // first line of exactly 12 characters
+        {"abcdefghijkl\nabcdefgV\n", ""}, // first line of exactly 12 characters
         {"abcdefghijklX\nabcdefg\n", "X=/4"}, // 8 characters with the line feed: an empty value
-        {"abcdefghijklX\nabcdefg", ""},       // 7 characters: too short
+        {"abcdefghijklX\nabcdefg", ""}, // 7 characters: too short
         {"no line feed at all", ""},
         {"", ""},
     };
@@ -175,8 +175,8 @@ TEST_F(ReplyDispatch, NoKnxAndNoEnOceanWarnOnce)
     mivo->getScenes(&s);
     answer(last(), 203, QString());
     EXPECT_EQ(dialogs.messages,
-              (QStringList {"There was no KNX connection. Check your device.",
-                            "There was no enOcean connection. Check your device."}));
+        (QStringList {"There was no KNX connection. Check your device.",
+            "There was no enOcean connection. Check your device."}));
 }
 
 TEST_F(ReplyDispatch, PresenceSimulationPlaybackAsksToTurnItOff)
@@ -376,7 +376,8 @@ TEST_F(ReplyDispatch, RemoteAccessFailureForcesItsWarning)
     mivo->enableRemoteAccess();
     answer(last(), 200, QString());
     EXPECT_EQ(hides, 3);
-    EXPECT_EQ(dialogs.messages, (QStringList {"Error enabling remote access", "Error disabling remote access"}));
+    EXPECT_EQ(
+        dialogs.messages, (QStringList {"Error enabling remote access", "Error disabling remote access"}));
 }
 
 TEST_F(ReplyDispatch, SonosTokenHooks)

@@ -32,19 +32,25 @@ struct Items {
 void writeOldRecord(Items& out, int version, const QString& name)
 {
     out << QStringLiteral("zsv%1").arg(version) << name << "u-" + name << "p-" + name << "k-" + name
-        << "local-" + name << "2199" << "remote-" + name << "2200";
+        << "local-" + name << "2199"
+        << "remote-" + name << "2200";
     if (version >= 4)
         out << "3"; // returnToPage
     out << "md5-" + name << "4";
     if (version >= 3)
-        out << "0" << "0" << "0" << "0";
+        out << "0"
+            << "0"
+            << "0"
+            << "0";
     if (version >= 2)
         out << "123";
     if (version >= 5)
         out << "456";
     if (version >= 6)
         out << "1";
-    out << "1" << "9" << "Profile nine";
+    out << "1"
+        << "9"
+        << "Profile nine";
 }
 
 bool writeFile(const QString& path, const QByteArray& data)
@@ -61,9 +67,27 @@ QByteArray readFile(const QString& path)
 
 // The item values a test file holds, by item number.
 const std::map<int, QString> kItemText = {
-    {2, "Hall panel"}, {3, "1"},  {4, "1"},  {5, "2"},  {6, "10"}, {7, "20"},  {8, "800"},  {9, "600"},
-    {10, "1234"},      {11, "1"}, {12, "0"}, {13, "1"}, {14, "x"}, {15, "1"},  {16, "1"},   {17, "1"},
-    {18, "1"},         {19, "0"}, {20, "1"}, {21, "1,25"}, {22, "de"},
+    {2, "Hall panel"},
+    {3, "1"},
+    {4, "1"},
+    {5, "2"},
+    {6, "10"},
+    {7, "20"},
+    {8, "800"},
+    {9, "600"},
+    {10, "1234"},
+    {11, "1"},
+    {12, "0"},
+    {13, "1"},
+    {14, "x"},
+    {15, "1"},
+    {16, "1"},
+    {17, "1"},
+    {18, "1"},
+    {19, "0"},
+    {20, "1"},
+    {21, "1,25"},
+    {22, "de"},
 };
 
 struct VersionCase {
@@ -126,7 +150,8 @@ TEST_F(SettingsFile, EveryVersionReadsItsOwnItemsAndKeepsTheRest)
         file << QString::fromLatin1(v.tag);
         for (int item : v.items)
             file << kItemText.at(item);
-        file << "1" << "2";
+        file << "1"
+             << "2";
         const int r1 = recordVersion % 6 + 1, r2 = (recordVersion + 1) % 6 + 1;
         ++recordVersion;
         writeOldRecord(file, r1, "first");
@@ -239,8 +264,23 @@ TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
 TEST_F(SettingsFile, CommaScaleAndEmptyPinRead)
 {
     Items file;
-    file << "zarvoSettingsV1g" << "0" << "0" << "0" << "400" << "650" << "" << "0" << "0" << "0" << "0" << "0"
-         << "0" << "1,25" << "en" << "0" << "0";
+    file << "zarvoSettingsV1g"
+         << "0"
+         << "0"
+         << "0"
+         << "400"
+         << "650"
+         << ""
+         << "0"
+         << "0"
+         << "0"
+         << "0"
+         << "0"
+         << "0"
+         << "1,25"
+         << "en"
+         << "0"
+         << "0";
     ASSERT_TRUE(writeFile(fn, file.zipped()));
     TMivo m(nullptr);
     m.loadSettings(fn);
@@ -257,7 +297,12 @@ TEST_F(SettingsFile, AccountNumberIsKeptWithinTheList)
 {
     for (const char* nr : {"-3", "5"}) {
         Items file;
-        file << "zarvoSettingsV1b" << "0" << "0" << "0" << "400" << "650" << nr << "2";
+        file << "zarvoSettingsV1b"
+             << "0"
+             << "0"
+             << "0"
+             << "400"
+             << "650" << nr << "2";
         writeOldRecord(file, 1, "a");
         writeOldRecord(file, 1, "b");
         ASSERT_TRUE(writeFile(fn, file.zipped()));
@@ -277,27 +322,80 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
 {
     auto threeSaysTwoRecords = [] {
         Items file;
-        file << "zarvoSettingsV1b" << "0" << "0" << "0" << "400" << "650" << "2" << "3";
+        file << "zarvoSettingsV1b"
+             << "0"
+             << "0"
+             << "0"
+             << "400"
+             << "650"
+             << "2"
+             << "3";
         writeOldRecord(file, 2, "one");
         writeOldRecord(file, 2, "two");
         return file.zipped();
     };
     auto twoRecords = [] {
         Items file;
-        file << "zarvoSettingsV1b" << "0" << "0" << "0" << "400" << "650" << "0" << "2";
+        file << "zarvoSettingsV1b"
+             << "0"
+             << "0"
+             << "0"
+             << "400"
+             << "650"
+             << "0"
+             << "2";
         writeOldRecord(file, 2, "one");
         writeOldRecord(file, 2, "two");
         return file.zipped();
     };
     const std::vector<DamagedCase> cases = {
         {"three accounts, two records", threeSaysTwoRecords, 2},
-        {"truncated stream", [&] { QByteArray z = twoRecords(); return z.left(z.size() - 9); }, -1},
-        {"unknown tag", [] { Items f; f << "zarvoSettingsV2" << "0"; return f.zipped(); }, 0},
-        {"tag in other case", [] { Items f; f << "ZarvoSettingsV1b" << "0"; return f.zipped(); }, 0},
+        {"truncated stream",
+            [&] {
+                QByteArray z = twoRecords();
+                return z.left(z.size() - 9);
+            },
+            -1},
+        {"unknown tag",
+            [] {
+                Items f;
+                f << "zarvoSettingsV2"
+                  << "0";
+                return f.zipped();
+            },
+            0},
+        {"tag in other case",
+            [] {
+                Items f;
+                f << "ZarvoSettingsV1b"
+                  << "0";
+                return f.zipped();
+            },
+            0},
         {"not a zlib stream", [] { return QByteArray("plain text, not compressed"); }, 0},
         {"empty file", [] { return QByteArray(); }, 0},
-        {"number that is no number", [] { Items f; f << "zarvoSettingsV1b" << "x" << "0" << "0" << "1" << "1"; return f.zipped(); }, 0},
-        {"bad record", [] { Items f; f << "zarvoSettingsV1" << "0" << "1" << "zsv99"; return f.zipped(); }, 0},
+        {"number that is no number",
+            [] {
+                Items f;
+                f << "zarvoSettingsV1b"
+                  << "x"
+                  << "0"
+                  << "0"
+                  << "1"
+                  << "1";
+                return f.zipped();
+            },
+            0},
+        {"bad record",
+            [] {
+                Items f;
+                f << "zarvoSettingsV1"
+                  << "0"
+                  << "1"
+                  << "zsv99";
+                return f.zipped();
+            },
+            0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,10 +430,23 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
 TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
 {
     Items file;
-    file << "zarvoSettingsV1k" << "0" << "0" << "0" << "0" << "400" << "650" << "4321";
+    file << "zarvoSettingsV1k"
+         << "0"
+         << "0"
+         << "0"
+         << "0"
+         << "400"
+         << "650"
+         << "4321";
     for (int i = 11; i <= 15; ++i)
         file << "0";
-    file << "0" << "0" << "0" << "1" << "en" << "0" << "0";
+    file << "0"
+         << "0"
+         << "0"
+         << "1"
+         << "en"
+         << "0"
+         << "0";
     ASSERT_TRUE(writeFile(fn, file.zipped()));
     TMivo m(nullptr);
     m.loadSettings(fn);
@@ -344,7 +455,8 @@ TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
     TMivo again(nullptr);
     again.loadSettings(fn);
     EXPECT_EQ(again.SetupPIN, "4321");
-    EXPECT_FALSE(ZlibDecompress(readFile(fn))->contains(QByteArray(reinterpret_cast<const char*>(u"4321"), 8)));
+    EXPECT_FALSE(
+        ZlibDecompress(readFile(fn))->contains(QByteArray(reinterpret_cast<const char*>(u"4321"), 8)));
 }
 
 } // namespace

@@ -19,9 +19,13 @@ TEST(WarningTexts, EveryNumberHasItsKeyAndOthersNone)
         {11, "zarvo Connect Service: Could not find your zarvo."},
         {12, "zarvo Connect Service: Could not get token, please try again later."},
         {14, "zarvo Connect Service: Not authorized."},
-        {15, "zarvo Connect Service: This service is not available for your user at this moment. (No subscription)"},
-        {21, "zarvo Connect Service: This service is not available for rhis device at this moment (subscription set "
-             "for other devices)."},
+        {15,
+            "zarvo Connect Service: This service is not available for your user at this moment. (No "
+            "subscription)"},
+        {21,
+            "zarvo Connect Service: This service is not available for rhis device at this moment "
+            "(subscription set "
+            "for other devices)."},
         {22, "BruteForceProtection"},
         {24, "Presence simulation is active."},
     };
@@ -42,10 +46,28 @@ TEST(ConnectionFailedWarning, ByErrorNumberAndStatus)
         int en, sc, warning;
     };
     const Case cases[] = {
-        {111, 98, 12}, {111, 99, 12}, {111, 100, 12}, {111, 102, 12}, {111, 103, 12}, {111, 104, 12},
-        {111, 101, 11}, {111, 105, 15}, {111, 106, 14}, {111, 107, 21}, {111, 429, 22}, {111, 0, 0},
-        {111, 108, 0},  {110, 429, 22}, {110, 401, 0},  {110, 500, 0},  {101, 429, 22}, {109, 429, 22},
-        {101, 0, 2},    {105, 0, 2},    {0, 0, 2},      {-2, 0, 2},
+        {111, 98, 12},
+        {111, 99, 12},
+        {111, 100, 12},
+        {111, 102, 12},
+        {111, 103, 12},
+        {111, 104, 12},
+        {111, 101, 11},
+        {111, 105, 15},
+        {111, 106, 14},
+        {111, 107, 21},
+        {111, 429, 22},
+        {111, 0, 0},
+        {111, 108, 0},
+        {110, 429, 22},
+        {110, 401, 0},
+        {110, 500, 0},
+        {101, 429, 22},
+        {109, 429, 22},
+        {101, 0, 2},
+        {105, 0, 2},
+        {0, 0, 2},
+        {-2, 0, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConnectionFailedWarning(c.en, c.sc), c.warning) << c.en << " " << c.sc;
@@ -100,7 +122,7 @@ TEST_F(Warnings, ShortPasswordReplacesTheConnectionText)
     account().Password = "abcdef";
     mivo->WarningNR(2, true);
     EXPECT_EQ(dialogs.messages,
-              (QStringList {"Password too short.", "Could not succesfully connect to the device."}));
+        (QStringList {"Password too short.", "Could not succesfully connect to the device."}));
 }
 
 TEST_F(Warnings, AcceptingTheChangedConfigurationShowsLoadingBeforeReloading)
@@ -110,8 +132,9 @@ TEST_F(Warnings, AcceptingTheChangedConfigurationShowsLoadingBeforeReloading)
     mivo->onShowLoadingForm = [&] { order << QStringLiteral("loading:%1").arg(con->sent.size()); };
     EXPECT_TRUE(mivo->WarningNR(3, false));
     ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0], "The configuration in your zarvo is not the same as in your app. "
-                                    "Load profile configuration?");
+    EXPECT_EQ(dialogs.questions[0],
+        "The configuration in your zarvo is not the same as in your app. "
+        "Load profile configuration?");
     EXPECT_EQ(order, QStringList {"loading:0"});
     ASSERT_EQ(con->sent.size(), 2u);
     EXPECT_EQ(con->sent[0].req->toDo, 2);

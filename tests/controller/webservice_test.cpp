@@ -24,7 +24,7 @@ TEST(StartupMessage, ReadsTheFlatObject)
     const Case cases[] = {
         {R"({"title":"T","message":"M"})", true, "T", "M", "", ""},
         {R"({"title":"Update","message":"New version","buttontitle":"Get it","buttonlink":"https://x.example/a"})",
-         true, "Update", "New version", "Get it", "https://x.example/a"},
+            true, "Update", "New version", "Get it", "https://x.example/a"},
         {R"({"message":"M","title":"T"})", false, "", "", "", ""}, // title must come first
         {R"({"title":"T"})", false, "", "", "", ""},
         {R"({"title":"","message":"M"})", false, "", "", "", ""},
@@ -141,8 +141,9 @@ TEST_F(WebService, StartupMessageIsAskedForAtCreation)
 {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->method, "GET");
-    EXPECT_EQ(calls[0]->url, QStringLiteral("https://127.0.0.1:1/iphone/windowscheck.php?cv=%1&os=win&lang=en")
-                                 .arg(AppVersionNumber));
+    EXPECT_EQ(calls[0]->url,
+        QStringLiteral("https://127.0.0.1:1/iphone/windowscheck.php?cv=%1&os=win&lang=en")
+            .arg(AppVersionNumber));
     EXPECT_EQ(mivo->httpcalls.size(), 1u);
 }
 
@@ -162,7 +163,8 @@ TEST_F(WebService, StartupMessageShowsOrAsksAndOpensOnlyWebLinks)
         {"failed call", false, 500, R"({"title":"T","message":"M"})", false, {}, {}},
         {"short", true, 200, R"({"a":1,2})", false, {}, {}},
         {"button", true, 200, withButton.arg("https://x.example"), true, {}, {"M|T|B|Cancel"}},
-        {"button with file link", true, 200, withButton.arg("file:///etc/passwd"), true, {}, {"M|T|B|Cancel"}},
+        {"button with file link", true, 200, withButton.arg("file:///etc/passwd"), true, {},
+            {"M|T|B|Cancel"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +284,8 @@ TEST_F(WebService, AccountCheckGoesToTheGivenAddressWithTheCheckedAccountsFinger
 {
     account().appcert = QString(64, 'a');
     mivo->lastCertLoad = 5;
-    EXPECT_TRUE(mivo->checkAccountSettings("u1", "p1", "k1", "10.1.2.3:2300", true, nullptr, 9, QString(64, 'b')));
+    EXPECT_TRUE(
+        mivo->checkAccountSettings("u1", "p1", "k1", "10.1.2.3:2300", true, nullptr, 9, QString(64, 'b')));
     ASSERT_EQ(con->sent.size(), 1u);
     const SentRequest& s = con->sent[0];
     EXPECT_EQ(s.side, 3);
