@@ -22,6 +22,7 @@
 #include <vector>
 
 class TDemoController;
+class TMivo;
 class TzarvoConnectorBase;
 class TzarvoSettings;
 
