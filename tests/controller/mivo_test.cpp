@@ -4,7 +4,7 @@
 
 #include "controller/democontroller.h"
 
-#include "testutil.h"
+#include "support/testutil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "testutil.h"
+#include "support/testutil.h"
 
 namespace {
 
