@@ -1,6 +1,7 @@
 // The settings file: every version read, the current one written, damaged files kept aside.
 #include "mivofakes.h"
 
+#include "base/folders.h"
 #include "base/languages.h"
 #include "base/text.h"
 #include "base/zlibstream.h"
