@@ -5,6 +5,7 @@
 #include "link/linkconfig.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include "support/testutil.h"
