@@ -215,9 +215,9 @@ TEST_F(MivoObject, DemoReadsAnswerCellsThroughTheDemoDevice)
     FakeCell cell;
     auto* layout = new FakeLayout;
     mivo->setLayout(layout);
-    mivo->getValueForGroup("0/0/8", &cell, 4);
+    mivo->getValueForGroup("1", &cell, 4); // a status id of the demo device
     ASSERT_EQ(cell.got.size(), 1);
-    EXPECT_TRUE(cell.got[0].startsWith("0/0/8="));
+    EXPECT_TRUE(cell.got[0].startsWith("1="));
     mivo->setValueForGroup("0/0/8", "1", "1", &cell);
     ASSERT_TRUE(testutil::waitUntil([&] { return !layout->status.isEmpty(); }));
     EXPECT_TRUE(con->sent.empty());

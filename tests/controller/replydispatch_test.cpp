@@ -20,7 +20,7 @@ TEST_F(ReplyDispatch, SingleReadReachesCellsAndPhotoPagesOnlyInTheExpectedShape)
         const char* expected; // empty: nothing delivered
     };
     const Case cases[] = {
-        {"status_group1/1/1\nvalue_1 21.5\n", "1/1/1=21.5/4"},
+        {"statusgroup:1/1/1\nvalue: 21.5\n", "1/1/1=21.5/4"},
         {"abcdefghijklX\nabcdefgV\nrest", "X=V/4"},
         {"abcdefghijkl\nabcdefgV\n", ""}, // first line of exactly 12 characters
         {"abcdefghijklX\nabcdefg\n", "X=/4"}, // 8 characters with the line feed: an empty value
