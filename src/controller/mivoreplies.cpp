@@ -200,48 +200,61 @@ void TMivo::dispatchSingleRead(TzarvoRequest* req)
         photo->processStatusString(group, value, req->tag);
 }
 
-// One pass over the reply, one pass over the single reads: the reads are indexed by id first.
+// One pass over the single reads to index them by id, one pass over the reply: the cost grows
+// with the size of the reply, never with reads times lines.
 void TMivo::dispatchMultiRead(TzarvoRequest* req)
 {
-    QHash<QStringView, std::vector<TzarvoRequest*>> byId;
-    byId.reserve(qsizetype(req->subrequests.size()));
-    for (const auto& sub : req->subrequests) {
-        if (sub->sender)
-            byId[QStringView(sub->snid)].push_back(sub.get());
+    const auto& subs = req->subrequests;
+    // Reads of one id are chained in their order: first[id] -> next[i] -> ... -> -1.
+    QHash<QStringView, int> first;
+    first.reserve(qsizetype(subs.size()));
+    std::vector<int> next(subs.size(), -1);
+    for (int i = int(subs.size()) - 1; i >= 0; --i) {
+        if (!subs[size_t(i)]->sender)
+            continue;
+        auto it = first.find(QStringView(subs[size_t(i)]->snid));
+        if (it == first.end()) {
+            first.insert(QStringView(subs[size_t(i)]->snid), i);
+        } else {
+            next[size_t(i)] = *it;
+            *it = i;
+        }
     }
-    if (byId.isEmpty())
+    if (first.isEmpty())
         return;
     QPointer<TSetValueListener> lastListener;
-    QString id;
     const QString text = req->requestResultString;
+    QStringView id;
     forEachLine(text, [&](QStringView line) {
         if (line.startsWith(QLatin1String("id:"))) {
-            id = line.mid(4).toString();
+            id = line.mid(4);
             return;
         }
         if (!line.startsWith(QLatin1String("value:")))
             return;
-        const QString value = line.mid(7).toString();
-        auto it = byId.constFind(QStringView(id));
-        if (it != byId.constEnd()) {
-            for (TzarvoRequest* sub : *it) {
+        const auto it = first.constFind(id);
+        if (it != first.constEnd()) {
+            const QString value = line.mid(7).toString();
+            const QString idText = id.toString();
+            for (int i = *it; i >= 0; i = next[size_t(i)]) {
+                TzarvoRequest* sub = subs[size_t(i)].get();
                 QObject* s = sub->sender; // a receiver may detach others while it runs
                 if (!s)
                     continue;
                 if (auto* node = as<IzarvoPageNode>(s)) {
                     node->setValue(value, QString(), sub->tag);
                 } else if (auto* cell = as<IzarvoValueReceiver>(s)) {
-                    cell->setValue(id, QString(), value, sub->tag);
+                    cell->setValue(idText, QString(), value, sub->tag);
                 } else if (auto* l = qobject_cast<TSetValueListener*>(s)) {
                     if (l->setValue)
-                        l->setValue(id, QString(), value, sub->tag);
+                        l->setValue(idText, QString(), value, sub->tag);
                     lastListener = l;
                 } else if (auto* photo = as<IzarvoStatusStringReceiver>(s)) {
-                    photo->processStatusString(id, value, sub->tag);
+                    photo->processStatusString(idText, value, sub->tag);
                 }
             }
         }
-        id.clear();
+        id = QStringView();
     });
     if (lastListener && lastListener->allSet)
         lastListener->allSet();
@@ -441,7 +454,7 @@ void TMivo::FreeDelayed(TzarvoRequest* s)
     // no completed request keeps a pointer to one that may be freed first.
     s->relatedRequest = nullptr;
     const qint64 now = nowMs();
-    s->onTime = QDateTime::fromMSecsSinceEpoch(now);
+    s->onTime = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
     std::vector<std::unique_ptr<TzarvoRequest>> old;
     {
         QMutexLocker lock(&allrequestsfreeLock_);

@@ -68,7 +68,7 @@ std::unique_ptr<TzarvoRequest> TMivo::makeRequest(
     r->postver = ver;
     r->postsubver = subver;
     r->postbody = BodyTextList(body);
-    r->onTime = QDateTime::fromMSecsSinceEpoch(nowMs());
+    r->onTime = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     r->sender = sender;
     r->toDo = toDo;
     r->doReturn = true;
@@ -108,7 +108,7 @@ void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Ta
         sub->tag = Tag;
         sub->toDo = 1;
         sub->doReturn = true;
-        sub->onTime = QDateTime::fromMSecsSinceEpoch(nowMs());
+        sub->onTime = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
         watchSender(Sender);
         MultiGetRequests.push_back(std::move(sub));
         MultiGetRequestString += QStringLiteral("id=") + statusgroup + CRLF;
