@@ -94,12 +94,17 @@ void BM_DispatchMultiRead(benchmark::State& state)
     qint64 now = 0;
     s.mivo->nowMs = [&now] { return now; };
     s.mivo->justActive = true; // no dialogs
+    CountingCell sweeper;
     for (auto _ : state) {
         state.PauseTiming();
+        // The previous multi read is freed here, outside the measured dispatch.
+        now += 60'000;
+        s.mivo->getValueForGroup(QStringLiteral("0/0/0"), &sweeper, 0);
+        s.con->lastSent->statusCode = 200;
+        s.mivo->RequestSucces(s.con->lastSent);
         TzarvoRequest* r = s.build();
         r->statusCode = 200;
         r->requestResultString = s.reply;
-        now += 60'000;
         state.ResumeTiming();
         s.mivo->RequestSucces(r);
     }
