@@ -1,0 +1,104 @@
+// A real controller object on the link's connector against a controller on loopback: connect,
+// poll, write, pushed status, and a changed configuration reported by the persistent start.
+#include "mivofakes.h"
+
+#include "fakecontroller.h"
+#include "link/connectorsocket.h"
+#include "link/linkservices.h"
+
+#include "support/testutil.h"
+
+namespace {
+
+TEST(RequestFraming, AValueReadIsFramedByteForByte)
+{
+    TMivo m(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
+    auto acc = std::make_unique<TzarvoSettings>();
+    acc->MD5 = "abc";
+    m.settings.push_back(std::move(acc));
+    QObject s;
+    auto* con = static_cast<FakeConnector*>(m.zarvoConnector.get());
+    m.getValueForGroup("1/1/1", &s, 0);
+    m.setValueForGroup("1/2/3", "1", "on", &s);
+    ASSERT_EQ(con->sent.size(), 2u);
+    const TzarvoRequest* r = con->sent[0].req;
+    EXPECT_EQ(ConnectorFraming::BuildRequest(
+                  r->postcom, r->postver, r->postsubver, &r->postbody, "GETNEW", "user", "secret", "key"),
+        QByteArray(
+            "POST /iphone/status\r\nContent-Length: 73\r\nAppToken: GETNEW\r\nUser-Agent: ZArvo/1.0\r\n"
+            "\r\nusername=user\r\npassword=secret\r\nsk=key\r\nversion=2\r\nmd5=abc\r\nid=1/1/1\r\n\r\n"));
+    r = con->sent[1].req;
+    EXPECT_EQ(ConnectorFraming::BuildRequest(
+                  r->postcom, r->postver, r->postsubver, &r->postbody, "T", "u", "p", "k"),
+        QByteArray("POST /iphone/send\r\nContent-Length: 82\r\nAppToken: T\r\nUser-Agent: ZArvo/1.0\r\n\r\n"
+                   "username=u\r\npassword=p\r\nsk=k\r\nversion=2\r\nmd5=abc\r\ngroup=1/2/3\r\neis=1\r\n"
+                   "value=on\r\n\r\n"));
+}
+
+class PersistentConnection : public ::testing::Test {
+protected:
+    FakeController controller;
+    std::unique_ptr<TMivo> mivo;
+    DialogRecorder dialogs;
+
+    void SetUp() override
+    {
+        InstallLinkServices();
+        mivo = MakeMivo(nullptr);
+        Mivo = mivo.get();
+        auto acc = std::make_unique<TzarvoSettings>();
+        acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
+        acc->Username = "user";
+        acc->Password = "secret1";
+        acc->SharedKey = "key";
+        acc->MD5 = "abc";
+        acc->appcert = controller.fingerprint();
+        mivo->settings.push_back(std::move(acc));
+    }
+    void TearDown() override
+    {
+        mivo->Disconnect();
+        mivo.reset();
+        Mivo = nullptr;
+    }
+};
+
+TEST_F(PersistentConnection, PollWritePushAndChangedConfiguration)
+{
+    controller.startStatus = 202;
+    controller.answer = [](const QString& path, const QString&) -> QByteArray {
+        if (path == QLatin1String("/iphone/mstatus"))
+            return "id: 1/1/1\r\nvalue: 5\r\nid: 1/1/2\r\nvalue: 0\r\n";
+        return QByteArray();
+    };
+    auto* layout = new FakeLayout;
+    mivo->setLayout(layout);
+
+    mivo->Reconnect();
+    ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
+    EXPECT_EQ(mivo->currentStatus, 4);
+    ASSERT_EQ(dialogs.questions.size(), 1); // warning 3: the controller has another configuration
+    EXPECT_TRUE(dialogs.questions[0].startsWith("The configuration in your zarvo is not the same"));
+
+    FakeCell a, b;
+    mivo->initMultiRequest();
+    mivo->getValueForGroup("1/1/1", &a, 1);
+    mivo->getValueForGroup("1/1/2", &b, 2);
+    mivo->doMultiRequest();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !a.got.isEmpty() && !b.got.isEmpty(); }, 15000));
+    EXPECT_EQ(a.got, QStringList {"1/1/1=5/1"});
+    EXPECT_EQ(b.got, QStringList {"1/1/2=0/2"});
+
+    mivo->setValueForGroup("1/1/3", "1", "1", nullptr);
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller.requests().size() == 2; }, 15000));
+    EXPECT_EQ(controller.requests()[1],
+        "/iphone/send|username=user\r\npassword=secret1\r\nsk=key\r\nversion=2\r\nmd5=abc\r\n"
+        "group=1/1/3\r\neis=1\r\nvalue=1\r\n\r\n");
+
+    controller.push("S 12 I 1");
+    ASSERT_TRUE(testutil::waitUntil([&] { return !layout->status.isEmpty(); }, 15000));
+    EXPECT_EQ(layout->status.join('\n').trimmed(), "S 12 I 1");
+    EXPECT_TRUE(testutil::waitUntil([&] { return mivo->outstandingCount() == 0; }, 15000));
+}
+
+} // namespace
