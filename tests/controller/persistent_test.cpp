@@ -25,7 +25,7 @@ TEST(RequestFraming, AValueReadIsFramedByteForByte)
     EXPECT_EQ(ConnectorFraming::BuildRequest(
                   r->postcom, r->postver, r->postsubver, &r->postbody, "GETNEW", "user", "secret", "key"),
         QByteArray(
-            "POST /iphone/status\r\nContent-Length: 73\r\nAppToken: GETNEW\r\nUser-Agent: ZArvo/1.0\r\n"
+            "POST /iphone/status\r\nContent-Length: 72\r\nAppToken: GETNEW\r\nUser-Agent: ZArvo/1.0\r\n"
             "\r\nusername=user\r\npassword=secret\r\nsk=key\r\nversion=2\r\nmd5=abc\r\nid=1/1/1\r\n\r\n"));
     r = con->sent[1].req;
     EXPECT_EQ(ConnectorFraming::BuildRequest(
