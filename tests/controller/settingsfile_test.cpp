@@ -26,6 +26,12 @@ struct Items {
         WriteStreamString(s, buf);
         return *this;
     }
+    Items& add(std::initializer_list<const char*> texts)
+    {
+        for (const char* t : texts)
+            WriteStreamString(QString::fromUtf8(t), buf);
+        return *this;
+    }
     QByteArray zipped() { return ZlibCompress(bytes, 9); }
 };
 
@@ -39,19 +45,14 @@ void writeOldRecord(Items& out, int version, const QString& name)
         out << "3"; // returnToPage
     out << "md5-" + name << "4";
     if (version >= 3)
-        out << "0"
-            << "0"
-            << "0"
-            << "0";
+        out.add({"0", "0", "0", "0"});
     if (version >= 2)
         out << "123";
     if (version >= 5)
         out << "456";
     if (version >= 6)
         out << "1";
-    out << "1"
-        << "9"
-        << "Profile nine";
+    out.add({"1", "9", "Profile nine"});
 }
 
 bool writeFile(const QString& path, const QByteArray& data)
@@ -151,8 +152,7 @@ TEST_F(SettingsFile, EveryVersionReadsItsOwnItemsAndKeepsTheRest)
         file << QString::fromLatin1(v.tag);
         for (int item : v.items)
             file << kItemText.at(item);
-        file << "1"
-             << "2";
+        file.add({"1", "2"});
         const int r1 = recordVersion % 6 + 1, r2 = (recordVersion + 1) % 6 + 1;
         ++recordVersion;
         writeOldRecord(file, r1, "first");
@@ -265,23 +265,8 @@ TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
 TEST_F(SettingsFile, CommaScaleAndEmptyPinRead)
 {
     Items file;
-    file << "zarvoSettingsV1g"
-         << "0"
-         << "0"
-         << "0"
-         << "400"
-         << "650"
-         << ""
-         << "0"
-         << "0"
-         << "0"
-         << "0"
-         << "0"
-         << "0"
-         << "1,25"
-         << "en"
-         << "0"
-         << "0";
+    file.add({"zarvoSettingsV1g", "0", "0", "0", "400", "650", "", "0", "0", "0", "0", "0", "0", "1,25", "en",
+        "0", "0"});
     ASSERT_TRUE(writeFile(fn, file.zipped()));
     TMivo m(nullptr);
     m.loadSettings(fn);
@@ -298,12 +283,7 @@ TEST_F(SettingsFile, AccountNumberIsKeptWithinTheList)
 {
     for (const char* nr : {"-3", "5"}) {
         Items file;
-        file << "zarvoSettingsV1b"
-             << "0"
-             << "0"
-             << "0"
-             << "400"
-             << "650" << nr << "2";
+        file.add({"zarvoSettingsV1b", "0", "0", "0", "400", "650", nr, "2"});
         writeOldRecord(file, 1, "a");
         writeOldRecord(file, 1, "b");
         ASSERT_TRUE(writeFile(fn, file.zipped()));
@@ -321,55 +301,33 @@ struct DamagedCase {
 
 TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
 {
-    auto threeSaysTwoRecords = [] {
+    // A file of version "V1b" whose count says `count` accounts, with two records.
+    auto twoRecords = [](const char* count) {
         Items file;
-        file << "zarvoSettingsV1b"
-             << "0"
-             << "0"
-             << "0"
-             << "400"
-             << "650"
-             << "2"
-             << "3";
-        writeOldRecord(file, 2, "one");
-        writeOldRecord(file, 2, "two");
-        return file.zipped();
-    };
-    auto twoRecords = [] {
-        Items file;
-        file << "zarvoSettingsV1b"
-             << "0"
-             << "0"
-             << "0"
-             << "400"
-             << "650"
-             << "0"
-             << "2";
+        file.add({"zarvoSettingsV1b", "0", "0", "0", "400", "650", "1", count});
         writeOldRecord(file, 2, "one");
         writeOldRecord(file, 2, "two");
         return file.zipped();
     };
     const std::vector<DamagedCase> cases = {
-        {"three accounts, two records", threeSaysTwoRecords, 2},
+        {"three accounts, two records", [&] { return twoRecords("3"); }, 2},
         {"truncated stream",
             [&] {
-                QByteArray z = twoRecords();
+                QByteArray z = twoRecords("2");
                 return z.left(z.size() - 9);
             },
             -1},
         {"unknown tag",
             [] {
                 Items f;
-                f << "zarvoSettingsV2"
-                  << "0";
+                f.add({"zarvoSettingsV2", "0"});
                 return f.zipped();
             },
             0},
         {"tag in other case",
             [] {
                 Items f;
-                f << "ZarvoSettingsV1b"
-                  << "0";
+                f.add({"ZarvoSettingsV1b", "0"});
                 return f.zipped();
             },
             0},
@@ -378,22 +336,14 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
         {"number that is no number",
             [] {
                 Items f;
-                f << "zarvoSettingsV1b"
-                  << "x"
-                  << "0"
-                  << "0"
-                  << "1"
-                  << "1";
+                f.add({"zarvoSettingsV1b", "x", "0", "0", "1", "1"});
                 return f.zipped();
             },
             0},
         {"bad record",
             [] {
                 Items f;
-                f << "zarvoSettingsV1"
-                  << "0"
-                  << "1"
-                  << "zsv99";
+                f.add({"zarvoSettingsV1", "0", "1", "zsv99"});
                 return f.zipped();
             },
             0},
@@ -431,23 +381,10 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
 TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
 {
     Items file;
-    file << "zarvoSettingsV1k"
-         << "0"
-         << "0"
-         << "0"
-         << "0"
-         << "400"
-         << "650"
-         << "4321";
+    file.add({"zarvoSettingsV1k", "0", "0", "0", "0", "400", "650", "4321"});
     for (int i = 11; i <= 15; ++i)
         file << "0";
-    file << "0"
-         << "0"
-         << "0"
-         << "1"
-         << "en"
-         << "0"
-         << "0";
+    file.add({"0", "0", "0", "1", "en", "0", "0"});
     ASSERT_TRUE(writeFile(fn, file.zipped()));
     TMivo m(nullptr);
     m.loadSettings(fn);
