@@ -277,6 +277,12 @@ void TMivo::saveSettings(const QString& fn)
         damagedSettingsFile_.clear();
     }
 
+    const QString protectedPIN = DataProtector::Protect(SetupPIN);
+    if (!SetupPIN.isEmpty() && protectedPIN.isEmpty()) {
+        // Writing would drop the PIN; the file on disk keeps the one it has.
+        Log(QStringLiteral("Mivo.saveSettings: the PIN could not be protected; not saved"));
+        return;
+    }
     QByteArray content;
     QBuffer out(&content);
     out.open(QIODevice::WriteOnly);
@@ -286,7 +292,7 @@ void TMivo::saveSettings(const QString& fn)
         WriteStreamString(flag(DeviceNameChanged), out);
         for (int v : {introdone, WinState, WinLeft, WinTop, WinWidth, WinHeight})
             WriteStreamString(QString::number(v), out);
-        WriteStreamString(DataProtector::Protect(SetupPIN), out);
+        WriteStreamString(protectedPIN, out);
         for (bool b : {PINreqScene, PINreqScheduler, PINreqAlert, PINreqSimu, PINreqStyle,
                  PINreqFirmwareUpdate, PINreqPWR, FSButtons, autosnap, autohide})
             WriteStreamString(flag(b), out);
