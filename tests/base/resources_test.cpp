@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "base/languages.h"
 #include "resgen.h"
 
 #include <gtest/gtest.h>
@@ -111,27 +112,41 @@ QStringList sourceFiles()
 
 // A C++ string literal, optionally wrapped in QStringLiteral(...) or u"...".
 const QString kLiteral
-    = QStringLiteral(R"(\s*(?:QStringLiteral\(\s*|QLatin1String\(\s*|u8?)?"((?:[^"\\]|\\.)*)\"\)?)");
+    = QStringLiteral(R"(\s*(?:QStringLiteral\(\s*|QLatin1String\(\s*|u8?)?"((?:[^"\\]|\\.)*)\"\)?+)");
+
+const QString kKeyCalls
+    = QStringLiteral(R"(\b(?:LocalizedString|ShowWarning|ConfirmWarning|ConfirmQuestion|tr)\()");
+
+// The translation keys among the literals of a source text. A literal that is only a format
+// (followed by .arg) or holds no letter (such as "*") needs no entry.
+QStringList keysInText(const QString& text)
+{
+    QStringList keys;
+    auto take = [&](const QRegularExpressionMatch& m, int i) {
+        const QString key = unescapeCpp(m.captured(i));
+        if (key.contains(QRegularExpression(QStringLiteral("\\p{L}"))))
+            keys << key;
+    };
+    const QRegularExpression single(kKeyCalls + kLiteral + QStringLiteral(R"((?!\s*\.arg\())"));
+    const QRegularExpression asked(QStringLiteral(R"(\bAskWithButtons\()") + kLiteral + QStringLiteral(",")
+        + kLiteral + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral);
+    for (auto it = single.globalMatch(text); it.hasNext();)
+        take(it.next(), 1);
+    for (auto it = asked.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        for (int i = 1; i <= 4; ++i)
+            take(m, i);
+    }
+    return keys;
+}
 
 // Every translation key written as a literal in the program's sources, with where it is.
 std::map<QString, QString> keysUsedInSources()
 {
     std::map<QString, QString> keys;
-    const QRegularExpression single(
-        QStringLiteral(R"(\b(?:LocalizedString|ShowWarning|ConfirmWarning|ConfirmQuestion)\()") + kLiteral);
-    const QRegularExpression asked(QStringLiteral(R"(\bAskWithButtons\()") + kLiteral + QStringLiteral(",")
-        + kLiteral + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral);
-    for (const QString& file : sourceFiles()) {
-        const QString text = QString::fromUtf8(readAll(file));
-        const QString where = QDir(sourceDir()).relativeFilePath(file);
-        for (auto it = single.globalMatch(text); it.hasNext();)
-            keys.emplace(unescapeCpp(it.next().captured(1)), where);
-        for (auto it = asked.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            for (int i = 1; i <= 4; ++i)
-                keys.emplace(unescapeCpp(m.captured(i)), where);
-        }
-    }
+    for (const QString& file : sourceFiles())
+        for (const QString& key : keysInText(QString::fromUtf8(readAll(file))))
+            keys.emplace(key, QDir(sourceDir()).relativeFilePath(file));
     return keys;
 }
 
@@ -203,7 +218,8 @@ TEST(TranslationTables, EveryKeyTheProgramUsesIsInEveryTable)
         const Table t = builtinTable(code);
         QStringList missing;
         for (const auto& [key, where] : used)
-            if (!hasKey(t, key))
+            // "langcode" is asked for on purpose and must come back untranslated.
+            if (key != QLatin1String("langcode") && !hasKey(t, key))
                 missing << QStringLiteral("\"%1\" (%2)").arg(key, where);
         EXPECT_TRUE(missing.isEmpty())
             << qPrintable(code) << " lacks " << qPrintable(missing.join(QStringLiteral(", ")));
@@ -213,29 +229,51 @@ TEST(TranslationTables, EveryKeyTheProgramUsesIsInEveryTable)
 TEST(TranslationTables, SourceScanFindsKeysInEveryCallForm)
 {
     // The scan above is only as good as its patterns: check them on a sample.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString sample = QStringLiteral(R"(
         LocalizedString("Plain"); LocalizedString(QStringLiteral("Wrapped"));
-        ShowWarning( "Warned \"quoted\""); ConfirmQuestion(u"Sure?");
+        ShowWarning( "Warned \"quoted\""); ConfirmQuestion(u"Sure?"); tr("Short");
         AskWithButtons("Message", "Title", QStringLiteral("First"), "Second");
-        OtherCall("NotAKey");
+        OtherCall("NotAKey"); LocalizedString(QStringLiteral("Mode %1").arg(n)); LocalizedString("*");
+        attr("NotAKeyEither"); LocalizedString("langcode");
     )");
-    const QRegularExpression single(
-        QStringLiteral(R"(\b(?:LocalizedString|ShowWarning|ConfirmWarning|ConfirmQuestion)\()") + kLiteral);
-    const QRegularExpression asked(QStringLiteral(R"(\bAskWithButtons\()") + kLiteral + QStringLiteral(",")
-        + kLiteral + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral);
-    QStringList found;
-    for (auto it = single.globalMatch(sample); it.hasNext();)
-        found << unescapeCpp(it.next().captured(1));
-    for (auto it = asked.globalMatch(sample); it.hasNext();) {
-        const auto m = it.next();
-        for (int i = 1; i <= 4; ++i)
-            found << unescapeCpp(m.captured(i));
+    EXPECT_EQ(keysInText(sample),
+        QStringList({"Plain", "Wrapped", "Warned \"quoted\"", "Sure?", "Short", "langcode", "Message",
+            "Title", "First", "Second"}));
+}
+
+TEST(TranslationTables, TheProgramsLoaderSeesEveryEntry)
+{
+    // Looks every key up through the program's own loader, so a line it would skip shows.
+    SetLanguageTableSource(nullptr);
+    for (const QString& code : kLanguages) {
+        const Table t = builtinTable(code);
+        ASSERT_TRUE(LoadLanguage(code)) << qPrintable(code);
+        QStringList wrong;
+        for (const auto& [key, value] : t.entries) {
+            QString expected = value;
+            expected.replace(QStringLiteral("\\n"), QStringLiteral("\n\r"));
+            const QChar first = key.at(0);
+            if (first.isLower() && first.unicode() < 128 && expected.at(0).unicode() < 128)
+                expected[0] = expected.at(0).toLower();
+            else if (first.unicode() < 128 && expected.at(0).unicode() < 128)
+                expected[0] = expected.at(0).toUpper();
+            if (LocalizedString(key) != expected)
+                wrong << key;
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << qPrintable(code) << ": "
+                                     << qPrintable(wrong.join(QStringLiteral(" | ")));
+        // A request sends this key's translation and relies on getting the key itself.
+        EXPECT_EQ(LocalizedString(QStringLiteral("langcode")), QStringLiteral("langcode"))
+            << qPrintable(code);
+        for (int type : {0, 1, 2, 5, -1, -5, -6, -7, -8, 31, 32, 36})
+            EXPECT_FALSE(CommandTypeName(type).isEmpty()) << qPrintable(code) << " " << type;
     }
-    EXPECT_EQ(found,
-        QStringList(
-            {"Plain", "Wrapped", "Warned \"quoted\"", "Sure?", "Message", "Title", "First", "Second"}));
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
+    EXPECT_EQ(HVACModeName(0), QStringLiteral("Automatisch"));
+    EXPECT_EQ(MonthShortName(3), QStringLiteral("Mär"));
+    EXPECT_EQ(LocalizedString(QStringLiteral("Hour")), QStringLiteral("Stunde")); // shares "hour"
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("en")));
+    EXPECT_EQ(HVACModeName(4), QStringLiteral("Building protection"));
 }
 
 TEST(TranslationTables, EnglishTableGivesTheEnglishTexts)
