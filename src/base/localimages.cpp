@@ -1,0 +1,433 @@
+#include "base/localimages.h"
+
+#include "base/builtin.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/typedvalue.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QUrl>
+
+namespace {
+
+TLocalImages* g_instance = nullptr;
+
+// An index holds one record per image of a configuration; this caps a damaged one.
+constexpr size_t kMaxImageRecords = 1'000'000;
+
+// Moves a file or folder only onto a free name, as the account swap expects.
+bool moveIfFree(const QString& from, const QString& to)
+{
+    if (!QFileInfo::exists(from) || QFileInfo::exists(to))
+        return false;
+    return QDir().rename(from, to);
+}
+
+// Decoded program pictures, by name; pictures are shared until a caller changes its copy.
+QHash<QString, QImage>& resourceCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+QImage toArgb(const QImage& b)
+{
+    return b.format() == QImage::Format_ARGB32 ? b : b.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+void TImageInfo::SaveToWriter(TValueWriter& w) const
+{
+    w.WriteInteger(identifier);
+    w.WriteString(localName);
+    w.WriteInteger(profile);
+    w.WriteInteger(-2);
+    w.WriteInteger(version);
+    w.WriteString(LoadURL);
+    w.WriteBoolean(loaded);
+    w.WriteInteger(itype);
+}
+
+void TImageInfo::LoadFromReader(TValueReader& r)
+{
+    identifier = r.ReadInteger();
+    localName = r.ReadString();
+    profile = r.ReadInteger();
+    const qint32 fourth = r.ReadInteger();
+    if (fourth == -2) {
+        version = r.ReadInteger();
+        LoadURL = r.ReadString();
+    } else {
+        version = fourth;
+        LoadURL.clear();
+    }
+    loaded = r.ReadBoolean();
+    itype = r.ReadInteger();
+    loading = false;
+}
+
+bool IsFetchableImageURL(const QString& url)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+TLocalImages::TLocalImages()
+{
+    if (!g_instance)
+        g_instance = this;
+}
+
+TLocalImages::~TLocalImages()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TLocalImages* TLocalImages::instance()
+{
+    return g_instance;
+}
+
+int TLocalImages::accountNr() const
+{
+    return hooks.accountNr ? hooks.accountNr() : 0;
+}
+
+QString TLocalImages::indexFile(int account) const
+{
+    return AppDataFolder() + QStringLiteral("ImageInfo.%1.dat").arg(account);
+}
+
+QString TLocalImages::imageFolder(int account) const
+{
+    return AppDataFolder() + QStringLiteral("LImages/a%1").arg(account);
+}
+
+QString TLocalImages::imageFile(const TImageInfo& item) const
+{
+    return imageFolder(accountNr()) + QStringLiteral("/p%1i%2.dat").arg(item.profile).arg(item.identifier);
+}
+
+QByteArray TLocalImages::SaveToBytes() const
+{
+    QByteArray out;
+    TValueWriter w(out);
+    w.WriteListBegin();
+    for (const auto& i : info)
+        i->SaveToWriter(w);
+    w.WriteListEnd();
+    return out;
+}
+
+void TLocalImages::LoadFromBytes(const QByteArray& values)
+{
+    TValueReader r(values);
+    r.ReadListBegin();
+    while (!r.EndOfList()) {
+        if (info.size() >= kMaxImageRecords)
+            throw ZarvoReadError("Invalid image index: too many records");
+        auto item = std::make_unique<TImageInfo>();
+        item->LoadFromReader(r);
+        info.push_back(std::move(item));
+    }
+    r.ReadListEnd();
+}
+
+void TLocalImages::Load()
+{
+    info.clear();
+    QString error;
+    if (!LoadTypedValueFile(indexFile(accountNr()), &error, [this](const QByteArray& v) { LoadFromBytes(v); }))
+        Log(QStringLiteral("Image index: ") + error);
+}
+
+void TLocalImages::Save()
+{
+    if (!WriteTypedValueFile(indexFile(accountNr()), SaveToBytes()))
+        Log(QStringLiteral("Image index: could not write ") + indexFile(accountNr()));
+}
+
+void TLocalImages::ClearImagesOfAccount(int account)
+{
+    QFile::remove(indexFile(account));
+}
+
+void TLocalImages::switchAccountImages(int a, int b)
+{
+    const QString temp = AppDataFolder() + QStringLiteral("ImageInfo.dxt");
+    moveIfFree(indexFile(a), temp);
+    moveIfFree(indexFile(b), indexFile(a));
+    moveIfFree(temp, indexFile(b));
+    const QString tempFolder = AppDataFolder() + QStringLiteral("LImages/axt");
+    moveIfFree(imageFolder(a), tempFolder);
+    moveIfFree(imageFolder(b), imageFolder(a));
+    moveIfFree(tempFolder, imageFolder(b));
+}
+
+TImageInfo* TLocalImages::findImageInfo(int identifier) const
+{
+    for (auto it = info.rbegin(); it != info.rend(); ++it)
+        if ((*it)->identifier == identifier)
+            return it->get();
+    return nullptr;
+}
+
+void TLocalImages::processImageArray(std::vector<std::unique_ptr<TImageInfo>> images)
+{
+    const int profile = hooks.accountProfile ? hooks.accountProfile() : 0;
+    std::vector<TImageInfo*> doomed;
+    for (const auto& e : info) {
+        bool drop = e->profile != profile;
+        for (const auto& n : images)
+            if (n->identifier == e->identifier && (n->version != e->version || n->itype != e->itype))
+                drop = true;
+        if (drop)
+            doomed.push_back(e.get());
+    }
+    for (TImageInfo* d : doomed)
+        removeImage(d);
+    for (auto& n : images) {
+        if (!n || findImageInfo(n->identifier))
+            continue;
+        auto e = std::make_unique<TImageInfo>();
+        e->identifier = n->identifier;
+        e->localName = n->localName;
+        e->profile = n->profile;
+        e->version = n->version;
+        e->itype = n->itype;
+        e->LoadURL = n->LoadURL;
+        info.push_back(std::move(e));
+    }
+    Save();
+    tryLoadNextImage();
+}
+
+void TLocalImages::removeImage(TImageInfo* item)
+{
+    if (!item)
+        return;
+    if (item->loaded)
+        QFile::remove(imageFile(*item));
+    std::erase_if(info, [item](const auto& p) { return p.get() == item; });
+}
+
+void TLocalImages::tryLoadNextImage()
+{
+    if (!hooks.getLocalImage)
+        return;
+    // A download that completes inside the hook asks for the next one; that runs here in a loop
+    // rather than ever deeper on the stack.
+    if (m_inTry) {
+        m_tryAgain = true;
+        return;
+    }
+    m_inTry = true;
+    do {
+        m_tryAgain = false;
+        for (size_t i = 0; i < info.size(); ++i) {
+            TImageInfo* item = info[i].get();
+            if (item->loaded || item->loading)
+                continue;
+            item->loading = true;
+            if (!item->LoadURL.isEmpty() && !IsFetchableImageURL(item->LoadURL)) {
+                Log(QStringLiteral("Image %1: address refused").arg(item->identifier));
+                continue;
+            }
+            hooks.getLocalImage(item);
+            break;
+        }
+    } while (m_tryAgain);
+    m_inTry = false;
+}
+
+void TLocalImages::parseData(int identifier, const QByteArray& bytes)
+{
+    if (TImageInfo* item = findImageInfo(identifier)) {
+        if (parseDataToBitmap(bytes).isNull()) {
+            // Left marked as loading, like a failed download: not asked for again in this run.
+            Log(QStringLiteral("Image %1: the reply is no picture").arg(identifier));
+        } else {
+            QDir().mkpath(imageFolder(accountNr()));
+            if (WriteFileAtomic(imageFile(*item), bytes)) {
+                item->loaded = true;
+                item->loading = false;
+            }
+        }
+    }
+    Save();
+    tryLoadNextImage();
+}
+
+QImage TLocalImages::getImage(int identifier, int kind) const
+{
+    if (hooks.demoMode && hooks.demoMode()) {
+        const QString name = demoPictureName(identifier);
+        return name.isEmpty() ? QImage() : getResourceImage(name);
+    }
+    const TImageInfo* item = findImageInfo(identifier);
+    if (!item || item->itype != kind)
+        return QImage();
+    const QString path = imageFile(*item);
+    if (!QFileInfo::exists(path))
+        return QImage();
+    return QImage(path);
+}
+
+QImage TLocalImages::getIcon(int number, int identifier, bool invert) const
+{
+    QImage b;
+    if (number >= 1 && number <= 998)
+        b = getResourceImage(iconName(number));
+    else if (number == 999 && identifier > 0)
+        b = scaleBitmap(getImage(identifier, 1));
+    if (invert)
+        invertBitmap(b);
+    return b;
+}
+
+QString TLocalImages::iconName(int number)
+{
+    return QStringLiteral("IM%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+QImage TLocalImages::getResourceImage(const QString& name)
+{
+    auto& cache = resourceCache();
+    const QString key = name.toLower();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    QImage img;
+    if (const std::optional<QByteArray> data = BuiltinResource(name)) {
+        img = QImage::fromData(*data);
+    } else {
+        QString path = ExeFolder() + QStringLiteral("Images/") + name;
+        if (!name.contains(QLatin1Char('.')))
+            path += QStringLiteral(".png");
+        if (!QFileInfo::exists(path))
+            return QImage();
+        QImageReader reader(path);
+        img = reader.read();
+        if (img.isNull())
+            Log(QStringLiteral("Picture %1: %2").arg(path, reader.errorString()));
+    }
+    if (!img.isNull())
+        cache.insert(key, img);
+    return img;
+}
+
+QImage TLocalImages::imageNamedOfColor(const QString& name, TAlphaColor color)
+{
+    QImage b = getResourceImage(name);
+    if (color != 0)
+        colorBitmap(b, color);
+    return b;
+}
+
+QImage TLocalImages::parseDataToBitmap(const QByteArray& data, const QString& contentType)
+{
+    Q_UNUSED(contentType);
+    if (data.isEmpty())
+        return QImage();
+    return QImage::fromData(data);
+}
+
+QImage TLocalImages::copyBitmap(const QImage& b)
+{
+    return b.copy();
+}
+
+QImage TLocalImages::scaleBitmap(const QImage& b)
+{
+    if (b.isNull())
+        return QImage();
+    const int side = std::min(std::max(b.width(), b.height()), 100);
+    return toArgb(b).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void TLocalImages::invertBitmap(QImage& b)
+{
+    if (b.isNull())
+        return;
+    b = toArgb(b);
+    b.invertPixels(QImage::InvertRgb);
+}
+
+void TLocalImages::colorBitmap(QImage& b, TAlphaColor color)
+{
+    colorBitmapEx(b, color, false);
+}
+
+void TLocalImages::colorBitmapEx(QImage& b, TAlphaColor color, bool removeAlpha)
+{
+    if (b.isNull())
+        return;
+    b = toArgb(b);
+    const QRgb rgb = color & 0x00FFFFFFu;
+    for (int y = 0; y < b.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(b.scanLine(y));
+        for (int x = 0; x < b.width(); ++x) {
+            quint32 a = qAlpha(line[x]);
+            if (removeAlpha)
+                a = a >= 201 ? 255 : 0;
+            line[x] = (a << 24) | rgb;
+        }
+    }
+}
+
+bool TLocalImages::isAnimatedGif(const QString& path)
+{
+    QImageReader reader(path);
+    return reader.format() == "gif" && reader.imageCount() > 1;
+}
+
+QString TLocalImages::demoPictureName(int id)
+{
+    switch (id) {
+    case 100001:
+    case 19:
+    case 22:
+        return QStringLiteral("krullenrechts");
+    case 100002:
+        return QStringLiteral("darklinnen");
+    case 100003:
+        return QStringLiteral("tegels");
+    case 100004:
+        return QStringLiteral("curtains");
+    case 16:
+    case 20:
+        return QStringLiteral("linen4");
+    case 18:
+    case 21:
+        return QStringLiteral("linen6");
+    case 400001:
+    case 400019:
+        return QStringLiteral("demo1_floorplan");
+    case 300011:
+        return QStringLiteral("demo1_icon_fp");
+    case 400007:
+        return QStringLiteral("demo1_bedroom");
+    case 400009:
+    case 400015:
+        return QStringLiteral("demo1_kitchen");
+    case 400011:
+        return QStringLiteral("demo1_living");
+    case 400016:
+        return QStringLiteral("demo2_officefp");
+    default:
+        break;
+    }
+    if (id >= 100005 && id <= 100010)
+        return QStringLiteral("linen%1").arg(id - 100004);
+    return QString();
+}

@@ -1,0 +1,309 @@
+#include "base/typedvalue.h"
+
+#include "base/folders.h"
+#include "base/zlibstream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace {
+
+void put32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    throw ZarvoReadError(what);
+}
+
+} // namespace
+
+void TValueWriter::WriteInteger(qint32 v)
+{
+    if (v >= -128 && v <= 127) {
+        m_out.append(char(TValueType::Int8));
+        m_out.append(char(qint8(v)));
+    } else if (v >= -32768 && v <= 32767) {
+        char b[2];
+        qToLittleEndian(qint16(v), b);
+        m_out.append(char(TValueType::Int16));
+        m_out.append(b, 2);
+    } else {
+        m_out.append(char(TValueType::Int32));
+        put32(m_out, quint32(v));
+    }
+}
+
+void TValueWriter::WriteBoolean(bool v)
+{
+    m_out.append(char(v ? TValueType::True : TValueType::False));
+}
+
+namespace {
+
+TValueType typeFor(const QString& s, const QByteArray& u8)
+{
+    if (u8.size() < 2 * s.size()) {
+        for (char c : u8)
+            if (quint8(c) >= 0x80)
+                return TValueType::Utf8String;
+        return u8.size() > 255 ? TValueType::LString : TValueType::String;
+    }
+    return TValueType::WString;
+}
+
+} // namespace
+
+TValueType StringValueType(const QString& s)
+{
+    return typeFor(s, s.toUtf8());
+}
+
+void TValueWriter::WriteString(const QString& s)
+{
+    const QByteArray u8 = s.toUtf8();
+    const TValueType t = typeFor(s, u8);
+    m_out.append(char(t));
+    switch (t) {
+    case TValueType::String:
+        m_out.append(char(quint8(u8.size())));
+        m_out.append(u8);
+        return;
+    case TValueType::LString:
+    case TValueType::Utf8String:
+        put32(m_out, quint32(u8.size()));
+        m_out.append(u8);
+        return;
+    default:
+        break;
+    }
+    put32(m_out, quint32(s.size()));
+    const qsizetype at = m_out.size();
+    m_out.resize(at + 2 * s.size());
+    char* p = m_out.data() + at;
+    for (QChar c : s) {
+        qToLittleEndian(c.unicode(), p);
+        p += 2;
+    }
+}
+
+void TValueWriter::WriteListBegin()
+{
+    m_out.append(char(TValueType::List));
+}
+
+void TValueWriter::WriteListEnd()
+{
+    m_out.append(char(TValueType::Null));
+}
+
+void TValueReader::need(qint64 n) const
+{
+    if (n < 0 || n > qint64(m_data.size() - m_pos))
+        fail("Stream read error: the data ends early");
+}
+
+quint8 TValueReader::takeByte()
+{
+    need(1);
+    return quint8(m_data[m_pos++]);
+}
+
+quint32 TValueReader::takeU32()
+{
+    need(4);
+    const quint32 v = qFromLittleEndian<quint32>(m_data.data() + m_pos);
+    m_pos += 4;
+    return v;
+}
+
+TValueType TValueReader::NextValue() const
+{
+    need(1);
+    const quint8 t = quint8(m_data[m_pos]);
+    switch (t) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 12:
+    case 18:
+    case 20:
+        return TValueType(t);
+    default:
+        fail("Invalid property value: unknown type byte");
+    }
+}
+
+bool TValueReader::EndOfList() const
+{
+    return NextValue() == TValueType::Null;
+}
+
+qint32 TValueReader::ReadInteger()
+{
+    switch (NextValue()) {
+    case TValueType::Int8:
+        m_pos++;
+        return qint8(takeByte());
+    case TValueType::Int16: {
+        m_pos++;
+        need(2);
+        const qint16 v = qFromLittleEndian<qint16>(m_data.data() + m_pos);
+        m_pos += 2;
+        return v;
+    }
+    case TValueType::Int32:
+        m_pos++;
+        return qint32(takeU32());
+    default:
+        fail("Invalid property value: an integer was expected");
+    }
+}
+
+bool TValueReader::ReadBoolean()
+{
+    switch (NextValue()) {
+    case TValueType::False:
+        m_pos++;
+        return false;
+    case TValueType::True:
+        m_pos++;
+        return true;
+    default:
+        fail("Invalid property value: a Boolean was expected");
+    }
+}
+
+QString TValueReader::ReadString()
+{
+    const TValueType t = NextValue();
+    switch (t) {
+    case TValueType::String: {
+        m_pos++;
+        const qsizetype n = takeByte();
+        if (n == 0)
+            return QString();
+        need(n);
+        const QString s = QString::fromLatin1(m_data.data() + m_pos, n);
+        m_pos += n;
+        return s;
+    }
+    case TValueType::LString:
+    case TValueType::Utf8String: {
+        m_pos++;
+        const qint64 n = takeU32();
+        if (n == 0)
+            return QString();
+        need(n);
+        const char* p = m_data.data() + m_pos;
+        m_pos += qsizetype(n);
+        return t == TValueType::LString ? QString::fromLatin1(p, qsizetype(n))
+                                        : QString::fromUtf8(p, qsizetype(n));
+    }
+    case TValueType::WString: {
+        m_pos++;
+        const qint64 c = takeU32();
+        if (c == 0)
+            return QString();
+        need(2 * c);
+        QString s(qsizetype(c), Qt::Uninitialized);
+        const char* p = m_data.data() + m_pos;
+        QChar* d = s.data();
+        for (qint64 i = 0; i < c; ++i)
+            d[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+        m_pos += qsizetype(2 * c);
+        return s;
+    }
+    default:
+        fail("Invalid property value: a string was expected");
+    }
+}
+
+void TValueReader::ReadListBegin()
+{
+    if (NextValue() != TValueType::List)
+        fail("Invalid property value: the start of a list was expected");
+    m_pos++;
+}
+
+void TValueReader::ReadListEnd()
+{
+    if (NextValue() != TValueType::Null)
+        fail("Invalid property value: the end of a list was expected");
+    m_pos++;
+}
+
+qint32 StrToIntOrThrow(const QString& s)
+{
+    bool ok = false;
+    const qint32 v = s.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw ZarvoReadError(QStringLiteral("'%1' is not a valid integer value").arg(s).toStdString());
+    return v;
+}
+
+QByteArray CompressTypedValues(const QByteArray& values)
+{
+    return ZlibCompress(values, -1);
+}
+
+TCacheRead ReadTypedValueFile(const QString& path, QByteArray& values, QString* error)
+{
+    values.clear();
+    QFile f(path);
+    if (!f.exists())
+        return TCacheRead::Missing;
+    auto setError = [&](const QString& e) {
+        if (error)
+            *error = e;
+        return TCacheRead::Damaged;
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return setError(QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
+    // A deflate stream cannot shrink below 1/1032 of what it inflates to.
+    if (f.size() > kMaxTypedValueFile)
+        return setError(QStringLiteral("%1 is too large").arg(path));
+    const QByteArray packed = f.readAll();
+    std::optional<QByteArray> plain = ZlibDecompress(packed, kMaxTypedValueFile);
+    if (!plain)
+        return setError(QStringLiteral("%1 is not a whole zlib stream").arg(path));
+    values = std::move(*plain);
+    return TCacheRead::Ok;
+}
+
+bool WriteTypedValueFile(const QString& path, const QByteArray& values)
+{
+    return WriteFileAtomic(path, CompressTypedValues(values));
+}
+
+bool LoadTypedValueFile(const QString& path, QString* error,
+                        const std::function<void(const QByteArray& values)>& parse)
+{
+    QByteArray values;
+    switch (ReadTypedValueFile(path, values, error)) {
+    case TCacheRead::Missing:
+        return true;
+    case TCacheRead::Damaged:
+        return false;
+    case TCacheRead::Ok:
+        break;
+    }
+    try {
+        parse(values);
+        return true;
+    } catch (const ZarvoReadError& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+}

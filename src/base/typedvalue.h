@@ -1,0 +1,91 @@
+#pragma once
+// The typed-value stream of the configuration caches and the image index: a sequence of values,
+// each led by a type byte, numbers little-endian. Files hold the sequence inside one zlib stream.
+#include "base/text.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+enum class TValueType : quint8 {
+    Null = 0, // end of list
+    List = 1,
+    Int8 = 2,
+    Int16 = 3,
+    Int32 = 4,
+    String = 6, // 7-bit text, 1-byte length
+    False = 8,
+    True = 9,
+    LString = 12, // 7-bit text, 4-byte length
+    WString = 18, // UTF-16LE, 4-byte count of code units
+    Utf8String = 20,
+};
+
+// Appends values to a byte array.
+class TValueWriter {
+public:
+    explicit TValueWriter(QByteArray& out) : m_out(out) {}
+
+    void WriteInteger(qint32 v);
+    void WriteBoolean(bool v);
+    void WriteString(const QString& s);
+    void WriteListBegin();
+    void WriteListEnd();
+
+private:
+    QByteArray& m_out;
+};
+
+// Which type WriteString picks for a text.
+TValueType StringValueType(const QString& s);
+
+// Reads values from bytes it does not own. Every error (unknown or unexpected type byte, a length
+// beyond the bytes left, the end of the data) throws ZarvoReadError; nothing is allocated beyond
+// what the remaining bytes can hold.
+class TValueReader {
+public:
+    explicit TValueReader(QByteArrayView data) : m_data(data) {}
+
+    // The next type byte, not consumed.
+    TValueType NextValue() const;
+    bool EndOfList() const;
+    qint32 ReadInteger();
+    bool ReadBoolean();
+    QString ReadString();
+    void ReadListBegin();
+    void ReadListEnd();
+
+    bool AtEnd() const { return m_pos >= m_data.size(); }
+    qsizetype Position() const { return m_pos; }
+
+private:
+    quint8 takeByte();
+    quint32 takeU32();
+    void need(qint64 n) const;
+
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+};
+
+// A decimal integer as the readers of cache files and profiles need it: an optional sign and
+// digits, blanks around allowed. Throws ZarvoReadError ("'x' is not a valid integer value").
+qint32 StrToIntOrThrow(const QString& s);
+
+// Whole cache files. The inflated size is capped so that a damaged file cannot ask for a huge
+// allocation.
+inline constexpr qsizetype kMaxTypedValueFile = 128 * 1024 * 1024;
+
+QByteArray CompressTypedValues(const QByteArray& values);
+
+enum class TCacheRead { Missing, Ok, Damaged };
+// Reads and inflates a cache file into values; error tells why when it is damaged.
+TCacheRead ReadTypedValueFile(const QString& path, QByteArray& values, QString* error = nullptr);
+// Compresses values and writes them atomically (temporary file and rename).
+bool WriteTypedValueFile(const QString& path, const QByteArray& values);
+// Reads a cache file and hands its values to parse. A missing file is no error (parse is not
+// called); false with error when the file is damaged or parse throws ZarvoReadError.
+bool LoadTypedValueFile(const QString& path, QString* error,
+                        const std::function<void(const QByteArray& values)>& parse);

@@ -1,0 +1,454 @@
+#include "controller/profileparser.h"
+
+#include "base/localimages.h"
+#include "base/text.h"
+#include "base/typedvalue.h"
+#include "pages/alerts.h"
+#include "pages/framedata.h"
+#include "pages/pagecomponent.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+TProfileParseResult::TProfileParseResult() = default;
+TProfileParseResult::~TProfileParseResult() = default;
+TProfileParseResult::TProfileParseResult(TProfileParseResult&&) noexcept = default;
+TProfileParseResult& TProfileParseResult::operator=(TProfileParseResult&&) noexcept = default;
+
+namespace {
+
+bool is(const pugi::xml_node& n, const char* name)
+{
+    return std::strcmp(n.name(), name) == 0;
+}
+
+QString textOf(const pugi::xml_node& n)
+{
+    const char* t = n.text().get();
+    return *t ? QString::fromUtf8(t) : QString();
+}
+
+qint32 intOf(const pugi::xml_node& n)
+{
+    return StrToIntOrThrow(textOf(n));
+}
+
+class TProfileParser {
+public:
+    explicit TProfileParser(const TProfileParseOptions& o) : opts(o) {}
+
+    TProfileParseResult run(const QByteArray& xml)
+    {
+        TProfileParseResult res;
+        res.alerts = std::make_unique<TzarvoAlerts>();
+        alerts = res.alerts.get();
+        try {
+            parse(xml, res);
+            res.ok = true;
+        } catch (const ZarvoReadError& e) {
+            res.ok = false;
+            res.error = QString::fromStdString(e.what());
+            res.basePage.reset();
+            res.startFrame.reset();
+            res.images.clear();
+            res.hasStartPage = false;
+        }
+        return res;
+    }
+
+private:
+    void parse(const QByteArray& xml, TProfileParseResult& res)
+    {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result pr = doc.load_buffer(xml.constData(), size_t(xml.size()));
+        if (!pr)
+            throw ZarvoReadError(QStringLiteral("The configuration is no valid XML (%1 at offset %2)")
+                                     .arg(QString::fromUtf8(pr.description()))
+                                     .arg(qint64(pr.offset))
+                                     .toStdString());
+        walk(doc);
+        linkNavigationCells();
+        // The start page leads the root's section, then every other page in number order.
+        TzarvoPageComponent* start = nullptr;
+        auto root = std::make_unique<TzarvoPageComponent>();
+        root->cType = QStringLiteral("page");
+        root->Name = QStringLiteral("base");
+        root->value = QStringLiteral("-1");
+        TzarvoPageComponent* rootSection = addSection(root.get());
+        if (settings.startpage >= 1 && settings.startpage <= int(pages.size())) {
+            start = pages[size_t(settings.startpage - 1)].release();
+            start->linked = true;
+            rootSection->addChildComponent(start);
+        }
+        for (auto& p : pages)
+            if (p)
+                rootSection->addChildComponent(p.release());
+        pages.clear();
+        initTree(root.get());
+        if (opts.demo > 0 && start) {
+            TzarvoPageComponent* section = start->getSection(0);
+            auto* stop = new TzarvoPageComponent(section);
+            stop->cType = QStringLiteral("sendvalue");
+            stop->Name = opts.stopDemoName;
+            stop->extra = QStringLiteral("stopdemo=1");
+            stop->initVisEn();
+            section->addChildComponent(stop);
+        }
+        res.pageCount = int(rootSection->childeren.size());
+        res.hasStartPage = start != nullptr;
+        res.basePage = std::move(root);
+        res.startFrame = buildFrames();
+        res.settings = settings;
+        if (opts.demo <= 0)
+            res.images = std::move(images);
+    }
+
+    // Every element in document order, each before its children.
+    void walk(const pugi::xml_document& doc)
+    {
+        pugi::xml_node n = doc.first_child();
+        while (n) {
+            if (n.type() == pugi::node_element)
+                element(n);
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling())
+                n = n.parent();
+            if (n)
+                n = n.next_sibling();
+        }
+    }
+
+    void element(const pugi::xml_node& n)
+    {
+        const char* name = n.name();
+        switch (name[0]) {
+        case 'a':
+            if (is(n, "alert"))
+                alert(n);
+            break;
+        case 'c':
+            if (is(n, "component"))
+                component(n);
+            break;
+        case 'd':
+            if (is(n, "disablepwr"))
+                settings.mainConfigPWREnabled = false;
+            else if (is(n, "design_pref"))
+                settings.preferedProfile = SafeStrToInt(textOf(n), -1);
+            break;
+        case 'f':
+            if (is(n, "frame"))
+                frame(n);
+            else if (is(n, "frames"))
+                frameGroup();
+            break;
+        case 'l':
+            if (is(n, "limage"))
+                image(n);
+            break;
+        case 'm':
+            if (is(n, "md5"))
+                settings.md5 = textOf(n);
+            break;
+        case 'p':
+            if (is(n, "pwrsetup"))
+                settings.deviceHasPWRSetup = true;
+            break;
+        case 'r':
+            if (is(n, "returnpage"))
+                settings.returnpage = intOf(n);
+            else if (is(n, "returnpagetime"))
+                settings.returnpageTime = intOf(n);
+            break;
+        case 's':
+            if (is(n, "startpage"))
+                settings.startpage = intOf(n);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void alert(const pugi::xml_node& n)
+    {
+        auto a = std::make_unique<TzarvoAlert>();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "alertservice"))
+                a->ServiceID = intOf(c);
+            else if (is(c, "alertname"))
+                a->Name = textOf(c);
+            else if (is(c, "alertmessage"))
+                a->Message = textOf(c);
+            else if (is(c, "alertsound"))
+                a->Sound = textOf(c);
+            else if (is(c, "alertconnect"))
+                a->Action = textOf(c);
+            else if (is(c, "alertgotopage"))
+                a->gotoPage = intOf(c);
+            else if (is(c, "alertmaxevery"))
+                a->maxEvery = intOf(c);
+        }
+        alerts->alerts.push_back(std::move(a));
+    }
+
+    void image(const pugi::xml_node& n)
+    {
+        auto i = std::make_unique<TImageInfo>();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "limageID"))
+                i->identifier = intOf(c);
+            else if (is(c, "limageLocalName"))
+                i->localName = textOf(c);
+            else if (is(c, "limageVersion"))
+                i->version = intOf(c);
+            else if (is(c, "limageProfile"))
+                i->profile = intOf(c);
+            else if (is(c, "limageType"))
+                i->itype = intOf(c);
+            else if (is(c, "limageURL"))
+                i->LoadURL = HexToUTF8String(textOf(c));
+        }
+        images.push_back(std::move(i));
+    }
+
+    // Frames are kept by index while the document is read; the tree is put together at the end,
+    // when every group is known.
+    struct PendingFrame {
+        std::unique_ptr<TzarvoFrameData> data;
+        int group = -1; // the group list that holds its children
+    };
+
+    void frame(const pugi::xml_node& n)
+    {
+        auto f = std::make_unique<TzarvoFrameData>();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "type"))
+                f->frameType = textOf(c);
+            else if (is(c, "baseframeid"))
+                f->baseframeid = intOf(c);
+            else if (is(c, "pt"))
+                f->framePt = textOf(c);
+            else if (is(c, "pv"))
+                f->framePv = intOf(c);
+            else if (is(c, "pm"))
+                f->framePm = intOf(c);
+            else if (is(c, "id"))
+                f->frameId = intOf(c);
+            else if (is(c, "target"))
+                f->frameTarget = intOf(c);
+            else if (is(c, "page"))
+                f->framePage = intOf(c);
+            else if (is(c, "align"))
+                f->frameAlign = textOf(c);
+        }
+        const int idx = int(frames.size());
+        frames.push_back({std::move(f), -1});
+        if (startFrame < 0)
+            startFrame = idx;
+        else if (currentGroup >= 0)
+            groups[size_t(currentGroup)].push_back(idx);
+        lastFrame = idx;
+    }
+
+    // A "frames" element: the frames after it become children of the frame read just before it,
+    // until the next such element.
+    void frameGroup()
+    {
+        groups.emplace_back();
+        currentGroup = int(groups.size()) - 1;
+        if (lastFrame >= 0)
+            frames[size_t(lastFrame)].group = currentGroup;
+    }
+
+    std::unique_ptr<TzarvoFrameData> buildFrames()
+    {
+        if (startFrame < 0)
+            return nullptr;
+        return takeFrame(startFrame, 0);
+    }
+
+    std::unique_ptr<TzarvoFrameData> takeFrame(int idx, int depth)
+    {
+        if (depth > kMaxFrameDepth)
+            throw ZarvoReadError("The configuration's frames are nested too deep");
+        PendingFrame& pf = frames[size_t(idx)];
+        std::unique_ptr<TzarvoFrameData> f = std::move(pf.data);
+        if (pf.group >= 0)
+            for (int child : groups[size_t(pf.group)])
+                f->childeren.push_back(takeFrame(child, depth + 1));
+        return f;
+    }
+
+    void component(const pugi::xml_node& n)
+    {
+        int page = 0;
+        int order = 0;
+        int iex = 0;
+        QString type, desc, statusgroup, sendgroup, value, extra, rawextra;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char* name = c.name();
+            if (std::strcmp(name, "page") == 0)
+                page = intOf(c);
+            else if (std::strcmp(name, "order") == 0)
+                order = intOf(c);
+            else if (std::strcmp(name, "type") == 0)
+                type = intern(textOf(c));
+            else if (std::strcmp(name, "desc") == 0)
+                desc = textOf(c);
+            else if (std::strcmp(name, "statusgroup") == 0)
+                statusgroup = textOf(c);
+            else if (std::strcmp(name, "sendgroup") == 0)
+                sendgroup = textOf(c);
+            else if (std::strcmp(name, "value") == 0)
+                value = textOf(c);
+            else if (std::strcmp(name, "extra") == 0)
+                extra = textOf(c);
+            else if (std::strcmp(name, "rawextra") == 0)
+                rawextra = textOf(c);
+            else if (std::strcmp(name, "iex") == 0)
+                iex = intOf(c);
+        }
+        if (page <= 0 || order <= 0 || type.isEmpty())
+            return;
+        if (page > kMaxProfilePages)
+            throw ZarvoReadError(
+                QStringLiteral("The configuration names page %1, more than %2 pages").arg(page).arg(kMaxProfilePages).toStdString());
+        const bool isPage = type == QLatin1String("page");
+        if (!isPage && type == QLatin1String("subpage") && opts.onLog)
+            opts.onLog(QStringLiteral("subpage: ") + desc + QStringLiteral(" [") + value + QStringLiteral("]"));
+        while (int(pages.size()) < page - 1)
+            pages.push_back(newPage());
+        auto fill = [&](TzarvoPageComponent* node, const QString& v) {
+            node->Name = desc;
+            node->statusgroup = statusgroup;
+            node->sendgroup = sendgroup;
+            node->value = v;
+            node->extra = extra;
+            node->extraraw = rawextra;
+            node->iex = iex;
+        };
+        if (int(pages.size()) == page - 1)
+            pages.push_back(newPage());
+        TzarvoPageComponent* p = pages[size_t(page - 1)].get();
+        if (isPage) {
+            p->cType = type;
+            fill(p, QString::number(page));
+        } else {
+            TzarvoPageComponent* section = p->childeren.first();
+            auto* cell = new TzarvoPageComponent(section);
+            cell->cType = type;
+            fill(cell, value);
+            section->childeren.append(cell);
+        }
+    }
+
+    std::unique_ptr<TzarvoPageComponent> newPage()
+    {
+        auto p = std::make_unique<TzarvoPageComponent>();
+        p->cType = intern(QStringLiteral("page"));
+        addSection(p.get());
+        return p;
+    }
+
+    TzarvoPageComponent* addSection(TzarvoPageComponent* page)
+    {
+        auto* s = new TzarvoPageComponent(page);
+        s->cType = intern(QStringLiteral("section"));
+        page->childeren.append(s);
+        return s;
+    }
+
+    // Navigation cells take the name and options of the page they open (photo pages keep their
+    // own cells as they are).
+    void linkNavigationCells()
+    {
+        const int count = int(pages.size());
+        for (auto& page : pages) {
+            if (page->iex == 1 || page->childeren.isEmpty())
+                continue;
+            TzarvoPageComponent* section = page->childeren.first();
+            const int cells = section->getNumberOfCells();
+            for (int i = 0; i < cells; ++i) {
+                TzarvoPageComponent* cell = section->getCell(i);
+                if (!cell || cell->cType != QLatin1String("subpage"))
+                    continue;
+                bool ok = false;
+                const int target = cell->value.trimmed().toInt(&ok);
+                if (!ok || target < 1 || target > count)
+                    continue;
+                const TzarvoPageComponent* to = pages[size_t(target - 1)].get();
+                cell->extra = to->extra;
+                cell->extraraw = cell->extraraw + QLatin1Char(',') + to->extraraw;
+                cell->Name = to->Name;
+            }
+        }
+    }
+
+    // Children before their parent, as the cache reader does.
+    static void initTree(TzarvoPageComponent* root)
+    {
+        struct Item {
+            TzarvoPageComponent* node;
+            qsizetype next;
+        };
+        std::vector<Item> stack{{root, 0}};
+        while (!stack.empty()) {
+            Item& top = stack.back();
+            if (top.next < top.node->childeren.size()) {
+                TzarvoPageComponent* c = top.node->childeren[top.next++];
+                if (top.node->ownsChild(c))
+                    stack.push_back({c, 0});
+                continue;
+            }
+            top.node->Init();
+            stack.pop_back();
+        }
+    }
+
+    QString intern(const QString& s)
+    {
+        if (s.isEmpty())
+            return QString();
+        auto it = types.constFind(s);
+        if (it != types.constEnd())
+            return *it;
+        if (types.size() < 256)
+            types.insert(s);
+        return s;
+    }
+
+    const TProfileParseOptions& opts;
+    TzarvoAlerts* alerts = nullptr;
+    TProfileSettings settings;
+    std::vector<std::unique_ptr<TzarvoPageComponent>> pages;
+    std::vector<std::unique_ptr<TImageInfo>> images;
+    std::vector<PendingFrame> frames;
+    std::vector<std::vector<int>> groups;
+    int startFrame = -1;
+    int lastFrame = -1;
+    int currentGroup = -1;
+    QSet<QString> types;
+};
+
+} // namespace
+
+TProfileParseResult parseProfileXML(const QByteArray& xml, const TProfileParseOptions& options)
+{
+    TProfileParser parser(options);
+    return parser.run(xml);
+}

@@ -1,0 +1,811 @@
+#include "pages/pagecomponent.h"
+
+#include "base/colors.h"
+#include "base/text.h"
+#include "base/typedvalue.h"
+#include "base/valuestore.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+TzarvoTreeHooks PageComponentHooks;
+
+namespace {
+
+const QString kPage = QStringLiteral("page");
+const QString kSection = QStringLiteral("section");
+const QString kSubpage = QStringLiteral("subpage");
+const QString kVersionText = QStringLiteral("zarvoComponentFileVersion");
+const QString kLinkedPage = QStringLiteral("linkedpage");
+
+// Limits of the cache reader: real trees are five levels deep and a large installation holds
+// some hundred thousand nodes.
+constexpr int kMaxComponentDepth = 64;
+constexpr int kMaxComponentNodes = 2'000'000;
+
+int accountNr()
+{
+    return PageComponentHooks.accountNr ? PageComponentHooks.accountNr() : 0;
+}
+
+void readValue(const QString& id, QObject* sender, int tag)
+{
+    if (PageComponentHooks.getValueForGroup)
+        PageComponentHooks.getValueForGroup(id, sender, tag);
+}
+
+QDateTime now()
+{
+    return PageComponentHooks.now ? PageComponentHooks.now() : QDateTime::currentDateTime();
+}
+
+int floorToInt(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    const double f = std::floor(x);
+    if (f <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (f >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(f);
+}
+
+// The own option lookup over one option text, for several keys at once: parts of at least two
+// characters, split at "=", the first piece compared case-sensitively; the last match wins.
+template <int N>
+void lookupOwn(const QString& text, const QString (&keys)[N], QString (&values)[N], bool (&found)[N])
+{
+    if (text.size() < 2 || !text.contains(QLatin1Char('=')))
+        return;
+    QStringList parts;
+    SplitDelimited(QLatin1Char(','), text, parts);
+    QStringList pieces;
+    for (const QString& part : std::as_const(parts)) {
+        if (part.size() <= 1)
+            continue;
+        SplitDelimited(QLatin1Char('='), part, pieces);
+        if (pieces.size() < 2)
+            continue;
+        for (int i = 0; i < N; ++i)
+            if (pieces[0] == keys[i]) {
+                values[i] = pieces[1];
+                found[i] = true;
+            }
+    }
+}
+
+// A walk follows a referenced child only when that child is not already on the walk's path, so
+// a cache file whose references form a cycle cannot make a walk run forever.
+bool mayEnter(const TzarvoPageComponent* parent, const TzarvoPageComponent* child,
+              const QList<const TzarvoPageComponent*>& path)
+{
+    if (!child)
+        return false;
+    return parent->ownsChild(child) || !path.contains(child);
+}
+
+bool isOneOf(const QString& t, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (t == QLatin1String(n))
+            return true;
+    return false;
+}
+
+} // namespace
+
+double DateTimeToDays(const QDateTime& t)
+{
+    static const QDate epoch(1899, 12, 30);
+    return double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+TzarvoPageComponent::TzarvoPageComponent(QObject* owner) : QObject(owner) {}
+
+TzarvoPageComponent::~TzarvoPageComponent()
+{
+    // Owned children go first, front to back; referenced ones belong to another node.
+    const QList<TzarvoPageComponent*> kids = std::exchange(childeren, {});
+    for (TzarvoPageComponent* c : kids)
+        if (c && c->parent() == this)
+            delete c;
+}
+
+QString TzarvoPageComponent::valueKey() const
+{
+    if (statusgroup == QLatin1String("0"))
+        return getExtraValue(QStringLiteral("RSt"));
+    return statusgroup;
+}
+
+QString TzarvoPageComponent::statusName(const char* suffix) const
+{
+    return QString::number(accountNr()) + QLatin1Char('.') + valueKey() + QLatin1String(suffix);
+}
+
+int TzarvoPageComponent::currentIValue() const { return GetStatusInt(statusName(".I1")); }
+void TzarvoPageComponent::setCurrentIValue(int v) { SetStatusInt(statusName(".I1"), v); }
+int TzarvoPageComponent::currentIValue2() const { return GetStatusInt(statusName(".I2")); }
+void TzarvoPageComponent::setCurrentIValue2(int v) { SetStatusInt(statusName(".I2"), v); }
+int TzarvoPageComponent::currentIValue3() const { return GetStatusInt(statusName(".I3")); }
+void TzarvoPageComponent::setCurrentIValue3(int v) { SetStatusInt(statusName(".I3"), v); }
+double TzarvoPageComponent::currentFValue() const { return GetStatusFloat(statusName(".F1")); }
+void TzarvoPageComponent::setCurrentFValue(double v) { SetStatusFloat(statusName(".F1"), v); }
+double TzarvoPageComponent::currentFValue2() const { return GetStatusFloat(statusName(".F2")); }
+void TzarvoPageComponent::setCurrentFValue2(double v) { SetStatusFloat(statusName(".F2"), v); }
+double TzarvoPageComponent::currentFValue3() const { return GetStatusFloat(statusName(".F3")); }
+void TzarvoPageComponent::setCurrentFValue3(double v) { SetStatusFloat(statusName(".F3"), v); }
+QString TzarvoPageComponent::currentSValue() const { return GetStatusValue(statusName(".S1")); }
+void TzarvoPageComponent::setCurrentSValue(const QString& v) { SetStatusValue(statusName(".S1"), v); }
+
+void TzarvoPageComponent::addChildComponent(TzarvoPageComponent* pc)
+{
+    if (!pc)
+        return;
+    if (!pc->parent())
+        pc->setParent(this);
+    childeren.append(pc);
+}
+
+void TzarvoPageComponent::Init()
+{
+    linked = false;
+    bgColorSet = fgColorSet = spColorSet = bgBarColorSet = fgBarColorSet = false;
+    camIv = 0;
+    pageIconColor = 0;
+    topOfGroup = false;
+    bottomOfGroup = false;
+    inPhotoPage = false;
+    setCurrentIValue(0);
+    setCurrentFValue(0);
+    if (cType == QLatin1String("camera")) {
+        double ratio = 0;
+        bool found = false;
+        const QString size = GetExtraValue(extra, QStringLiteral("size"), &found);
+        if (found) {
+            const QStringList wh = SplitDelimited(QLatin1Char('x'), size);
+            if (wh.size() >= 2) {
+                const double w = ParseFloat(wh[0]);
+                const double h = ParseFloat(wh[1]);
+                if (w == 0 || h == 0)
+                    ratio = 0;
+                else if (w > 0)
+                    ratio = h / w;
+                else
+                    ratio = 0.7;
+            }
+        }
+        bool mobo = false;
+        GetExtraValue(extra, QStringLiteral("MoboT24"), &mobo);
+        if (mobo)
+            camIv = 90;
+        camFv = ratio;
+    }
+    fillColors();
+    initVisEn();
+}
+
+void TzarvoPageComponent::fillColors()
+{
+    if (cType != kPage)
+        return;
+    bgImageID = -1;
+    bgImageDisplayType = 0;
+    int bg[4] = {255, 255, 255, 255};
+    int fg[4] = {0, 0, 0, 255};
+    int sp[4] = {255, 255, 255, 0};
+    int bb[4] = {0, 0, 150, 255};
+    int fb[4] = {0, 0, 0, 255};
+    struct Group {
+        const char* prefix;
+        int* comp;
+        bool* set;
+    };
+    const Group groups[] = {{"bgColor", bg, &bgColorSet},
+                            {"fgColor", fg, &fgColorSet},
+                            {"spColor", sp, &spColorSet},
+                            {"bgBarColor", bb, &bgBarColorSet},
+                            {"fgBarColor", fb, &fgBarColorSet}};
+    if (extra.contains(QLatin1Char('='))) {
+        QStringList parts;
+        SplitDelimited(QLatin1Char(','), extra, parts);
+        QStringList kv;
+        for (const QString& part : std::as_const(parts)) {
+            if (part.size() <= 1 || !part.contains(QLatin1Char('=')))
+                continue;
+            SplitDelimited(QLatin1Char('='), part, kv);
+            if (kv.size() < 2)
+                continue;
+            const QString& key = kv[0];
+            const QString& val = kv[1];
+            if (key == QLatin1String("indicolor")) {
+                pageIconColor = val == QLatin1String("white") ? 1 : val == QLatin1String("black") ? 2 : 0;
+                continue;
+            }
+            if (key == QLatin1String("bgImageID")) {
+                bgImageID = StrToIntOrThrow(val);
+                continue;
+            }
+            if (key == QLatin1String("bgImageDisplayType")) {
+                bgImageDisplayType = StrToIntOrThrow(val);
+                continue;
+            }
+            for (const Group& g : groups) {
+                const qsizetype pl = qsizetype(qstrlen(g.prefix));
+                if (key.size() != pl + 1 || !key.startsWith(QLatin1String(g.prefix)))
+                    continue;
+                const int idx = QStringLiteral("RGBA").indexOf(key.back());
+                if (idx < 0)
+                    continue;
+                g.comp[idx] = StrToIntOrThrow(val);
+                *g.set = true;
+            }
+        }
+    }
+    fgColor = 0xFF000000u;
+    auto make = [](const int* c) { return MakeAlphaColor(c[0], c[1], c[2], c[3]); };
+    if (bgColorSet)
+        bgColor = make(bg);
+    if (fgColorSet)
+        fgColor = make(fg);
+    if (spColorSet)
+        spColor = make(sp);
+    if (bgBarColorSet)
+        bgBarColor = make(bb);
+    if (fgBarColorSet)
+        fgBarColor = make(fb);
+}
+
+void TzarvoPageComponent::initVisEn()
+{
+    en = 1;
+    vis = 1;
+    encid = 0;
+    viscid = 0;
+    enval = kConditionUnknown;
+    visval = kConditionUnknown;
+    static const QString keys[4] = {QStringLiteral("en"), QStringLiteral("vis"), QStringLiteral("encid"),
+                                    QStringLiteral("viscid")};
+    QString values[4];
+    bool found[4] = {false, false, false, false};
+    lookupOwn(extraraw, keys, values, found);
+    // Keys that the raw options lack are looked up in the processed ones.
+    QString fromExtra[4];
+    bool foundExtra[4] = {false, false, false, false};
+    if (!(found[0] && found[1] && found[2] && found[3])) {
+        lookupOwn(extra, keys, fromExtra, foundExtra);
+        for (int i = 0; i < 4; ++i)
+            if (!found[i])
+                values[i] = fromExtra[i];
+    }
+    if (!values[0].isEmpty())
+        en = quint8(StrToIntOrThrow(values[0]));
+    if (!values[1].isEmpty())
+        vis = quint8(StrToIntOrThrow(values[1]));
+    auto toId = [](const QString& s) -> quint64 {
+        if (s.isEmpty() || s == QLatin1String("-1"))
+            return 0;
+        bool ok = false;
+        const quint64 v = s.toULongLong(&ok, 10);
+        return ok ? v : 0;
+    };
+    encid = toId(values[2]);
+    viscid = toId(values[3]);
+}
+
+QString TzarvoPageComponent::getExtraValue(const QString& param, bool preferRaw) const
+{
+    const QString keys[1] = {param};
+    QString values[1];
+    bool found[1] = {false};
+    lookupOwn(preferRaw ? extraraw : extra, keys, values, found);
+    if (preferRaw && !found[0])
+        lookupOwn(extra, keys, values, found);
+    return values[0];
+}
+
+QString TzarvoPageComponent::getPIN() const
+{
+    if (cType != kPage)
+        return QString();
+    return GetExtraValue(extra, QStringLiteral("PIN"));
+}
+
+bool TzarvoPageComponent::isSpacer() const
+{
+    return cType == QLatin1String("time") && extra.contains(QLatin1String("spacer"), Qt::CaseInsensitive);
+}
+
+bool TzarvoPageComponent::isCellType(const QString& t)
+{
+    static const QSet<QString> types = {
+        QStringLiteral("emptystartup"), QStringLiteral("switch"),      QStringLiteral("dimmer"),
+        QStringLiteral("page"),         QStringLiteral("subpage"),     QStringLiteral("sendvalue"),
+        QStringLiteral("tempc"),        QStringLiteral("inten"),       QStringLiteral("wind"),
+        QStringLiteral("press"),        QStringLiteral("humid"),       QStringLiteral("tempcontrol"),
+        QStringLiteral("rgb"),          QStringLiteral("camera"),      QStringLiteral("time"),
+        QStringLiteral("freevalue"),    QStringLiteral("freecontrol"), QStringLiteral("flextext"),
+        QStringLiteral("iconrow"),      QStringLiteral("text"),        QStringLiteral("sonos"),
+        QStringLiteral("rtc"),          QStringLiteral("url"),         QStringLiteral("graph"),
+        QStringLiteral("groupheader"),  QStringLiteral("albumcover"),  QStringLiteral("staticimage"),
+        QStringLiteral("weatherinfo"),  QStringLiteral("ocppcharger"), QStringLiteral("pwrelement")};
+    return types.contains(t);
+}
+
+int TzarvoPageComponent::getNumberOfSections() const
+{
+    int n = 0;
+    for (const TzarvoPageComponent* c : childeren)
+        if (c && c->cType == kSection)
+            ++n;
+    return n;
+}
+
+TzarvoPageComponent* TzarvoPageComponent::getSection(int secnr) const
+{
+    if (secnr < 0)
+        return nullptr;
+    int n = 0;
+    for (TzarvoPageComponent* c : childeren)
+        if (c && c->cType == kSection && n++ == secnr)
+            return c;
+    return nullptr;
+}
+
+int TzarvoPageComponent::getNumberOfCells() const
+{
+    int n = 0;
+    for (const TzarvoPageComponent* c : childeren)
+        if (c && isCellType(c->cType))
+            ++n;
+    return n;
+}
+
+TzarvoPageComponent* TzarvoPageComponent::getCell(int cellnr) const
+{
+    if (cellnr < 0)
+        return nullptr;
+    int n = 0;
+    for (TzarvoPageComponent* c : childeren)
+        if (c && isCellType(c->cType) && n++ == cellnr)
+            return c;
+    return nullptr;
+}
+
+QList<TzarvoPageComponent*> TzarvoPageComponent::findPage(int pageNr, int curdep, int maxdep)
+{
+    QList<TzarvoPageComponent*> out;
+    QList<const TzarvoPageComponent*> path;
+    findPath(pageNr, curdep, maxdep, out, path);
+    return out;
+}
+
+bool TzarvoPageComponent::findPath(int pageNr, int curdep, int maxdep, QList<TzarvoPageComponent*>& out,
+                                   QList<const TzarvoPageComponent*>& path)
+{
+    if (cType != kPage)
+        return false;
+    if (value == QString::number(pageNr)) {
+        out = {this};
+        return true;
+    }
+    if (curdep >= maxdep || childeren.isEmpty())
+        return false;
+    TzarvoPageComponent* section = childeren.first();
+    if (!mayEnter(this, section, path))
+        return false;
+    path.append(this);
+    path.append(section);
+    bool hit = false;
+    for (TzarvoPageComponent* c : std::as_const(section->childeren)) {
+        if (mayEnter(section, c, path) && c->findPath(pageNr, curdep + 1, maxdep, out, path)) {
+            out.prepend(this);
+            hit = true;
+            break;
+        }
+    }
+    path.removeLast();
+    path.removeLast();
+    return hit;
+}
+
+bool TzarvoPageComponent::conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag)
+{
+    if (mode == 0)
+        return false;
+    if (mode == 1)
+        return true;
+    if (cval == kConditionUnknown) {
+        if (cid != 0)
+            readValue(QString::number(cid), this, tag);
+        cval = kConditionPending;
+        return false;
+    }
+    if (cval == kConditionPending)
+        return false;
+    if (mode == 2 && cval == 0)
+        return false;
+    if (mode == 3 && cval != 0)
+        return false;
+    return true;
+}
+
+bool TzarvoPageComponent::isEnabled()
+{
+    return conditionHolds(en, enval, encid, kEnableTag);
+}
+
+bool TzarvoPageComponent::isVisible()
+{
+    return conditionHolds(vis, visval, viscid, kVisibleTag);
+}
+
+void TzarvoPageComponent::refreshVisEnStatus()
+{
+    if ((en == 2 || en == 3) && encid != 0)
+        readValue(QString::number(encid), this, kEnableTag);
+    if ((vis == 2 || vis == 3) && viscid != 0)
+        readValue(QString::number(viscid), this, kVisibleTag);
+}
+
+void TzarvoPageComponent::setValue(const QString& svalue, const QString& EIS, int Tag)
+{
+    Q_UNUSED(EIS);
+    if (Tag == kEnableTag) {
+        enval = SafeStrToInt(svalue, 0) > 0 ? 1 : 0;
+        return;
+    }
+    if (Tag == kVisibleTag) {
+        const quint8 v = SafeStrToInt(svalue, 0) > 0 ? 1 : 0;
+        const bool changed = v != visval;
+        visval = v;
+        if (changed && PageComponentHooks.resetVisiblePageComponents)
+            PageComponentHooks.resetVisiblePageComponents();
+        return;
+    }
+    const QString& t = cType;
+    if (isOneOf(t, {"switch", "time"})) {
+        setCurrentIValue(floorToInt(ParseFloat(svalue)));
+    } else if (t == QLatin1String("dimmer")) {
+        const double x = ParseFloat(svalue);
+        setCurrentIValue(floorToInt(x));
+        setCurrentFValue(x);
+    } else if (isOneOf(t, {"tempc", "inten", "wind", "press", "humid", "freevalue"})) {
+        setCurrentFValue(ParseFloat(svalue));
+    } else if (isOneOf(t, {"flextext", "albumcover", "weatherinfo", "ocppcharger", "pwrelement"})) {
+        setCurrentSValue(svalue);
+    } else if (isOneOf(t, {"tempcontrol", "freecontrol"})) {
+        if (Tag == 0)
+            setCurrentFValue(ParseFloat(svalue));
+        else if (Tag == 1)
+            setCurrentFValue2(ParseFloat(svalue));
+    } else if (t == QLatin1String("rgb")) {
+        if (Tag == 0)
+            setCurrentIValue(floorToInt(ParseFloat(svalue)));
+        else if (Tag == 1)
+            setCurrentIValue2(floorToInt(ParseFloat(svalue)));
+        else if (Tag == 2)
+            setCurrentIValue3(floorToInt(ParseFloat(svalue)));
+    }
+}
+
+void TzarvoPageComponent::processStatusString(const QString& group, const QString& value, const QString& vtype,
+                                              int d)
+{
+    Q_UNUSED(vtype);
+    QList<const TzarvoPageComponent*> path;
+    statusString(group, value, d, path);
+}
+
+void TzarvoPageComponent::statusString(const QString& group, const QString& val, int d,
+                                       QList<const TzarvoPageComponent*>& path)
+{
+    if (cType == kPage || (cType == kSection && d > 0)) {
+        path.append(this);
+        const QList<TzarvoPageComponent*> kids = childeren;
+        for (TzarvoPageComponent* c : kids)
+            if (mayEnter(this, c, path))
+                c->statusString(group, val, d - 1, path);
+        path.removeLast();
+    }
+    if (group.isEmpty())
+        return;
+    if ((vis == 2 || vis == 3) && group == QString::number(viscid))
+        setValue(val, QString(), kVisibleTag);
+    if ((en == 2 || en == 3) && group == QString::number(encid))
+        setValue(val, QString(), kEnableTag);
+}
+
+void TzarvoPageComponent::resetVisEnToAppOpen()
+{
+    QList<const TzarvoPageComponent*> path;
+    resetVisEn(10, path);
+}
+
+void TzarvoPageComponent::resetVisEn(int depth, QList<const TzarvoPageComponent*>& path)
+{
+    if (vis != 0 && vis != 1)
+        visval = kConditionUnknown;
+    if (en != 0 && en != 1)
+        enval = kConditionUnknown;
+    if (depth <= 0)
+        return;
+    path.append(this);
+    for (TzarvoPageComponent* c : std::as_const(childeren))
+        if (mayEnter(this, c, path))
+            c->resetVisEn(depth - 1, path);
+    path.removeLast();
+}
+
+void TzarvoPageComponent::refreshValuesDept(int d)
+{
+    QList<const TzarvoPageComponent*> path;
+    refreshValues(d, path);
+}
+
+void TzarvoPageComponent::refreshValues(int d, QList<const TzarvoPageComponent*>& path)
+{
+    refreshVisEnStatus();
+    const QString& t = cType;
+    const bool descend = t == kSection || ((t == kPage || t == kSubpage) && d > 0);
+    if (descend) {
+        const int cd = t == kSection ? d : d - 1;
+        path.append(this);
+        for (TzarvoPageComponent* c : std::as_const(childeren))
+            if (mayEnter(this, c, path))
+                c->refreshValues(cd, path);
+        path.removeLast();
+        return;
+    }
+    auto halfHourPassed = [this] {
+        const double nowDays = DateTimeToDays(now());
+        if (std::fabs(nowDays - currentFValue()) * 86400.0 <= 1800.0)
+            return false;
+        setCurrentFValue(nowDays);
+        return true;
+    };
+    if (isOneOf(t, {"switch", "dimmer", "tempc", "inten", "wind", "press", "humid", "freevalue", "time",
+                    "flextext", "albumcover"})) {
+        readValue(statusgroup, this, 0);
+    } else if (t == QLatin1String("rtc")) {
+        if (!value.isEmpty())
+            readValue(QStringLiteral("rtc") + value, this, 0);
+    } else if (t == QLatin1String("weatherinfo")) {
+        if (halfHourPassed())
+            readValue(statusgroup, this, 0);
+    } else if (t == QLatin1String("ocppcharger")) {
+        const int n = SafeStrToInt(statusgroup, 0);
+        if (n > 0)
+            readValue(QStringLiteral("cid") + QString::number((quint64(1) << 50) + quint64(n) * 100 + 99), this, 0);
+    } else if (t == QLatin1String("pwrelement")) {
+        if (halfHourPassed()) {
+            const qint64 id = SafeStrToInt64(statusgroup, 0);
+            if (id != 0) {
+                if (PageComponentHooks.getPWRjson)
+                    PageComponentHooks.getPWRjson(this, id);
+            } else {
+                readValue(QStringLiteral("cid844424930131972"), this, 0);
+            }
+        }
+    } else if (isOneOf(t, {"tempcontrol", "freecontrol"})) {
+        readValue(statusgroup, this, 0);
+        bool found = false;
+        const QString ct = GetExtraValue(extra, QStringLiteral("ct"), &found);
+        if (found)
+            readValue(ct, this, 1);
+    } else if (t == QLatin1String("rgb")) {
+        // Red, green and blue land in I1, I2 and I3, the slots the cells and icons read.
+        static const char* const keys[3] = {"Rst", "Gst", "Bst"};
+        for (int tag = 0; tag < 3; ++tag) {
+            bool found = false;
+            const QString id = GetExtraValue(extra, QLatin1String(keys[tag]), &found);
+            if (found)
+                readValue(id, this, tag);
+        }
+    }
+}
+
+void TzarvoPageComponent::setGrouping()
+{
+    QList<const TzarvoPageComponent*> path;
+    grouping(path);
+}
+
+void TzarvoPageComponent::grouping(QList<const TzarvoPageComponent*>& path)
+{
+    path.append(this);
+    for (TzarvoPageComponent* c : std::as_const(childeren)) {
+        if (!c)
+            continue;
+        c->topOfGroup = c->inPhotoPage = c->bottomOfGroup = c->BottomShadowMargin = false;
+        if (c->cType == kSection && mayEnter(this, c, path))
+            c->grouping(path);
+    }
+    path.removeLast();
+    const int design = PageComponentHooks.designType ? PageComponentHooks.designType() : 0;
+    if (design != 1)
+        return;
+    QList<TzarvoPageComponent*> shown;
+    for (TzarvoPageComponent* c : std::as_const(childeren))
+        if (c && c->isVisible())
+            shown.append(c);
+    auto isPageLike = [](const TzarvoPageComponent* n) { return n->cType == kPage || n->cType == kSubpage; };
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        TzarvoPageComponent* c = shown[i];
+        TzarvoPageComponent* p = i > 0 ? shown[i - 1] : nullptr;
+        TzarvoPageComponent* n = i + 1 < shown.size() ? shown[i + 1] : nullptr;
+        if (isOneOf(c->cType, {"camera", "graph", "url"})) {
+            c->topOfGroup = c->bottomOfGroup = c->BottomShadowMargin = true;
+            if (p)
+                p->bottomOfGroup = p->BottomShadowMargin = true;
+            if (n)
+                n->topOfGroup = true;
+        } else if (isPageLike(c)) {
+            c->topOfGroup = c->bottomOfGroup = c->BottomShadowMargin = true;
+            if (p) {
+                p->bottomOfGroup = true;
+                if (!isPageLike(p))
+                    p->BottomShadowMargin = true;
+            }
+            if (n) {
+                n->topOfGroup = true;
+                if (isPageLike(n))
+                    c->BottomShadowMargin = false;
+            }
+        } else if (c->cType == QLatin1String("groupheader") || c->isSpacer()) {
+            if (p)
+                p->bottomOfGroup = p->BottomShadowMargin = true;
+            if (n)
+                n->topOfGroup = true;
+        }
+    }
+    if (!shown.isEmpty()) {
+        shown.first()->topOfGroup = true;
+        shown.last()->bottomOfGroup = shown.last()->BottomShadowMargin = true;
+    }
+    for (TzarvoPageComponent* c : std::as_const(childeren))
+        if (c && (c->cType == QLatin1String("groupheader") || c->isSpacer()))
+            c->bottomOfGroup = c->topOfGroup = false;
+}
+
+// ---- components cache ----
+
+namespace {
+
+void writeNode(TValueWriter& w, const TzarvoPageComponent* n, QHash<const TzarvoPageComponent*, int>& done)
+{
+    const auto it = done.constFind(n);
+    if (it != done.constEnd()) {
+        w.WriteString(QString());
+        w.WriteString(kLinkedPage);
+        w.WriteInteger(it.value());
+        return;
+    }
+    w.WriteString(n->Name);
+    w.WriteString(n->cType);
+    w.WriteString(n->statusgroup);
+    w.WriteString(n->sendgroup);
+    w.WriteString(n->value);
+    w.WriteString(n->extra);
+    w.WriteString(n->extraraw);
+    w.WriteInteger(n->iex);
+    done.insert(n, int(done.size()));
+    w.WriteListBegin();
+    for (const TzarvoPageComponent* c : n->childeren)
+        if (c)
+            writeNode(w, c, done);
+    w.WriteListEnd();
+}
+
+} // namespace
+
+QByteArray TzarvoPageComponent::SaveToBytes() const
+{
+    QByteArray out;
+    TValueWriter w(out);
+    w.WriteString(kVersionText + QStringLiteral(" 2"));
+    QHash<const TzarvoPageComponent*, int> done;
+    writeNode(w, this, done);
+    return out;
+}
+
+bool TzarvoPageComponent::SaveToFile(const QString& fn) const
+{
+    return WriteTypedValueFile(fn, SaveToBytes());
+}
+
+class TzarvoComponentReader {
+public:
+    TzarvoComponentReader(const QByteArray& values) : r(values) {}
+
+    void load(TzarvoPageComponent* root)
+    {
+        const QString first = r.ReadString();
+        QString name = first;
+        if (first.left(25) == kVersionText) {
+            version = StrToIntOrThrow(first.mid(26));
+            name = r.ReadString();
+        }
+        if (readRecord(root, name, 0))
+            throw ZarvoReadError("Invalid component file: the root is a reference");
+        root->Init();
+    }
+
+private:
+    // Fills node from its record; a reference record answers the node it stands for.
+    TzarvoPageComponent* readRecord(TzarvoPageComponent* node, const QString& name, int depth)
+    {
+        node->Name = name;
+        const QString ct = intern(r.ReadString());
+        if (ct == kLinkedPage) {
+            const qint32 p = r.ReadInteger();
+            if (p < 0 || p >= done.size())
+                throw ZarvoReadError("Invalid component file: a reference points nowhere");
+            return done[p];
+        }
+        node->cType = ct;
+        node->statusgroup = r.ReadString();
+        node->sendgroup = r.ReadString();
+        node->value = r.ReadString();
+        node->extra = r.ReadString();
+        if (version >= 2) {
+            node->extraraw = r.ReadString();
+            node->iex = r.ReadInteger();
+        } else {
+            node->extraraw.clear();
+            node->iex = 0;
+        }
+        if (done.size() >= kMaxComponentNodes)
+            throw ZarvoReadError("Invalid component file: too many nodes");
+        done.append(node);
+        r.ReadListBegin();
+        while (!r.EndOfList()) {
+            if (depth + 1 > kMaxComponentDepth)
+                throw ZarvoReadError("Invalid component file: nested too deep");
+            auto* child = new TzarvoPageComponent(node);
+            const QString childName = r.ReadString();
+            if (TzarvoPageComponent* ref = readRecord(child, childName, depth + 1)) {
+                node->childeren.append(ref);
+                delete child;
+            } else {
+                node->childeren.append(child);
+            }
+        }
+        r.ReadListEnd();
+        node->Init();
+        return nullptr;
+    }
+
+    // Component types repeat thousands of times; one shared copy each saves memory.
+    QString intern(const QString& s)
+    {
+        if (s.isEmpty())
+            return QString();
+        auto it = types.constFind(s);
+        if (it != types.constEnd())
+            return *it;
+        if (types.size() < 256)
+            types.insert(s);
+        return s;
+    }
+
+    TValueReader r;
+    int version = 1;
+    QList<TzarvoPageComponent*> done;
+    QSet<QString> types;
+};
+
+void TzarvoPageComponent::LoadFromBytes(const QByteArray& values)
+{
+    TzarvoComponentReader reader(values);
+    reader.load(this);
+}
+
+bool TzarvoPageComponent::LoadFromFile(const QString& fn, QString* error)
+{
+    return LoadTypedValueFile(fn, error, [this](const QByteArray& v) { LoadFromBytes(v); });
+}
