@@ -146,7 +146,11 @@ void TzarvoPageComponent::addChildComponent(TzarvoPageComponent* pc)
 {
     if (!pc)
         return;
-    if (!pc->parent())
+    // A node of this branch is added as a reference only: adopting it would make it own itself.
+    bool ancestor = false;
+    for (const QObject* o = this; o && !ancestor; o = o->parent())
+        ancestor = o == pc;
+    if (!pc->parent() && !ancestor)
         pc->setParent(this);
     childeren.append(pc);
 }

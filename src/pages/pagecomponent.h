@@ -95,7 +95,8 @@ public:
     // The value-store name of a current value, e.g. "2.1/2/3.F1".
     QString statusName(const char* suffix) const;
 
-    // Appends pc; a node without a Qt parent becomes owned by this one.
+    // Appends pc; a node without a Qt parent becomes owned by this one, unless it is this node or
+    // one of its ancestors (then it is a reference).
     void addChildComponent(TzarvoPageComponent* pc);
     bool ownsChild(const TzarvoPageComponent* pc) const { return pc && pc->parent() == this; }
 

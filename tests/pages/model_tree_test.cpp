@@ -1,0 +1,571 @@
+#include "base/text.h"
+#include "base/valuestore.h"
+#include "pages/pagecomponent.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Read {
+    QString id;
+    QObject* sender;
+    int tag;
+    bool operator==(const Read&) const = default;
+};
+
+class TreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PageComponentHooks = {};
+        PageComponentHooks.accountNr = [this] { return account; };
+        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, int tag) {
+            reads.push_back({id, s, tag});
+        };
+        PageComponentHooks.resetVisiblePageComponents = [this] { ++visibilityResets; };
+        PageComponentHooks.designType = [this] { return design; };
+        PageComponentHooks.now = [this] { return clock; };
+        PageComponentHooks.getPWRjson = [this](QObject* s, qint64 id) { pwr.push_back({s, id}); };
+    }
+    void TearDown() override { PageComponentHooks = {}; }
+
+    static TzarvoPageComponent* add(TzarvoPageComponent* parent, const char* type, const QString& value = {},
+                                    const QString& extra = {})
+    {
+        auto* n = new TzarvoPageComponent;
+        n->cType = QString::fromLatin1(type);
+        n->value = value;
+        n->extra = extra;
+        parent->addChildComponent(n);
+        return n;
+    }
+
+    // root "base" -> section -> pages 1..n, each with a section.
+    std::unique_ptr<TzarvoPageComponent> parsedShape(int pages)
+    {
+        auto root = std::make_unique<TzarvoPageComponent>();
+        root->cType = QStringLiteral("page");
+        root->Name = QStringLiteral("base");
+        root->value = QStringLiteral("-1");
+        TzarvoPageComponent* s = add(root.get(), "section");
+        for (int i = 1; i <= pages; ++i)
+            add(add(s, "page", QString::number(i)), "section");
+        return root;
+    }
+
+    static TzarvoPageComponent* pageSection(TzarvoPageComponent* root, int nr)
+    {
+        return root->getSection(0)->getCell(nr - 1)->getSection(0);
+    }
+
+    int account = 0;
+    int design = 0;
+    QDateTime clock = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
+    std::vector<Read> reads;
+    std::vector<std::pair<QObject*, qint64>> pwr;
+    int visibilityResets = 0;
+};
+
+} // namespace
+
+TEST_F(TreeTest, CurrentValuesLiveInTheValueStoreUnderAccountAndKey)
+{
+    account = 3;
+    TzarvoPageComponent n;
+    n.cType = QStringLiteral("switch");
+    n.statusgroup = QStringLiteral("0");
+    n.extra = QStringLiteral("RSt=12");
+    n.setCurrentIValue(5);
+    EXPECT_EQ(GetStatusValue(QStringLiteral("3.12.I1")), QStringLiteral("5"));
+    n.extra.clear();
+    n.setCurrentIValue(6);
+    EXPECT_EQ(GetStatusValue(QStringLiteral("3..I1")), QStringLiteral("6"));
+    // The key is case-sensitive in the node's own lookup.
+    n.extra = QStringLiteral("rst=12");
+    EXPECT_EQ(n.statusName(".I1"), QStringLiteral("3..I1"));
+
+    account = 2;
+    TzarvoPageComponent m;
+    m.statusgroup = QStringLiteral("1/2/3");
+    m.setCurrentFValue(21.5);
+    EXPECT_DOUBLE_EQ(GetStatusFloat(QStringLiteral("2.1/2/3.F1")), 21.5);
+    // Nodes with the same key share their values.
+    TzarvoPageComponent twin;
+    twin.statusgroup = QStringLiteral("1/2/3");
+    EXPECT_DOUBLE_EQ(twin.currentFValue(), 21.5);
+    twin.setCurrentSValue(QStringLiteral("a=b"));
+    EXPECT_EQ(m.currentSValue(), QStringLiteral("a=b"));
+}
+
+TEST_F(TreeTest, InitResetsOnlyTheFirstIntegerAndFloat)
+{
+    account = 4;
+    TzarvoPageComponent n;
+    n.cType = QStringLiteral("rgb");
+    n.statusgroup = QStringLiteral("9/9/9");
+    n.setCurrentIValue(7);
+    n.setCurrentIValue2(8);
+    n.setCurrentFValue(1.5);
+    n.setCurrentFValue2(2.5);
+    n.setCurrentSValue(QStringLiteral("x"));
+    n.Init();
+    EXPECT_EQ(GetStatusValue(QStringLiteral("4.9/9/9.I1")), QStringLiteral("0"));
+    EXPECT_EQ(GetStatusValue(QStringLiteral("4.9/9/9.F1")), QStringLiteral("0"));
+    EXPECT_EQ(n.currentIValue2(), 8);
+    EXPECT_DOUBLE_EQ(n.currentFValue2(), 2.5);
+    EXPECT_EQ(n.currentSValue(), QStringLiteral("x"));
+}
+
+TEST_F(TreeTest, SetValueStoresByComponentType)
+{
+    const struct {
+        const char* type;
+        const char* value;
+        int tag;
+        int i1, i2, i3;
+        double f1, f2;
+        const char* s1;
+    } cases[] = {
+        {"switch", "1", 0, 1, 0, 0, 0, 0, ""},
+        {"time", "2,9", 0, 2, 0, 0, 0, 0, ""},
+        {"switch", "-0.5", 0, -1, 0, 0, 0, 0, ""},
+        {"switch", "abc", 0, 0, 0, 0, 0, 0, ""},
+        {"dimmer", "45.7", 0, 45, 0, 0, 45.7, 0, ""},
+        {"tempc", "21,5", 0, 0, 0, 0, 21.5, 0, ""},
+        {"humid", "x", 0, 0, 0, 0, 0, 0, ""},
+        {"flextext", "Hello, world", 0, 0, 0, 0, 0, 0, "Hello, world"},
+        {"pwrelement", "{\"a\":1}", 0, 0, 0, 0, 0, 0, "{\"a\":1}"},
+        {"tempcontrol", "20.5", 0, 0, 0, 0, 20.5, 0, ""},
+        {"freecontrol", "19", 1, 0, 0, 0, 0, 19, ""},
+        {"rgb", "10", 0, 10, 0, 0, 0, 0, ""},
+        {"rgb", "20", 1, 0, 20, 0, 0, 0, ""},
+        {"rgb", "30.9", 2, 0, 0, 30, 0, 0, ""},
+        {"camera", "5", 0, 0, 0, 0, 0, 0, ""},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        TzarvoPageComponent n;
+        n.cType = QString::fromLatin1(c.type);
+        n.statusgroup = QStringLiteral("sv/%1").arg(k++);
+        n.setValue(QString::fromUtf8(c.value), QString(), c.tag);
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        EXPECT_EQ(n.currentIValue(), c.i1);
+        EXPECT_EQ(n.currentIValue2(), c.i2);
+        EXPECT_EQ(n.currentIValue3(), c.i3);
+        EXPECT_DOUBLE_EQ(n.currentFValue(), c.f1);
+        EXPECT_DOUBLE_EQ(n.currentFValue2(), c.f2);
+        EXPECT_EQ(n.currentSValue(), QString::fromUtf8(c.s1));
+    }
+}
+
+TEST_F(TreeTest, VisibilityValueChangeAsksForARelayoutOnce)
+{
+    TzarvoPageComponent n;
+    n.vis = 2;
+    n.setValue(QStringLiteral("1"), QString(), kVisibleTag);
+    EXPECT_EQ(n.visval, 1);
+    EXPECT_EQ(visibilityResets, 1);
+    n.setValue(QStringLiteral("1"), QString(), kVisibleTag);
+    EXPECT_EQ(visibilityResets, 1);
+    n.setValue(QStringLiteral("-3"), QString(), kVisibleTag);
+    EXPECT_EQ(n.visval, 0);
+    EXPECT_EQ(visibilityResets, 2);
+    n.setValue(QStringLiteral("7"), QString(), kEnableTag);
+    EXPECT_EQ(n.enval, 1);
+    n.setValue(QStringLiteral("x"), QString(), kEnableTag);
+    EXPECT_EQ(n.enval, 0);
+    EXPECT_EQ(visibilityResets, 2);
+}
+
+TEST_F(TreeTest, ConditionsMoveFromUnknownToPendingToKnown)
+{
+    const struct {
+        quint8 mode;
+        const char* reply;
+        bool expected;
+    } cases[] = {{2, "1", true}, {2, "0", false}, {3, "1", false}, {3, "0", true}, {7, "0", true}};
+    for (const auto& c : cases) {
+        reads.clear();
+        TzarvoPageComponent n;
+        n.extraraw = QStringLiteral("en=%1,encid=77").arg(c.mode);
+        n.initVisEn();
+        EXPECT_EQ(n.en, c.mode);
+        EXPECT_FALSE(n.isEnabled());
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0], (Read {QStringLiteral("77"), &n, kEnableTag}));
+        EXPECT_EQ(n.enval, kConditionPending);
+        EXPECT_FALSE(n.isEnabled()); // pending: no second read
+        EXPECT_EQ(reads.size(), 1u);
+        n.setValue(QString::fromLatin1(c.reply), QString(), kEnableTag);
+        EXPECT_EQ(n.isEnabled(), c.expected) << int(c.mode) << c.reply;
+    }
+    reads.clear();
+    TzarvoPageComponent never;
+    never.en = 0;
+    never.encid = 5;
+    EXPECT_FALSE(never.isEnabled());
+    TzarvoPageComponent always;
+    always.encid = 5;
+    EXPECT_TRUE(always.isEnabled());
+    EXPECT_TRUE(always.isVisible());
+    EXPECT_TRUE(reads.empty());
+}
+
+TEST_F(TreeTest, ConditionWithoutIdStaysPendingForGood)
+{
+    TzarvoPageComponent n;
+    n.extra = QStringLiteral("vis=2");
+    n.initVisEn();
+    EXPECT_FALSE(n.isVisible());
+    EXPECT_EQ(n.visval, kConditionPending);
+    EXPECT_FALSE(n.isVisible());
+    EXPECT_TRUE(reads.empty());
+    n.refreshVisEnStatus();
+    EXPECT_TRUE(reads.empty());
+}
+
+TEST_F(TreeTest, InitVisEnReadsRawOptionsFirst)
+{
+    TzarvoPageComponent n;
+    n.extraraw = QStringLiteral("vis=3,viscid=12");
+    n.extra = QStringLiteral("vis=2,en=2,encid=-1,viscid=99");
+    n.initVisEn();
+    EXPECT_EQ(n.vis, 3);
+    EXPECT_EQ(n.viscid, 12u);
+    EXPECT_EQ(n.en, 2);
+    EXPECT_EQ(n.encid, 0u); // -1 is no id
+    n.extraraw = QStringLiteral("viscid=abc,encid=18446744073709551615");
+    n.extra.clear();
+    n.initVisEn();
+    EXPECT_EQ(n.viscid, 0u);
+    EXPECT_EQ(n.encid, 18446744073709551615ull);
+    EXPECT_EQ(n.vis, 1);
+    n.extraraw = QStringLiteral("en=x");
+    EXPECT_THROW(n.initVisEn(), ZarvoReadError);
+}
+
+TEST_F(TreeTest, OwnOptionLookupIsCaseSensitiveAndLastWins)
+{
+    TzarvoPageComponent n;
+    n.extra = QStringLiteral("a=1,A=2,a=3,b,c=x=y,\"q=1,2\"");
+    n.extraraw = QStringLiteral("a=raw,z");
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("a")), QStringLiteral("3"));
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("A")), QStringLiteral("2"));
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("b")), QString());
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("c")), QStringLiteral("x"));
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("q")), QStringLiteral("1,2"));
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("a"), true), QStringLiteral("raw"));
+    EXPECT_EQ(n.getExtraValue(QStringLiteral("c"), true), QStringLiteral("x")); // falls back to extra
+}
+
+TEST_F(TreeTest, PageColours)
+{
+    const struct {
+        const char* extra;
+        bool bgSet, fgBarSet;
+        TAlphaColor bg, fgBar;
+        int icon, image;
+    } cases[] = {
+        {"fgBarColorB=200", false, true, 0, 0xFF0000C8u, 0, -1},
+        {"bgColorR=10,bgColorG=20", true, false, 0xFF0A14FFu, 0, 0, -1},
+        {"bgColorA=0,bgColorR=256", true, false, 0x0000FFFFu, 0, 0, -1},
+        {"indicolor=White,bgImageID=42", false, false, 0, 0, 0, 42},
+        {"indicolor=white", false, false, 0, 0, 1, -1},
+        {"indicolor=black,bgcolorR=5", false, false, 0, 0, 2, -1},
+    };
+    for (const auto& c : cases) {
+        TzarvoPageComponent p;
+        p.cType = QStringLiteral("page");
+        p.extra = QString::fromLatin1(c.extra);
+        p.Init();
+        SCOPED_TRACE(c.extra);
+        EXPECT_EQ(p.bgColorSet, c.bgSet);
+        EXPECT_EQ(p.fgBarColorSet, c.fgBarSet);
+        if (c.bgSet) {
+            EXPECT_EQ(p.bgColor, c.bg);
+        }
+        if (c.fgBarSet) {
+            EXPECT_EQ(p.fgBarColor, c.fgBar);
+        }
+        EXPECT_EQ(p.fgColor, 0xFF000000u);
+        EXPECT_FALSE(p.fgColorSet);
+        EXPECT_EQ(p.pageIconColor, c.icon);
+        EXPECT_EQ(p.bgImageID, c.image);
+    }
+    TzarvoPageComponent bad;
+    bad.cType = QStringLiteral("page");
+    bad.extra = QStringLiteral("bgColorR=red");
+    EXPECT_THROW(bad.Init(), ZarvoReadError);
+    // Other nodes ignore colour options altogether.
+    TzarvoPageComponent cell;
+    cell.cType = QStringLiteral("switch");
+    cell.extra = QStringLiteral("bgColorR=red,bgImageID=4");
+    EXPECT_NO_THROW(cell.Init());
+    EXPECT_EQ(cell.bgImageID, 0);
+}
+
+TEST_F(TreeTest, CameraAspectFromSizeOption)
+{
+    const struct {
+        const char* extra;
+        double ratio;
+        int iv;
+    } cases[] = {
+        {"size=400x300", 0.75, 0}, {"size=0x300", 0, 0},      {"size=-5x3", 0.7, 0},
+        {"size=400", 0, 0},        {"SIZE=4x2,MoboT24=", 0.5, 90}, {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        TzarvoPageComponent cam;
+        cam.cType = QStringLiteral("camera");
+        cam.extra = QString::fromLatin1(c.extra);
+        cam.camFv = 9;
+        cam.Init();
+        EXPECT_DOUBLE_EQ(cam.camFv, c.ratio) << c.extra;
+        EXPECT_EQ(cam.camIv, c.iv) << c.extra;
+    }
+}
+
+TEST_F(TreeTest, CellsAndSectionsSkipOtherTypes)
+{
+    TzarvoPageComponent s;
+    TzarvoPageComponent* sw = add(&s, "switch");
+    add(&s, "section");
+    TzarvoPageComponent* dim = add(&s, "dimmer");
+    add(&s, "nonsense");
+    EXPECT_EQ(s.getNumberOfCells(), 2);
+    EXPECT_EQ(s.getCell(0), sw);
+    EXPECT_EQ(s.getCell(1), dim);
+    EXPECT_EQ(s.getCell(2), nullptr);
+    EXPECT_EQ(s.getCell(-1), nullptr);
+    EXPECT_EQ(s.getNumberOfSections(), 1);
+    EXPECT_NE(s.getSection(0), nullptr);
+    EXPECT_EQ(s.getSection(1), nullptr);
+}
+
+TEST_F(TreeTest, PinAndSpacer)
+{
+    TzarvoPageComponent p;
+    p.cType = QStringLiteral("page");
+    p.extra = QStringLiteral("pin=1234");
+    EXPECT_EQ(p.getPIN(), QStringLiteral("1234"));
+    p.cType = QStringLiteral("subpage");
+    EXPECT_EQ(p.getPIN(), QString());
+    TzarvoPageComponent t;
+    t.cType = QStringLiteral("time");
+    t.extra = QStringLiteral("style=SPACER");
+    EXPECT_TRUE(t.isSpacer());
+    t.cType = QStringLiteral("text");
+    EXPECT_FALSE(t.isSpacer());
+}
+
+TEST_F(TreeTest, FindPageDescendsThroughPagesOnly)
+{
+    auto root = parsedShape(8);
+    TzarvoPageComponent* page7 = root->getSection(0)->getCell(6);
+    // A navigation cell to page 7 on page 2 never matches.
+    add(pageSection(root.get(), 2), "subpage", QStringLiteral("7"));
+    EXPECT_EQ(root->findPage(7, 0, 20), (QList<TzarvoPageComponent*> {root.get(), page7}));
+    EXPECT_TRUE(root->findPage(99, 0, 20).isEmpty());
+    EXPECT_EQ(root->findPage(-1, 0, 20), (QList<TzarvoPageComponent*> {root.get()}));
+    EXPECT_TRUE(root->findPage(7, 0, 0).isEmpty()); // depth limit
+    EXPECT_TRUE(pageSection(root.get(), 2)->findPage(2, 0, 20).isEmpty()); // sections never answer
+}
+
+TEST_F(TreeTest, RefreshValuesDepthFromRootAndFromPage)
+{
+    auto root = parsedShape(2);
+    TzarvoPageComponent* a = add(pageSection(root.get(), 1), "switch");
+    a->statusgroup = QStringLiteral("1/1/1");
+    TzarvoPageComponent* b = add(pageSection(root.get(), 2), "dimmer");
+    b->statusgroup = QStringLiteral("2/2/2");
+    add(pageSection(root.get(), 2), "text")->statusgroup = QStringLiteral("never");
+    root->refreshValuesDept(2);
+    EXPECT_EQ(reads, (std::vector<Read> {{QStringLiteral("1/1/1"), a, 0}, {QStringLiteral("2/2/2"), b, 0}}));
+    reads.clear();
+    root->getSection(0)->getCell(1)->refreshValuesDept(2);
+    EXPECT_EQ(reads, (std::vector<Read> {{QStringLiteral("2/2/2"), b, 0}}));
+    reads.clear();
+    root->refreshValuesDept(1); // pages reached, their cells not
+    EXPECT_TRUE(reads.empty());
+}
+
+TEST_F(TreeTest, RefreshValuesPerType)
+{
+    const struct {
+        const char* type;
+        const char* statusgroup;
+        const char* value;
+        const char* extra;
+        std::vector<std::pair<QString, int>> expected;
+    } cases[] = {
+        {"rtc", "x", "7", "", {{QStringLiteral("rtc7"), 0}}},
+        {"rtc", "x", "", "", {}},
+        {"ocppcharger", "1", "", "", {{QStringLiteral("cid1125899906842823"), 0}}},
+        {"ocppcharger", "abc", "", "", {}},
+        {"tempcontrol", "5/5/5", "", "ct=6/6/6", {{QStringLiteral("5/5/5"), 0}, {QStringLiteral("6/6/6"), 1}}},
+        {"freecontrol", "5/5/5", "", "", {{QStringLiteral("5/5/5"), 0}}},
+        // Red, green and blue are read into the first, second and third slot.
+        {"rgb", "", "", "Bst=3,Rst=1,Gst=2", {{QStringLiteral("1"), 0}, {QStringLiteral("2"), 1}, {QStringLiteral("3"), 2}}},
+        {"rgb", "", "", "bst=3", {{QStringLiteral("3"), 2}}},
+        {"pwrelement", "", "", "", {{QStringLiteral("cid844424930131972"), 0}}},
+        {"camera", "1/1/1", "", "", {}},
+    };
+    account = 11;
+    for (const auto& c : cases) {
+        reads.clear();
+        TzarvoPageComponent n;
+        n.cType = QString::fromLatin1(c.type);
+        n.statusgroup = QString::fromLatin1(c.statusgroup);
+        n.value = QString::fromLatin1(c.value);
+        n.extra = QString::fromLatin1(c.extra);
+        n.refreshValuesDept(0);
+        std::vector<std::pair<QString, int>> got;
+        for (const Read& r : reads)
+            got.push_back({r.id, r.tag});
+        EXPECT_EQ(got, c.expected) << c.type << " " << c.extra;
+    }
+}
+
+TEST_F(TreeTest, WeatherAndEnergyPollOnlyEveryHalfHour)
+{
+    account = 7;
+    TzarvoPageComponent w;
+    w.cType = QStringLiteral("weatherinfo");
+    w.statusgroup = QStringLiteral("weather1");
+    w.Init();
+    w.refreshValuesDept(0);
+    EXPECT_EQ(reads.size(), 1u);
+    clock = clock.addSecs(1800);
+    w.refreshValuesDept(0);
+    EXPECT_EQ(reads.size(), 1u);
+    clock = clock.addSecs(1);
+    w.refreshValuesDept(0);
+    EXPECT_EQ(reads.size(), 2u);
+    w.Init(); // a newly loaded tree polls at once
+    w.refreshValuesDept(0);
+    EXPECT_EQ(reads.size(), 3u);
+
+    TzarvoPageComponent e;
+    e.cType = QStringLiteral("pwrelement");
+    e.statusgroup = QStringLiteral("123456789012");
+    e.Init();
+    e.refreshValuesDept(0);
+    e.refreshValuesDept(0);
+    ASSERT_EQ(pwr.size(), 1u);
+    EXPECT_EQ(pwr[0].first, &e);
+    EXPECT_EQ(pwr[0].second, 123456789012);
+}
+
+TEST_F(TreeTest, StatusStringsReachConditionsDownThePage)
+{
+    auto root = parsedShape(1);
+    TzarvoPageComponent* cell = add(pageSection(root.get(), 1), "switch");
+    cell->extraraw = QStringLiteral("vis=2,viscid=77,en=3,encid=78");
+    cell->initVisEn();
+    TzarvoPageComponent* page = root->getSection(0)->getCell(0);
+    page->processStatusString(QStringLiteral("77"), QStringLiteral("1"), QStringLiteral("S"), 15);
+    EXPECT_EQ(cell->visval, 1);
+    EXPECT_EQ(visibilityResets, 1);
+    page->processStatusString(QStringLiteral("78"), QStringLiteral("1"), QString(), 15);
+    EXPECT_EQ(cell->enval, 1);
+    EXPECT_FALSE(cell->isEnabled());
+    // A section at depth 0 passes nothing on.
+    page->processStatusString(QStringLiteral("77"), QStringLiteral("0"), QString(), 1);
+    EXPECT_EQ(cell->visval, 1);
+    page->processStatusString(QStringLiteral("77"), QStringLiteral("0"), QString(), 2);
+    EXPECT_EQ(cell->visval, 0);
+    // An empty group matches nothing, not even a node without id.
+    TzarvoPageComponent lone;
+    lone.vis = 2;
+    lone.processStatusString(QString(), QStringLiteral("1"), QString(), 0);
+    EXPECT_EQ(lone.visval, kConditionUnknown);
+}
+
+TEST_F(TreeTest, ResetVisEnReachesTenLevelsForConditionalNodesOnly)
+{
+    TzarvoPageComponent root;
+    root.vis = 2;
+    root.visval = 1;
+    TzarvoPageComponent* n = &root;
+    std::vector<TzarvoPageComponent*> chain;
+    for (int i = 0; i < 12; ++i) {
+        n = add(n, "page");
+        n->vis = 3;
+        n->visval = 0;
+        n->en = i == 0 ? 1 : 2;
+        n->enval = 1;
+        chain.push_back(n);
+    }
+    root.resetVisEnToAppOpen();
+    EXPECT_EQ(root.visval, kConditionUnknown);
+    EXPECT_EQ(chain[0]->enval, 1); // mode 1 keeps its value
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(chain[size_t(i)]->visval, kConditionUnknown) << i;
+    EXPECT_EQ(chain[10]->visval, 0);
+    EXPECT_EQ(chain[1]->enval, kConditionUnknown);
+}
+
+TEST_F(TreeTest, DesignOneGrouping)
+{
+    design = 1;
+    TzarvoPageComponent page;
+    page.cType = QStringLiteral("page");
+    TzarvoPageComponent* s = add(&page, "section");
+    TzarvoPageComponent* p1 = add(s, "page");
+    TzarvoPageComponent* p2 = add(s, "page");
+    TzarvoPageComponent* p3 = add(s, "subpage");
+    TzarvoPageComponent* sw = add(s, "switch");
+    TzarvoPageComponent* cam1 = add(s, "camera");
+    TzarvoPageComponent* hidden = add(s, "switch");
+    hidden->vis = 0;
+    TzarvoPageComponent* cam2 = add(s, "camera");
+    TzarvoPageComponent* head = add(s, "groupheader");
+    TzarvoPageComponent* last = add(s, "dimmer");
+    page.setGrouping();
+    auto flags = [](const TzarvoPageComponent* n) {
+        return std::tuple(n->topOfGroup, n->bottomOfGroup, n->BottomShadowMargin);
+    };
+    EXPECT_EQ(flags(p1), std::tuple(true, true, false));
+    EXPECT_EQ(flags(p2), std::tuple(true, true, false));
+    EXPECT_EQ(flags(p3), std::tuple(true, true, true));
+    EXPECT_EQ(flags(sw), std::tuple(true, true, true));  // between a page and a camera
+    EXPECT_EQ(flags(cam1), std::tuple(true, true, true));
+    EXPECT_EQ(flags(hidden), std::tuple(false, false, false));
+    EXPECT_EQ(flags(cam2), std::tuple(true, true, true)); // the hidden cell is skipped
+    EXPECT_EQ(flags(head), std::tuple(false, false, false));
+    EXPECT_EQ(flags(last), std::tuple(true, true, true));
+
+    design = 0;
+    page.setGrouping();
+    EXPECT_EQ(flags(p1), std::tuple(false, false, false));
+    EXPECT_EQ(flags(cam1), std::tuple(false, false, false));
+}
+
+TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
+{
+    auto root = parsedShape(2);
+    TzarvoPageComponent* sec2 = pageSection(root.get(), 2);
+    TzarvoPageComponent* rootSection = root->getSection(0);
+    // References into ancestors, as a cache file may hold: not owned by the new parent.
+    sec2->addChildComponent(root.get()); // an ancestor is never adopted
+    sec2->addChildComponent(rootSection);
+    rootSection->addChildComponent(rootSection);
+    EXPECT_FALSE(sec2->ownsChild(root.get()));
+    add(sec2, "switch")->statusgroup = QStringLiteral("9/9/9");
+    QPointer<TzarvoPageComponent> watch = sec2;
+
+    design = 1;
+    root->setGrouping();
+    rootSection->setGrouping();
+    EXPECT_TRUE(root->findPage(42, 0, 1000).isEmpty());
+    root->refreshValuesDept(50);
+    EXPECT_FALSE(reads.empty());
+    root->processStatusString(QStringLiteral("1"), QStringLiteral("1"), QString(), 1000);
+    root->resetVisEnToAppOpen();
+    root.reset();
+    EXPECT_TRUE(watch.isNull());
+}
