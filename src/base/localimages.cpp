@@ -147,7 +147,8 @@ void TLocalImages::Load()
 {
     info.clear();
     QString error;
-    if (!LoadTypedValueFile(indexFile(accountNr()), &error, [this](const QByteArray& v) { LoadFromBytes(v); }))
+    if (!LoadTypedValueFile(
+            indexFile(accountNr()), &error, [this](const QByteArray& v) { LoadFromBytes(v); }))
         Log(QStringLiteral("Image index: ") + error);
 }
 

@@ -286,8 +286,8 @@ bool WriteTypedValueFile(const QString& path, const QByteArray& values)
     return WriteFileAtomic(path, CompressTypedValues(values));
 }
 
-bool LoadTypedValueFile(const QString& path, QString* error,
-                        const std::function<void(const QByteArray& values)>& parse)
+bool LoadTypedValueFile(
+    const QString& path, QString* error, const std::function<void(const QByteArray& values)>& parse)
 {
     QByteArray values;
     switch (ReadTypedValueFile(path, values, error)) {

@@ -27,7 +27,10 @@ enum class TValueType : quint8 {
 // Appends values to a byte array.
 class TValueWriter {
 public:
-    explicit TValueWriter(QByteArray& out) : m_out(out) {}
+    explicit TValueWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
 
     void WriteInteger(qint32 v);
     void WriteBoolean(bool v);
@@ -47,7 +50,10 @@ TValueType StringValueType(const QString& s);
 // what the remaining bytes can hold.
 class TValueReader {
 public:
-    explicit TValueReader(QByteArrayView data) : m_data(data) {}
+    explicit TValueReader(QByteArrayView data)
+        : m_data(data)
+    {
+    }
 
     // The next type byte, not consumed.
     TValueType NextValue() const;
@@ -87,5 +93,5 @@ TCacheRead ReadTypedValueFile(const QString& path, QByteArray& values, QString* 
 bool WriteTypedValueFile(const QString& path, const QByteArray& values);
 // Reads a cache file and hands its values to parse. A missing file is no error (parse is not
 // called); false with error when the file is damaged or parse throws ZarvoReadError.
-bool LoadTypedValueFile(const QString& path, QString* error,
-                        const std::function<void(const QByteArray& values)>& parse);
+bool LoadTypedValueFile(
+    const QString& path, QString* error, const std::function<void(const QByteArray& values)>& parse);

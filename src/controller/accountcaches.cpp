@@ -30,8 +30,8 @@ const char* kindName(TAccountCacheKind kind)
     return "";
 }
 
-constexpr std::array<TAccountCacheKind, 3> kKinds = {TAccountCacheKind::Components, TAccountCacheKind::Layouts,
-                                                     TAccountCacheKind::Alerts};
+constexpr std::array<TAccountCacheKind, 3> kKinds
+    = {TAccountCacheKind::Components, TAccountCacheKind::Layouts, TAccountCacheKind::Alerts};
 
 bool writeWhole(const QString& path, const QByteArray& data)
 {
@@ -49,15 +49,14 @@ bool writeWhole(const QString& path, const QByteArray& data)
 QString AccountCacheFile(TAccountCacheKind kind, int account)
 {
     return AppDataFolder() + QString::fromLatin1(kindName(kind)) + QLatin1Char('.') + QString::number(account)
-           + QStringLiteral(".zcf");
+        + QStringLiteral(".zcf");
 }
 
 bool WriteAccountCaches(int account, const TzarvoPageComponent& tree, const TzarvoFrameData& frames,
-                        const TzarvoAlerts& alerts, QString* error)
+    const TzarvoAlerts& alerts, QString* error)
 {
     const std::array<QByteArray, 3> data = {CompressTypedValues(tree.SaveToBytes()),
-                                            CompressTypedValues(frames.SaveToBytes()),
-                                            CompressTypedValues(alerts.SaveToBytes())};
+        CompressTypedValues(frames.SaveToBytes()), CompressTypedValues(alerts.SaveToBytes())};
     std::array<QString, 3> finals;
     std::array<QString, 3> temps;
     for (size_t i = 0; i < kKinds.size(); ++i) {
@@ -78,7 +77,8 @@ bool WriteAccountCaches(int account, const TzarvoPageComponent& tree, const Tzar
     }
     for (size_t i = 0; i < kKinds.size(); ++i) {
         // rename() replaces the old file in one step.
-        if (std::rename(QFile::encodeName(temps[i]).constData(), QFile::encodeName(finals[i]).constData()) != 0) {
+        if (std::rename(QFile::encodeName(temps[i]).constData(), QFile::encodeName(finals[i]).constData())
+            != 0) {
             dropTemps();
             if (error)
                 *error = QStringLiteral("Could not replace %1").arg(finals[i]);

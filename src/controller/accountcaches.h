@@ -17,7 +17,7 @@ QString AccountCacheFile(TAccountCacheKind kind, int account);
 // tells why in error. On success the value store loses every entry of the account (the new tree
 // starts from fresh current values).
 bool WriteAccountCaches(int account, const TzarvoPageComponent& tree, const TzarvoFrameData& frames,
-                        const TzarvoAlerts& alerts, QString* error = nullptr);
+    const TzarvoAlerts& alerts, QString* error = nullptr);
 
 struct TAccountCaches {
     TAccountCaches();

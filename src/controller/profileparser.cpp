@@ -39,7 +39,10 @@ qint32 intOf(const pugi::xml_node& n)
 
 class TProfileParser {
 public:
-    explicit TProfileParser(const TProfileParseOptions& o) : opts(o) {}
+    explicit TProfileParser(const TProfileParseOptions& o)
+        : opts(o)
+    {
+    }
 
     TProfileParseResult run(const QByteArray& xml)
     {
@@ -326,11 +329,14 @@ private:
         if (page <= 0 || order <= 0 || type.isEmpty())
             return;
         if (page > kMaxProfilePages)
-            throw ZarvoReadError(
-                QStringLiteral("The configuration names page %1, more than %2 pages").arg(page).arg(kMaxProfilePages).toStdString());
+            throw ZarvoReadError(QStringLiteral("The configuration names page %1, more than %2 pages")
+                                     .arg(page)
+                                     .arg(kMaxProfilePages)
+                                     .toStdString());
         const bool isPage = type == QLatin1String("page");
         if (!isPage && type == QLatin1String("subpage") && opts.onLog)
-            opts.onLog(QStringLiteral("subpage: ") + desc + QStringLiteral(" [") + value + QStringLiteral("]"));
+            opts.onLog(
+                QStringLiteral("subpage: ") + desc + QStringLiteral(" [") + value + QStringLiteral("]"));
         while (int(pages.size()) < page - 1)
             pages.push_back(newPage());
         auto fill = [&](TzarvoPageComponent* node, const QString& v) {
@@ -406,7 +412,7 @@ private:
             TzarvoPageComponent* node;
             qsizetype next;
         };
-        std::vector<Item> stack{{root, 0}};
+        std::vector<Item> stack {{root, 0}};
         while (!stack.empty()) {
             Item& top = stack.back();
             if (top.next < top.node->childeren.size()) {

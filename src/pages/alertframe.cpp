@@ -35,7 +35,8 @@ TAlertGeometry AlertFrameGeometry(int w, int h, bool withImage, const QString& m
     return g;
 }
 
-TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent) : QWidget(parent)
+TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
     m_box = new QWidget(this);
@@ -60,8 +61,9 @@ TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent) : QWidget(parent)
 
     m_ok = new QPushButton(QStringLiteral("OK"), m_box);
     m_ok->setObjectName(QStringLiteral("alertok"));
-    m_ok->setStyleSheet(QStringLiteral("#alertok { background: rgb(120,205,255); border: none; border-radius: 5px;"
-                                       " font-size: 14px; }"));
+    m_ok->setStyleSheet(
+        QStringLiteral("#alertok { background: rgb(120,205,255); border: none; border-radius: 5px;"
+                       " font-size: 14px; }"));
     connect(m_ok, &QPushButton::clicked, this, &TzarvoAlertFrame::OKClick);
 
     m_spin = new QTimer(this);
@@ -131,8 +133,8 @@ void TzarvoAlertFrame::showPicture()
         m_image->clear();
         return;
     }
-    m_image->setPixmap(QPixmap::fromImage(
-        m_picture.scaled(m_image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_image->setPixmap(
+        QPixmap::fromImage(m_picture.scaled(m_image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TzarvoAlertFrame::nextSpinnerFrame()

@@ -12,10 +12,10 @@ class QTimer;
 
 // Where the parts of the overlay go, for an overlay of width w and height h.
 struct TAlertGeometry {
-    QRect box;      // in the overlay
+    QRect box; // in the overlay
     QRect okButton; // in the box
-    QRect label;    // in the box
-    QRect image;    // in the box
+    QRect label; // in the box
+    QRect image; // in the box
 };
 TAlertGeometry AlertFrameGeometry(int w, int h, bool withImage, const QString& message);
 

@@ -38,7 +38,7 @@ void TzarvoAlert::LoadFromReader(TValueReader& r)
 bool TzarvoAlert::sameDefinition(const TzarvoAlert& o) const
 {
     return ServiceID == o.ServiceID && Name == o.Name && Message == o.Message && gotoPage == o.gotoPage
-           && Action == o.Action && Sound == o.Sound && maxEvery == o.maxEvery;
+        && Action == o.Action && Sound == o.Sound && maxEvery == o.maxEvery;
 }
 
 TzarvoAlert* TzarvoAlerts::FindAlert(int aid) const

@@ -5,7 +5,8 @@
 
 std::function<void(TzarvoFrame* frame, TzarvoLayout* layout)> TzarvoFrame::CreatePageStackHook;
 
-TzarvoFrame::TzarvoFrame(QObject* owner) : zOwner(owner)
+TzarvoFrame::TzarvoFrame(QObject* owner)
+    : zOwner(owner)
 {
     // Children that do not fit are cut at the frame's edge, as QWidget does for its children.
     setAttribute(Qt::WA_NoSystemBackground);
@@ -57,6 +58,14 @@ void TzarvoFrame::setPageStack(TzarvoPages* stack, IzarvoPageStack* ops)
     }
 }
 
+void TzarvoFrame::setShownFlag(bool on)
+{
+    m_shown = on;
+    // A widget without parent would become a window of its own.
+    if (parentWidget())
+        setVisible(on);
+}
+
 void TzarvoFrame::setLayoutRoot(TzarvoLayout* blayout, QWidget* bparent, TzarvoPageComponent* root)
 {
     m_layout = blayout;
@@ -71,7 +80,7 @@ void TzarvoFrame::setLayoutRoot(TzarvoLayout* blayout, QWidget* bparent, TzarvoP
 
 void TzarvoFrame::InitPages()
 {
-    if (frameType == QLatin1String("p") && framePage >= 0 && m_layout && m_rootPage && m_stack) {
+    if (frameType == QLatin1String("p") && framePage >= 0 && m_rootPage && m_stack) {
         const QList<TzarvoPageComponent*> path = m_rootPage->findPage(framePage, 0, 20);
         if (!path.isEmpty())
             m_stack->PushPage(path.last(), true);
@@ -107,7 +116,7 @@ void TzarvoFrame::doLayout(QObject* sender)
         in.reserve(size_t(childeren.size()));
         for (const TzarvoFrame* c : std::as_const(childeren))
             in.push_back({c->framePt, c->framePv, c->framePm, c->isShownFlag(),
-                          horizontal ? c->width() : c->height()});
+                horizontal ? c->width() : c->height()});
         const std::vector<TFrameSizeOut> out = ComputeFrameSizes(length, in);
         std::vector<TFrameDockIn> docks;
         for (qsizetype i = 0; i < childeren.size(); ++i) {
@@ -119,7 +128,7 @@ void TzarvoFrame::doLayout(QObject* sender)
                 c->resize(o.length, cross);
             else
                 c->resize(cross, o.length);
-            c->setVisible(o.visible);
+            c->setShownFlag(o.visible);
             if (o.notice == TFrameNotice::WillShow)
                 c->willShow();
             else if (o.notice == TFrameNotice::WillHide)

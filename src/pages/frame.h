@@ -74,8 +74,9 @@ public:
     void gotoPage(TzarvoPageComponent* pc, TzarvoPages* sender);
     bool isVis() const;
     bool hasMultipleFrames() const;
-    // Shown by its own flag (the parent may still be hidden).
-    bool isShownFlag() const { return !isHidden(); }
+    // The frame's own visibility, whether or not its parents are on screen yet.
+    bool isShownFlag() const { return m_shown; }
+    void setShownFlag(bool on);
 
     void willShow();
     void willHide();
@@ -100,4 +101,5 @@ private:
     TzarvoLayout* m_layout = nullptr;
     TzarvoPageComponent* m_rootPage = nullptr;
     IzarvoPageStack* m_stack = nullptr;
+    bool m_shown = true;
 };

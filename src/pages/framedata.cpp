@@ -185,8 +185,8 @@ std::vector<int> ComputeFrameOffsets(int containerLength, const std::vector<TFra
     std::vector<int> out(children.size(), 0);
     int start = 0;
     int end = containerLength;
-    for (TFrameDock pass : {TFrameDock::StartOutermost, TFrameDock::EndOutermost, TFrameDock::Start,
-                            TFrameDock::End}) {
+    for (TFrameDock pass :
+        {TFrameDock::StartOutermost, TFrameDock::EndOutermost, TFrameDock::Start, TFrameDock::End}) {
         for (size_t i = 0; i < children.size(); ++i) {
             const TFrameDockIn& c = children[i];
             if (!c.visible || c.dock != pass)

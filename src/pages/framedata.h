@@ -52,11 +52,11 @@ inline constexpr int kMaxFrameDepth = 32;
 // Sizing of a container's children along its direction.
 enum class TFrameNotice { None, WillShow, WillHide };
 struct TFrameSizeIn {
-    QString pt;        // "x", "p", "r" or anything else (never sized)
-    int pv = 0;        // pixels or percent
-    int pm = 0;        // minimum: shown only when the length available is greater
+    QString pt; // "x", "p", "r" or anything else (never sized)
+    int pv = 0; // pixels or percent
+    int pm = 0; // minimum: shown only when the length available is greater
     bool visible = true;
-    int length = 0;    // current length
+    int length = 0; // current length
 };
 struct TFrameSizeOut {
     bool visible = true;

@@ -81,7 +81,7 @@ void lookupOwn(const QString& text, const QString (&keys)[N], QString (&values)[
 // A walk follows a referenced child only when that child is not already on the walk's path, so
 // a cache file whose references form a cycle cannot make a walk run forever.
 bool mayEnter(const TzarvoPageComponent* parent, const TzarvoPageComponent* child,
-              const QList<const TzarvoPageComponent*>& path)
+    const QList<const TzarvoPageComponent*>& path)
 {
     if (!child)
         return false;
@@ -104,14 +104,20 @@ double DateTimeToDays(const QDateTime& t)
     return double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-TzarvoPageComponent::TzarvoPageComponent(QObject* owner) : QObject(owner) {}
+TzarvoPageComponent::TzarvoPageComponent(QObject* owner)
+    : QObject(owner)
+{
+}
 
 TzarvoPageComponent::~TzarvoPageComponent()
 {
-    // Owned children go first, front to back; referenced ones belong to another node.
+    // Owned children go first, front to back. Referenced ones belong to another node and may be
+    // gone already, so ownership is looked up among the Qt children, never through the child.
     const QList<TzarvoPageComponent*> kids = std::exchange(childeren, {});
+    const QObjectList& own = children();
+    QSet<const QObject*> owned(own.cbegin(), own.cend());
     for (TzarvoPageComponent* c : kids)
-        if (c && c->parent() == this)
+        if (owned.remove(c)) // a node listed twice under the same parent is freed once
             delete c;
 }
 
@@ -127,20 +133,62 @@ QString TzarvoPageComponent::statusName(const char* suffix) const
     return QString::number(accountNr()) + QLatin1Char('.') + valueKey() + QLatin1String(suffix);
 }
 
-int TzarvoPageComponent::currentIValue() const { return GetStatusInt(statusName(".I1")); }
-void TzarvoPageComponent::setCurrentIValue(int v) { SetStatusInt(statusName(".I1"), v); }
-int TzarvoPageComponent::currentIValue2() const { return GetStatusInt(statusName(".I2")); }
-void TzarvoPageComponent::setCurrentIValue2(int v) { SetStatusInt(statusName(".I2"), v); }
-int TzarvoPageComponent::currentIValue3() const { return GetStatusInt(statusName(".I3")); }
-void TzarvoPageComponent::setCurrentIValue3(int v) { SetStatusInt(statusName(".I3"), v); }
-double TzarvoPageComponent::currentFValue() const { return GetStatusFloat(statusName(".F1")); }
-void TzarvoPageComponent::setCurrentFValue(double v) { SetStatusFloat(statusName(".F1"), v); }
-double TzarvoPageComponent::currentFValue2() const { return GetStatusFloat(statusName(".F2")); }
-void TzarvoPageComponent::setCurrentFValue2(double v) { SetStatusFloat(statusName(".F2"), v); }
-double TzarvoPageComponent::currentFValue3() const { return GetStatusFloat(statusName(".F3")); }
-void TzarvoPageComponent::setCurrentFValue3(double v) { SetStatusFloat(statusName(".F3"), v); }
-QString TzarvoPageComponent::currentSValue() const { return GetStatusValue(statusName(".S1")); }
-void TzarvoPageComponent::setCurrentSValue(const QString& v) { SetStatusValue(statusName(".S1"), v); }
+int TzarvoPageComponent::currentIValue() const
+{
+    return GetStatusInt(statusName(".I1"));
+}
+void TzarvoPageComponent::setCurrentIValue(int v)
+{
+    SetStatusInt(statusName(".I1"), v);
+}
+int TzarvoPageComponent::currentIValue2() const
+{
+    return GetStatusInt(statusName(".I2"));
+}
+void TzarvoPageComponent::setCurrentIValue2(int v)
+{
+    SetStatusInt(statusName(".I2"), v);
+}
+int TzarvoPageComponent::currentIValue3() const
+{
+    return GetStatusInt(statusName(".I3"));
+}
+void TzarvoPageComponent::setCurrentIValue3(int v)
+{
+    SetStatusInt(statusName(".I3"), v);
+}
+double TzarvoPageComponent::currentFValue() const
+{
+    return GetStatusFloat(statusName(".F1"));
+}
+void TzarvoPageComponent::setCurrentFValue(double v)
+{
+    SetStatusFloat(statusName(".F1"), v);
+}
+double TzarvoPageComponent::currentFValue2() const
+{
+    return GetStatusFloat(statusName(".F2"));
+}
+void TzarvoPageComponent::setCurrentFValue2(double v)
+{
+    SetStatusFloat(statusName(".F2"), v);
+}
+double TzarvoPageComponent::currentFValue3() const
+{
+    return GetStatusFloat(statusName(".F3"));
+}
+void TzarvoPageComponent::setCurrentFValue3(double v)
+{
+    SetStatusFloat(statusName(".F3"), v);
+}
+QString TzarvoPageComponent::currentSValue() const
+{
+    return GetStatusValue(statusName(".S1"));
+}
+void TzarvoPageComponent::setCurrentSValue(const QString& v)
+{
+    SetStatusValue(statusName(".S1"), v);
+}
 
 void TzarvoPageComponent::addChildComponent(TzarvoPageComponent* pc)
 {
@@ -209,11 +257,8 @@ void TzarvoPageComponent::fillColors()
         int* comp;
         bool* set;
     };
-    const Group groups[] = {{"bgColor", bg, &bgColorSet},
-                            {"fgColor", fg, &fgColorSet},
-                            {"spColor", sp, &spColorSet},
-                            {"bgBarColor", bb, &bgBarColorSet},
-                            {"fgBarColor", fb, &fgBarColorSet}};
+    const Group groups[] = {{"bgColor", bg, &bgColorSet}, {"fgColor", fg, &fgColorSet},
+        {"spColor", sp, &spColorSet}, {"bgBarColor", bb, &bgBarColorSet}, {"fgBarColor", fb, &fgBarColorSet}};
     if (extra.contains(QLatin1Char('='))) {
         QStringList parts;
         SplitDelimited(QLatin1Char(','), extra, parts);
@@ -272,8 +317,8 @@ void TzarvoPageComponent::initVisEn()
     viscid = 0;
     enval = kConditionUnknown;
     visval = kConditionUnknown;
-    static const QString keys[4] = {QStringLiteral("en"), QStringLiteral("vis"), QStringLiteral("encid"),
-                                    QStringLiteral("viscid")};
+    static const QString keys[4]
+        = {QStringLiteral("en"), QStringLiteral("vis"), QStringLiteral("encid"), QStringLiteral("viscid")};
     QString values[4];
     bool found[4] = {false, false, false, false};
     lookupOwn(extraraw, keys, values, found);
@@ -326,17 +371,16 @@ bool TzarvoPageComponent::isSpacer() const
 
 bool TzarvoPageComponent::isCellType(const QString& t)
 {
-    static const QSet<QString> types = {
-        QStringLiteral("emptystartup"), QStringLiteral("switch"),      QStringLiteral("dimmer"),
-        QStringLiteral("page"),         QStringLiteral("subpage"),     QStringLiteral("sendvalue"),
-        QStringLiteral("tempc"),        QStringLiteral("inten"),       QStringLiteral("wind"),
-        QStringLiteral("press"),        QStringLiteral("humid"),       QStringLiteral("tempcontrol"),
-        QStringLiteral("rgb"),          QStringLiteral("camera"),      QStringLiteral("time"),
-        QStringLiteral("freevalue"),    QStringLiteral("freecontrol"), QStringLiteral("flextext"),
-        QStringLiteral("iconrow"),      QStringLiteral("text"),        QStringLiteral("sonos"),
-        QStringLiteral("rtc"),          QStringLiteral("url"),         QStringLiteral("graph"),
-        QStringLiteral("groupheader"),  QStringLiteral("albumcover"),  QStringLiteral("staticimage"),
-        QStringLiteral("weatherinfo"),  QStringLiteral("ocppcharger"), QStringLiteral("pwrelement")};
+    static const QSet<QString> types = {QStringLiteral("emptystartup"), QStringLiteral("switch"),
+        QStringLiteral("dimmer"), QStringLiteral("page"), QStringLiteral("subpage"),
+        QStringLiteral("sendvalue"), QStringLiteral("tempc"), QStringLiteral("inten"), QStringLiteral("wind"),
+        QStringLiteral("press"), QStringLiteral("humid"), QStringLiteral("tempcontrol"),
+        QStringLiteral("rgb"), QStringLiteral("camera"), QStringLiteral("time"), QStringLiteral("freevalue"),
+        QStringLiteral("freecontrol"), QStringLiteral("flextext"), QStringLiteral("iconrow"),
+        QStringLiteral("text"), QStringLiteral("sonos"), QStringLiteral("rtc"), QStringLiteral("url"),
+        QStringLiteral("graph"), QStringLiteral("groupheader"), QStringLiteral("albumcover"),
+        QStringLiteral("staticimage"), QStringLiteral("weatherinfo"), QStringLiteral("ocppcharger"),
+        QStringLiteral("pwrelement")};
     return types.contains(t);
 }
 
@@ -389,7 +433,7 @@ QList<TzarvoPageComponent*> TzarvoPageComponent::findPage(int pageNr, int curdep
 }
 
 bool TzarvoPageComponent::findPath(int pageNr, int curdep, int maxdep, QList<TzarvoPageComponent*>& out,
-                                   QList<const TzarvoPageComponent*>& path)
+    QList<const TzarvoPageComponent*>& path)
 {
     if (cType != kPage)
         return false;
@@ -497,16 +541,16 @@ void TzarvoPageComponent::setValue(const QString& svalue, const QString& EIS, in
     }
 }
 
-void TzarvoPageComponent::processStatusString(const QString& group, const QString& value, const QString& vtype,
-                                              int d)
+void TzarvoPageComponent::processStatusString(
+    const QString& group, const QString& value, const QString& vtype, int d)
 {
     Q_UNUSED(vtype);
     QList<const TzarvoPageComponent*> path;
     statusString(group, value, d, path);
 }
 
-void TzarvoPageComponent::statusString(const QString& group, const QString& val, int d,
-                                       QList<const TzarvoPageComponent*>& path)
+void TzarvoPageComponent::statusString(
+    const QString& group, const QString& val, int d, QList<const TzarvoPageComponent*>& path)
 {
     if (cType == kPage || (cType == kSection && d > 0)) {
         path.append(this);
@@ -572,8 +616,9 @@ void TzarvoPageComponent::refreshValues(int d, QList<const TzarvoPageComponent*>
         setCurrentFValue(nowDays);
         return true;
     };
-    if (isOneOf(t, {"switch", "dimmer", "tempc", "inten", "wind", "press", "humid", "freevalue", "time",
-                    "flextext", "albumcover"})) {
+    if (isOneOf(t,
+            {"switch", "dimmer", "tempc", "inten", "wind", "press", "humid", "freevalue", "time", "flextext",
+                "albumcover"})) {
         readValue(statusgroup, this, 0);
     } else if (t == QLatin1String("rtc")) {
         if (!value.isEmpty())
@@ -584,7 +629,8 @@ void TzarvoPageComponent::refreshValues(int d, QList<const TzarvoPageComponent*>
     } else if (t == QLatin1String("ocppcharger")) {
         const int n = SafeStrToInt(statusgroup, 0);
         if (n > 0)
-            readValue(QStringLiteral("cid") + QString::number((quint64(1) << 50) + quint64(n) * 100 + 99), this, 0);
+            readValue(
+                QStringLiteral("cid") + QString::number((quint64(1) << 50) + quint64(n) * 100 + 99), this, 0);
     } else if (t == QLatin1String("pwrelement")) {
         if (halfHourPassed()) {
             const qint64 id = SafeStrToInt64(statusgroup, 0);
@@ -724,7 +770,10 @@ bool TzarvoPageComponent::SaveToFile(const QString& fn) const
 
 class TzarvoComponentReader {
 public:
-    TzarvoComponentReader(const QByteArray& values) : r(values) {}
+    TzarvoComponentReader(const QByteArray& values)
+        : r(values)
+    {
+    }
 
     void load(TzarvoPageComponent* root)
     {

@@ -142,11 +142,11 @@ private:
     QString valueKey() const;
     bool conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag);
     void refreshValues(int d, QList<const TzarvoPageComponent*>& path);
-    void statusString(const QString& group, const QString& value, int d,
-                      QList<const TzarvoPageComponent*>& path);
+    void statusString(
+        const QString& group, const QString& value, int d, QList<const TzarvoPageComponent*>& path);
     void resetVisEn(int depth, QList<const TzarvoPageComponent*>& path);
     bool findPath(int pageNr, int curdep, int maxdep, QList<TzarvoPageComponent*>& out,
-                  QList<const TzarvoPageComponent*>& path);
+        QList<const TzarvoPageComponent*>& path);
     void grouping(QList<const TzarvoPageComponent*>& path);
 };
 

@@ -1,5 +1,5 @@
-#include "base/typedvalue.h"
 #include "base/folders.h"
+#include "base/typedvalue.h"
 #include "base/zlibstream.h"
 
 #include "support/testutil.h"
@@ -44,9 +44,18 @@ TEST(TypedValue, IntegersTakeTheSmallestType)
         qint32 v;
         const char* bytes;
     } cases[] = {
-        {0, "0200"},           {-1, "02ff"},           {127, "027f"},         {-128, "0280"},
-        {128, "038000"},       {-129, "037fff"},       {1040, "031004"},      {32767, "03ff7f"},
-        {-32768, "030080"},    {32768, "0400800000"},  {-32769, "04ff7fffff"}, {2147483647, "04ffffff7f"},
+        {0, "0200"},
+        {-1, "02ff"},
+        {127, "027f"},
+        {-128, "0280"},
+        {128, "038000"},
+        {-129, "037fff"},
+        {1040, "031004"},
+        {32767, "03ff7f"},
+        {-32768, "030080"},
+        {32768, "0400800000"},
+        {-32769, "04ff7fffff"},
+        {2147483647, "04ffffff7f"},
         {-2147483647 - 1, "0400000080"},
     };
     for (const auto& c : cases) {
@@ -66,11 +75,15 @@ TEST(TypedValue, StringsFollowTheUtf8VersusUtf16Rule)
     } cases[] = {
         {QStringLiteral("V002"), "060456303032"},
         {QString(), "1200000000"},
-        {QString::fromUtf8("\xc3\xa4"), "1201000000e400"},                   // ä: 2 UTF-8 bytes, not below 2
-        {QString::fromUtf8("\xe2\x82\xac" "aa"), "1405000000e282ac6161"},    // €aa: type 20
-        {QString::fromUtf8("K\xc3\xbc" "che"), "14060000004bc3bc636865"},     // Küche: type 20
+        {QString::fromUtf8("\xc3\xa4"), "1201000000e400"}, // ä: 2 UTF-8 bytes, not below 2
+        {QString::fromUtf8("\xe2\x82\xac"
+                           "aa"),
+            "1405000000e282ac6161"}, // €aa: type 20
+        {QString::fromUtf8("K\xc3\xbc"
+                           "che"),
+            "14060000004bc3bc636865"}, // Küche: type 20
         {QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"), "1202000000e5652c67"}, // mostly 3-byte: type 18
-        {QString::fromUtf8("\xf0\x9f\x98\x80"), "12020000003dd800de"},       // outside the BMP
+        {QString::fromUtf8("\xf0\x9f\x98\x80"), "12020000003dd800de"}, // outside the BMP
         {QStringLiteral("a\r\nb"), "0604610d0a62"},
     };
     for (const auto& c : cases) {
@@ -102,7 +115,9 @@ TEST(TypedValue, BooleansAndLists)
     w.WriteListBegin();
     w.WriteInteger(5);
     w.WriteListEnd();
-    EXPECT_EQ(out.toHex(), "0809010205" "00");
+    EXPECT_EQ(out.toHex(),
+        "0809010205"
+        "00");
     TValueReader r(out);
     EXPECT_FALSE(r.ReadBoolean());
     EXPECT_TRUE(r.ReadBoolean());
@@ -191,21 +206,21 @@ TEST(TypedValue, MalformedInputThrowsWithoutOverreading)
     } cases[] = {
         {"", Int},
         {"", Str},
-        {"02", Int},                     // integer cut short
+        {"02", Int}, // integer cut short
         {"0310", Int},
         {"04100400", Int},
-        {"0605616263", Str},             // 5 announced, 3 there
+        {"0605616263", Str}, // 5 announced, 3 there
         {"0c", Str},
-        {"0cffffffff41", Str},           // length far beyond the data
+        {"0cffffffff41", Str}, // length far beyond the data
         {"14ffffff7f41", Str},
-        {"1200000080", Str},             // count whose byte size overflows 32 bits
-        {"12020000004100", Str},         // odd number of bytes for two code units
-        {"05", Int},                     // types nobody writes
+        {"1200000080", Str}, // count whose byte size overflows 32 bits
+        {"12020000004100", Str}, // odd number of bytes for two code units
+        {"05", Int}, // types nobody writes
         {"07", Str},
         {"0a", Bool},
-        {"15", Str},                     // Free Pascal's type 21
+        {"15", Str}, // Free Pascal's type 21
         {"ff", Peek},
-        {"0600", Int},                   // a string where an integer belongs
+        {"0600", Int}, // a string where an integer belongs
         {"0200", Str},
         {"0200", Bool},
         {"0200", ListBegin},
@@ -283,9 +298,9 @@ TEST(TypedValueFile, FreePascalZlibStreamsInflate)
 {
     for (const char* name : {"components_v2.zcf", "layouts_v2.zcf", "alerts_v1.zcf", "imageinfo.dat"}) {
         QByteArray values;
-        EXPECT_EQ(ReadTypedValueFile(testutil::fixturePath(QStringLiteral("typedvalue/") + QLatin1String(name)),
-                                     values),
-                  TCacheRead::Ok)
+        EXPECT_EQ(ReadTypedValueFile(
+                      testutil::fixturePath(QStringLiteral("typedvalue/") + QLatin1String(name)), values),
+            TCacheRead::Ok)
             << name;
         EXPECT_FALSE(values.isEmpty());
     }

@@ -33,8 +33,8 @@ protected:
     }
     void TearDown() override { PageComponentHooks = {}; }
 
-    static TzarvoPageComponent* add(TzarvoPageComponent* parent, const char* type, const QString& value = {},
-                                    const QString& extra = {})
+    static TzarvoPageComponent* add(
+        TzarvoPageComponent* parent, const char* type, const QString& value = {}, const QString& extra = {})
     {
         auto* n = new TzarvoPageComponent;
         n->cType = QString::fromLatin1(type);
@@ -315,8 +315,12 @@ TEST_F(TreeTest, CameraAspectFromSizeOption)
         double ratio;
         int iv;
     } cases[] = {
-        {"size=400x300", 0.75, 0}, {"size=0x300", 0, 0},      {"size=-5x3", 0.7, 0},
-        {"size=400", 0, 0},        {"SIZE=4x2,MoboT24=", 0.5, 90}, {"", 0, 0},
+        {"size=400x300", 0.75, 0},
+        {"size=0x300", 0, 0},
+        {"size=-5x3", 0.7, 0},
+        {"size=400", 0, 0},
+        {"SIZE=4x2,MoboT24=", 0.5, 90},
+        {"", 0, 0},
     };
     for (const auto& c : cases) {
         TzarvoPageComponent cam;
@@ -406,10 +410,12 @@ TEST_F(TreeTest, RefreshValuesPerType)
         {"rtc", "x", "", "", {}},
         {"ocppcharger", "1", "", "", {{QStringLiteral("cid1125899906842823"), 0}}},
         {"ocppcharger", "abc", "", "", {}},
-        {"tempcontrol", "5/5/5", "", "ct=6/6/6", {{QStringLiteral("5/5/5"), 0}, {QStringLiteral("6/6/6"), 1}}},
+        {"tempcontrol", "5/5/5", "", "ct=6/6/6",
+            {{QStringLiteral("5/5/5"), 0}, {QStringLiteral("6/6/6"), 1}}},
         {"freecontrol", "5/5/5", "", "", {{QStringLiteral("5/5/5"), 0}}},
         // Red, green and blue are read into the first, second and third slot.
-        {"rgb", "", "", "Bst=3,Rst=1,Gst=2", {{QStringLiteral("1"), 0}, {QStringLiteral("2"), 1}, {QStringLiteral("3"), 2}}},
+        {"rgb", "", "", "Bst=3,Rst=1,Gst=2",
+            {{QStringLiteral("1"), 0}, {QStringLiteral("2"), 1}, {QStringLiteral("3"), 2}}},
         {"rgb", "", "", "bst=3", {{QStringLiteral("3"), 2}}},
         {"pwrelement", "", "", "", {{QStringLiteral("cid844424930131972"), 0}}},
         {"camera", "1/1/1", "", "", {}},
@@ -532,7 +538,7 @@ TEST_F(TreeTest, DesignOneGrouping)
     EXPECT_EQ(flags(p1), std::tuple(true, true, false));
     EXPECT_EQ(flags(p2), std::tuple(true, true, false));
     EXPECT_EQ(flags(p3), std::tuple(true, true, true));
-    EXPECT_EQ(flags(sw), std::tuple(true, true, true));  // between a page and a camera
+    EXPECT_EQ(flags(sw), std::tuple(true, true, true)); // between a page and a camera
     EXPECT_EQ(flags(cam1), std::tuple(true, true, true));
     EXPECT_EQ(flags(hidden), std::tuple(false, false, false));
     EXPECT_EQ(flags(cam2), std::tuple(true, true, true)); // the hidden cell is skipped

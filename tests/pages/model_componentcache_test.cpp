@@ -1,0 +1,321 @@
+#include "base/folders.h"
+#include "base/typedvalue.h"
+#include "base/zlibstream.h"
+#include "pages/pagecomponent.h"
+
+#include "support/testutil.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+TzarvoPageComponent* node(TzarvoPageComponent* parent, const QString& name, const char* type,
+    const char* statusgroup = "", const char* sendgroup = "", const char* value = "",
+    const QString& extra = {}, const char* extraraw = "", int iex = 0)
+{
+    auto* n = new TzarvoPageComponent;
+    n->Name = name;
+    n->cType = QString::fromLatin1(type);
+    n->statusgroup = QString::fromLatin1(statusgroup);
+    n->sendgroup = QString::fromLatin1(sendgroup);
+    n->value = QString::fromLatin1(value);
+    n->extra = extra;
+    n->extraraw = QString::fromLatin1(extraraw);
+    n->iex = iex;
+    if (parent)
+        parent->addChildComponent(n);
+    return n;
+}
+
+// The tree the Free Pascal fixture program writes.
+std::unique_ptr<TzarvoPageComponent> fixtureTree()
+{
+    std::unique_ptr<TzarvoPageComponent> root(node(nullptr, QStringLiteral("base"), "page", "", "", "-1"));
+    TzarvoPageComponent* s = node(root.get(), {}, "section");
+    TzarvoPageComponent* p1 = node(s,
+        u8("K\xc3\xbc"
+           "che"),
+        "page", "", "", "1", QStringLiteral("bgColorR=10,bgColorG=20,indicolor=white"), "en=2,encid=77");
+    TzarvoPageComponent* s1 = node(p1, {}, "section");
+    node(s1, QStringLiteral("Licht"), "switch", "1/2/3", "1/2/4", "", QStringLiteral("icon=5"));
+    node(s1, QStringLiteral("Bad"), "subpage", "", "", "2",
+        QStringLiteral("note=") + QString(295, QLatin1Char('n')));
+    node(s1, u8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), "dimmer", "2/0/1", "2/0/2", "", {},
+        "vis=3,viscid=12");
+    TzarvoPageComponent* p2 = node(s, QStringLiteral("Bad"), "page", "", "", "2", {}, "", 1);
+    TzarvoPageComponent* s2 = node(p2, {}, "section");
+    node(s2,
+        u8("\xe2\x82\xac"
+           "aa"),
+        "time", "3/0/0", "", "", QStringLiteral("spacer"));
+    return root;
+}
+
+QByteArray inflatedFixture(const char* name)
+{
+    QByteArray values;
+    EXPECT_EQ(ReadTypedValueFile(
+                  testutil::fixturePath(QStringLiteral("typedvalue/") + QLatin1String(name)), values),
+        TCacheRead::Ok);
+    return values;
+}
+
+// Texts, iex and child order of two trees, references compared by position.
+void expectSameTree(const TzarvoPageComponent* a, const TzarvoPageComponent* b, int depth = 0)
+{
+    ASSERT_LT(depth, 10);
+    EXPECT_EQ(a->Name, b->Name);
+    EXPECT_EQ(a->cType, b->cType);
+    EXPECT_EQ(a->statusgroup, b->statusgroup);
+    EXPECT_EQ(a->sendgroup, b->sendgroup);
+    EXPECT_EQ(a->value, b->value);
+    EXPECT_EQ(a->extra, b->extra);
+    EXPECT_EQ(a->extraraw, b->extraraw);
+    EXPECT_EQ(a->iex, b->iex);
+    ASSERT_EQ(a->childeren.size(), b->childeren.size()) << a->Name.toStdString();
+    for (qsizetype i = 0; i < a->childeren.size(); ++i) {
+        EXPECT_EQ(a->ownsChild(a->childeren[i]), b->ownsChild(b->childeren[i]));
+        if (a->ownsChild(a->childeren[i]))
+            expectSameTree(a->childeren[i], b->childeren[i], depth + 1);
+    }
+}
+
+class ComponentCache : public ::testing::Test {
+protected:
+    void SetUp() override { PageComponentHooks = {}; }
+};
+
+} // namespace
+
+TEST_F(ComponentCache, WriterMatchesFreePascalGolden)
+{
+    const QByteArray golden = inflatedFixture("components_v2.zcf");
+    EXPECT_EQ(fixtureTree()->SaveToBytes().toHex(), golden.toHex());
+}
+
+TEST_F(ComponentCache, ReadsFreePascalGoldenOfEveryVersion)
+{
+    const auto expected = fixtureTree();
+    for (const char* name : {"components_v2.zcf", "components_v1.zcf", "components_nover.zcf"}) {
+        SCOPED_TRACE(name);
+        TzarvoPageComponent root;
+        QString error;
+        ASSERT_TRUE(root.LoadFromFile(
+            testutil::fixturePath(QStringLiteral("typedvalue/") + QLatin1String(name)), &error))
+            << error.toStdString();
+        if (QByteArray(name) == "components_v2.zcf") {
+            expectSameTree(&root, expected.get());
+        } else {
+            // Older files carry neither the raw options nor the display kind.
+            auto old = fixtureTree();
+            std::vector<TzarvoPageComponent*> todo {old.get()};
+            while (!todo.empty()) {
+                TzarvoPageComponent* n = todo.back();
+                todo.pop_back();
+                n->extraraw.clear();
+                n->iex = 0;
+                for (TzarvoPageComponent* c : n->childeren)
+                    todo.push_back(c);
+            }
+            expectSameTree(&root, old.get());
+        }
+    }
+}
+
+TEST_F(ComponentCache, InitDerivesStateAfterReading)
+{
+    TzarvoPageComponent root;
+    ASSERT_TRUE(root.LoadFromFile(testutil::fixturePath(QStringLiteral("typedvalue/components_v2.zcf"))));
+    TzarvoPageComponent* kitchen = root.getSection(0)->getCell(0);
+    EXPECT_TRUE(kitchen->bgColorSet);
+    EXPECT_EQ(kitchen->bgColor, 0xFF0A14FFu);
+    EXPECT_EQ(kitchen->pageIconColor, 1);
+    EXPECT_EQ(kitchen->en, 2);
+    EXPECT_EQ(kitchen->encid, 77u);
+    TzarvoPageComponent* dimmer = kitchen->getSection(0)->getCell(2);
+    EXPECT_EQ(dimmer->vis, 3);
+    EXPECT_EQ(dimmer->viscid, 12u);
+    EXPECT_EQ(root.bgImageID, -1); // the root is a page too
+}
+
+TEST_F(ComponentCache, ReferenceRecordsJoinWithoutOwning)
+{
+    QPointer<TzarvoPageComponent> sw;
+    {
+        TzarvoPageComponent root;
+        ASSERT_TRUE(
+            root.LoadFromFile(testutil::fixturePath(QStringLiteral("typedvalue/components_refs.zcf"))));
+        TzarvoPageComponent* kitchenSection = root.getSection(0)->getCell(0)->getSection(0);
+        TzarvoPageComponent* bathSection = root.getSection(0)->getCell(1)->getSection(0);
+        sw = kitchenSection->getCell(0);
+        ASSERT_EQ(bathSection->childeren.size(), 3);
+        EXPECT_EQ(bathSection->childeren[1], sw.data());
+        EXPECT_EQ(bathSection->childeren[2], &root); // the root again, as a child of a section
+        EXPECT_FALSE(bathSection->ownsChild(sw));
+        EXPECT_TRUE(kitchenSection->ownsChild(sw));
+        // Written again, the references come back as reference records.
+        EXPECT_EQ(root.SaveToBytes().toHex(), inflatedFixture("components_refs.zcf").toHex());
+        // Walks over the cycle end.
+        EXPECT_TRUE(root.findPage(5, 0, 100).isEmpty());
+        root.refreshValuesDept(30);
+        root.setGrouping();
+    }
+    EXPECT_TRUE(sw.isNull());
+}
+
+TEST_F(ComponentCache, EmptyFieldsAndStringTypes)
+{
+    TzarvoPageComponent n;
+    n.Name = u8("T\xc3\xa4r");
+    n.cType = QStringLiteral("switch");
+    n.extra = QString(300, QLatin1Char('e'));
+    const QByteArray b = n.SaveToBytes();
+    const QByteArray version = QByteArray::fromHex("061b") + "zarvoComponentFileVersion 2";
+    ASSERT_TRUE(b.startsWith(version));
+    const QByteArray expected = version + QByteArray::fromHex("1404000000") + "T\xc3\xa4r"
+        + QByteArray::fromHex("0606") + "switch"
+        + QByteArray::fromHex("1200000000"
+                              "1200000000"
+                              "1200000000"
+                              "0c2c010000")
+        + QByteArray(300, 'e')
+        + QByteArray::fromHex("1200000000"
+                              "0200"
+                              "0100");
+    EXPECT_EQ(b.toHex(), expected.toHex());
+}
+
+TEST_F(ComponentCache, RoundTripThroughAFile)
+{
+    auto tree = fixtureTree();
+    const QString path = AppDataFolder() + QStringLiteral("components.roundtrip.zcf");
+    ASSERT_TRUE(tree->SaveToFile(path));
+    TzarvoPageComponent back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    expectSameTree(&back, tree.get());
+    QFile::remove(path);
+    TzarvoPageComponent none;
+    EXPECT_TRUE(none.LoadFromFile(path)); // missing: no error, nothing read
+    EXPECT_TRUE(none.childeren.isEmpty());
+    EXPECT_TRUE(none.cType.isEmpty());
+}
+
+TEST_F(ComponentCache, EveryTruncationFailsCleanly)
+{
+    const QByteArray whole = fixtureTree()->SaveToBytes();
+    for (qsizetype n = 0; n < whole.size(); ++n) {
+        TzarvoPageComponent root;
+        EXPECT_THROW(root.LoadFromBytes(whole.left(n)), ZarvoReadError) << n;
+    }
+}
+
+TEST_F(ComponentCache, CorruptedBytesNeverCrash)
+{
+    const QByteArray whole = fixtureTree()->SaveToBytes();
+    int failures = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        for (char v : {char(0x00), char(0x01), char(0x05), char(0x0c), char(0x14), char(0x7f), char(0xff)}) {
+            QByteArray bad = whole;
+            bad[i] = v;
+            TzarvoPageComponent root;
+            try {
+                root.LoadFromBytes(bad);
+            } catch (const ZarvoReadError&) {
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(ComponentCache, MalformedFiles)
+{
+    auto str = [](const QString& s) {
+        QByteArray b;
+        TValueWriter(b).WriteString(s);
+        return b;
+    };
+    const QByteArray ver = str(QStringLiteral("zarvoComponentFileVersion 2"));
+    // name, type, 5 texts, iex, list
+    auto record = [&](const char* type) {
+        QByteArray b = str(QStringLiteral("n")) + str(QString::fromLatin1(type));
+        for (int i = 0; i < 5; ++i)
+            b += str(QString());
+        b += QByteArray::fromHex("0200");
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"version only", ver},
+        {"version not a number",
+            str(QStringLiteral("zarvoComponentFileVersion x")) + record("page")
+                + QByteArray::fromHex("0100")},
+        {"root as reference",
+            ver + str(QString()) + str(QStringLiteral("linkedpage")) + QByteArray::fromHex("0200")},
+        {"reference beyond the list",
+            ver + record("page") + QByteArray::fromHex("01") + str(QString())
+                + str(QStringLiteral("linkedpage"))
+                + QByteArray::fromHex("0201"
+                                      "0000")},
+        {"negative reference",
+            ver + record("page") + QByteArray::fromHex("01") + str(QString())
+                + str(QStringLiteral("linkedpage"))
+                + QByteArray::fromHex("02ff"
+                                      "0000")},
+        {"list never closed", ver + record("page") + QByteArray::fromHex("01")},
+        {"unknown type byte", ver + record("page") + QByteArray::fromHex("0107")},
+        {"colour option not a number",
+            ver + str(QString()) + str(QStringLiteral("page")) + str(QString()) + str(QString())
+                + str(QString()) + str(QStringLiteral("bgColorR=x")) + str(QString())
+                + QByteArray::fromHex("0200"
+                                      "0100")},
+    };
+    for (const auto& c : cases) {
+        TzarvoPageComponent root;
+        EXPECT_THROW(root.LoadFromBytes(c.bytes), ZarvoReadError) << c.what;
+    }
+    // A reference to an earlier sibling: listed twice under one parent, freed once.
+    {
+        QByteArray twice = ver + record("page") + QByteArray::fromHex("01") + record("switch")
+            + QByteArray::fromHex("0100") + str(QString()) + str(QStringLiteral("linkedpage"))
+            + QByteArray::fromHex("0201"
+                                  "00");
+        TzarvoPageComponent root;
+        ASSERT_NO_THROW(root.LoadFromBytes(twice));
+        ASSERT_EQ(root.childeren.size(), 2);
+        EXPECT_EQ(root.childeren[0], root.childeren[1]);
+    }
+    // Nesting beyond any real tree is refused before the stack runs out.
+    QByteArray deep = ver;
+    for (int i = 0; i < 5000; ++i)
+        deep += record("section") + QByteArray::fromHex("01");
+    TzarvoPageComponent root;
+    EXPECT_THROW(root.LoadFromBytes(deep), ZarvoReadError);
+}
+
+TEST_F(ComponentCache, DamagedFileReportsAnError)
+{
+    const QString path = AppDataFolder() + QStringLiteral("components.damaged.zcf");
+    const QByteArray packed = ZlibCompress(fixtureTree()->SaveToBytes());
+    for (const QByteArray& bad :
+        {packed.left(packed.size() / 2), ZlibCompress(QByteArray::fromHex("0603616263"))}) {
+        ASSERT_TRUE(WriteFileAtomic(path, bad));
+        TzarvoPageComponent root;
+        QString error;
+        EXPECT_FALSE(root.LoadFromFile(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QFile::remove(path);
+}
