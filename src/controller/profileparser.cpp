@@ -8,7 +8,6 @@
 #include "pages/pagecomponent.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <pugixml.hpp>
 
@@ -310,7 +309,7 @@ private:
             else if (std::strcmp(name, "order") == 0)
                 order = intOf(c);
             else if (std::strcmp(name, "type") == 0)
-                type = intern(textOf(c));
+                type = TzarvoPageComponent::sharedTypeName(textOf(c));
             else if (std::strcmp(name, "desc") == 0)
                 desc = textOf(c);
             else if (std::strcmp(name, "statusgroup") == 0)
@@ -366,7 +365,7 @@ private:
     std::unique_ptr<TzarvoPageComponent> newPage()
     {
         auto p = std::make_unique<TzarvoPageComponent>();
-        p->cType = intern(QStringLiteral("page"));
+        p->cType = TzarvoPageComponent::sharedTypeName(QStringLiteral("page"));
         addSection(p.get());
         return p;
     }
@@ -374,7 +373,7 @@ private:
     TzarvoPageComponent* addSection(TzarvoPageComponent* page)
     {
         auto* s = new TzarvoPageComponent(page);
-        s->cType = intern(QStringLiteral("section"));
+        s->cType = TzarvoPageComponent::sharedTypeName(QStringLiteral("section"));
         page->childeren.append(s);
         return s;
     }
@@ -426,18 +425,6 @@ private:
         }
     }
 
-    QString intern(const QString& s)
-    {
-        if (s.isEmpty())
-            return QString();
-        auto it = types.constFind(s);
-        if (it != types.constEnd())
-            return *it;
-        if (types.size() < 256)
-            types.insert(s);
-        return s;
-    }
-
     const TProfileParseOptions& opts;
     TzarvoAlerts* alerts = nullptr;
     TProfileSettings settings;
@@ -448,7 +435,6 @@ private:
     int startFrame = -1;
     int lastFrame = -1;
     int currentGroup = -1;
-    QSet<QString> types;
 };
 
 } // namespace

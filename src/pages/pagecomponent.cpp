@@ -369,19 +369,37 @@ bool TzarvoPageComponent::isSpacer() const
     return cType == QLatin1String("time") && extra.contains(QLatin1String("spacer"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+const QSet<QString>& cellTypes()
+{
+    static const QSet<QString> types = {
+        QStringLiteral("emptystartup"), QStringLiteral("switch"),      QStringLiteral("dimmer"),
+        QStringLiteral("page"),         QStringLiteral("subpage"),     QStringLiteral("sendvalue"),
+        QStringLiteral("tempc"),        QStringLiteral("inten"),       QStringLiteral("wind"),
+        QStringLiteral("press"),        QStringLiteral("humid"),       QStringLiteral("tempcontrol"),
+        QStringLiteral("rgb"),          QStringLiteral("camera"),      QStringLiteral("time"),
+        QStringLiteral("freevalue"),    QStringLiteral("freecontrol"), QStringLiteral("flextext"),
+        QStringLiteral("iconrow"),      QStringLiteral("text"),        QStringLiteral("sonos"),
+        QStringLiteral("rtc"),          QStringLiteral("url"),         QStringLiteral("graph"),
+        QStringLiteral("groupheader"),  QStringLiteral("albumcover"),  QStringLiteral("staticimage"),
+        QStringLiteral("weatherinfo"),  QStringLiteral("ocppcharger"), QStringLiteral("pwrelement")};
+    return types;
+}
+
+} // namespace
+
 bool TzarvoPageComponent::isCellType(const QString& t)
 {
-    static const QSet<QString> types = {QStringLiteral("emptystartup"), QStringLiteral("switch"),
-        QStringLiteral("dimmer"), QStringLiteral("page"), QStringLiteral("subpage"),
-        QStringLiteral("sendvalue"), QStringLiteral("tempc"), QStringLiteral("inten"), QStringLiteral("wind"),
-        QStringLiteral("press"), QStringLiteral("humid"), QStringLiteral("tempcontrol"),
-        QStringLiteral("rgb"), QStringLiteral("camera"), QStringLiteral("time"), QStringLiteral("freevalue"),
-        QStringLiteral("freecontrol"), QStringLiteral("flextext"), QStringLiteral("iconrow"),
-        QStringLiteral("text"), QStringLiteral("sonos"), QStringLiteral("rtc"), QStringLiteral("url"),
-        QStringLiteral("graph"), QStringLiteral("groupheader"), QStringLiteral("albumcover"),
-        QStringLiteral("staticimage"), QStringLiteral("weatherinfo"), QStringLiteral("ocppcharger"),
-        QStringLiteral("pwrelement")};
-    return types.contains(t);
+    return cellTypes().contains(t);
+}
+
+QString TzarvoPageComponent::sharedTypeName(const QString& t)
+{
+    if (t == kSection)
+        return kSection;
+    const auto it = cellTypes().constFind(t);
+    return it != cellTypes().constEnd() ? *it : t;
 }
 
 int TzarvoPageComponent::getNumberOfSections() const
@@ -793,7 +811,7 @@ private:
     TzarvoPageComponent* readRecord(TzarvoPageComponent* node, const QString& name, int depth)
     {
         node->Name = name;
-        const QString ct = intern(r.ReadString());
+        const QString ct = TzarvoPageComponent::sharedTypeName(r.ReadString());
         if (ct == kLinkedPage) {
             const qint32 p = r.ReadInteger();
             if (p < 0 || p >= done.size())
@@ -833,23 +851,9 @@ private:
         return nullptr;
     }
 
-    // Component types repeat thousands of times; one shared copy each saves memory.
-    QString intern(const QString& s)
-    {
-        if (s.isEmpty())
-            return QString();
-        auto it = types.constFind(s);
-        if (it != types.constEnd())
-            return *it;
-        if (types.size() < 256)
-            types.insert(s);
-        return s;
-    }
-
     TValueReader r;
     int version = 1;
     QList<TzarvoPageComponent*> done;
-    QSet<QString> types;
 };
 
 void TzarvoPageComponent::LoadFromBytes(const QByteArray& values)

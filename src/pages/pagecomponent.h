@@ -112,6 +112,8 @@ public:
     QString getPIN() const;
     bool isSpacer() const;
     static bool isCellType(const QString& t);
+    // One shared copy of a known component type: trees repeat them thousands of times.
+    static QString sharedTypeName(const QString& t);
 
     int getNumberOfSections() const;
     TzarvoPageComponent* getSection(int secnr) const;
