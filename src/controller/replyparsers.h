@@ -1,0 +1,178 @@
+#pragma once
+// Readers of the controller's XML replies to the function windows' requests: scenes, one scene,
+// the command tree, schedules, the parts a schedule may use, the alert log and the presence
+// simulation. Each is a function from the reply text to a result; the controller object raises
+// its event with the result. Numbers read the same whatever the user's locale.
+#include "base/listitems.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The items of a parsed reply. They belong to the result until take() hands them over; items
+// still held when the result goes are freed, the sub-commands of command items included.
+template <typename T> class ReplyItems {
+public:
+    ReplyItems() = default;
+    ReplyItems(const ReplyItems&) = delete;
+    ReplyItems& operator=(const ReplyItems&) = delete;
+    ReplyItems(ReplyItems&& o) noexcept
+        : items_(std::exchange(o.items_, {}))
+    {
+    }
+    ReplyItems& operator=(ReplyItems&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            items_ = std::exchange(o.items_, {});
+        }
+        return *this;
+    }
+    ~ReplyItems() { clear(); }
+
+    // For an event that takes the list by reference; the items are still ours afterwards.
+    QList<T*>& list() { return items_; }
+    const QList<T*>& list() const { return items_; }
+    // Hands the items over: from now on the caller frees them.
+    QList<T*> take() { return std::exchange(items_, {}); }
+    qsizetype size() const { return items_.size(); }
+    bool isEmpty() const { return items_.isEmpty(); }
+    T* at(qsizetype i) const { return items_.at(i); }
+    T* front() const { return items_.front(); }
+    void append(T* item) { items_.append(item); }
+    void clear();
+
+private:
+    QList<T*> items_;
+};
+
+// Frees scene items and, depth-first, the sub-commands their subs lists hold.
+void DeleteSceneItemTree(QList<SceneListItem*>& items);
+
+template <typename T> void ReplyItems<T>::clear()
+{
+    if constexpr (std::is_same_v<T, SceneListItem>) {
+        DeleteSceneItemTree(items_);
+    } else {
+        qDeleteAll(items_);
+        items_.clear();
+    }
+}
+
+// Every result carries error: empty when the reply was read, otherwise why it was rejected
+// (not well-formed, a required element missing, a number that cannot be read). A rejected
+// reply holds no items.
+struct ScenesReply {
+    QString error;
+    ReplyItems<SceneListItem> scenes;
+    bool allownewscenes = false;
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct SceneReply {
+    enum class Outcome { None, SceneAdded, SceneItems };
+    QString error;
+    int sceneId = 0;
+    bool newscene = false;
+    int newsceneid = 0;
+    QString newscenename;
+    ReplyItems<SceneListItem> enabled;
+    ReplyItems<SceneListItem> disabled;
+    bool ok() const { return error.isEmpty(); }
+    // Which event the reply raises: a "newscene" element wins; then a scene id other than 0.
+    Outcome outcome() const
+    {
+        if (!ok())
+            return Outcome::None;
+        if (newscene)
+            return Outcome::SceneAdded;
+        return sceneId != 0 ? Outcome::SceneItems : Outcome::None;
+    }
+};
+
+struct CommandsReply {
+    QString error;
+    ReplyItems<SceneListItem> commands; // the top level; nested commands sit in their parent's subs
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The sunrise and sunset times carry over from one schedules reply to the next.
+struct SunTimes {
+    int sunrisetime = 0;
+    int sunsettime = 0;
+};
+
+struct SchedulesReply {
+    QString error;
+    ReplyItems<SchedulerListItem> schedules; // never empty when ok: a placeholder stands in
+    bool sunabled = false;
+    bool weeknday = false;
+    bool addnotallowed = false;
+    SunTimes sun; // to keep for the next reply (also after a rejected one: what was read)
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct PartsReply {
+    QString error;
+    ReplyItems<SceneListItem> parts;
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct AlertLogReply {
+    QString error;
+    ReplyItems<AlertLogItem> alerts;
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct SimulationReply {
+    QString error;
+    bool access = true;
+    ReplyItems<SceneListItem> items;
+    bool readonly = false;
+    int status = 0;
+    bool ok() const { return error.isEmpty(); }
+};
+
+ScenesReply parseScenesReply(const QByteArray& xml);
+SceneReply parseSceneReply(const QByteArray& xml);
+CommandsReply parseCommandsReply(const QByteArray& xml);
+SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous = {});
+PartsReply parsePartsReply(const QByteArray& xml);
+AlertLogReply parseAlertLogReply(const QByteArray& xml);
+SimulationReply parseSimulationReply(const QByteArray& xml);
+
+// Replies held as text (the demo device's documents) are read as their UTF-8 bytes.
+inline ScenesReply parseScenesReply(const QString& xml)
+{
+    return parseScenesReply(xml.toUtf8());
+}
+inline SceneReply parseSceneReply(const QString& xml)
+{
+    return parseSceneReply(xml.toUtf8());
+}
+inline CommandsReply parseCommandsReply(const QString& xml)
+{
+    return parseCommandsReply(xml.toUtf8());
+}
+inline SchedulesReply parseSchedulesReply(const QString& xml, SunTimes previous = {})
+{
+    return parseSchedulesReply(xml.toUtf8(), previous);
+}
+inline PartsReply parsePartsReply(const QString& xml)
+{
+    return parsePartsReply(xml.toUtf8());
+}
+inline AlertLogReply parseAlertLogReply(const QString& xml)
+{
+    return parseAlertLogReply(xml.toUtf8());
+}
+inline SimulationReply parseSimulationReply(const QString& xml)
+{
+    return parseSimulationReply(xml.toUtf8());
+}
+
+// Decimal integer with an optional sign, blanks around it allowed; nullopt otherwise.
+std::optional<int> ReadDecimalInt(const QString& text);
