@@ -8,11 +8,13 @@
 #include "link/connector.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "pages/alerts.h"
+#include "pages/framedata.h"
+#include "pages/pagecomponent.h"
 
 #include <QDateTime>
 
 std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
-std::function<void(double scale)> PageScaleHook;
 TZCSRect ZCSInfo;
 
 namespace {
@@ -253,7 +255,7 @@ void TMivo::setConnectionStatus(int newStatus)
     } else if (newStatus == 3) {
         icon = 411;
     } else if (newStatus == 4) {
-        if (layout && basePage && basePage->childCount() > 0)
+        if (layout && basePage && !basePage->childeren.isEmpty())
             resetVisEnToAppOpen();
         icon = 419;
     }
@@ -405,4 +407,7 @@ void TMivo::deleteLayout()
     std::unique_ptr<QObject> obj(layoutObj_.data());
     layout = nullptr;
     layoutObj_ = nullptr;
+    obj.reset();
+    retiredTrees_.clear();
+    retiredFrames_.clear();
 }

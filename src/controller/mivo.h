@@ -22,6 +22,11 @@
 #include <vector>
 
 class TDemoController;
+class TImageInfo;
+class TLocalImages;
+class TzarvoAlerts;
+class TzarvoPageComponent;
+struct TzarvoFrameData;
 class TMivo;
 class TzarvoConnectorBase;
 class TzarvoSettings;
@@ -115,8 +120,10 @@ public:
     bool PINreqFirmwareUpdate = false, PINreqPWR = false, PINreqScene = false, PINreqScheduler = false,
          PINreqSimu = false, PINreqStyle = false, PINreqAlert = false;
     int currentStatus = -1;
-    // Configuration tree of the current account, owned (made by the layout load).
-    std::unique_ptr<IzarvoPageNode> basePage;
+    // Configuration tree, alert definitions and frame tree of the current account.
+    std::unique_ptr<TzarvoPageComponent> basePage;
+    std::unique_ptr<TzarvoAlerts> Alerts;
+    std::unique_ptr<TzarvoFrameData> XMLstartFrame;
     std::unique_ptr<TzarvoConnectorBase> zarvoConnector;
     int accountnr = 0;
     // Page interface of the current account; owned (see setLayout).
@@ -191,6 +198,18 @@ public:
     // Takes the layout over (the previous one is freed); none frees the current one.
     void setLayout(IzarvoLayout* newLayout);
     void deleteLayout();
+    // The page interface from the account's cache files; rebuilt on the trees in memory; after
+    // a change of scale.
+    void loadLayout();
+    void recreateLayout();
+    void rescaleLayout();
+    void switchAccountFiles(int a, int b);
+    void removeAccountFiles(int account);
+    // Reads a profile configuration (the controller's, or a demo's with demo set); false when
+    // the document could not be read.
+    bool parseProfileXML(const QString& xml);
+    // The image cache downloads through the controller object.
+    void bindImageCache(TLocalImages& cache);
     bool reconnectTimerActive() const;
     bool activeTimerRunning() const;
 
@@ -233,7 +252,8 @@ public:
     void getStatistics(int sid, QObject* Sender);
     void enableRemoteAccess();
     void disableRemoteAccess();
-    // A configuration image without a download address.
+    // One image of the image cache: from its download address, else through the controller.
+    void getLocalImage(TImageInfo* item);
     void getLocalImage(int profile, int imageID);
     void getSonosImage(const QString& urls, QObject* Sender);
 
@@ -274,11 +294,8 @@ public:
     void getMVCSync();
 
 private:
-    // Seams for the parsers, demo device and image cache that plug in here.
-    void applyProfileXML(const QString& xml);
+    // The reply parsers of the function windows plug in here.
     void applyReplyXML(int toDo, const QString& xml);
-    void imageCacheStore(int imageId, const QByteArray& data);
-    void imageCacheNext();
 
     void log(const QString& text);
     void bindConnector();
@@ -298,7 +315,10 @@ private:
     void failureAlways(TzarvoRequest* req);
     void failureAfterWarnings(TzarvoRequest* req);
 
+    void createLayout();
     IzarvoWebCall* startWebCall(const QString& path, const QByteArray& body, const QString& method,
+        std::function<void(IzarvoWebCall*, const WebCallResult&)> handler);
+    IzarvoWebCall* startWebCallTo(const QString& url, const QByteArray& body, const QString& method,
         std::function<void(IzarvoWebCall*, const WebCallResult&)> handler);
     void finishWebCall(IzarvoWebCall* call);
     void FinishWindowsMessage(const WebCallResult& r);
@@ -314,6 +334,9 @@ private:
     QPointer<QObject> statusHeaderObj_;
     IzarvoStatusIconHeader* statusHeader_ = nullptr;
     QPointer<QObject> layoutObj_;
+    // Trees replaced by a parse while a layout built on them still shows them.
+    std::vector<std::unique_ptr<TzarvoPageComponent>> retiredTrees_;
+    std::vector<std::unique_ptr<TzarvoFrameData>> retiredFrames_;
 
     // Outstanding requests: owned here from their builder until they complete.
     mutable QMutex allrequestsLock_;

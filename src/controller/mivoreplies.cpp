@@ -1,9 +1,11 @@
 // Reply dispatch by reply code, twin settlement and the lifetime of requests.
 #include "base/dialoghooks.h"
+#include "base/localimages.h"
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
+#include "pages/pagecomponent.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -82,7 +84,7 @@ void TMivo::handleReply(TzarvoRequest* req)
         RemoveAllSenders(nullptr);
         startActiveTimer();
         reconnecttimer_.start();
-        applyProfileXML(text);
+        parseProfileXML(text);
         break;
     case 3:
         if (onProfilesLoaded)
@@ -133,7 +135,7 @@ void TMivo::handleReply(TzarvoRequest* req)
                 PWRJSONHook(text);
         } else if (auto* el = as<IzarvoPWRElementReceiver>(sender)) {
             el->setValue(req->snid, QString(), text, 0);
-        } else if (auto* node = as<IzarvoPageNode>(sender)) {
+        } else if (auto* node = qobject_cast<TzarvoPageComponent*>(sender)) {
             node->setValue(text, QString(), 0);
         }
         break;
@@ -142,7 +144,7 @@ void TMivo::handleReply(TzarvoRequest* req)
             break;
         if (auto* el = as<IzarvoPWRElementReceiver>(sender))
             el->setValue(req->snid, QString(), text, 0);
-        else if (auto* node = as<IzarvoPageNode>(sender))
+        else if (auto* node = qobject_cast<TzarvoPageComponent*>(sender))
             node->setValue(text, QString(), 0);
         break;
     case 46:
@@ -150,7 +152,8 @@ void TMivo::handleReply(TzarvoRequest* req)
             SonosTokenHook(text);
         break;
     case 51:
-        imageCacheStore(req->nid, req->requestData);
+        if (TLocalImages* images = TLocalImages::instance())
+            images->parseData(req->nid, req->requestData);
         if (layout)
             layout->RefreshImages();
         break;
@@ -241,7 +244,7 @@ void TMivo::dispatchMultiRead(TzarvoRequest* req)
                 QObject* s = sub->sender; // a receiver may detach others while it runs
                 if (!s)
                     continue;
-                if (auto* node = as<IzarvoPageNode>(s)) {
+                if (auto* node = qobject_cast<TzarvoPageComponent*>(s)) {
                     node->setValue(value, QString(), sub->tag);
                 } else if (auto* cell = as<IzarvoValueReceiver>(s)) {
                     cell->setValue(idText, QString(), value, sub->tag);
@@ -352,7 +355,8 @@ void TMivo::failureAlways(TzarvoRequest* req)
             SonosTokenFailedHook(req->statusCode);
         break;
     case 51:
-        imageCacheNext();
+        if (TLocalImages* images = TLocalImages::instance())
+            images->tryLoadNextImage();
         break;
     case 52:
         if (!wanted)
@@ -509,27 +513,9 @@ bool TMivo::isOutstanding(TzarvoRequest* r) const
     return allrequests_.count(r) > 0;
 }
 
-void TMivo::applyProfileXML(const QString& xml)
-{
-    // The profile parser plugs in here.
-    Q_UNUSED(xml);
-}
-
 void TMivo::applyReplyXML(int toDo, const QString& xml)
 {
     // The reply parsers of the function windows plug in here.
     Q_UNUSED(toDo);
     Q_UNUSED(xml);
-}
-
-void TMivo::imageCacheStore(int imageId, const QByteArray& data)
-{
-    // The image cache plugs in here.
-    Q_UNUSED(imageId);
-    Q_UNUSED(data);
-}
-
-void TMivo::imageCacheNext()
-{
-    // The image cache plugs in here.
 }

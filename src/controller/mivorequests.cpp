@@ -9,6 +9,7 @@
 #include "controller/mivointernal.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "pages/design.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -311,9 +312,9 @@ void TMivo::SetDeviceToken()
     const QString body = CRLF + QStringLiteral("/iphone/setDeviceToken.php") + CRLF + QStringLiteral("Name=")
         + enc(DeviceName) + QStringLiteral("&Lang=") + enc(Lang) + QStringLiteral("&Token=")
         + enc(GetInstallID()) + QStringLiteral("&DeviceType=3&pid=") + num(acc ? acc->Profile : 0)
-        + QStringLiteral("&ds=") + num(acc ? acc->designType : 0) + QStringLiteral("&dsc=")
-        + num(acc ? acc->designColorScheme : 0) + QStringLiteral("&dm=0&ovrn=")
-        + (DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0")) + CRLF + CRLF;
+        + QStringLiteral("&ds=") + num(getDesignType()) + QStringLiteral("&dsc=") + num(getColorScheme())
+        + QStringLiteral("&dm=0&ovrn=") + (DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0"))
+        + CRLF + CRLF;
     for (int side : {1, 2}) {
         auto r = makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, 14, nullptr);
         send(std::move(r), false, side);

@@ -10,6 +10,8 @@
 #include <memory>
 
 class QObject;
+class TzarvoPageComponent;
+struct TzarvoFrameData;
 
 // A cell (and the other receivers with the same four-argument setValue): value of a status
 // group or object id.
@@ -24,16 +26,6 @@ class IzarvoStatusStringReceiver {
 public:
     virtual ~IzarvoStatusStringReceiver() = default;
     virtual void processStatusString(const QString& id, const QString& value, int tag) = 0;
-};
-
-// A node of the configuration tree.
-class IzarvoPageNode {
-public:
-    virtual ~IzarvoPageNode() = default;
-    virtual void setValue(const QString& value, const QString& eis, int tag) = 0;
-    // Visible and enabled conditions back to their state at application start.
-    virtual void resetVisEnToAppOpen() = 0;
-    virtual int childCount() const = 0;
 };
 
 // An energy-manager consumer cell: gets the JSON of its own consumer.
@@ -111,5 +103,6 @@ public:
     virtual void snapshotfailed(int snapid) = 0;
 };
 
-// The theme follows the page scale read from or written to the settings file.
-extern std::function<void(double scale)> PageScaleHook;
+// Builds the page interface on a configuration tree and a frame tree (neither owned by it);
+// bound by the page framework. Unbound: no page interface (tests of the controller alone).
+extern std::function<IzarvoLayout*(TzarvoPageComponent* tree, TzarvoFrameData* frames)> MakeLayoutHook;

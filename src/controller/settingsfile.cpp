@@ -8,6 +8,7 @@
 #include "controller/mivointernal.h"
 #include "link/dataprotector.h"
 #include "link/settings.h"
+#include "pages/design.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -254,14 +255,13 @@ void TMivo::loadSettings(const QString& fn)
         applyDefaultWindow(*this);
     }
     accountnr = qBound(0, accountnr, int(settings.size()) - 1);
-    if (PageScaleHook)
-        PageScaleHook(GSF);
+    setScaledCellFontSize(16.0 * double(GSF));
+    setDesignScale(double(GSF));
 }
 
 void TMivo::saveSettings(const QString& fn)
 {
-    if (PageScaleHook)
-        PageScaleHook(GSF);
+    setScaledCellFontSize(16.0 * double(GSF));
 
     if (damagedSettingsFile_ == fn && QFile::exists(fn)) {
         // An unreadable file may still hold the user's accounts: it is kept, never overwritten.

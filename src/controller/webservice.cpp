@@ -97,6 +97,12 @@ std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht)
 IzarvoWebCall* TMivo::startWebCall(const QString& path, const QByteArray& body, const QString& method,
     std::function<void(IzarvoWebCall*, const WebCallResult&)> handler)
 {
+    return startWebCallTo(GetLinkConfig().webServiceBase + path, body, method, std::move(handler));
+}
+
+IzarvoWebCall* TMivo::startWebCallTo(const QString& url, const QByteArray& body, const QString& method,
+    std::function<void(IzarvoWebCall*, const WebCallResult&)> handler)
+{
     if (!webCallFactory_)
         return nullptr;
     std::unique_ptr<IzarvoWebCall> call = webCallFactory_(this);
@@ -108,7 +114,7 @@ IzarvoWebCall* TMivo::startWebCall(const QString& path, const QByteArray& body, 
         finishWebCall(c);
     };
     httpcalls.push_back(std::move(call));
-    raw->start(GetLinkConfig().webServiceBase + path, body, method);
+    raw->start(url, body, method);
     return raw;
 }
 

@@ -3,6 +3,7 @@
 #include "mivofakes.h"
 
 #include "controller/democontroller.h"
+#include "pages/pagecomponent.h"
 
 #include "support/testutil.h"
 
@@ -128,17 +129,14 @@ TEST_F(MivoObject, ConnectionEventsSetFlagsStatusAndLog)
 TEST_F(MivoObject, StatusIconFollowsTheStatus)
 {
     FakeHeader header;
-    auto node = std::make_unique<FakeNode>();
-    node->children = 1;
-    FakeNode* n = node.get();
-    mivo->basePage.reset(node.release());
+    mivo->basePage = std::make_unique<TzarvoPageComponent>();
+    mivo->basePage->addChildComponent(new TzarvoPageComponent); // owned by its parent
     mivo->setLayout(new FakeLayout);
     mivo->setStatusIconHeader(&header);
     EXPECT_TRUE(header.icons.isEmpty()); // no status yet
     for (int s : {2, 3, 4, 1, -1})
         mivo->setConnectionStatus(s);
     EXPECT_EQ(header.icons, (QList<int> {415, 411, 419}));
-    EXPECT_EQ(n->resets, 1);
     mivo->setConnectionStatus(3);
     mivo->setConnectionStatus(3); // the image already shows it
     EXPECT_EQ(header.icons.size(), 4);
@@ -179,9 +177,7 @@ TEST_F(MivoObject, PushedStatusGoesToTheLayoutOfItsSource)
 TEST_F(MivoObject, RelaysReachLayoutTreeAndMainWindow)
 {
     auto* layout = new FakeLayout;
-    auto node = std::make_unique<FakeNode>();
-    FakeNode* n = node.get();
-    mivo->basePage.reset(node.release());
+    mivo->basePage = std::make_unique<TzarvoPageComponent>();
     int userActions = 0, account = -1;
     mivo->onUserAction = [&] { ++userActions; };
     mivo->onGotoAccount = [&](int i) { account = i; };
@@ -194,7 +190,6 @@ TEST_F(MivoObject, RelaysReachLayoutTreeAndMainWindow)
     mivo->GotoAccount(2);
     EXPECT_EQ(layout->pages, QList<int> {5});
     EXPECT_EQ(layout->iconUpdates, 1);
-    EXPECT_EQ(n->resets, 1);
     EXPECT_EQ(userActions, 1);
     EXPECT_EQ(account, 2);
 }

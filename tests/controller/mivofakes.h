@@ -76,19 +76,6 @@ public:
     }
 };
 
-class FakeNode : public QObject, public IzarvoPageNode {
-public:
-    QStringList got;
-    int children = 0;
-    int resets = 0;
-    void setValue(const QString& value, const QString&, int tag) override
-    {
-        got << QStringLiteral("%1/%2").arg(value).arg(tag);
-    }
-    void resetVisEnToAppOpen() override { ++resets; }
-    int childCount() const override { return children; }
-};
-
 class FakeStatistics : public QObject, public IzarvoStatisticsReceiver {
 public:
     QStringList xml;

@@ -1,6 +1,8 @@
 // Replies and failures by reply code, twins, sender detachment and the release of requests.
 #include "mivofakes.h"
 
+#include "pages/pagecomponent.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -47,7 +49,8 @@ TEST_F(ReplyDispatch, SingleReadReachesCellsAndPhotoPagesOnlyInTheExpectedShape)
 TEST_F(ReplyDispatch, MultiReadDeliversEachValueToEveryReaderOfItsId)
 {
     FakeCell a, b;
-    FakeNode node;
+    TzarvoPageComponent node;
+    node.cType = "flextext";
     FakePhotoPage photo;
     TSetValueListener listener;
     QStringList heard;
@@ -68,7 +71,7 @@ TEST_F(ReplyDispatch, MultiReadDeliversEachValueToEveryReaderOfItsId)
     answer(last(), 200, "value: 7\nid: 1/1/1\r\nvalue: 1\r\nid: 1/1/2\nvalue: 0\nid: 5/5/5\nvalue: x\n");
     EXPECT_EQ(a.got, QStringList {"1/1/1=1/1"});
     EXPECT_EQ(b.got, (QStringList {"1/1/1=1/3", "1/1/2=0/2"}));
-    EXPECT_EQ(node.got, QStringList {"1/4"});
+    EXPECT_EQ(node.currentSValue(), "1");
     EXPECT_EQ(heard, QStringList {"1/1/2=0/5"});
     EXPECT_EQ(allSet, 1);
     EXPECT_TRUE(photo.got.isEmpty());
@@ -329,7 +332,8 @@ TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
     FakeWindow w;
     FakeWebCell web;
     FakePWRElement element;
-    FakeNode node;
+    TzarvoPageComponent node;
+    node.cType = "pwrelement";
     mivo->getPWRhtml(&web, false, 0, 1);
     answer(last(), 200, "<html/>");
     mivo->getPWRhtml(&w, false, 0, 1);
@@ -348,7 +352,7 @@ TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
     EXPECT_EQ(page, (QStringList {"<p/>", ""}));
     EXPECT_EQ(json, QStringList {"[1]"});
     EXPECT_EQ(element.got, (QStringList {"5={}/0", "6={e}/0"}));
-    EXPECT_EQ(node.got, QStringList {"{n}/0"});
+    EXPECT_EQ(node.currentSValue(), "{n}");
     PWRPageHook = nullptr;
     PWRJSONHook = nullptr;
 }

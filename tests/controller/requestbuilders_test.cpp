@@ -2,6 +2,7 @@
 #include "mivofakes.h"
 
 #include "base/folders.h"
+#include "pages/design.h"
 
 #include <QUrl>
 
@@ -188,13 +189,13 @@ TEST_F(RequestBuilders, DeviceRegistrationGoesToBothSidesAsSeparateRequests)
 {
     mivo->DeviceName = "Kitchen panel";
     mivo->DeviceNameChanged = true;
-    account().designType = 2;
-    account().designColorScheme = 3;
     mivo->SetDeviceToken();
     ASSERT_EQ(con->sent.size(), 2u);
     const QString body = "\r\n/iphone/setDeviceToken.php\r\nName=Kitchen%20panel&Lang=en&Token="
         + QString::fromLatin1(QUrl::toPercentEncoding(GetInstallID()))
-        + "&DeviceType=3&pid=7&ds=2&dsc=3&dm=0&ovrn=1\r\n\r\n";
+        + QStringLiteral("&DeviceType=3&pid=7&ds=%1&dsc=%2&dm=0&ovrn=1\r\n\r\n")
+              .arg(getDesignType())
+              .arg(getColorScheme());
     EXPECT_EQ(con->sent[0].req->postbody, QStringList {body});
     EXPECT_EQ(con->sent[0].side, 1);
     EXPECT_EQ(con->sent[1].side, 2);

@@ -1,0 +1,164 @@
+// The configuration of the current account: parsed from the controller's profile, kept in the
+// account's cache files, and the page interface built on it.
+#include "base/delayedtask.h"
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/log.h"
+#include "base/valuestore.h"
+#include "controller/accountcaches.h"
+#include "controller/mivo.h"
+#include "controller/profileparser.h"
+#include "link/connectorapi.h"
+#include "link/settings.h"
+#include "pages/alerts.h"
+#include "pages/design.h"
+#include "pages/framedata.h"
+#include "pages/pagecomponent.h"
+
+std::function<IzarvoLayout*(TzarvoPageComponent* tree, TzarvoFrameData* frames)> MakeLayoutHook;
+
+void TMivo::createLayout()
+{
+    if (!MakeLayoutHook)
+        return;
+    setLayout(MakeLayoutHook(basePage.get(), XMLstartFrame.get()));
+    if (layout && onLayoutChanged)
+        onLayoutChanged();
+}
+
+void TMivo::loadLayout()
+{
+    deleteLayout();
+    basePage.reset();
+    Alerts.reset();
+    XMLstartFrame.reset();
+    TAccountCaches caches = ReadAccountCaches(accountnr);
+    if (!caches.error.isEmpty())
+        log(QStringLiteral("Mivo.loadLayout: ") + caches.error);
+    basePage = std::move(caches.tree);
+    XMLstartFrame = std::move(caches.frames);
+    Alerts = std::move(caches.alerts);
+    createLayout();
+}
+
+void TMivo::recreateLayout()
+{
+    setScaledCellFontSize(16.0 * double(GSF));
+    deleteLayout();
+    createLayout();
+}
+
+void TMivo::rescaleLayout()
+{
+    setDesignScale(double(GSF));
+    setScaledCellFontSize(16.0 * double(GSF));
+    CancelAllDelayed();
+    cancelAllHTTPcalls();
+    loadLayout();
+}
+
+void TMivo::switchAccountFiles(int a, int b)
+{
+    if (TLocalImages* images = TLocalImages::instance())
+        images->switchAccountImages(a, b);
+    SwitchAccountCacheFiles(a, b);
+}
+
+void TMivo::removeAccountFiles(int account)
+{
+    RemoveAccountCacheFiles(account);
+}
+
+bool TMivo::parseProfileXML(const QString& xml)
+{
+    TProfileParseOptions options;
+    options.demo = demo;
+    options.stopDemoName = LocalizedString(QStringLiteral("Stop demo"));
+    options.onLog = [this](const QString& line) {
+        if (onLog)
+            onLog(line);
+    };
+    TProfileParseResult r = ::parseProfileXML(xml.toUtf8(), options);
+    // Alert events use the new definitions from now on, even when the rest fails.
+    Alerts = std::move(r.alerts);
+    if (!r.ok) {
+        log(QStringLiteral("Mivo.parseProfileXML: ") + r.error);
+        return false;
+    }
+    const bool complete = r.complete();
+    // The trees replaced stay alive while the layout built on them shows them.
+    if (basePage)
+        retiredTrees_.push_back(std::move(basePage));
+    basePage = std::move(r.basePage);
+    if (r.startFrame) {
+        if (XMLstartFrame)
+            retiredFrames_.push_back(std::move(XMLstartFrame));
+        XMLstartFrame = std::move(r.startFrame);
+    }
+    TzarvoSettings* acc = currentAccount();
+    if (demo == 0 && acc) {
+        if (TLocalImages* images = TLocalImages::instance())
+            images->processImageArray(std::move(r.images));
+        if (complete) {
+            DeviceNameChanged = true;
+            SetDeviceToken();
+            PruneStatusCache(accountnr);
+            QString error;
+            if (!WriteAccountCaches(accountnr, *basePage, *XMLstartFrame, *Alerts, &error))
+                log(QStringLiteral("Mivo.parseProfileXML: caches not written: ") + error);
+            acc->MD5 = r.settings.md5;
+            if (acc->preferedDesign != -2)
+                acc->preferedDesign = r.settings.preferedProfile;
+            acc->returnToPage = r.settings.returnpage;
+            acc->returnToPageTime = r.settings.returnpageTime;
+            acc->deviceHasPWRSetup = r.settings.deviceHasPWRSetup;
+            acc->mainConfigPWREnabled = r.settings.mainConfigPWREnabled;
+            if (acc->preferedDesign >= 0) {
+                acc->designType = acc->preferedDesign / 1000;
+                acc->designColorScheme = acc->preferedDesign % 1000;
+                acc->autoDarkMode = true;
+                setDesign(acc->designType, acc->designColorScheme, true, false);
+            }
+            saveSettings(settingsFilePath());
+        }
+    }
+    if (complete)
+        recreateLayout();
+    return true;
+}
+
+void TMivo::bindImageCache(TLocalImages& cache)
+{
+    cache.hooks.accountNr = [this] { return accountnr; };
+    cache.hooks.accountProfile = [this] {
+        TzarvoSettings* acc = currentAccount();
+        return acc ? acc->Profile : 0;
+    };
+    cache.hooks.demoMode = [this] { return demo != 0; };
+    cache.hooks.getLocalImage = [this](TImageInfo* item) { getLocalImage(item); };
+}
+
+void TMivo::getLocalImage(TImageInfo* item)
+{
+    if (!item)
+        return;
+    if (item->LoadURL.isEmpty()) {
+        getLocalImage(item->profile, item->identifier);
+        return;
+    }
+    // The item may be gone when the download ends: the cache is told by identifier.
+    const int identifier = item->identifier;
+    startWebCallTo(
+        item->LoadURL, QByteArray(), QString(), [this, identifier](IzarvoWebCall*, const WebCallResult& r) {
+            TLocalImages* images = TLocalImages::instance();
+            if (!images)
+                return;
+            if (!r.ok) {
+                images->tryLoadNextImage();
+                return;
+            }
+            images->parseData(identifier, r.body);
+            if (layout)
+                layout->RefreshImages();
+        });
+}
