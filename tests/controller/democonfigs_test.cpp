@@ -4,7 +4,10 @@
 #include "base/text.h"
 #include "controller/democontroller.h"
 #include "controller/demoscenes.h"
+#include "controller/profileparser.h"
 
+#include "pages/framedata.h"
+#include "pages/pagecomponent.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +341,61 @@ TEST_P(DemoConfig, LanguagesDifferOnlyInTexts)
             EXPECT_GT(translated, int(en.components.size()) / 2)
                 << lang.toStdString() << " looks untranslated";
         }
+    }
+}
+
+TEST_P(DemoConfig, ParsesIntoATreeWithStartPageAndFrames)
+{
+    const int demo = GetParam();
+    for (const QString& lang : languages) {
+        const std::string where = "demo " + std::to_string(demo) + " " + lang.toStdString();
+        TProfileParseOptions options;
+        options.demo = demo;
+        options.stopDemoName = QStringLiteral("Stop demo");
+        const TProfileParseResult r = parseProfileXML(configText(demo, lang), options);
+        ASSERT_TRUE(r.ok) << where << " " << r.error.toStdString();
+        ASSERT_TRUE(r.complete()) << where;
+        EXPECT_TRUE(r.images.empty()) << "a demo keeps no image list";
+
+        // Root "base" whose section starts with the start page, then every other page.
+        const TzarvoPageComponent* root = r.basePage.get();
+        EXPECT_EQ(root->cType, QStringLiteral("page"));
+        EXPECT_EQ(root->Name, QStringLiteral("base"));
+        EXPECT_EQ(root->value, QStringLiteral("-1"));
+        const TzarvoPageComponent* pages = root->getSection(0);
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(pages->getNumberOfCells(), r.pageCount) << where;
+        const TzarvoPageComponent* start = pages->getCell(0);
+        EXPECT_EQ(start->value, QString::number(r.settings.startpage));
+        std::map<QString, QString> pageNames;
+        for (int n = 0; n < pages->getNumberOfCells(); ++n) {
+            const TzarvoPageComponent* page = pages->getCell(n);
+            EXPECT_EQ(page->cType, QStringLiteral("page"));
+            EXPECT_FALSE(page->Name.isEmpty()) << where << " page " << page->value.toStdString();
+            ASSERT_NE(page->getSection(0), nullptr);
+            pageNames[page->value] = page->Name;
+        }
+
+        // The start page ends with the cell that stops the demo; its navigation cells show
+        // their target pages' names.
+        const TzarvoPageComponent* section = start->getSection(0);
+        const TzarvoPageComponent* last = section->getCell(section->getNumberOfCells() - 1);
+        EXPECT_EQ(last->cType, QStringLiteral("sendvalue"));
+        EXPECT_EQ(last->Name, QStringLiteral("Stop demo"));
+        EXPECT_EQ(last->extra, QStringLiteral("stopdemo=1"));
+        for (int n = 0; n < section->getNumberOfCells(); ++n) {
+            const TzarvoPageComponent* cell = section->getCell(n);
+            if (cell->cType == QLatin1String("subpage")) {
+                EXPECT_EQ(cell->Name, pageNames[cell->value]) << where;
+            }
+        }
+
+        // One horizontal frame holding two page frames.
+        const TzarvoFrameData& frame = *r.startFrame;
+        EXPECT_EQ(frame.frameType, QStringLiteral("h"));
+        ASSERT_EQ(frame.childeren.size(), 2u) << where;
+        for (const auto& child : frame.childeren)
+            EXPECT_EQ(child->frameType, QStringLiteral("p"));
     }
 }
 
