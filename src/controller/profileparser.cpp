@@ -33,7 +33,21 @@ QString textOf(const pugi::xml_node& n)
 
 qint32 intOf(const pugi::xml_node& n)
 {
-    return StrToIntOrThrow(textOf(n));
+    // Plain digits, the usual case, without a detour through QString.
+    const char* t = n.text().get();
+    const size_t len = std::strlen(t);
+    if (len > 0 && len < 10) {
+        size_t i = t[0] == '-' ? 1 : 0;
+        qint32 v = 0;
+        bool digits = i < len;
+        for (; i < len && digits; ++i) {
+            digits = t[i] >= '0' && t[i] <= '9';
+            v = v * 10 + (t[i] - '0');
+        }
+        if (digits)
+            return t[0] == '-' ? -v : v;
+    }
+    return StrToIntOrThrow(QString::fromUtf8(t));
 }
 
 class TProfileParser {
@@ -65,14 +79,17 @@ public:
 private:
     void parse(const QByteArray& xml, TProfileParseResult& res)
     {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result pr = doc.load_buffer(xml.constData(), size_t(xml.size()));
-        if (!pr)
-            throw ZarvoReadError(QStringLiteral("The configuration is no valid XML (%1 at offset %2)")
-                                     .arg(QString::fromUtf8(pr.description()))
-                                     .arg(qint64(pr.offset))
-                                     .toStdString());
-        walk(doc);
+        {
+            // The document goes as soon as it is read: the tree is built from copies.
+            pugi::xml_document doc;
+            const pugi::xml_parse_result pr = doc.load_buffer(xml.constData(), size_t(xml.size()));
+            if (!pr)
+                throw ZarvoReadError(QStringLiteral("The configuration is no valid XML (%1 at offset %2)")
+                                         .arg(QString::fromUtf8(pr.description()))
+                                         .arg(qint64(pr.offset))
+                                         .toStdString());
+            walk(doc);
+        }
         linkNavigationCells();
         // The start page leads the root's section, then every other page in number order.
         TzarvoPageComponent* start = nullptr;
@@ -304,26 +321,48 @@ private:
             if (c.type() != pugi::node_element)
                 continue;
             const char* name = c.name();
-            if (std::strcmp(name, "page") == 0)
-                page = intOf(c);
-            else if (std::strcmp(name, "order") == 0)
-                order = intOf(c);
-            else if (std::strcmp(name, "type") == 0)
-                type = TzarvoPageComponent::sharedTypeName(textOf(c));
-            else if (std::strcmp(name, "desc") == 0)
-                desc = textOf(c);
-            else if (std::strcmp(name, "statusgroup") == 0)
-                statusgroup = textOf(c);
-            else if (std::strcmp(name, "sendgroup") == 0)
-                sendgroup = textOf(c);
-            else if (std::strcmp(name, "value") == 0)
-                value = textOf(c);
-            else if (std::strcmp(name, "extra") == 0)
-                extra = textOf(c);
-            else if (std::strcmp(name, "rawextra") == 0)
-                rawextra = textOf(c);
-            else if (std::strcmp(name, "iex") == 0)
-                iex = intOf(c);
+            switch (name[0]) {
+            case 'p':
+                if (is(c, "page"))
+                    page = intOf(c);
+                break;
+            case 'o':
+                if (is(c, "order"))
+                    order = intOf(c);
+                break;
+            case 't':
+                if (is(c, "type"))
+                    type = TzarvoPageComponent::sharedTypeName(textOf(c));
+                break;
+            case 'd':
+                if (is(c, "desc"))
+                    desc = textOf(c);
+                break;
+            case 's':
+                if (is(c, "statusgroup"))
+                    statusgroup = textOf(c);
+                else if (is(c, "sendgroup"))
+                    sendgroup = textOf(c);
+                break;
+            case 'v':
+                if (is(c, "value"))
+                    value = textOf(c);
+                break;
+            case 'e':
+                if (is(c, "extra"))
+                    extra = textOf(c);
+                break;
+            case 'r':
+                if (is(c, "rawextra"))
+                    rawextra = textOf(c);
+                break;
+            case 'i':
+                if (is(c, "iex"))
+                    iex = intOf(c);
+                break;
+            default:
+                break;
+            }
         }
         if (page <= 0 || order <= 0 || type.isEmpty())
             return;
@@ -387,9 +426,7 @@ private:
             if (page->iex == 1 || page->childeren.isEmpty())
                 continue;
             TzarvoPageComponent* section = page->childeren.first();
-            const int cells = section->getNumberOfCells();
-            for (int i = 0; i < cells; ++i) {
-                TzarvoPageComponent* cell = section->getCell(i);
+            for (TzarvoPageComponent* cell : std::as_const(section->childeren)) {
                 if (!cell || cell->cType != QLatin1String("subpage"))
                     continue;
                 bool ok = false;

@@ -61,6 +61,25 @@ void lookupOwn(const QString& text, const QString (&keys)[N], QString (&values)[
 {
     if (text.size() < 2 || !text.contains(QLatin1Char('=')))
         return;
+    if (!text.contains(QLatin1Char('"'))) {
+        // Without quotes the delimited-text rule is a plain split; no list is built.
+        for (QStringView part : QStringView(text).tokenize(u',')) {
+            if (part.size() <= 1)
+                continue;
+            const qsizetype eq = part.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QStringView key = part.left(eq);
+            const QStringView rest = part.mid(eq + 1);
+            const qsizetype eq2 = rest.indexOf(u'=');
+            for (int i = 0; i < N; ++i)
+                if (key == keys[i]) {
+                    values[i] = (eq2 < 0 ? rest : rest.left(eq2)).toString();
+                    found[i] = true;
+                }
+        }
+        return;
+    }
     QStringList parts;
     SplitDelimited(QLatin1Char(','), text, parts);
     QStringList pieces;
@@ -212,8 +231,11 @@ void TzarvoPageComponent::Init()
     topOfGroup = false;
     bottomOfGroup = false;
     inPhotoPage = false;
-    setCurrentIValue(0);
-    setCurrentFValue(0);
+    // currentIValue := 0 and currentFValue := 0, both stored as "0".
+    static const QString zero = QStringLiteral("0");
+    const QString key = QString::number(accountNr()) + QLatin1Char('.') + valueKey();
+    SetStatusValue(key + QLatin1String(".I1"), zero);
+    SetStatusValue(key + QLatin1String(".F1"), zero);
     if (cType == QLatin1String("camera")) {
         double ratio = 0;
         bool found = false;
@@ -319,13 +341,19 @@ void TzarvoPageComponent::initVisEn()
     visval = kConditionUnknown;
     static const QString keys[4]
         = {QStringLiteral("en"), QStringLiteral("vis"), QStringLiteral("encid"), QStringLiteral("viscid")};
+    // Every key holds "en" or "vis"; most option texts hold neither.
+    auto mayHold = [](const QString& t) {
+        return t.contains(QLatin1String("en")) || t.contains(QLatin1String("vis"));
+    };
+    if (!mayHold(extraraw) && !mayHold(extra))
+        return;
     QString values[4];
     bool found[4] = {false, false, false, false};
     lookupOwn(extraraw, keys, values, found);
     // Keys that the raw options lack are looked up in the processed ones.
     QString fromExtra[4];
     bool foundExtra[4] = {false, false, false, false};
-    if (!(found[0] && found[1] && found[2] && found[3])) {
+    if (!(found[0] && found[1] && found[2] && found[3]) && mayHold(extra)) {
         lookupOwn(extra, keys, fromExtra, foundExtra);
         for (int i = 0; i < 4; ++i)
             if (!found[i])
@@ -373,17 +401,16 @@ namespace {
 
 const QSet<QString>& cellTypes()
 {
-    static const QSet<QString> types = {
-        QStringLiteral("emptystartup"), QStringLiteral("switch"),      QStringLiteral("dimmer"),
-        QStringLiteral("page"),         QStringLiteral("subpage"),     QStringLiteral("sendvalue"),
-        QStringLiteral("tempc"),        QStringLiteral("inten"),       QStringLiteral("wind"),
-        QStringLiteral("press"),        QStringLiteral("humid"),       QStringLiteral("tempcontrol"),
-        QStringLiteral("rgb"),          QStringLiteral("camera"),      QStringLiteral("time"),
-        QStringLiteral("freevalue"),    QStringLiteral("freecontrol"), QStringLiteral("flextext"),
-        QStringLiteral("iconrow"),      QStringLiteral("text"),        QStringLiteral("sonos"),
-        QStringLiteral("rtc"),          QStringLiteral("url"),         QStringLiteral("graph"),
-        QStringLiteral("groupheader"),  QStringLiteral("albumcover"),  QStringLiteral("staticimage"),
-        QStringLiteral("weatherinfo"),  QStringLiteral("ocppcharger"), QStringLiteral("pwrelement")};
+    static const QSet<QString> types = {QStringLiteral("emptystartup"), QStringLiteral("switch"),
+        QStringLiteral("dimmer"), QStringLiteral("page"), QStringLiteral("subpage"),
+        QStringLiteral("sendvalue"), QStringLiteral("tempc"), QStringLiteral("inten"), QStringLiteral("wind"),
+        QStringLiteral("press"), QStringLiteral("humid"), QStringLiteral("tempcontrol"),
+        QStringLiteral("rgb"), QStringLiteral("camera"), QStringLiteral("time"), QStringLiteral("freevalue"),
+        QStringLiteral("freecontrol"), QStringLiteral("flextext"), QStringLiteral("iconrow"),
+        QStringLiteral("text"), QStringLiteral("sonos"), QStringLiteral("rtc"), QStringLiteral("url"),
+        QStringLiteral("graph"), QStringLiteral("groupheader"), QStringLiteral("albumcover"),
+        QStringLiteral("staticimage"), QStringLiteral("weatherinfo"), QStringLiteral("ocppcharger"),
+        QStringLiteral("pwrelement")};
     return types;
 }
 
