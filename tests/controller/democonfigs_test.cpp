@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -310,6 +311,33 @@ TEST_P(DemoConfig, UsesOnlyWhatTheDemoDeviceKnows)
         }
         if (isPage && k.iex == 1) {
             EXPECT_FALSE(GetExtraValue(k.extra, QStringLiteral("fgImageID")).isEmpty()) << where;
+        }
+    }
+}
+
+TEST_P(DemoConfig, OptionsAreWrittenAsTheCellsReadThem)
+{
+    // A key lookup ignores an item without "=", so only the flags the cells find as plain
+    // substrings may stand alone.
+    const QRegularExpression flag(
+        QStringLiteral("^(RO|Inv|TextTop|TextBottom|TextCenter|TextRight|Extended|OE|"
+                       "SW[0-9]{3}|Step:[0-9]{3})$"));
+    QString error;
+    const Config c = readConfig(configText(GetParam(), QStringLiteral("en")), &error);
+    for (const Component& k : c.components) {
+        QString options = k.extra;
+        if (k.type == QLatin1String("sendvalue")) {
+            // Five characters of value type, then an optional icon ("IM" and three digits, "left").
+            options = k.extra.mid(5);
+            static const QRegularExpression icon(QStringLiteral("^IM[0-9]{3}( left)?(,|$)"));
+            options.remove(icon);
+        }
+        for (const QString& item : options.split(u',', Qt::SkipEmptyParts)) {
+            if (!item.contains(u'=')) {
+                EXPECT_TRUE(flag.match(item).hasMatch())
+                    << k.type.toStdString() << " " << k.desc.toStdString() << ": option \""
+                    << item.toStdString() << "\" is never read";
+            }
         }
     }
 }

@@ -87,7 +87,7 @@ page 6 @kitchen_view iex=1 extra=Image=IM104,fgImageID=400009,poss=110
 page 7 @bedroom extra=Image=IM105
   dimmer @wall_lights status=14 send=1/1/2
   dimmer @closet_lights status=15 send=1/1/7
-  dimmer @bedside_lamps status=16 send=1/1/17 extra=onlyoff
+  dimmer @bedside_lamps status=16 send=1/1/17 extra=onlyoff=1
   switch @colour_wall status=38 send=1/1/0
   switch @ceiling_fan status=37 send=1/1/5 extra=SW024
   switch @night_light status=36 send=1/1/15

@@ -70,7 +70,7 @@ page 5 @meeting_room extra=Image=IM024
 page 6 @directors_office extra=Image=IM025
   dimmer @desk_lamp status=5 send=1/3/17
   dimmer @ceiling_light status=6 send=1/3/22
-  dimmer @cabinet_light status=7 send=1/3/27 extra=noonoff
+  dimmer @cabinet_light status=7 send=1/3/27 extra=noonoff=1
   switch @coffee_machine status=42 send=1/3/5
   switch @air_purifier status=44 send=1/3/15
   switch @sound_system status=45 send=1/3/20
