@@ -90,7 +90,7 @@ void TDemoController::getDemoValue(const QString& group, QObject* sender, int Ta
     if (!slot || *slot < 0 || *slot >= SlotCount)
         return;
     if (onValueRead)
-        onValueRead(sender, group, statusA[*slot].getValue(locale), Tag);
+        onValueRead(sender, group, statusA[*slot].getValue(locale.value_or(QLocale())), Tag);
 }
 
 void TDemoController::setDemoValue(

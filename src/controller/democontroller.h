@@ -112,9 +112,10 @@ public:
     // A statistics reply for the series that asked (TChartStatistics.parseXMLString).
     std::function<void(QObject* sender, const QString& xml)> onStatistics;
 
-    // Seams for tests: the local time used to shift the recordings, and the locale of float reads.
+    // Seams for tests: the local time used to shift the recordings, and the locale of float reads
+    // (unset: the user's locale at the time of the read).
     std::function<QDateTime()> clock;
-    QLocale locale;
+    std::optional<QLocale> locale;
 
     // Device operations (demo mode of the controller object's request builders).
     void getDemoValue(const QString& group, QObject* sender, int Tag, int Demo);

@@ -212,6 +212,14 @@ TEST(DemoDevice, FloatReadsUseTheLocaleDecimalMark)
     EXPECT_EQ(f.read(QStringLiteral("61")), QStringLiteral("82452")) << "no digit grouping";
     f.device.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(f.read(QStringLiteral("65")), QStringLiteral("21.2999992370605"));
+
+    // Unset, the locale in force at the time of the read counts.
+    f.device.locale.reset();
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    const QString read = f.read(QStringLiteral("64"));
+    QLocale::setDefault(saved);
+    EXPECT_EQ(read, QStringLiteral("2,20000004768372"));
 }
 
 TEST(DemoDevice, FloatWritesAcceptEitherDecimalMark)
