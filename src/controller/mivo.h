@@ -3,6 +3,7 @@
 // numbered warnings and the calls to the maker's web service.
 #include "base/request.h"
 #include "base/types.h"
+#include "controller/replyparsers.h"
 #include "controller/services.h"
 
 #include <QByteArray>
@@ -141,6 +142,10 @@ public:
     bool DeviceNameChanged = false;
     int WinState = 0, WinLeft = 0, WinTop = 0, WinWidth = 0, WinHeight = 0;
     qint64 lastCertLoad = 0;
+    // What the last schedules reply said about sunrise, sunset and adding schedules.
+    bool sunabled = false;
+    bool weeknday = false;
+    bool addnotallowed = false;
 
     // Address of the maker's support forum, ending the text of warning 22.
     QString supportForumAddress;
@@ -294,7 +299,6 @@ public:
     void getMVCSync();
 
 private:
-    // The reply parsers of the function windows plug in here.
     void applyReplyXML(int toDo, const QString& xml);
 
     void log(const QString& text);
@@ -334,6 +338,8 @@ private:
     QPointer<QObject> statusHeaderObj_;
     IzarvoStatusIconHeader* statusHeader_ = nullptr;
     QPointer<QObject> layoutObj_;
+    // Sunrise and sunset carry over from one schedules reply to the next.
+    SunTimes sunTimes_;
     // Trees replaced by a parse while a layout built on them still shows them.
     std::vector<std::unique_ptr<TzarvoPageComponent>> retiredTrees_;
     std::vector<std::unique_ptr<TzarvoFrameData>> retiredFrames_;

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "controller/mivo.h"
+#include "controller/replyparsers.h"
 #include "link/connectorapi.h"
 #include "pages/pagecomponent.h"
 
@@ -513,9 +514,85 @@ bool TMivo::isOutstanding(TzarvoRequest* r) const
     return allrequests_.count(r) > 0;
 }
 
+// The function windows' replies: the items go to the window that handles the event; without
+// a handler, or for a rejected reply, nothing is raised and the items are freed.
 void TMivo::applyReplyXML(int toDo, const QString& xml)
 {
-    // The reply parsers of the function windows plug in here.
-    Q_UNUSED(toDo);
-    Q_UNUSED(xml);
+    auto rejected = [this](const QString& error) {
+        if (error.isEmpty())
+            return false;
+        log(QStringLiteral("Mivo.reply rejected: ") + error);
+        return true;
+    };
+    switch (toDo) {
+    case 6: {
+        ScenesReply r = parseScenesReply(xml);
+        if (rejected(r.error) || !onScenesListLoaded)
+            return;
+        QList<SceneListItem*> l = r.scenes.take();
+        onScenesListLoaded(l, r.allownewscenes);
+        break;
+    }
+    case 7:
+    case 24: {
+        SceneReply r = parseSceneReply(xml);
+        if (rejected(r.error))
+            return;
+        if (r.outcome() == SceneReply::Outcome::SceneAdded) {
+            if (onSceneAdded)
+                onSceneAdded(r.newsceneid, r.newscenename);
+        } else if (r.outcome() == SceneReply::Outcome::SceneItems && onSceneItemsLoaded) {
+            QList<SceneListItem*> enabled = r.enabled.take();
+            QList<SceneListItem*> disabled = r.disabled.take();
+            onSceneItemsLoaded(r.sceneId, enabled, disabled);
+        }
+        break;
+    }
+    case 17: {
+        CommandsReply r = parseCommandsReply(xml);
+        if (rejected(r.error) || !onCommandsLoaded)
+            return;
+        QList<SceneListItem*> l = r.commands.take();
+        onCommandsLoaded(l);
+        break;
+    }
+    case 9: {
+        SchedulesReply r = parseSchedulesReply(xml, sunTimes_);
+        sunTimes_ = r.sun;
+        sunabled = r.sunabled;
+        weeknday = r.weeknday;
+        addnotallowed = r.addnotallowed;
+        if (rejected(r.error) || !onSchedulersLoaded)
+            return;
+        QList<SchedulerListItem*> l = r.schedules.take();
+        onSchedulersLoaded(l);
+        break;
+    }
+    case 10: {
+        PartsReply r = parsePartsReply(xml);
+        if (rejected(r.error) || !onPartsItemsLoaded)
+            return;
+        QList<SceneListItem*> l = r.parts.take();
+        onPartsItemsLoaded(l);
+        break;
+    }
+    case 15: {
+        AlertLogReply r = parseAlertLogReply(xml);
+        if (rejected(r.error) || !onAlertsLoaded)
+            return;
+        QList<AlertLogItem*> l = r.alerts.take();
+        onAlertsLoaded(l);
+        break;
+    }
+    case 30: {
+        SimulationReply r = parseSimulationReply(xml);
+        if (rejected(r.error) || !onSimuItemsLoaded)
+            return;
+        QList<SceneListItem*> l = r.items.take();
+        onSimuItemsLoaded(r.access, l, r.readonly, r.status);
+        break;
+    }
+    default:
+        break;
+    }
 }

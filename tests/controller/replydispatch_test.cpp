@@ -3,6 +3,8 @@
 
 #include "pages/pagecomponent.h"
 
+#include "support/testutil.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -519,6 +521,64 @@ TEST_F(ReplyDispatch, CancelledWebCallsReportNothing)
 {
     mivo->cancelAllHTTPcalls();
     EXPECT_TRUE(mivo->httpcalls.empty());
+}
+
+} // namespace
+
+namespace {
+
+class FunctionWindowReplies : public MivoFixture { };
+
+TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
+{
+    QStringList scenes;
+    bool canAdd = false;
+    mivo->onScenesListLoaded = [&](QList<SceneListItem*>& l, bool canadd) {
+        for (SceneListItem* i : l)
+            scenes << i->name;
+        canAdd = canadd;
+        qDeleteAll(l); // the items belong to the receiver
+        l.clear();
+    };
+    QObject window;
+    mivo->getScenes(&window);
+    answer(last(), 200,
+        "<scenes><scene><id>1</id><name>Evening</name><candelete/></scene><allownewscenes/></scenes>");
+    EXPECT_EQ(scenes, QStringList {"Evening"});
+    EXPECT_TRUE(canAdd);
+
+    scenes.clear();
+    mivo->getScenes(&window);
+    answer(last(), 200, "<scenes><scene><name>no id</name></scene></scenes>"); // rejected
+    mivo->getScenes(&window);
+    answer(last(), 200, "<scenes><scene"); // not well-formed
+    EXPECT_TRUE(scenes.isEmpty());
+
+    int added = 0;
+    QString addedName;
+    mivo->onSceneAdded = [&](int id, const QString& name) {
+        added = id;
+        addedName = name;
+    };
+    mivo->addScene(&window);
+    answer(last(), 200, "<newscene><id>12</id><name>New</name></newscene>");
+    EXPECT_EQ(added, 12);
+    EXPECT_EQ(addedName, "New");
+}
+
+TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
+{
+    mivo->demo = 1;
+    int lists = 0;
+    mivo->onScenesListLoaded = [&](QList<SceneListItem*>& l, bool) {
+        lists += l.isEmpty() ? 0 : 1;
+        qDeleteAll(l);
+        l.clear();
+    };
+    QObject window;
+    mivo->getScenes(&window);
+    EXPECT_TRUE(testutil::waitUntil([&] { return lists == 1; }));
+    EXPECT_TRUE(con->sent.empty());
 }
 
 } // namespace
