@@ -1,4 +1,5 @@
 #include "base/folders.h"
+#include "base/localimages.h"
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
 #include "controller/accountcaches.h"
@@ -212,4 +213,49 @@ TEST_F(AccountCaches, SwitchAndRemoveFiles)
         for (TAccountCacheKind k :
             {TAccountCacheKind::Components, TAccountCacheKind::Layouts, TAccountCacheKind::Alerts})
             EXPECT_FALSE(QFileInfo::exists(AccountCacheFile(k, a)));
+}
+
+TEST_F(AccountCaches, CorruptedContentOfEveryKindFailsCleanly)
+{
+    TLocalImages images;
+    for (int i = 1; i <= 3; ++i) {
+        auto item = std::make_unique<TImageInfo>();
+        item->identifier = i;
+        item->localName = QStringLiteral("p%1.png").arg(i);
+        item->LoadURL = QStringLiteral("http://127.0.0.1/%1").arg(i);
+        images.info.push_back(std::move(item));
+    }
+    const struct {
+        const char* kind;
+        QByteArray values;
+        std::function<void(const QByteArray&)> load;
+    } kinds[] = {
+        {"components", parsed.basePage->SaveToBytes(),
+            [](const QByteArray& b) { TzarvoPageComponent().LoadFromBytes(b); }},
+        {"layouts", parsed.startFrame->SaveToBytes(),
+            [](const QByteArray& b) { TzarvoFrameData().LoadFromBytes(b); }},
+        {"alerts", parsed.alerts->SaveToBytes(),
+            [](const QByteArray& b) { TzarvoAlerts().LoadFromBytes(b); }},
+        {"image index", images.SaveToBytes(), [](const QByteArray& b) { TLocalImages().LoadFromBytes(b); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_NO_THROW(k.load(k.values));
+        for (qsizetype n = 0; n < k.values.size(); ++n)
+            EXPECT_THROW(k.load(k.values.left(n)), ZarvoReadError) << n;
+        int failed = 0;
+        for (qsizetype i = 0; i < k.values.size(); ++i) {
+            for (char v :
+                {char(0x00), char(0x01), char(0x04), char(0x0c), char(0x12), char(0x7f), char(0xff)}) {
+                QByteArray bad = k.values;
+                bad[i] = v;
+                try {
+                    k.load(bad);
+                } catch (const ZarvoReadError&) {
+                    ++failed;
+                }
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
 }
