@@ -78,7 +78,7 @@ void TConListener::onDisconnected(TzarvoConThread* t)
     c->log(QStringLiteral("Disconnected"));
     if (c->activeCon.get() == t && c->onConnectionDisconnected)
         c->onConnectionDisconnected(QStringLiteral("Disconnected"));
-    if (parent && parent->prefactivecon.get() == t) {
+    if (parent && parent->prefactivecon.lock().get() == t) {
         parent->prefactivecon.reset();
         if (parent->onConnectionDisconnected)
             parent->onConnectionDisconnected(QStringLiteral("Disconnected"));
@@ -195,7 +195,7 @@ void TzarvoConnector::syncLogWish()
 
 TzarvoConnector::ThreadPtr TzarvoConnector::holderOf(TzarvoConThread* t) const
 {
-    for (const ThreadPtr& p : {activeCon, localCon, remoteCon, prefactivecon})
+    for (const ThreadPtr& p : {activeCon, localCon, remoteCon, prefactivecon.lock()})
         if (p.get() == t)
             return p;
     for (const ThreadPtr& p : singleConnectors)
@@ -282,13 +282,12 @@ void TzarvoConnector::Disconnect()
     const ThreadPtr threads[3] = {activeCon, localCon, remoteCon};
     for (const ThreadPtr& t : threads)
         stopThread(t);
-    for (int step = 0; step < 10; ++step) {
-        const bool running = std::any_of(std::begin(threads), std::end(threads),
-            [](const ThreadPtr& t) { return t && !t->finished.load(); });
-        if (!running)
-            break;
-        QThread::msleep(100);
-    }
+    // At most 10 x 100 ms, looked at often so a quick end is not held up.
+    const qint64 deadline = LinkMonotonicMs() + 1000;
+    while (std::any_of(std::begin(threads), std::end(threads), [](const ThreadPtr& t) {
+        return t && !t->finished.load();
+    }) && LinkMonotonicMs() < deadline)
+        QThread::msleep(2);
     // A thread still running frees itself when it ends: it holds its own reference.
     activeCon.reset();
     localCon.reset();

@@ -52,7 +52,8 @@ public:
     using ThreadPtr = std::shared_ptr<TzarvoConThread>;
     std::vector<ThreadPtr> singleConnectors;
     ThreadPtr activeCon;
-    ThreadPtr prefactivecon;
+    // The active thread at the last Disconnect; not kept alive by this reference.
+    std::weak_ptr<TzarvoConThread> prefactivecon;
     ThreadPtr localCon;
     ThreadPtr remoteCon;
     std::shared_ptr<TConListener> Listener;

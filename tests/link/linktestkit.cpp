@@ -527,7 +527,6 @@ void FakeController::handle(Conn& c)
         const QByteArray answer
             = oneShotAnswer ? oneShotAnswer(r) : OneShotReply(200, "ok:" + r.command.toUtf8());
         c.write(answer);
-        c.waitClosed(2000);
         return;
     }
 }

@@ -1,0 +1,449 @@
+// The connector and its connection threads against loopback controllers: the race, requests on
+// the standing connection and one-shot, pushed status, lost and silent controllers, rejected
+// certificates, and that every thread ends and is freed.
+#include "base/hash.h"
+#include "base/modulestate.h"
+#include "base/request.h"
+#include "link/connector.h"
+#include "link/httpengine.h"
+#include "link/linkconfig.h"
+#include "link/linkservices.h"
+#include "link/settings.h"
+#include "linktestkit.h"
+#include "support/testutil.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace linktest;
+using testutil::waitUntil;
+
+namespace {
+
+// A port on 127.0.0.1 where nobody listens.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+int osThreadCount()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+struct Events {
+    QList<QString> succeeded;
+    QList<std::tuple<int, int, QString>> failed;
+    QList<QString> disconnected;
+    QList<QString> status;
+    QList<TzarvoRequest*> answered;
+    QList<TzarvoRequest*> requestFailed;
+    int sslFails = 0;
+    int settingsChanged = 0;
+
+    void bind(TzarvoConnector& c)
+    {
+        c.onConnectionSucces
+            = [this](int sc, const QString& s) { succeeded << QStringLiteral("%1 %2").arg(sc).arg(s); };
+        c.onConnectionFailed
+            = [this](int en, int sc, const QString& s) { failed << std::make_tuple(en, sc, s); };
+        c.onConnectionDisconnected = [this](const QString& s) { disconnected << s; };
+        c.onStatusData = [this](const QString& s) { status << s; };
+        c.onRequestSucces = [this](TzarvoRequest* r) { answered << r; };
+        c.onRequestFailed = [this](TzarvoRequest* r) { requestFailed << r; };
+        c.onSSLFail = [this] { ++sslFails; };
+        c.onSettingsChanged = [this] { ++settingsChanged; };
+    }
+};
+
+std::unique_ptr<TzarvoRequest> request(const QString& path, const QString& body = QString())
+{
+    auto r = std::make_unique<TzarvoRequest>();
+    r->postcom = path;
+    r->postver = 2;
+    if (!body.isEmpty())
+        r->postbody = QStringList {body};
+    return r;
+}
+
+class Link : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallLinkServices();
+        saved_ = GetLinkConfig();
+        TLinkConfig cfg = saved_;
+        cfg.replyTimeoutMs = 1500;
+        cfg.relayTimeoutMs = 1500;
+        SetLinkConfig(cfg);
+        account.Username = QStringLiteral("anna");
+        account.Password = QStringLiteral("pw");
+        account.SharedKey = QStringLiteral("sk");
+        connector = std::make_unique<TzarvoConnector>();
+        connector->settings = &account;
+        events.bind(*connector);
+    }
+    void TearDown() override
+    {
+        connector->Disconnect();
+        connector->CloseCon();
+        connector.reset();
+        // Every connection thread ends once its connector is gone.
+        EXPECT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }, 10000));
+        testutil::spin(20);
+        SetLinkConfig(saved_);
+        SetHttpsPostImpl(LinkHttpsPostForm);
+    }
+    void trust(const FakeController& c) { account.appcert = c.cert()->fingerprintHex(); }
+    void local(const FakeController& c)
+    {
+        account.LocalHost = QStringLiteral("127.0.0.1");
+        account.LocalPort = c.port();
+    }
+    void remote(const FakeController& c)
+    {
+        account.RemoteHost = QStringLiteral("127.0.0.1");
+        account.RemotePort = c.port();
+    }
+    bool connect()
+    {
+        connector->Connect();
+        return waitUntil([&] { return !events.succeeded.isEmpty() || !events.failed.isEmpty(); });
+    }
+
+    TLinkConfig saved_;
+    TzarvoSettings account;
+    std::unique_ptr<TzarvoConnector> connector;
+    Events events;
+};
+
+} // namespace
+
+TEST_F(Link, LocalSideWins)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    DeviceFirmware = 0;
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(events.succeeded, QList<QString> {QStringLiteral("200 Connected")});
+    EXPECT_EQ(connector->status, 2);
+    EXPECT_TRUE(connector->local);
+    EXPECT_TRUE(connector->activeCon);
+    EXPECT_FALSE(connector->localCon);
+    EXPECT_FALSE(connector->remoteCon);
+    EXPECT_EQ(DeviceFirmware, 2005007);
+    EXPECT_TRUE(events.failed.isEmpty()); // the missing remote side fails silently
+}
+
+TEST_F(Link, RemoteSideWinsAndLaterOneShotRequestsGoThere)
+{
+    FakeController ctl;
+    trust(ctl);
+    remote(ctl);
+    account.LocalHost = QStringLiteral("127.0.0.1");
+    account.LocalPort = closedPort();
+    ASSERT_TRUE(connect());
+    ASSERT_EQ(events.succeeded.size(), 1);
+    EXPECT_FALSE(connector->local);
+    EXPECT_TRUE(events.failed.isEmpty());
+
+    auto r = request(QStringLiteral("/iphone/profiles"));
+    connector->RequestEx(r.get(), false, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    EXPECT_EQ(events.answered[0], r.get());
+    EXPECT_EQ(r->requestResultString, QStringLiteral("ok:/iphone/profiles"));
+    EXPECT_EQ(r->statusCode, 200);
+    EXPECT_TRUE(connector->singleConnectors.empty());
+}
+
+TEST_F(Link, BothSidesFailWithTheRelayReasonFirst)
+{
+    SetHttpsPostImpl([](const QString&, const QByteArray&) { return HttpsPostResult {false, 500, {}, {}}; });
+    account.LocalHost = QStringLiteral("127.0.0.1");
+    account.LocalPort = closedPort();
+    account.RemoteHost = QStringLiteral("box");
+    account.useZCS = true;
+    ASSERT_TRUE(connect());
+    testutil::spin(100);
+    ASSERT_EQ(events.failed.size(), 1);
+    EXPECT_EQ(events.failed[0], std::make_tuple(111, 98, QStringLiteral("Could not connect.")));
+    EXPECT_EQ(connector->status, 1);
+}
+
+TEST_F(Link, NoHostAtAll)
+{
+    connector->Connect();
+    // Reported at once, on the caller's thread.
+    ASSERT_EQ(events.failed.size(), 1);
+    EXPECT_EQ(events.failed[0], std::make_tuple(0, 0, QStringLiteral("Could not connect.")));
+    testutil::spin(50);
+    EXPECT_EQ(events.failed.size(), 1);
+    EXPECT_EQ(TzarvoConThread::LiveCount(), 0);
+}
+
+TEST_F(Link, ARequestDuringTheRaceIsNotSent)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    connector->Connect();
+    auto r = request(QStringLiteral("/iphone/send"));
+    connector->RequestEx(r.get(), true, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.succeeded.isEmpty(); }));
+    testutil::spin(300);
+    for (const CtlRequest& q : ctl.requests())
+        EXPECT_EQ(q.command, QStringLiteral("setPC"));
+    EXPECT_TRUE(events.answered.isEmpty());
+    EXPECT_TRUE(events.requestFailed.isEmpty());
+}
+
+TEST_F(Link, PersistentRequestsWithRepliesSplitAnywhere)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ctl.persistentAnswer = [](const CtlRequest& q) {
+        return PersistentReply(200, "Grüße §1 " + q.body.right(11), "SimuStatus: Playback\r\n");
+    };
+    ASSERT_TRUE(connect());
+    const QByteArray sample = PersistentReply(200, "Grüße §1 version=2", "SimuStatus: Playback\r\n");
+    const int marker = int(sample.indexOf(kEndMarker));
+    // Inside "ü", inside both "§" of the end marker, between the marker and the ready signal.
+    const std::vector<std::vector<int>> splitSets = {
+        {}, {int(sample.indexOf("\xC3\xBC")) + 1}, {marker + 1, marker + 12}, {marker + 13}, {marker + 15}};
+    for (const auto& splits : splitSets) {
+        ctl.splits = splits;
+        auto r = request(QStringLiteral("/iphone/mstatus"), QStringLiteral("version=2"));
+        events.answered.clear();
+        connector->RequestEx(r.get(), true, 0);
+        ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); })) << splits.size();
+        EXPECT_EQ(r->statusCode, 200);
+        EXPECT_EQ(r->contentType, 1);
+        EXPECT_TRUE(r->simuPlayback);
+        EXPECT_EQ(r->requestResultString, QStringLiteral("Grüße §1 version=2\r\n"));
+    }
+    // One connection carried all of them.
+    EXPECT_EQ(ctl.connections(), 1);
+}
+
+TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    ctl.pushStatus("S 12 1.001 1");
+    ASSERT_TRUE(waitUntil([&] { return !events.status.isEmpty(); }));
+    EXPECT_EQ(events.status, QList<QString> {QStringLiteral("S 12 1.001 1")});
+    events.status.clear();
+
+    // Two blocks arrive while the UI thread is busy: one hand-over carries both.
+    ctl.pushStatus("S 1 x 1" + kEndMarker + "#G 1/1/1 1.001 0");
+    QThread::msleep(800);
+    ASSERT_TRUE(waitUntil([&] { return !events.status.isEmpty(); }));
+    testutil::spin(100);
+    EXPECT_EQ(events.status, QList<QString> {QStringLiteral("S 1 x 1\nG 1/1/1 1.001 0")});
+    EXPECT_GT(ctl.keepAlives(), 0);
+}
+
+TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    ctl.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return !events.disconnected.isEmpty(); }));
+    testutil::spin(100);
+    EXPECT_EQ(events.disconnected, QList<QString> {QStringLiteral("Disconnected")});
+    EXPECT_EQ(connector->status, 2); // the value poll keeps running
+    EXPECT_FALSE(connector->activeCon);
+
+    auto r = request(QStringLiteral("/iphone/status"));
+    connector->RequestEx(r.get(), true, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    EXPECT_EQ(r->requestResultString, QStringLiteral("ok:/iphone/status"));
+}
+
+TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    ctl.silent = true;
+    auto r = request(QStringLiteral("/iphone/status"));
+    connector->RequestEx(r.get(), true, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.requestFailed.isEmpty(); }, 10000));
+    EXPECT_EQ(events.requestFailed[0], r.get());
+    EXPECT_EQ(r->ErrorNr, 103);
+    // The disconnection came first, while the thread was still the active one.
+    EXPECT_EQ(events.disconnected.size(), 1);
+}
+
+TEST_F(Link, RejectedCertificateOnTheRace)
+{
+    FakeController ctl;
+    local(ctl);
+    account.appcert = QString(64, QLatin1Char('0'));
+    int changesBefore = events.settingsChanged;
+    ASSERT_TRUE(connect());
+    testutil::spin(100);
+    EXPECT_EQ(events.sslFails, 1);
+    ASSERT_EQ(events.failed.size(), 1);
+    EXPECT_EQ(std::get<0>(events.failed[0]), 101);
+    // The code of the presented certificate reached the account before the failure.
+    EXPECT_EQ(account.MVC, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex()));
+    EXPECT_EQ(events.settingsChanged, changesBefore);
+
+    // With the code typed by the user the next race accepts it and stores the fingerprint.
+    account.manMVC = account.MVC;
+    events.failed.clear();
+    ASSERT_TRUE(connect());
+    ASSERT_EQ(events.succeeded.size(), 1);
+    EXPECT_EQ(account.appcert, ctl.cert()->fingerprintHex());
+    EXPECT_EQ(events.settingsChanged, changesBefore + 1);
+}
+
+TEST_F(Link, RejectedCertificateOnAOneShotRequestFailsItOnce)
+{
+    FakeController ctl;
+    local(ctl);
+    account.appcert = QString(64, QLatin1Char('0'));
+    auto r = request(QStringLiteral("/iphone/serialget"));
+    connector->RequestEx(r.get(), false, 1);
+    ASSERT_TRUE(waitUntil([&] { return !events.requestFailed.isEmpty(); }));
+    testutil::spin(200);
+    EXPECT_EQ(events.requestFailed.size(), 1);
+    EXPECT_EQ(r->statusCode, 88);
+    EXPECT_EQ(events.sslFails, 1);
+}
+
+TEST_F(Link, OneShotRequestsWithoutHostOrWithBinaryReplies)
+{
+    auto r = request(QStringLiteral("/iphone/x"));
+    connector->RequestS(r.get(), QString(), 2199, false, {}, {}, {}, {});
+    ASSERT_EQ(events.requestFailed.size(), 1); // at once
+    EXPECT_EQ(r->ErrorNr, 102);
+    events.requestFailed.clear();
+    connector->RequestEx(r.get(), false, 2); // the remote side has no host either
+    ASSERT_EQ(events.requestFailed.size(), 1);
+    EXPECT_EQ(r->ErrorNr, 102);
+
+    FakeController ctl;
+    ctl.oneShotAnswer
+        = [](const CtlRequest&) { return OneShotReply(200, QByteArray("\x00\x01\x02", 3), "image/png"); };
+    auto img = request(QStringLiteral("/iphone/image"));
+    img->statusCode = 7;
+    connector->RequestS(img.get(), QStringLiteral("127.0.0.1"), ctl.port(), false, QStringLiteral("u"),
+        QStringLiteral("p"), QStringLiteral("k"), ctl.cert()->fingerprintHex());
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    EXPECT_EQ(img->requestData, QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(img->statusCode, 7);
+    // An explicit account check sends no app token of its own.
+    EXPECT_EQ(ctl.requests().last().appToken, QStringLiteral("GETNEW"));
+}
+
+TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
+{
+    FakeController ctl;
+    ctl.oneShotAnswer
+        = [](const CtlRequest&) { return OneShotReply(200, "x", "text/plain", "AppToken: T-NEW\r\n"); };
+    trust(ctl);
+    local(ctl);
+    auto r = request(QStringLiteral("/iphone/x"));
+    connector->RequestEx(r.get(), false, 1);
+    TzarvoSettings other; // the current account changes before the hand-over runs
+    connector->settings = &other;
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    testutil::spin(50);
+    EXPECT_EQ(account.AppToken, QStringLiteral("T-NEW"));
+    EXPECT_TRUE(other.AppToken.isEmpty());
+    EXPECT_EQ(events.settingsChanged, 1);
+
+    // A hand-over for an account that is gone is dropped.
+    quint64 goneId = 0;
+    {
+        TzarvoSettings gone;
+        goneId = gone.accountId();
+    }
+    EXPECT_FALSE(ApplyAccountChange(goneId, {TAccountChange::Kind::AppToken, QStringLiteral("x"), 0, true}));
+}
+
+TEST_F(Link, DisconnectWhileAConnectHangsReturnsWithinItsBound)
+{
+    Server mute([](Conn& c) { c.waitClosed(30000); });
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.connectTimeoutMs = 30000;
+    SetLinkConfig(cfg);
+    account.LocalHost = QStringLiteral("127.0.0.1");
+    account.LocalPort = mute.port();
+    connector->Connect();
+    ASSERT_TRUE(waitUntil([&] { return mute.accepted() == 1; }));
+    std::weak_ptr<TzarvoConThread> thread = connector->localCon;
+    QElapsedTimer t;
+    t.start();
+    connector->Disconnect();
+    EXPECT_LT(t.elapsed(), 1500); // 10 x 100 ms at most, with room for a slow machine
+    EXPECT_EQ(connector->status, 4);
+    ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
+    testutil::spin(50);
+    EXPECT_TRUE(thread.expired());
+    EXPECT_TRUE(events.failed.isEmpty()); // a stopped thread reports nothing
+}
+
+TEST_F(Link, ConnectAndDropCyclesLeaveNoThreadsBehind)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    connector->Disconnect();
+    ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
+    testutil::spin(100);
+    const int baseline = osThreadCount();
+    std::vector<std::weak_ptr<TzarvoConThread>> threads;
+    for (int i = 0; i < 200; ++i) {
+        events.succeeded.clear();
+        events.disconnected.clear();
+        connector->Connect();
+        ASSERT_TRUE(waitUntil([&] { return !events.succeeded.isEmpty(); })) << i;
+        threads.push_back(connector->activeCon);
+        if (i % 2 == 0) {
+            ctl.dropAll();
+            ASSERT_TRUE(waitUntil([&] { return !events.disconnected.isEmpty(); })) << i;
+        } else {
+            connector->Disconnect();
+        }
+    }
+    ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return ctl.openConnections() == 0; }, 10000)) << ctl.openConnections();
+    testutil::spin(200);
+    for (const auto& w : threads)
+        EXPECT_TRUE(w.expired());
+    EXPECT_LE(osThreadCount(), baseline + 2);
+}

@@ -1,0 +1,408 @@
+// The HTTP call against loopback servers: request bytes, replies, Basic and Digest, redirects,
+// HTTPS under a test authority, the relay, cancelling, and the web-service form post.
+#include "base/hash.h"
+#include "link/httpcall.h"
+#include "link/httpengine.h"
+#include "link/linkconfig.h"
+#include "link/linkservices.h"
+#include "link/settings.h"
+#include "linktestkit.h"
+#include "support/testutil.h"
+
+#include <QCryptographicHash>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+#include <openssl/ssl.h>
+
+#include <gtest/gtest.h>
+
+using namespace linktest;
+using testutil::waitUntil;
+
+namespace {
+
+// A scripted HTTP server (optionally TLS) that records every request.
+class HttpServer {
+public:
+    using Script = std::function<QByteArray(const HttpRequest&, int index)>;
+    explicit HttpServer(Script script, KeyCertPtr tls = {})
+        : script_(std::move(script))
+        , tls_(std::move(tls))
+    {
+        if (tls_)
+            ctx_ = MakeServerCtx(*tls_);
+        server_ = std::make_unique<Server>([this](Conn& c) {
+            if (ctx_ && !c.startTls(ctx_))
+                return;
+            HttpRequest r;
+            if (!ReadHttpRequest(c, r))
+                return;
+            int index;
+            {
+                QMutexLocker lock(&mutex_);
+                index = int(requests_.size());
+                requests_ << r;
+            }
+            c.write(script_(r, index));
+        });
+    }
+    ~HttpServer()
+    {
+        server_->stop();
+        SSL_CTX_free(ctx_);
+    }
+    int port() const { return server_->port(); }
+    QList<HttpRequest> requests() const
+    {
+        QMutexLocker lock(&mutex_);
+        return requests_;
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(port())
+            .arg(path);
+    }
+
+private:
+    Script script_;
+    KeyCertPtr tls_;
+    SSL_CTX* ctx_ = nullptr;
+    std::unique_ptr<Server> server_;
+    mutable QMutex mutex_;
+    QList<HttpRequest> requests_;
+};
+
+struct Outcome {
+    int calls = 0;
+    int status = 0;
+    int http = 0;
+    bool text = false;
+    QString body;
+};
+
+class HttpCall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallLinkServices();
+        saved_ = GetLinkConfig();
+        TLinkConfig cfg = saved_;
+        cfg.httpTimeoutMs = 3000;
+        SetLinkConfig(cfg);
+    }
+    void TearDown() override
+    {
+        SetLinkConfig(saved_);
+        SetDigestCnonceSource({});
+        SetHttpsPostImpl(LinkHttpsPostForm);
+        EXPECT_TRUE(waitUntil([] { return THTTPcall::LiveCount() == 0; }));
+    }
+    // Runs one call to its end.
+    Outcome run(THTTPcall& call, const QString& url, bool relay = false, const QString& method = QString())
+    {
+        Outcome o;
+        call.OnFinished = [&o](THTTPcall*, int status, int http, bool text, const QString& body) {
+            ++o.calls;
+            o.status = status;
+            o.http = http;
+            o.text = text;
+            o.body = body;
+        };
+        call.Connect(url, relay, method);
+        EXPECT_TRUE(waitUntil([&] { return o.calls > 0; }, 10000));
+        testutil::spin(30);
+        return o;
+    }
+    TLinkConfig saved_;
+};
+
+QByteArray ok(const QByteArray& body, const QByteArray& type = "text/plain")
+{
+    return HttpReply(
+        200, "OK", body, {"Content-Type: " + type, "Content-Length: " + QByteArray::number(body.size())});
+}
+
+} // namespace
+
+TEST_F(HttpCall, GetRequestBytesAndTextReply)
+{
+    HttpServer srv([](const HttpRequest&, int) { return ok("Grüße", "text/plain; charset=utf-8"); });
+    THTTPcall call;
+    const Outcome o = run(call, srv.url(QStringLiteral("/cam?x=1")));
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.http, 200);
+    EXPECT_TRUE(o.text);
+    EXPECT_EQ(o.body, QStringLiteral("Grüße"));
+    EXPECT_EQ(call.ContentType, QStringLiteral("text/plain"));
+    ASSERT_EQ(srv.requests().size(), 1);
+    EXPECT_EQ(
+        srv.requests()[0].raw, QByteArray("GET /cam?x=1 HTTP/1.1\r\nACCEPT: */*\r\nHOST: 127.0.0.1\r\n\r\n"));
+}
+
+TEST_F(HttpCall, PostBodyAndBasicAuthorisation)
+{
+    HttpServer srv([](const HttpRequest&, int) { return ok("done"); });
+    THTTPcall call;
+    call.post = QStringLiteral("a=1&b=%C3%A9");
+    call.SetAuth(QStringLiteral("Aladdin"), QStringLiteral("open sesame"));
+    const Outcome o = run(call, srv.url(QStringLiteral("/form")));
+    EXPECT_EQ(o.status, 1);
+    ASSERT_EQ(srv.requests().size(), 1);
+    EXPECT_EQ(srv.requests()[0].raw,
+        QByteArray("POST /form HTTP/1.1\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\n"
+                   "Content-Length: 12\r\n"
+                   "ACCEPT: */*\r\n"
+                   "HOST: 127.0.0.1\r\n"
+                   "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
+                   "\r\n"
+                   "a=1&b=%C3%A9"));
+}
+
+TEST_F(HttpCall, RepliesOfDifferentShapes)
+{
+    struct Case {
+        const char* what;
+        QByteArray reply;
+        int status;
+        bool text;
+        QByteArray stream;
+    };
+    const std::vector<Case> cases = {
+        {"no length", HttpReply(200, "OK", "ignored", {"Content-Type: text/plain"}), 1, false, {}},
+        {"xml", ok("<a/>", "application/xml"), 1, true, "<a/>"},
+        {"image", ok(QByteArray("\x89PNG\0\1", 6), "image/png"), 1, false, QByteArray("\x89PNG\0\1", 6)},
+        {"not found", HttpReply(404, "Not Found", "x", {"Content-Length: 1"}), -4, false, {}},
+        {"body cut short", HttpReply(200, "OK", "abc", {"Content-Length: 10"}), -7, false, {}},
+    };
+    for (const Case& c : cases) {
+        HttpServer srv([&](const HttpRequest&, int) { return c.reply; });
+        THTTPcall call;
+        const Outcome o = run(call, srv.url(QStringLiteral("/x")));
+        EXPECT_EQ(o.calls, 1) << c.what;
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_EQ(o.text, c.text) << c.what;
+        if (c.status == 1)
+            EXPECT_EQ(call.BodyStream, c.stream) << c.what;
+    }
+}
+
+TEST_F(HttpCall, ConnectionFailures)
+{
+    THTTPcall refused;
+    // A port nobody listens on: bind one, then let it go.
+    int port = 0;
+    {
+        HttpServer gone([](const HttpRequest&, int) { return QByteArray(); });
+        port = gone.port();
+    }
+    EXPECT_EQ(run(refused, QStringLiteral("http://127.0.0.1:%1/").arg(port)).status, -3);
+    THTTPcall nohost;
+    EXPECT_EQ(run(nohost, QStringLiteral("http:///x")).status, -2);
+}
+
+TEST_F(HttpCall, DigestChallengeIsAnsweredOnce)
+{
+    SetDigestCnonceSource([] { return QStringLiteral("0a4f113b"); });
+    const QByteArray challenge
+        = "WWW-Authenticate: Digest realm=\"testrealm@host.com\", qop=\"auth\", "
+          "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"";
+    HttpServer srv([&](const HttpRequest& r, int) {
+        if (r.header("Authorization").contains("response=\"6629fae49393a05397450978507c4ef1\""))
+            return ok("in");
+        return HttpReply(401, "Unauthorized", {}, {challenge, "Content-Length: 0"});
+    });
+    THTTPcall call;
+    call.SetAuth(QStringLiteral("Mufasa"), QStringLiteral("Circle Of Life"));
+    const Outcome o = run(call, srv.url(QStringLiteral("/dir/index.html")));
+    EXPECT_EQ(o.status, 1);
+    ASSERT_EQ(srv.requests().size(), 2);
+    EXPECT_TRUE(srv.requests()[0].header("Authorization").startsWith("Basic "));
+    EXPECT_TRUE(srv.requests()[1].header("Authorization").startsWith("Digest username=\"Mufasa\""));
+
+    // A second refusal ends the call.
+    HttpServer never(
+        [&](const HttpRequest&, int) { return HttpReply(401, "Unauthorized", {}, {challenge}); });
+    THTTPcall again;
+    again.SetAuth(QStringLiteral("Mufasa"), QStringLiteral("wrong"));
+    const Outcome o2 = run(again, never.url(QStringLiteral("/dir/index.html")));
+    EXPECT_EQ(o2.status, -4);
+    EXPECT_EQ(o2.http, 401);
+    EXPECT_EQ(never.requests().size(), 2);
+}
+
+TEST_F(HttpCall, ChallengesWithoutAnAnswer)
+{
+    struct Case {
+        const char* what;
+        QByteArray header;
+        int requests;
+        bool secondHasAuth;
+    };
+    const std::vector<Case> cases = {
+        {"basic only", "WWW-Authenticate: Basic realm=\"cam\"", 1, false},
+        {"qop list", "WWW-Authenticate: Digest realm=\"r\", qop=\"auth,auth-int\", nonce=\"n\"", 2, false},
+    };
+    for (const Case& c : cases) {
+        HttpServer srv(
+            [&](const HttpRequest&, int) { return HttpReply(401, "Unauthorized", {}, {c.header}); });
+        THTTPcall call;
+        call.SetAuth(QStringLiteral("u"), QStringLiteral("p"));
+        EXPECT_EQ(run(call, srv.url(QStringLiteral("/"))).status, -4) << c.what;
+        ASSERT_EQ(srv.requests().size(), c.requests) << c.what;
+        if (c.requests == 2)
+            EXPECT_TRUE(srv.requests()[1].header("Authorization").isEmpty()) << c.what;
+    }
+}
+
+TEST_F(HttpCall, RedirectsAreFollowedWithinBounds)
+{
+    HttpServer target([](const HttpRequest&, int) { return ok("there"); });
+    HttpServer hop([&](const HttpRequest&, int index) {
+        if (index == 0)
+            return HttpReply(302, "Found", {}, {"Location: /second"});
+        return HttpReply(301, "Moved", {}, {"Location: " + target.url(QStringLiteral("/final")).toLatin1()});
+    });
+    THTTPcall get;
+    get.SetAuth(QStringLiteral("u"), QStringLiteral("p"));
+    const Outcome o = run(get, hop.url(QStringLiteral("/first")));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.body, QStringLiteral("there"));
+    EXPECT_EQ(get.redirectCount(), 2);
+    ASSERT_EQ(hop.requests().size(), 2);
+    EXPECT_EQ(hop.requests()[1].requestLine, QByteArray("GET /second HTTP/1.1"));
+    // Credentials stay with the address they were given for.
+    EXPECT_TRUE(target.requests()[0].header("Authorization").isEmpty());
+
+    HttpServer loop(
+        [&](const HttpRequest&, int) { return HttpReply(302, "Found", {}, {"Location: /again"}); });
+    THTTPcall looping;
+    EXPECT_EQ(run(looping, loop.url(QStringLiteral("/"))).status, -5);
+    EXPECT_EQ(loop.requests().size(), GetLinkConfig().maxRedirects + 1);
+}
+
+TEST_F(HttpCall, ABodyIsSentAgainOnlyToTheSameServer)
+{
+    HttpServer other([](const HttpRequest&, int) { return ok("stolen"); });
+    HttpServer srv([&](const HttpRequest& r, int) {
+        if (r.requestLine.startsWith("POST /a"))
+            return HttpReply(302, "Found", {}, {"Location: /b"});
+        if (r.requestLine.startsWith("POST /b"))
+            return ok("fine");
+        return HttpReply(302, "Found", {}, {"Location: " + other.url(QStringLiteral("/x")).toLatin1()});
+    });
+    THTTPcall same;
+    same.post = QStringLiteral("k=v");
+    EXPECT_EQ(run(same, srv.url(QStringLiteral("/a"))).status, 1);
+    EXPECT_EQ(srv.requests().last().requestLine, QByteArray("POST /b HTTP/1.1"));
+    EXPECT_EQ(srv.requests().last().body, QByteArray("k=v"));
+
+    THTTPcall away;
+    away.post = QStringLiteral("k=v");
+    EXPECT_EQ(run(away, srv.url(QStringLiteral("/elsewhere"))).status, -5);
+    EXPECT_TRUE(other.requests().isEmpty());
+}
+
+TEST_F(HttpCall, HttpsUnderATestAuthority)
+{
+    const KeyCertPtr ca = MakeCA(QStringLiteral("test root"));
+    const KeyCertPtr leaf = MakeLeaf(*ca, QStringLiteral("127.0.0.1"));
+    HttpServer srv([](const HttpRequest& r, int) { return ok("secure " + r.body); }, leaf);
+
+    THTTPcall untrusted;
+    EXPECT_EQ(run(untrusted, srv.url(QStringLiteral("/"))).status, -3);
+
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    QFile f(caFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ca->certPem());
+    f.close();
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.httpsCaFile = caFile;
+    SetLinkConfig(cfg);
+
+    THTTPcall trusted;
+    const Outcome o = run(trusted, srv.url(QStringLiteral("/")));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.body, QStringLiteral("secure "));
+
+    // The web-service form post over the same transport.
+    const HttpsPostResult r = HttpsPostForm(srv.url(QStringLiteral("/iphone/getAppCert.php")), "clientID=1");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.text, QStringLiteral("secure clientID=1"));
+    // A name the certificate does not carry is refused.
+    const HttpsPostResult wrongName
+        = HttpsPostForm(QStringLiteral("https://127.0.0.2:%1/").arg(srv.port()), "x");
+    EXPECT_FALSE(wrongName.ok);
+    // Plain http never carries the form.
+    const HttpsPostResult plain = HttpsPostForm(QStringLiteral("http://127.0.0.1:%1/").arg(srv.port()), "x");
+    EXPECT_FALSE(plain.ok);
+}
+
+TEST_F(HttpCall, ThroughTheRelay)
+{
+    HttpServer cam([](const HttpRequest&, int) { return ok("frame", "image/jpeg"); });
+    FakeRelay relay({"WA00", "OK"}, cam.port());
+    SetHttpsPostImpl([&](const QString&, const QByteArray&) {
+        return HttpsPostResult {true, 200,
+            QStringLiteral("%1 1 5 127.0.0.1 %2").arg(QString(64, QLatin1Char('A'))).arg(relay.port()), {}};
+    });
+    TzarvoSettings account;
+    THTTPcall call;
+    call.relayAccount = &account;
+    const Outcome o = run(call, QStringLiteral("http://192.168.77.5:%1/snap").arg(cam.port()), true);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(call.BodyStream, QByteArray("frame"));
+    ASSERT_EQ(relay.hellos().size(), 2);
+    const QByteArray target = QStringLiteral("192.168.77.5 %1").arg(cam.port()).toLatin1().toHex().toUpper();
+    EXPECT_EQ(relay.hellos()[0].mid(44, target.size()), target);
+    EXPECT_EQ(cam.requests()[0].header("HOST"), QByteArray("192.168.77.5"));
+
+    FakeRelay refusing({"#"}, cam.port());
+    SetHttpsPostImpl([&](const QString&, const QByteArray&) {
+        return HttpsPostResult {true, 200,
+            QStringLiteral("%1 1 5 127.0.0.1 %2").arg(QString(64, QLatin1Char('A'))).arg(refusing.port()),
+            {}};
+    });
+    THTTPcall refused;
+    refused.relayAccount = &account;
+    EXPECT_EQ(run(refused, QStringLiteral("http://10.0.0.1/x"), true).status, -3);
+
+    SetHttpsPostImpl([](const QString&, const QByteArray&) { return HttpsPostResult {false, 503, {}, {}}; });
+    THTTPcall nohash;
+    nohash.relayAccount = &account;
+    EXPECT_EQ(run(nohash, QStringLiteral("http://10.0.0.1/x"), true).status, -1);
+    EXPECT_EQ(nohash.EC(), 98);
+}
+
+TEST_F(HttpCall, CancelledCallsReportNothingAndAHandlerMayFreeItsCall)
+{
+    Server mute([](Conn& c) { c.waitClosed(20000); });
+    int calls = 0;
+    {
+        THTTPcall call;
+        call.OnFinished = [&](THTTPcall*, int, int, bool, const QString&) { ++calls; };
+        call.Connect(QStringLiteral("http://127.0.0.1:%1/").arg(mute.port()), false);
+        testutil::spin(100);
+        call.Disconnect();
+        testutil::spin(200);
+    }
+    EXPECT_TRUE(waitUntil([] { return THTTPcall::LiveCount() == 0; }));
+    EXPECT_EQ(calls, 0);
+
+    HttpServer srv([](const HttpRequest&, int) { return ok("x"); });
+    auto* owned = new THTTPcall;
+    bool done = false;
+    owned->OnFinished = [&](THTTPcall* c, int, int, bool, const QString&) {
+        delete c;
+        done = true;
+    };
+    owned->Connect(srv.url(QStringLiteral("/")), false);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+}

@@ -1,0 +1,381 @@
+// The controller socket against loopback peers: exact request bytes, reply headers, the
+// persistent start, the certificate decision and the relay hello.
+#include "base/hash.h"
+#include "link/connectorsocket.h"
+#include "link/httpengine.h"
+#include "link/linkconfig.h"
+#include "link/linkservices.h"
+#include "link/relayhello.h"
+#include "link/settings.h"
+#include "linktestkit.h"
+
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace linktest;
+
+namespace {
+
+class ControllerSocket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallLinkServices();
+        saved_ = GetLinkConfig();
+        TLinkConfig cfg = saved_;
+        cfg.replyTimeoutMs = 1500;
+        cfg.relayTimeoutMs = 1500;
+        SetLinkConfig(cfg);
+    }
+    void TearDown() override
+    {
+        SetLinkConfig(saved_);
+        SetHttpsPostImpl(LinkHttpsPostForm);
+    }
+
+    // A socket aimed at the controller, trusting its certificate.
+    void aim(TzarvoConnectorSocket& s, FakeController& c)
+    {
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Port = c.port();
+        s.CertStr = c.cert()->fingerprintHex();
+        s.FxUsername = QStringLiteral("anna");
+        s.FxPassword = QStringLiteral("pw");
+        s.FxSharedKey = QStringLiteral("sk");
+        s.accountId = account_.accountId();
+        s.onAccountChange = [this](const TAccountChange& ch) { changes_.push_back(ch); };
+    }
+
+    TLinkConfig saved_;
+    TzarvoSettings account_;
+    std::vector<TAccountChange> changes_;
+};
+
+} // namespace
+
+TEST_F(ControllerSocket, OneShotRequestBytesAndTextReply)
+{
+    FakeController ctl;
+    ctl.oneShotAnswer
+        = [](const CtlRequest&) { return OneShotReply(200, "grüße", "text/plain; charset=utf-8"); };
+    TzarvoConnectorSocket s;
+    aim(s, ctl);
+    ASSERT_TRUE(s.ConnectSSL()) << s.ErrorNr;
+    const QStringList body = {QStringLiteral("a=1\r\nb=2")};
+    ASSERT_TRUE(s.POST(QStringLiteral("/iphone/serialget"), 3, -1, &body)) << s.ErrorNr;
+    EXPECT_EQ(s.FStatusCode, 200);
+    EXPECT_EQ(s.FContentType, QStringLiteral("text/plain; charset=utf-8"));
+    EXPECT_EQ(s.FContentLength, QByteArray("grüße").size());
+    EXPECT_EQ(s.readCompleteBufferUTF8(), QStringLiteral("grüße"));
+    ASSERT_EQ(ctl.requests().size(), 1);
+    EXPECT_EQ(ctl.requests()[0].raw,
+        ConnectorFraming::BuildRequest(QStringLiteral("/iphone/serialget"), 3, -1, &body,
+            QStringLiteral("GETNEW"), QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("sk")));
+    EXPECT_EQ(ctl.requests()[0].appToken, QStringLiteral("GETNEW"));
+}
+
+TEST_F(ControllerSocket, ReplyHeaderFailures)
+{
+    struct Case {
+        const char* what;
+        QByteArray reply;
+        int errorNr;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"status outside 2xx", OneShotReply(404, "x"), 110, 404},
+        {"server line in another case", OneShotReply(200, "x", "text/plain", {}, "Server: zArvo Server/1.0"),
+            105, 200},
+        {"unknown server", OneShotReply(200, "x", "text/plain", {}, "Server: nginx"), 105, 200},
+        {"length no number", "HTTP/1.1 200 OK\r\nServer: zarvo/1.0\r\nContent-Length: lots\r\n\r\n", 104,
+            200},
+        {"status no number", "HTTP/1.1 abc OK\r\nServer: zarvo/1.0\r\n\r\n", 104, 0},
+        {"closed before the headers end", "HTTP/1.1 200 OK\r\nServer: zarvo/1.0\r\n", 104, 200},
+    };
+    for (const Case& c : cases) {
+        FakeController ctl;
+        ctl.oneShotAnswer = [&](const CtlRequest&) { return c.reply; };
+        TzarvoConnectorSocket s;
+        aim(s, ctl);
+        ASSERT_TRUE(s.ConnectSSL()) << c.what;
+        EXPECT_FALSE(s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr)) << c.what;
+        EXPECT_EQ(s.ErrorNr, c.errorNr) << c.what;
+        if (c.status)
+            EXPECT_EQ(s.FStatusCode, c.status) << c.what;
+        EXPECT_FALSE(s.FConnectedX) << c.what; // a failed request ends its connection
+    }
+}
+
+TEST_F(ControllerSocket, StrayCharactersBeforeTheStatusAndBinaryBody)
+{
+    FakeController ctl;
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0", 10);
+    ctl.oneShotAnswer = [&](const CtlRequest&) { return "\r\r" + OneShotReply(203, png, "image/png"); };
+    TzarvoConnectorSocket s;
+    aim(s, ctl);
+    ASSERT_TRUE(s.ConnectSSL());
+    ASSERT_TRUE(s.POST(QStringLiteral("/iphone/img"), 2, -1, nullptr)) << s.ErrorNr;
+    EXPECT_EQ(s.FStatusCode, 203);
+    EXPECT_EQ(s.readBuffer(), png);
+}
+
+TEST_F(ControllerSocket, SilentControllerTimesOutWith103)
+{
+    FakeController ctl;
+    ctl.silent = true;
+    TzarvoConnectorSocket s;
+    aim(s, ctl);
+    ASSERT_TRUE(s.ConnectSSL());
+    EXPECT_FALSE(s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr));
+    EXPECT_EQ(s.ErrorNr, 103);
+}
+
+TEST_F(ControllerSocket, AppTokenIsHandedOverOnlyWhenNew)
+{
+    FakeController ctl;
+    ctl.oneShotAnswer = [](const CtlRequest& r) {
+        return OneShotReply(200, "x", "text/plain",
+            r.appToken == QLatin1String("SAME") ? "AppToken: SAME\r\n" : "AppToken: FRESH\r\n");
+    };
+    for (const QString& sent : {QStringLiteral("SAME"), QString()}) {
+        changes_.clear();
+        TzarvoConnectorSocket s;
+        aim(s, ctl);
+        s.FxAppToken = sent;
+        ASSERT_TRUE(s.ConnectSSL());
+        ASSERT_TRUE(s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr));
+        std::erase_if(
+            changes_, [](const TAccountChange& ch) { return ch.kind != TAccountChange::Kind::AppToken; });
+        if (sent.isEmpty()) {
+            ASSERT_EQ(changes_.size(), 1u);
+            EXPECT_EQ(changes_[0].kind, TAccountChange::Kind::AppToken);
+            EXPECT_EQ(changes_[0].text, QStringLiteral("FRESH"));
+            EXPECT_TRUE(changes_[0].save);
+            EXPECT_EQ(s.FxAppToken, QStringLiteral("GETNEW")); // the socket keeps what it sent
+        } else {
+            EXPECT_TRUE(changes_.empty());
+        }
+    }
+}
+
+TEST_F(ControllerSocket, PersistentStart)
+{
+    struct Case {
+        QByteArray line;
+        int status;
+        bool ok;
+        int errorNr;
+        int firmware;
+    };
+    const std::vector<Case> cases = {
+        {"Persistant OK 2005007", 200, true, 0, 2005007},
+        {"Persistant OK", 200, true, 0, 2005000},
+        {"Persistant OK beta", 200, true, 0, 2005000},
+        {"Persistent OK 2005007", 200, false, 106, 0},
+        {"Persistant OK 2005007", 500, false, 110, 0},
+    };
+    for (const Case& c : cases) {
+        FakeController ctl;
+        ctl.persistentLine = c.line;
+        ctl.setPCStatus = c.status;
+        TzarvoConnectorSocket s;
+        aim(s, ctl);
+        EXPECT_EQ(s.ConnectPersistant(), c.ok) << c.line.constData();
+        EXPECT_EQ(s.ErrorNr, c.errorNr) << c.line.constData();
+        if (c.ok) {
+            EXPECT_EQ(s.firmwareversion, c.firmware);
+            EXPECT_TRUE(s.FPersistant);
+            // The ready signal after the line is kept for the reader.
+            QByteArray rest;
+            for (int i = 0; i < 100 && rest.size() < 11; ++i) {
+                s.readAvailable(rest);
+                s.waitReadable(20);
+            }
+            EXPECT_EQ(rest, QByteArray("NEXTCOMMAND"));
+        }
+        ASSERT_EQ(ctl.requests().size(), 1);
+        EXPECT_EQ(ctl.requests()[0].command, QStringLiteral("setPC"));
+        EXPECT_TRUE(ctl.requests()[0].raw.endsWith("version=2\r\n\r\n"));
+    }
+}
+
+TEST_F(ControllerSocket, PersistentStartNeverConfirmedFailsInsteadOfHanging)
+{
+    FakeController ctl;
+    ctl.persistentLine.clear();
+    ctl.sendReadyAfterStart = false;
+    TzarvoConnectorSocket s;
+    aim(s, ctl);
+    EXPECT_FALSE(s.ConnectPersistant());
+    EXPECT_EQ(s.ErrorNr, 103);
+}
+
+TEST_F(ControllerSocket, UnknownCertificateIsRefusedAndItsFingerprintFetched)
+{
+    FakeController ctl;
+    QList<QString> urls;
+    SetHttpsPostImpl([&](const QString& url, const QByteArray&) {
+        urls << url;
+        return HttpsPostResult {true, 200, QStringLiteral("OK ") + ctl.cert()->fingerprintHex(), {}};
+    });
+    TzarvoConnectorSocket s;
+    aim(s, ctl);
+    s.CertStr.clear();
+    EXPECT_FALSE(s.ConnectSSL());
+    EXPECT_EQ(s.ErrorNr, 101);
+    EXPECT_TRUE(s.sslfail);
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_TRUE(urls[0].endsWith(QLatin1String("/iphone/getAppCert.php")));
+    ASSERT_EQ(changes_.size(), 2u);
+    EXPECT_EQ(changes_[0].kind, TAccountChange::Kind::AppCert);
+    EXPECT_EQ(changes_[0].text, ctl.cert()->fingerprintHex());
+    EXPECT_FALSE(changes_[0].save);
+    EXPECT_EQ(changes_[1].kind, TAccountChange::Kind::MVC);
+    EXPECT_EQ(changes_[1].number, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex()));
+}
+
+TEST_F(ControllerSocket, CertificateDecisions)
+{
+    FakeController ctl;
+    const QString fp = ctl.cert()->fingerprintHex();
+    const int code = ConnectorFraming::ComputeMVC(fp);
+    struct Case {
+        const char* what;
+        QString certStr;
+        int manMVC;
+        bool accepted;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"expected fingerprint", fp, -1, true, false},
+        {"expected fingerprint in upper case", fp.toUpper(), -1, true, false},
+        {"other fingerprint", QString(64, QLatin1Char('0')), -1, false, false},
+        {"other fingerprint, code typed", QString(64, QLatin1Char('0')), code, true, true},
+        {"nothing known, code typed", QString(), code, true, true},
+        {"other fingerprint, wrong code", QString(64, QLatin1Char('0')), (code + 1) % 10000000, false, false},
+    };
+    SetHttpsPostImpl([](const QString&, const QByteArray&) { return HttpsPostResult {}; });
+    for (const Case& c : cases) {
+        changes_.clear();
+        TzarvoConnectorSocket s;
+        aim(s, ctl);
+        s.CertStr = c.certStr;
+        s.manMVC = c.manMVC;
+        EXPECT_EQ(s.ConnectSSL(), c.accepted) << c.what;
+        EXPECT_EQ(s.sslfail, !c.accepted) << c.what;
+        const bool stored = std::any_of(changes_.begin(), changes_.end(), [&](const TAccountChange& ch) {
+            return ch.kind == TAccountChange::Kind::AppCert && ch.save && ch.text == fp;
+        });
+        EXPECT_EQ(stored, c.stored) << c.what;
+        ASSERT_FALSE(changes_.empty()) << c.what;
+        EXPECT_EQ(changes_.back().kind, TAccountChange::Kind::MVC) << c.what;
+    }
+}
+
+TEST_F(ControllerSocket, MakersIssuerIsAcceptedOnlyWithThePinnedFingerprint)
+{
+    const KeyCertPtr cert = MakeSelfSigned(QStringLiteral("maker device"), QStringLiteral("maker"));
+    FakeController ctl(cert);
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.makerIssuer = QStringLiteral("/O=maker/CN=maker device");
+    for (const auto& [pin, ok] : std::vector<std::pair<QString, bool>> {
+             {cert->fingerprintColon(), true}, {QString(), false}, {QString(95, QLatin1Char('A')), false}}) {
+        cfg.makerPinnedFingerprint = pin;
+        SetLinkConfig(cfg);
+        changes_.clear();
+        TzarvoConnectorSocket s;
+        aim(s, ctl);
+        s.CertStr = cert->fingerprintHex(); // an account pin does not count for the maker's issuer
+        EXPECT_EQ(s.ConnectSSL(), ok) << pin.toStdString();
+        EXPECT_TRUE(changes_.empty());
+    }
+}
+
+TEST_F(ControllerSocket, CloseConEndsAHangingHandshakeAtOnce)
+{
+    // A peer that accepts and then says nothing.
+    Server mute([](Conn& c) { c.waitClosed(20000); });
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.connectTimeoutMs = 20000;
+    SetLinkConfig(cfg);
+    TzarvoConnectorSocket s;
+    s.Host = QStringLiteral("127.0.0.1");
+    s.Port = mute.port();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        s.CloseCon();
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(s.ConnectSSL());
+    EXPECT_LT(t.elapsed(), 10000);
+    stopper.join();
+    EXPECT_FALSE(s.POST(QStringLiteral("/x"), 2, -1, nullptr)); // closed for good
+}
+
+// ---- relay ----
+
+namespace {
+struct RelayCase {
+    const char* what;
+    QList<QByteArray> answers;
+    bool ok;
+    int errorNr;
+    int hellos;
+};
+} // namespace
+
+TEST_F(ControllerSocket, RelayAnswers)
+{
+    FakeController ctl;
+    const QString hash(64, QLatin1Char('C'));
+    QList<QByteArray> thirtyOneWaits;
+    for (int i = 0; i < 31; ++i)
+        thirtyOneWaits << "WA00";
+    const std::vector<RelayCase> cases = {
+        {"ok", {"OK"}, true, 0, 1},
+        {"two waits", {"WA01", "WA02", "OK"}, true, 0, 3},
+        {"error number", {"EC105"}, false, 105, 1},
+        {"error letters", {"ECabc"}, false, -2, 1},
+        {"refusal", {"NO"}, false, -2, 1},
+        // The thirty-first wait ends the hello; the TLS start then fails by itself.
+        {"too many waits", thirtyOneWaits, false, 101, 31},
+    };
+    for (const RelayCase& c : cases) {
+        FakeRelay relay(c.answers, ctl.port());
+        TzarvoConnectorSocket s;
+        aim(s, ctl);
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Port = relay.port();
+        s.relayDeviceId = -1;
+        s.relayClientId = 1;
+        EXPECT_EQ(s.ConnectZCS(hash, true), c.ok) << c.what;
+        EXPECT_EQ(s.ErrorNr, c.errorNr) << c.what;
+        ASSERT_EQ(relay.hellos().size(), c.hellos) << c.what;
+        const QByteArray h = relay.hellos().first();
+        EXPECT_EQ(h.mid(0, 16), QByteArray(16, '\xCC'));
+        EXPECT_EQ(h.mid(16, 4), QByteArray(4, '\xFF'));
+        EXPECT_EQ(qFromLittleEndian<qint64>(h.constData() + 36), 1);
+        EXPECT_EQ(h.mid(44, 28), QByteArray("3132372E302E302E312032313939"));
+        if (c.ok) {
+            EXPECT_EQ(s.firmwareversion, 2005007) << c.what; // TLS and the persistent start end to end
+            EXPECT_EQ(ctl.requests().last().command, QStringLiteral("setPC"));
+        }
+    }
+}
+
+TEST_F(ControllerSocket, RelayThatHangsUpGivesMinusTwo)
+{
+    FakeController ctl;
+    FakeRelay relay({"OK"}, ctl.port());
+    relay.closeInstead = true;
+    TzarvoConnectorSocket s;
+    aim(s, ctl);
+    s.Port = relay.port();
+    EXPECT_FALSE(s.ConnectZCS(QString(64, QLatin1Char('0')), false));
+    EXPECT_EQ(s.ErrorNr, -2);
+}
