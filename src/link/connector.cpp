@@ -282,12 +282,8 @@ void TzarvoConnector::Disconnect()
     const ThreadPtr threads[3] = {activeCon, localCon, remoteCon};
     for (const ThreadPtr& t : threads)
         stopThread(t);
-    // At most 10 x 100 ms, looked at often so a quick end is not held up.
-    const qint64 deadline = LinkMonotonicMs() + 1000;
-    while (std::any_of(std::begin(threads), std::end(threads), [](const ThreadPtr& t) {
-        return t && !t->finished.load();
-    }) && LinkMonotonicMs() < deadline)
-        QThread::msleep(2);
+    // At most 10 x 100 ms; a quick end is not held up.
+    TzarvoConThread::WaitFinished({threads[0].get(), threads[1].get(), threads[2].get()}, 1000);
     // A thread still running frees itself when it ends: it holds its own reference.
     activeCon.reset();
     localCon.reset();

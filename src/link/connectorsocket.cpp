@@ -108,9 +108,10 @@ int ComputeMVC(const QString& fingerprintHex)
 
 namespace {
 
-int verifyCallback(X509_STORE_CTX* ctx, void* arg)
+int verifyCallback(X509_STORE_CTX* ctx, void*)
 {
-    auto* socket = static_cast<TzarvoConnectorSocket*>(arg);
+    SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(ctx, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* socket = ssl ? static_cast<TzarvoConnectorSocket*>(SSL_get_app_data(ssl)) : nullptr;
     X509* leaf = X509_STORE_CTX_get0_cert(ctx);
     if (socket && leaf && socket->VerifyPeer(leaf))
         return 1;
@@ -118,21 +119,26 @@ int verifyCallback(X509_STORE_CTX* ctx, void* arg)
     return 0;
 }
 
-// One context per connection: its verify callback carries the socket.
-struct ControllerContext {
-    SSL_CTX* ctx = nullptr;
-    explicit ControllerContext(TzarvoConnectorSocket* owner)
-    {
-        ctx = SSL_CTX_new(TLS_client_method());
-        if (!ctx)
-            return;
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-        SSL_CTX_set_cert_verify_callback(ctx, verifyCallback, owner);
-    }
-    ~ControllerContext() { SSL_CTX_free(ctx); }
-};
+// One context for every controller connection; each connection's socket rides on its SSL object,
+// so the certificate decision reaches the right socket.
+SSL_CTX* controllerContext()
+{
+    struct Holder {
+        SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+        Holder()
+        {
+            if (!ctx)
+                return;
+            SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+            SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+            SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+            SSL_CTX_set_cert_verify_callback(ctx, verifyCallback, nullptr);
+        }
+        ~Holder() { SSL_CTX_free(ctx); }
+    };
+    static Holder holder;
+    return holder.ctx;
+}
 
 } // namespace
 
@@ -154,6 +160,7 @@ void TzarvoConnectorSocket::InitComponent()
     FConnectedX = false;
     fconnecting = false;
     firmwareversion = 2005000;
+    replyTimeoutMs_ = GetLinkConfig().replyTimeoutMs;
     FPersistant = false;
     FContentType.clear();
     stop.store(true);
@@ -209,8 +216,7 @@ bool TzarvoConnectorSocket::connectDirect(bool viaRelay)
         ErrorNr = 101;
     }
     if (ok && !stop.load()) {
-        ControllerContext context(this);
-        ok = sock_.startTls(context.ctx, QString(), cfg.connectTimeoutMs);
+        ok = sock_.startTls(controllerContext(), QString(), cfg.connectTimeoutMs, nullptr, this);
         if (!ok) {
             ErrorNr = 101;
             if (!viaRelay)
@@ -256,7 +262,7 @@ bool TzarvoConnectorSocket::persistentStart()
     FPersistant = true;
     QByteArray line;
     bool timedOut = false;
-    if (!sock_.readLine(line, GetLinkConfig().replyTimeoutMs, 65536, &timedOut)) {
+    if (!sock_.readLine(line, replyTimeoutMs_, 65536, &timedOut)) {
         if (timedOut) {
             // A controller that never confirms would leave a connection that never gets ready.
             ErrorNr = 103;
@@ -289,7 +295,7 @@ bool TzarvoConnectorSocket::POST(
         FxAppToken = QStringLiteral("GETNEW");
     const QByteArray data = ConnectorFraming::BuildRequest(Command, RequestVersion, RequestSubVersion,
         optionStrings, FxAppToken, FxUsername, FxPassword, FxSharedKey);
-    if (!FConnectedX || !sock_.writeAll(data, GetLinkConfig().replyTimeoutMs)) {
+    if (!FConnectedX || !sock_.writeAll(data, replyTimeoutMs_)) {
         ErrorNr = 102;
         zDisconnect();
         return false;
@@ -301,7 +307,7 @@ bool TzarvoConnectorSocket::POST(
 
 bool TzarvoConnectorSocket::readReplyHeader()
 {
-    const int timeout = GetLinkConfig().replyTimeoutMs;
+    const int timeout = replyTimeoutMs_;
     TLinkSocket::Wait w;
     do {
         w = sock_.waitReadable(timeout);
@@ -405,7 +411,7 @@ QByteArray TzarvoConnectorSocket::readBuffer()
     if (Closing.load() || FContentLength <= 0)
         return {};
     QByteArray out;
-    if (!FConnectedX || !sock_.readExact(FContentLength, out, GetLinkConfig().replyTimeoutMs)) {
+    if (!FConnectedX || !sock_.readExact(FContentLength, out, replyTimeoutMs_)) {
         lastReadOk_ = false;
         return {};
     }
@@ -421,5 +427,5 @@ bool TzarvoConnectorSocket::writeln(const QString& S)
 {
     if (Closing.load() || !FConnectedX)
         return false;
-    return sock_.writeAll(S.toUtf8() + "\r\n", GetLinkConfig().replyTimeoutMs);
+    return sock_.writeAll(S.toUtf8() + "\r\n", replyTimeoutMs_);
 }

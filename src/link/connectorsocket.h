@@ -128,4 +128,5 @@ private:
     std::atomic<bool> Closing {false};
     TLinkSocket sock_;
     bool lastReadOk_ = true;
+    int replyTimeoutMs_ = 30000;
 };

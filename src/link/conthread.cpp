@@ -10,10 +10,16 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
 std::atomic<int> liveRuns {0};
+std::mutex finishMutex;
+std::condition_variable finishSignal;
 } // namespace
 
 bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
@@ -45,6 +51,15 @@ TzarvoConThread::~TzarvoConThread() = default;
 int TzarvoConThread::LiveCount()
 {
     return liveRuns.load();
+}
+
+bool TzarvoConThread::WaitFinished(const std::vector<TzarvoConThread*>& threads, int timeoutMs)
+{
+    std::unique_lock lock(finishMutex);
+    return finishSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::all_of(
+            threads.begin(), threads.end(), [](TzarvoConThread* t) { return !t || t->finished.load(); });
+    });
 }
 
 void TzarvoConThread::CloseCon()
@@ -138,17 +153,55 @@ void TzarvoConThread::start()
             QMutexLocker lock(&self->sendMutex_);
             self->runEnded_.store(true);
         }
-        self->finished.store(true);
+        {
+            std::lock_guard lock(finishMutex);
+            self->finished.store(true);
+        }
+        finishSignal.notify_all();
         liveRuns.fetch_sub(1);
     }).detach();
 }
 
 void TzarvoConThread::post(std::function<void(TzarvoConListener&)> fn)
 {
-    PostToUiThread([self = shared_from_this(), fn = std::move(fn)] {
-        if (self->Listener)
-            fn(*self->Listener);
+    enqueue([this, fn = std::move(fn)] {
+        if (Listener)
+            fn(*Listener);
     });
+}
+
+// Hand-overs wait in one queue and reach the UI thread in the order they arose; one queued call
+// takes a run of them, so a busy connection does not wake the UI thread for every reply.
+void TzarvoConThread::enqueue(std::function<void()> fn)
+{
+    bool postDrain = false;
+    {
+        QMutexLocker lock(&handoverMutex_);
+        handovers_.push_back(std::move(fn));
+        postDrain = !drainPosted_;
+        drainPosted_ = true;
+    }
+    if (postDrain)
+        PostToUiThread([self = shared_from_this()] { self->drain(); });
+}
+
+void TzarvoConThread::drain()
+{
+    // A bounded run, so a flood of replies cannot hold the UI thread.
+    for (int n = 0; n < 64; ++n) {
+        std::function<void()> fn;
+        {
+            QMutexLocker lock(&handoverMutex_);
+            if (handovers_.empty()) {
+                drainPosted_ = false;
+                return;
+            }
+            fn = std::move(handovers_.front());
+            handovers_.pop_front();
+        }
+        fn();
+    }
+    PostToUiThread([self = shared_from_this()] { self->drain(); });
 }
 
 void TzarvoConThread::postReport(Report r)
@@ -223,9 +276,9 @@ void TzarvoConThread::postAccountChange(const TAccountChange& c)
 {
     // Applied even for a thread that reports nothing more: it is about the account, and the
     // account is found by its id, so a removed one is simply skipped.
-    PostToUiThread([self = shared_from_this(), c, id = accountId] {
-        if (ApplyAccountChange(id, c) && self->Listener)
-            self->Listener->onAccountChanged(self.get(), c.save);
+    enqueue([this, c, id = accountId] {
+        if (ApplyAccountChange(id, c) && Listener)
+            Listener->onAccountChanged(this, c.save);
     });
 }
 
@@ -450,6 +503,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         if (stopping.load())
             return false;
         bool activity = false;
+        bool wrote = false;
         if (!pending) {
             Outgoing next;
             if (takeNext(next)) {
@@ -459,6 +513,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         }
         if (pending && parser.ready()) {
             activity = true;
+            wrote = true;
             if (!con.POST(pending->command, pending->version, pending->subVersion,
                     pending->hasBody ? &pending->body : nullptr)) {
                 lostWith = 102;
@@ -471,7 +526,8 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             lastProgress = LinkMonotonicMs();
         }
         QByteArray got;
-        if (!con.readAvailable(got)) {
+        // Right after a write the answer cannot be there yet: the wait below tells when it is.
+        if (!wrote && !con.readAvailable(got)) {
             connected.store(false);
             break;
         }
@@ -519,9 +575,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         const qint64 now = LinkMonotonicMs();
         if (activity) {
             lastActivity = now;
-            continue;
-        }
-        if (parser.ready() && !pending && now - lastActivity > 100) {
+            if (!wrote)
+                continue;
+        } else if (parser.ready() && !pending && now - lastActivity > 100) {
             if (!con.writeln(QStringLiteral("*"))) {
                 connected.store(false);
                 break;

@@ -84,6 +84,8 @@ public:
 
     // Runs that have not ended, process-wide (tests and benchmarks).
     static int LiveCount();
+    // Waits until every given thread has finished, at most timeoutMs; true when they have.
+    static bool WaitFinished(const std::vector<TzarvoConThread*>& threads, int timeoutMs);
 
 private:
     TzarvoConThread() = default;
@@ -107,6 +109,8 @@ private:
     void failDropped(std::deque<Outgoing>& dropped, int errorNr);
 
     // Hand-overs (queued on the UI thread, in order).
+    void enqueue(std::function<void()> fn);
+    void drain();
     void post(std::function<void(TzarvoConListener&)> fn);
     void postReport(Report r);
     void postStatus(const QString& block);
@@ -122,6 +126,9 @@ private:
     std::deque<Outgoing> sendList_;
     QMutex conMutex_;
     TzarvoConnectorSocket* con_ = nullptr;
+    QMutex handoverMutex_;
+    std::deque<std::function<void()>> handovers_;
+    bool drainPosted_ = false;
     QMutex statusMutex_;
     QString statusString_;
     std::shared_ptr<TzarvoConListener> logProbe_;

@@ -53,10 +53,18 @@ QString stripQuotes(QString v)
 // whole run: loading the store is the slow part of a handshake.
 SSL_CTX* httpsContext(const QString& caFile)
 {
-    static QMutex mutex;
-    static QMap<QString, SSL_CTX*> contexts;
-    QMutexLocker lock(&mutex);
-    if (SSL_CTX* c = contexts.value(caFile, nullptr))
+    struct Contexts {
+        QMutex mutex;
+        QMap<QString, SSL_CTX*> map;
+        ~Contexts()
+        {
+            for (SSL_CTX* c : std::as_const(map))
+                SSL_CTX_free(c);
+        }
+    };
+    static Contexts contexts;
+    QMutexLocker lock(&contexts.mutex);
+    if (SSL_CTX* c = contexts.map.value(caFile, nullptr))
         return c;
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     if (!ctx)
@@ -67,7 +75,7 @@ SSL_CTX* httpsContext(const QString& caFile)
     if (!caFile.isEmpty())
         SSL_CTX_load_verify_locations(ctx, caFile.toLocal8Bit().constData(), nullptr);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-    contexts.insert(caFile, ctx);
+    contexts.map.insert(caFile, ctx);
     return ctx;
 }
 

@@ -177,7 +177,8 @@ bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QStri
     return fail(why);
 }
 
-bool TLinkSocket::startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutMs, QString* error)
+bool TLinkSocket::startTls(
+    SSL_CTX* ctx, const QString& verifyName, int timeoutMs, QString* error, void* appData)
 {
     certRefused_ = false;
     auto fail = [&](const QString& why) {
@@ -192,6 +193,7 @@ bool TLinkSocket::startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutM
     if (!ssl_)
         return fail(lastSslError());
     SSL_set_mode(ssl_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_set_app_data(ssl_, appData);
     SSL_set_fd(ssl_, fd_);
     if (!verifyName.isEmpty()) {
         const QByteArray name = verifyName.toUtf8();
@@ -205,7 +207,6 @@ bool TLinkSocket::startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutM
             SSL_set_tlsext_host_name(ssl_, name.constData());
         }
     }
-    // Whatever was buffered in plain text (the relay's answer) stays outside the TLS stream.
     const qint64 deadline = LinkMonotonicMs() + timeoutMs;
     for (;;) {
         ERR_clear_error();
@@ -302,6 +303,9 @@ bool TLinkSocket::fillFromSocket(qsizetype maxBytes)
             if (n > 0) {
                 rbuf_.append(buf, n);
                 got += n;
+                // A short read drained what had arrived; asking again would only say so.
+                if (n < want && SSL_pending(ssl_) == 0)
+                    break;
                 continue;
             }
             const int err = SSL_get_error(ssl_, n);
@@ -314,6 +318,8 @@ bool TLinkSocket::fillFromSocket(qsizetype maxBytes)
         if (n > 0) {
             rbuf_.append(buf, n);
             got += n;
+            if (n < want)
+                break;
             continue;
         }
         if (n < 0 && errno == EINTR)

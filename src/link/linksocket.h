@@ -28,8 +28,9 @@ public:
     bool connectTcp(const QString& host, int port, int timeoutMs, QString* error = nullptr);
     // TLS client handshake on the connected socket. verifyName: host name or IP address the
     // certificate must carry (standard verification); empty when ctx decides by its own
-    // callback. The context may be freed after the call.
-    bool startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutMs, QString* error = nullptr);
+    // callback, which finds appData with SSL_get_app_data. The context may be freed after the call.
+    bool startTls(SSL_CTX* ctx, const QString& verifyName, int timeoutMs, QString* error = nullptr,
+        void* appData = nullptr);
     bool isOpen() const { return fd_ >= 0; }
     bool isTls() const { return ssl_ != nullptr; }
     // The peer closed its side, or a read failed.

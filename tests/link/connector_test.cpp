@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -327,6 +328,45 @@ TEST_F(Link, RejectedCertificateOnTheRace)
     ASSERT_EQ(events.succeeded.size(), 1);
     EXPECT_EQ(account.appcert, ctl.cert()->fingerprintHex());
     EXPECT_EQ(events.settingsChanged, changesBefore + 1);
+}
+
+TEST_F(Link, UnknownCertificateIsLearntFromTheWebServiceOverVerifiedHttps)
+{
+    FakeController ctl;
+    const KeyCertPtr ca = MakeCA(QStringLiteral("service root"));
+    HttpServer service(
+        [&](const HttpRequest& r, int) {
+            const QByteArray body = r.requestLine.startsWith("POST /iphone/getAppCert.php")
+                ? "OK " + ctl.cert()->fingerprintHex().toLatin1()
+                : QByteArray("-1");
+            return HttpReply(200, "OK", body,
+                {"Content-Type: text/plain", "Content-Length: " + QByteArray::number(body.size())});
+        },
+        MakeLeaf(*ca, QStringLiteral("127.0.0.1")));
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    QFile f(caFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ca->certPem());
+    f.close();
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.webServiceBase = service.url(QString());
+    cfg.httpsCaFile = caFile;
+    SetLinkConfig(cfg);
+    local(ctl);
+    account.RemoteHost = QStringLiteral("box.example");
+
+    ASSERT_TRUE(connect());
+    ASSERT_EQ(events.failed.size(), 1);
+    EXPECT_EQ(std::get<0>(events.failed[0]), 101);
+    EXPECT_EQ(events.sslFails, 1);
+    EXPECT_EQ(account.appcert, ctl.cert()->fingerprintHex());
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(service.requests()[0].body.contains("host=box.example&username=anna&password=pw"));
+
+    events.failed.clear();
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(events.succeeded.size(), 1);
 }
 
 TEST_F(Link, RejectedCertificateOnAOneShotRequestFailsItOnce)

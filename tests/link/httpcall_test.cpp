@@ -22,59 +22,6 @@ using testutil::waitUntil;
 
 namespace {
 
-// A scripted HTTP server (optionally TLS) that records every request.
-class HttpServer {
-public:
-    using Script = std::function<QByteArray(const HttpRequest&, int index)>;
-    explicit HttpServer(Script script, KeyCertPtr tls = {})
-        : script_(std::move(script))
-        , tls_(std::move(tls))
-    {
-        if (tls_)
-            ctx_ = MakeServerCtx(*tls_);
-        server_ = std::make_unique<Server>([this](Conn& c) {
-            if (ctx_ && !c.startTls(ctx_))
-                return;
-            HttpRequest r;
-            if (!ReadHttpRequest(c, r))
-                return;
-            int index;
-            {
-                QMutexLocker lock(&mutex_);
-                index = int(requests_.size());
-                requests_ << r;
-            }
-            c.write(script_(r, index));
-        });
-    }
-    ~HttpServer()
-    {
-        server_->stop();
-        SSL_CTX_free(ctx_);
-    }
-    int port() const { return server_->port(); }
-    QList<HttpRequest> requests() const
-    {
-        QMutexLocker lock(&mutex_);
-        return requests_;
-    }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("%1://127.0.0.1:%2%3")
-            .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
-            .arg(port())
-            .arg(path);
-    }
-
-private:
-    Script script_;
-    KeyCertPtr tls_;
-    SSL_CTX* ctx_ = nullptr;
-    std::unique_ptr<Server> server_;
-    mutable QMutex mutex_;
-    QList<HttpRequest> requests_;
-};
-
 struct Outcome {
     int calls = 0;
     int status = 0;
@@ -186,8 +133,9 @@ TEST_F(HttpCall, RepliesOfDifferentShapes)
         EXPECT_EQ(o.calls, 1) << c.what;
         EXPECT_EQ(o.status, c.status) << c.what;
         EXPECT_EQ(o.text, c.text) << c.what;
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(call.BodyStream, c.stream) << c.what;
+        }
     }
 }
 
@@ -254,8 +202,9 @@ TEST_F(HttpCall, ChallengesWithoutAnAnswer)
         call.SetAuth(QStringLiteral("u"), QStringLiteral("p"));
         EXPECT_EQ(run(call, srv.url(QStringLiteral("/"))).status, -4) << c.what;
         ASSERT_EQ(srv.requests().size(), c.requests) << c.what;
-        if (c.requests == 2)
+        if (c.requests == 2) {
             EXPECT_TRUE(srv.requests()[1].header("Authorization").isEmpty()) << c.what;
+        }
     }
 }
 

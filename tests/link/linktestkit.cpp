@@ -651,4 +651,46 @@ bool ReadHttpRequest(Conn& c, HttpRequest& r, int timeoutMs)
     return true;
 }
 
+HttpServer::HttpServer(Script script, KeyCertPtr tls)
+    : script_(std::move(script))
+    , tls_(std::move(tls))
+{
+    if (tls_)
+        ctx_ = MakeServerCtx(*tls_);
+    server_ = std::make_unique<Server>([this](Conn& c) {
+        if (ctx_ && !c.startTls(ctx_))
+            return;
+        HttpRequest r;
+        if (!ReadHttpRequest(c, r))
+            return;
+        int index;
+        {
+            QMutexLocker lock(&mutex_);
+            index = int(requests_.size());
+            requests_ << r;
+        }
+        c.write(script_(r, index));
+    });
+}
+
+HttpServer::~HttpServer()
+{
+    server_->stop();
+    SSL_CTX_free(ctx_);
+}
+
+QList<HttpRequest> HttpServer::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
+}
+
+QString HttpServer::url(const QString& path) const
+{
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port())
+        .arg(path);
+}
+
 } // namespace linktest

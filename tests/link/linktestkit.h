@@ -187,4 +187,24 @@ struct HttpRequest {
 };
 bool ReadHttpRequest(Conn& c, HttpRequest& r, int timeoutMs = 5000);
 
+// A scripted HTTP server (TLS when given a certificate) that records every request.
+class HttpServer {
+public:
+    using Script = std::function<QByteArray(const HttpRequest&, int index)>;
+    explicit HttpServer(Script script, KeyCertPtr tls = {});
+    ~HttpServer();
+    int port() const { return server_->port(); }
+    QList<HttpRequest> requests() const;
+    // "http(s)://127.0.0.1:port" + path.
+    QString url(const QString& path) const;
+
+private:
+    Script script_;
+    KeyCertPtr tls_;
+    SSL_CTX* ctx_ = nullptr;
+    std::unique_ptr<Server> server_;
+    mutable QMutex mutex_;
+    QList<HttpRequest> requests_;
+};
+
 } // namespace linktest

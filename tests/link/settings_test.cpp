@@ -162,10 +162,11 @@ TEST_F(AccountRecord, EveryVersionReadsWithItsDefaults)
         EXPECT_EQ(s.deviceHasPWRSetup, v >= 12);
         EXPECT_EQ(s.preferedDesign, v >= 12 ? 5 : -2);
         EXPECT_EQ(s.AlertSinceWhen, v >= 2 ? 5000000000LL : 0);
-        if (v >= 5)
+        if (v >= 5) {
             EXPECT_EQ(s.cliID, 777);
-        else
+        } else {
             EXPECT_GT(s.cliID, 0); // made up when the record has none
+        }
         EXPECT_TRUE(s.useZCS);
         EXPECT_EQ(s.appcert, v >= 9 ? x.appcert : QString());
         EXPECT_EQ(s.designType, v >= 10 ? 2 : 0);

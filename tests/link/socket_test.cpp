@@ -104,8 +104,9 @@ TEST_F(ControllerSocket, ReplyHeaderFailures)
         ASSERT_TRUE(s.ConnectSSL()) << c.what;
         EXPECT_FALSE(s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr)) << c.what;
         EXPECT_EQ(s.ErrorNr, c.errorNr) << c.what;
-        if (c.status)
+        if (c.status) {
             EXPECT_EQ(s.FStatusCode, c.status) << c.what;
+        }
         EXPECT_FALSE(s.FConnectedX) << c.what; // a failed request ends its connection
     }
 }

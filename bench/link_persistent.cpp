@@ -1,0 +1,301 @@
+// The controller link over loopback TLS against an in-process controller: requests per second
+// on the standing connection and the time from Reconnect to connected, each beside the same
+// work done with bare OpenSSL calls; and memory around 200 connect/drop cycles.
+#include "base/request.h"
+#include "link/connector.h"
+#include "link/linkconfig.h"
+#include "link/linkservices.h"
+#include "link/settings.h"
+
+// The loopback peers of the link tests, built into this program rather than copied.
+#include "../tests/link/linktestkit.cpp"
+#include "../tests/link/linktestkit.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <openssl/ssl.h>
+
+#include <netinet/tcp.h>
+
+using namespace linktest;
+
+namespace {
+
+const QByteArray kRequestBody = "version=2";
+
+// The loop the rig's handlers wake; runs until done() holds.
+QEventLoop* waiting = nullptr;
+void wake()
+{
+    if (waiting)
+        waiting->quit();
+}
+void runUntil(const std::function<bool()>& done, bool poll = false)
+{
+    static QEventLoop loop;
+    QEventLoop* outer = waiting;
+    waiting = &loop;
+    // Threads that end without a report are looked at now and then.
+    QTimer tick;
+    if (poll) {
+        QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+        tick.start(5);
+    }
+    while (!done())
+        loop.exec();
+    waiting = outer;
+}
+
+struct LinkRig {
+    FakeController ctl;
+    TzarvoSettings account;
+    TzarvoConnector connector;
+    int answered = 0;
+    int connected = 0;
+    int disconnected = 0;
+
+    LinkRig()
+    {
+        account.appcert = ctl.cert()->fingerprintHex();
+        account.LocalHost = QStringLiteral("127.0.0.1");
+        account.LocalPort = ctl.port();
+        account.Username = QStringLiteral("anna");
+        account.Password = QStringLiteral("pw");
+        account.SharedKey = QStringLiteral("sk");
+        connector.settings = &account;
+        connector.onRequestSucces = [this](TzarvoRequest*) {
+            ++answered;
+            wake();
+        };
+        connector.onConnectionSucces = [this](int, const QString&) {
+            ++connected;
+            wake();
+        };
+        connector.onConnectionDisconnected = [this](const QString&) {
+            ++disconnected;
+            wake();
+        };
+    }
+    void bothSides()
+    {
+        account.RemoteHost = QStringLiteral("127.0.0.1");
+        account.RemotePort = ctl.port();
+    }
+    bool connect()
+    {
+        const int before = connected;
+        connector.Reconnect();
+        runUntil([&] { return connected > before; });
+        return connector.activeCon != nullptr;
+    }
+};
+
+void BM_PersistentStatusRequest(benchmark::State& state)
+{
+    LinkRig rig;
+    if (!rig.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    TzarvoRequest r;
+    r.postcom = QStringLiteral("/iphone/status");
+    r.postver = 2;
+    for (auto _ : state) {
+        const int before = rig.answered;
+        rig.connector.RequestEx(&r, true, 0);
+        runUntil([&] { return rig.answered > before; });
+    }
+    state.SetItemsProcessed(state.iterations());
+    rig.connector.Disconnect();
+}
+BENCHMARK(BM_PersistentStatusRequest)->UseRealTime();
+
+// Throughput: requests queued on the standing connection go out one after the other as the
+// controller becomes ready, while their replies reach the UI thread in parallel.
+void BM_PersistentStatusRequestQueued(benchmark::State& state)
+{
+    LinkRig rig;
+    if (!rig.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const int batch = int(state.range(0));
+    std::vector<std::unique_ptr<TzarvoRequest>> requests;
+    for (int i = 0; i < batch; ++i) {
+        requests.push_back(std::make_unique<TzarvoRequest>());
+        requests.back()->postcom = QStringLiteral("/iphone/status");
+        requests.back()->postver = 2;
+    }
+    for (auto _ : state) {
+        const int target = rig.answered + batch;
+        for (auto& r : requests)
+            rig.connector.RequestEx(r.get(), true, 0);
+        runUntil([&] { return rig.answered >= target; });
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    rig.connector.Disconnect();
+}
+BENCHMARK(BM_PersistentStatusRequestQueued)->Arg(32)->UseRealTime();
+
+// The same exchange with bare OpenSSL calls on one thread: the floor for the link.
+struct BareClient {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = nullptr;
+    int fd = -1;
+    QByteArray buf;
+
+    bool connect(int port)
+    {
+        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return false;
+        ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        return SSL_connect(ssl) == 1;
+    }
+    bool send(const QByteArray& b) { return SSL_write(ssl, b.constData(), int(b.size())) == b.size(); }
+    bool readUntil(const QByteArray& needle)
+    {
+        char tmp[16384];
+        while (!buf.contains(needle)) {
+            const int n = SSL_read(ssl, tmp, sizeof tmp);
+            if (n <= 0)
+                return false;
+            buf.append(tmp, n);
+        }
+        buf.remove(0, buf.indexOf(needle) + needle.size());
+        return true;
+    }
+    QByteArray request(const QByteArray& command)
+    {
+        return "POST " + command
+            + "\r\nContent-Length: 38\r\nAppToken: GETNEW\r\nUser-Agent: ZArvo/1.0\r\n\r\n"
+              "username=anna\r\npassword=pw\r\nsk=sk\r\nversion=2\r\n\r\n";
+    }
+    bool start() { return send(request("setPC")) && readUntil("NEXTCOMMAND"); }
+    ~BareClient()
+    {
+        if (ssl) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        SSL_CTX_free(ctx);
+    }
+};
+
+void BM_BareOpenSSLStatusRequest(benchmark::State& state)
+{
+    FakeController ctl;
+    BareClient c;
+    if (!c.connect(ctl.port()) || !c.start()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const QByteArray req = c.request("/iphone/status");
+    for (auto _ : state) {
+        if (!c.send(req) || !c.readUntil(kEndMarker + "NEXTCOMMAND")) {
+            state.SkipWithError("lost");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareOpenSSLStatusRequest)->UseRealTime();
+
+void BM_ReconnectToConnected(benchmark::State& state)
+{
+    LinkRig rig;
+    rig.bothSides();
+    for (auto _ : state) {
+        if (!rig.connect()) {
+            state.SkipWithError("no connection");
+            return;
+        }
+    }
+    rig.connector.Disconnect();
+}
+BENCHMARK(BM_ReconnectToConnected)->UseRealTime();
+
+void BM_BareHandshakeAndPersistentStart(benchmark::State& state)
+{
+    FakeController ctl;
+    for (auto _ : state) {
+        BareClient c;
+        if (!c.connect(ctl.port()) || !c.start()) {
+            state.SkipWithError("no connection");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_BareHandshakeAndPersistentStart)->UseRealTime();
+
+long rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// 200 connects, alternately dropped by the controller and disconnected by the client.
+void BM_ConnectDropCycles(benchmark::State& state)
+{
+    LinkRig rig;
+    rig.connect(); // warm up: contexts, the first thread, the allocator
+    rig.connector.Disconnect();
+    const long before = rssKb();
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            if (!rig.connect()) {
+                state.SkipWithError("no connection");
+                return;
+            }
+            if (i % 2 == 0) {
+                const int lost = rig.disconnected;
+                rig.ctl.dropAll();
+                runUntil([&] { return rig.disconnected > lost; });
+            } else {
+                rig.connector.Disconnect();
+            }
+        }
+    }
+    runUntil([] { return TzarvoConThread::LiveCount() == 0; }, true);
+    state.counters["rss_before_kB"] = double(before);
+    state.counters["rss_after_kB"] = double(rssKb());
+    state.counters["threads_left"] = double(TzarvoConThread::LiveCount());
+}
+BENCHMARK(BM_ConnectDropCycles)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    InstallLinkServices();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
