@@ -38,6 +38,9 @@ constexpr int kKeychainWaitMs = 3000;
 
 QMutex keyMutex;
 std::optional<QByteArray> cachedKey;
+// A key file left from a run that could not reach the secret service: what it protected still
+// opens while the secret service holds the main key.
+std::optional<QByteArray> fileKeyBeside;
 KeySource cachedSource = KeySource::None;
 std::atomic<bool> useSecretService {true};
 
@@ -163,6 +166,8 @@ std::optional<QByteArray> masterKey()
         if (read.result == KeychainResult::Found && read.data.size() == kKeyLen) {
             cachedKey = read.data;
             cachedSource = KeySource::SecretService;
+            if (QFile::exists(KeyFilePath()))
+                fileKeyBeside = readKeyFile();
             return cachedKey;
         }
     }
@@ -195,6 +200,18 @@ std::optional<QByteArray> currentKey()
     return masterKey();
 }
 
+// The key that made a protected value, found by the key id stored with it.
+std::optional<QByteArray> keyWithId(const QByteArray& id)
+{
+    QMutexLocker lock(&keyMutex);
+    const auto primary = masterKey();
+    if (primary && keyId(*primary) == id)
+        return primary;
+    if (fileKeyBeside && keyId(*fileKeyBeside) == id)
+        return fileKeyBeside;
+    return std::nullopt;
+}
+
 struct CipherCtx {
     EVP_CIPHER_CTX* p = EVP_CIPHER_CTX_new();
     ~CipherCtx() { EVP_CIPHER_CTX_free(p); }
@@ -222,6 +239,7 @@ void ForgetCachedKey()
 {
     QMutexLocker lock(&keyMutex);
     cachedKey.reset();
+    fileKeyBeside.reset();
     cachedSource = KeySource::None;
 }
 
@@ -275,8 +293,8 @@ std::optional<QString> Unprotect(const QString& stored)
     if (!decoded || decoded.decoded.size() < kKeyIdLen + kNonceLen + kTagLen)
         return std::nullopt;
     const QByteArray& blob = decoded.decoded;
-    const auto key = currentKey();
-    if (!key || blob.left(kKeyIdLen) != keyId(*key))
+    const auto key = keyWithId(blob.left(kKeyIdLen));
+    if (!key)
         return std::nullopt;
     const QByteArray nonce = blob.mid(kKeyIdLen, kNonceLen);
     QByteArray tag = blob.mid(kKeyIdLen + kNonceLen, kTagLen);

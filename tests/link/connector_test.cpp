@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,42 @@ TEST_F(Link, BothSidesFailWithTheRelayReasonFirst)
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(events.failed[0], std::make_tuple(111, 98, QStringLiteral("Could not connect.")));
     EXPECT_EQ(connector->status, 1);
+}
+
+TEST_F(Link, RemoteSideThroughTheRelay)
+{
+    FakeController ctl;
+    trust(ctl);
+    std::unique_ptr<FakeRelay> relay;
+    SetHttpsPostImpl([&](const QString&, const QByteArray&) {
+        return HttpsPostResult {true, 200,
+            QStringLiteral("%1 1 9 127.0.0.1 %2").arg(QString(64, QLatin1Char('B'))).arg(relay->port()), {}};
+    });
+    account.RemoteHost = QStringLiteral("box.example");
+    account.useZCS = true;
+    account.cliID = 77;
+
+    relay = std::make_unique<FakeRelay>(QList<QByteArray> {"OK"}, ctl.port());
+    ASSERT_TRUE(connect());
+    ASSERT_EQ(events.succeeded.size(), 1);
+    EXPECT_FALSE(connector->local);
+    EXPECT_EQ(relay->hellos().size(), 1);
+    EXPECT_EQ(qFromLittleEndian<qint32>(relay->hellos()[0].constData() + 16), 9);
+    EXPECT_EQ(qFromLittleEndian<qint64>(relay->hellos()[0].constData() + 36), 77);
+
+    // A one-shot request afterwards takes the same road.
+    auto r = request(QStringLiteral("/iphone/profiles"));
+    connector->RequestEx(r.get(), false, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    EXPECT_EQ(relay->hellos().size(), 2);
+
+    // A relay that refuses ends the race with its number, not in silence.
+    connector->Disconnect();
+    relay = std::make_unique<FakeRelay>(QList<QByteArray> {"NO"}, ctl.port());
+    events.succeeded.clear();
+    ASSERT_TRUE(connect());
+    ASSERT_EQ(events.failed.size(), 1);
+    EXPECT_EQ(std::get<0>(events.failed[0]), -2);
 }
 
 TEST_F(Link, NoHostAtAll)
