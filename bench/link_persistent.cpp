@@ -233,6 +233,20 @@ void BM_ReconnectToConnected(benchmark::State& state)
 }
 BENCHMARK(BM_ReconnectToConnected)->UseRealTime();
 
+// The same with the local side alone: what the second side of the race costs.
+void BM_ReconnectToConnectedOneSide(benchmark::State& state)
+{
+    LinkRig rig;
+    for (auto _ : state) {
+        if (!rig.connect()) {
+            state.SkipWithError("no connection");
+            return;
+        }
+    }
+    rig.connector.Disconnect();
+}
+BENCHMARK(BM_ReconnectToConnectedOneSide)->UseRealTime();
+
 void BM_BareHandshakeAndPersistentStart(benchmark::State& state)
 {
     FakeController ctl;

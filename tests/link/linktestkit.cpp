@@ -345,16 +345,29 @@ void Server::acceptLoop()
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         accepted_.fetch_add(1);
         QMutexLocker lock(&mutex_);
-        clientFds_.push_back(fd);
-        workers_.emplace_back([this, fd] {
-            {
-                Conn c(fd);
-                handler_(c);
+        // Threads whose connection ended are joined, so a long run keeps no stacks around.
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
             }
-            QMutexLocker l(&mutex_);
-            clientFds_.erase(std::remove(clientFds_.begin(), clientFds_.end(), fd), clientFds_.end());
-            ::close(fd);
-        });
+        }
+        clientFds_.push_back(fd);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, fd, done] {
+                                {
+                                    Conn c(fd);
+                                    handler_(c);
+                                }
+                                QMutexLocker l(&mutex_);
+                                clientFds_.erase(
+                                    std::remove(clientFds_.begin(), clientFds_.end(), fd), clientFds_.end());
+                                ::close(fd);
+                                done->store(true);
+                            }),
+            done});
     }
 }
 
@@ -365,15 +378,15 @@ void Server::stop()
     if (acceptThread_.joinable())
         acceptThread_.join();
     ::close(listenFd_);
-    std::vector<std::thread> workers;
+    std::vector<Worker> workers;
     {
         QMutexLocker lock(&mutex_);
         for (int fd : clientFds_)
             ::shutdown(fd, SHUT_RDWR);
         workers.swap(workers_);
     }
-    for (auto& t : workers)
-        t.join();
+    for (auto& w : workers)
+        w.thread.join();
 }
 
 // ---- controller ----

@@ -87,7 +87,11 @@ private:
     std::atomic<bool> stopping_ {false};
     std::thread acceptThread_;
     QMutex mutex_;
-    std::vector<std::thread> workers_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers_;
     std::vector<int> clientFds_;
 };
 
