@@ -6,6 +6,7 @@
 #include "base/typedvalue.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -301,6 +302,31 @@ QString TLocalImages::iconName(int number)
     return QStringLiteral("IM%1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// The picture files beside the program, by lower-case name: configurations and code name
+// pictures without regard to case, as built-in resources are named. Only plain file names are
+// looked up, so a name from a configuration never reaches outside the folder.
+QString pictureFilePath(const QString& file)
+{
+    static QHash<QString, QString> byName;
+    static QDateTime listedAt;
+    if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')))
+        return QString();
+    const QDir dir(ExeFolder() + QStringLiteral("Images"));
+    // Listed again only when the folder changed.
+    const QDateTime changed = QFileInfo(dir.path()).lastModified();
+    if (changed != listedAt || byName.isEmpty()) {
+        listedAt = changed;
+        byName.clear();
+        for (const QString& entry : dir.entryList(QDir::Files))
+            byName.insert(entry.toLower(), dir.filePath(entry));
+    }
+    return byName.value(file.toLower());
+}
+
+} // namespace
+
 QImage TLocalImages::getResourceImage(const QString& name)
 {
     auto& cache = resourceCache();
@@ -312,10 +338,11 @@ QImage TLocalImages::getResourceImage(const QString& name)
     if (const std::optional<QByteArray> data = BuiltinResource(name)) {
         img = QImage::fromData(*data);
     } else {
-        QString path = ExeFolder() + QStringLiteral("Images/") + name;
-        if (!name.contains(QLatin1Char('.')))
-            path += QStringLiteral(".png");
-        if (!QFileInfo::exists(path))
+        QString file = name;
+        if (!file.contains(QLatin1Char('.')))
+            file += QStringLiteral(".png");
+        const QString path = pictureFilePath(file);
+        if (path.isEmpty())
             return QImage();
         QImageReader reader(path);
         img = reader.read();

@@ -36,7 +36,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     if (MakeStatisticsRegistry)
         statistics_ = MakeStatisticsRegistry(owner);
     DeviceName = DefaultDeviceName();
-    demoDevice_ = std::make_unique<TDemoController>(this);
+    demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent
     DemoDevice = demoDevice_.get();
     bindDemoDevice();
 

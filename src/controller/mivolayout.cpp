@@ -1,6 +1,7 @@
 // The configuration of the current account: parsed from the controller's profile, kept in the
 // account's cache files, and the page interface built on it.
 #include "base/delayedtask.h"
+#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/log.h"
@@ -102,10 +103,14 @@ bool TMivo::parseProfileXML(const QString& xml)
         if (complete) {
             DeviceNameChanged = true;
             SetDeviceToken();
-            PruneStatusCache(accountnr);
+            // The caches go as a set and the value store is pruned only once they stand; a
+            // failed write keeps the account on its old checksum, caches and layout.
             QString error;
-            if (!WriteAccountCaches(accountnr, *basePage, *XMLstartFrame, *Alerts, &error))
+            if (!WriteAccountCaches(accountnr, *basePage, *XMLstartFrame, *Alerts, &error)) {
                 log(QStringLiteral("Mivo.parseProfileXML: caches not written: ") + error);
+                ShowWarning(QStringLiteral("Could not write local components file."));
+                return false;
+            }
             acc->MD5 = r.settings.md5;
             if (acc->preferedDesign != -2)
                 acc->preferedDesign = r.settings.preferedProfile;

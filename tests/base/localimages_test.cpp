@@ -295,9 +295,13 @@ TEST_F(ImageCache, ProgramPicturesFromTheImagesFolder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
+    // Names match the files without regard to case (asked first, before anything is cached).
+    EXPECT_EQ(TLocalImages::getResourceImage(name.toUpper()).size(), QSize(6, 3));
     EXPECT_EQ(TLocalImages::getResourceImage(name).size(), QSize(6, 3));
     EXPECT_TRUE(TLocalImages::getResourceImage(name + QStringLiteral(".broken")).isNull());
     EXPECT_TRUE(TLocalImages::getResourceImage(QStringLiteral("zzmodel-missing")).isNull());
+    // Paths never leave the folder.
+    EXPECT_TRUE(TLocalImages::getResourceImage(QStringLiteral("../Images/") + name).isNull());
     const QImage red = TLocalImages::imageNamedOfColor(name, 0xFFFF0000u);
     EXPECT_EQ(red.pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(TLocalImages::imageNamedOfColor(name, 0).pixel(0, 0), qRgb(10, 20, 30));
