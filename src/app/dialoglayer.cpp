@@ -28,6 +28,7 @@ QLabel* makeLabel(QWidget* parent, Qt::Alignment align)
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
     l->setWordWrap(true);
+    l->setProperty("zstyle", QStringLiteral("labelaboutstyle"));
     return l;
 }
 
@@ -69,13 +70,16 @@ TDialogLayer::TDialogLayer(QWidget* parent)
 
     popupbutton1_ = new QPushButton(popuppanel_);
     popupbutton2_ = new QPushButton(popuppanel_);
-    for (auto* b : {popupbutton1_, popupbutton2_})
+    for (auto* b : {popupbutton1_, popupbutton2_}) {
         b->setFocusPolicy(Qt::NoFocus);
+        b->setProperty("zstyle", QStringLiteral("buttonaboutstyle"));
+    }
     connect(popupbutton1_, &QPushButton::clicked, this, [this] { popupbutton1Click(); });
     connect(popupbutton2_, &QPushButton::clicked, this, [this] { popupbutton2Click(); });
 
     popupedit1_ = new QLineEdit(popuppanel_);
     popupedit1_->setEchoMode(QLineEdit::Password);
+    popupedit1_->setProperty("zstyle", QStringLiteral("editstyle"));
     popupedit1_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1234567890]*")), popupedit1_));
     popupedit1_->installEventFilter(this);

@@ -1,7 +1,10 @@
 #include "app/styledpanel.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 PanelLook panelLook(const QString& name)
 {

@@ -1,6 +1,7 @@
 #pragma once
-// A panel painted by its style name ("panelpopupbgstyle", "panelwindowstyle", ...). It paints
-// and forwards clicks; it places nothing.
+// A panel painted by its style name ("panelpopupbgstyle", "panelwindowstyle", ...), which it
+// carries in the property "zstyle" for the application style sheet. Without a sheet it paints
+// a plain look of its own. It paints and forwards clicks; it places nothing.
 #include "base/types.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ struct PanelLook {
     TAlphaColor border = 0;
     int radius = 0;
 };
-// The look of a named panel style; unknown names paint nothing.
+// The plain look of a named panel style when no style sheet is set; unknown names paint nothing.
 PanelLook panelLook(const QString& styleName);
 
 class TStyledPanel : public QWidget {

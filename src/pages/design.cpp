@@ -1,5 +1,8 @@
 #include "pages/design.h"
 
+#include "base/builtin.h"
+
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -140,11 +143,44 @@ void setDesign(int type, int scheme, bool autoDark, bool save)
     colorScheme = scheme;
     Q_UNUSED(autoDark);
     Q_UNUSED(save);
+    refreshStyleSheet();
 }
 
 void applyDesign()
 {
     buildSharedFonts();
+    refreshStyleSheet();
+}
+
+QString designStyleSheet()
+{
+    const auto light = BuiltinResource(QStringLiteral("AppStyle"));
+    if (!light)
+        return {};
+    QString sheet = QString::fromUtf8(*light);
+    if (isDarkScheme()) {
+        if (const auto dark = BuiltinResource(QStringLiteral("AppStyleDark")))
+            sheet += QLatin1Char('\n') + QString::fromUtf8(*dark);
+    }
+    return sheet;
+}
+
+void refreshStyleSheet()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // Setting a sheet restyles every widget: only when it really changes.
+    static bool lastDark = false;
+    static bool applied = false;
+    if (applied && lastDark == isDarkScheme())
+        return;
+    const QString sheet = designStyleSheet();
+    if (sheet.isEmpty())
+        return;
+    app->setStyleSheet(sheet);
+    applied = true;
+    lastDark = isDarkScheme();
 }
 
 const QFont& cellFont()

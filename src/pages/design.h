@@ -57,6 +57,13 @@ void setDesign(int type, int scheme, bool autoDark, bool save);
 // Rebuilds cellFont and scaledCellFont; with a controller the page interface is rebuilt too.
 void applyDesign();
 
+// The application style sheet: the built-in "AppStyle", followed by "AppStyleDark" in the
+// dark schemes. Widgets name their style in the dynamic property "zstyle". Follows setDesign
+// and applyDesign; nothing happens without the built-in sheet.
+void refreshStyleSheet();
+// The sheet for the current design ("" when there is no built-in one).
+QString designStyleSheet();
+
 // The two shared cell fonts (built on first use in the design in force).
 const QFont& cellFont();
 const QFont& scaledCellFont();
