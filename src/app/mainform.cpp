@@ -102,6 +102,17 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 5. The main window for the lower layers.
     MainForm = this;
     MainWindowObject = this;
+    {
+        QPointer<TMainForm> self(this);
+        onStatusIconClick = [self] {
+            if (self)
+                self->StatusIconClicked();
+        };
+        onHeaderClick = [self] {
+            if (self)
+                self->HeaderClick();
+        };
+    }
     // 6. The base layer: data folder, image folder, value store, version; the theme's fonts.
     InitZarvoBase();
     applyDesign();
@@ -324,6 +335,34 @@ void TMainForm::setToFullScreen(bool fs)
         setGeometry(saveLeft, saveTop, saveWidth, saveHeight);
     }
     settingSize = false;
+}
+
+void TMainForm::HeaderClick()
+{
+    if (kioskMode)
+        return;
+    if (menuBar()->isVisible()) {
+        menuBar()->hide();
+        SetFocus();
+    } else {
+        menuBar()->show();
+        menuBar()->setFocus();
+    }
+}
+
+void TMainForm::StatusIconClicked()
+{
+    if (!kioskMode) {
+        HeaderClick();
+        return;
+    }
+    if (!fullScreenMode)
+        return;
+    QPointer<TMainForm> self(this);
+    if (kioskPIN.isEmpty() || AskPIN(kioskPIN)) {
+        if (self)
+            self->setToFullScreen(false);
+    }
 }
 
 bool TMainForm::registerPowerNotification(bool doRegister)

@@ -60,6 +60,11 @@ public:
     void shutdownAndQuit();
     bool registerPowerNotification(bool doRegister);
     void setToFullScreen(bool fs);
+    // A tap on a page title: shows or hides the menu bar (never in kiosk mode).
+    void HeaderClick();
+    // A tap on the connection status icon: in kiosk mode leaves full screen (after the kiosk
+    // PIN when there is one), otherwise as a tap on the title.
+    void StatusIconClicked();
 
     // The dialogs (showPopupEx, popupYN, ShowLoadingForm, ...) and the sub-windows
     // (popupWindow2, ClosePopupWindow, ...) are those of the two layers.

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +111,40 @@ TEST(MainForm, KioskStartsFullScreenAndRefusesToClose)
     EXPECT_TRUE(appClosing);
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(form.close());
+}
+
+TEST(MainForm, KioskPinLeavesFullScreen)
+{
+    TMainForm form(options({"--kiosk=4711"}));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    ASSERT_TRUE(onStatusIconClick);
+    // A wrong PIN keeps full screen; the right one leaves it.
+    for (const char* pin : {"1234", "4711"}) {
+        QTimer::singleShot(0, [&] {
+            form.dialogs()->edit()->setText(QString::fromLatin1(pin));
+            form.dialogs()->button2()->click();
+        });
+        onStatusIconClick();
+        EXPECT_EQ(fullScreenMode, QLatin1String(pin) != QLatin1String("4711")) << pin;
+    }
+    // The title never opens the menu bar in kiosk mode.
+    onHeaderClick();
+    EXPECT_FALSE(form.menuBar()->isVisible());
+    form.shutdownAndQuit();
+}
+
+TEST(MainForm, KioskWithoutPinLeavesAtOnce)
+{
+    TMainForm form(options({"--kiosk"}));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    onStatusIconClick();
+    EXPECT_FALSE(fullScreenMode);
+    EXPECT_TRUE(form.dialogs()->queue().empty());
+    form.shutdownAndQuit();
 }
 
 TEST(MainForm, ShutdownRunsOnceAndSavesTheValueStore)

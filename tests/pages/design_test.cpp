@@ -1,5 +1,8 @@
 #include "pages/design.h"
 
+#include "base/builtin.h"
+
+#include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -342,4 +345,21 @@ TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
     setDesign(1, 4, false, true);
     EXPECT_EQ(getDesignType(), 1);
     EXPECT_EQ(getColorScheme(), 4);
+}
+
+TEST_F(Design, StyleSheetFollowsTheDarkSchemes)
+{
+    if (!BuiltinResourceExists(QStringLiteral("AppStyle"))
+        || !BuiltinResourceExists(QStringLiteral("AppStyleDark")))
+        GTEST_SKIP() << "no built-in style sheets in this build";
+    const QString dark = QString::fromUtf8(*BuiltinResource(QStringLiteral("AppStyleDark")));
+    setDesign(1, 1, false, false);
+    EXPECT_FALSE(designStyleSheet().contains(dark));
+    EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
+    setDesign(1, 5, false, false);
+    EXPECT_TRUE(designStyleSheet().endsWith(dark));
+    EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
+    setDesign(0, 5, false, false);
+    EXPECT_FALSE(qApp->styleSheet().contains(dark));
+    qApp->setStyleSheet(QString());
 }
