@@ -1,12 +1,18 @@
 #include "app/mainform.h"
 
 #include "app/functionwindows.h"
+#include "app/layoutload.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
+#include "base/localimages.h"
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
+#include "controller/mivo.h"
+#include "link/connectorapi.h"
+#include "link/settings.h"
 #include "pages/design.h"
+#include "pages/pagecomponent.h"
 #include "pages/scrollboxfix.h"
 
 #include <QCloseEvent>
@@ -46,6 +52,19 @@ Qt::WindowStates toQt(StartWindowState s)
         break;
     }
     return Qt::WindowNoState;
+}
+
+// The window state kept in the settings file: 0 normal, 1 minimised, 2 maximised, 9 full screen.
+StartWindowState fromSaved(int winState)
+{
+    switch (winState) {
+    case 1:
+        return StartWindowState::Minimized;
+    case 2:
+        return StartWindowState::Maximized;
+    default:
+        return StartWindowState::Normal;
+    }
 }
 
 StartWindowState fromQt(Qt::WindowStates s)
@@ -126,16 +145,45 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 10. The menu bar stays hidden until asked for.
     menuBar()->hide();
 
+    // 13, 14. The controller object and the image cache.
+    createController(options);
     // 15.
     ws = fromQt(windowState());
-    // 19.
+    // 16. A settings file that cannot be read leaves the controller's defaults.
+    Mivo->loadSettings(TMivo::settingsFilePath());
+    // 17.
+    if (TzarvoSettings* acc = Mivo->currentAccount())
+        setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, false);
+    // 18.
+    menuBar()->hide();
+    // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it.
     openFullscreen = false;
+    if (Mivo->WinLeft >= 0) {
+        settingSize = true;
+        setGeometry(Mivo->WinLeft, Mivo->WinTop, Mivo->WinWidth, Mivo->WinHeight);
+        settingSize = false;
+        if (Mivo->WinState == 9)
+            openFullscreen = true;
+        else
+            ws = fromSaved(Mivo->WinState);
+    }
+    rememberBounds();
+    // 20.
+    Mivo->setActive(true);
+    images_->Load();
+    images_->tryLoadNextImage();
+    // 21.
+    Mivo->onLog = [this](const QString& text) { Log(text); };
+    // 22. The page interface from the caches (hosted by LayoutChanged).
+    loadLayout();
+    // 23.
+    Mivo->Reconnect();
 
     // 24.
     kioskMode = false;
     kioskPIN.clear();
-    wwl = x();
-    WWt = y();
+    wwl = geometry().x();
+    WWt = geometry().y();
     WWw = width();
     WWh = height();
     // 25. The command line.
@@ -168,6 +216,12 @@ TMainForm::TMainForm(const MainFormOptions& options)
 TMainForm::~TMainForm()
 {
     shutdown();
+    configuration_.reset();
+    if (Mivo == mivo_.get())
+        Mivo = nullptr;
+    mivo_.reset();
+    images_.reset();
+    PageScaleHook = nullptr;
     ClearDialogHooks();
     if (MainForm == this)
         MainForm = nullptr;
@@ -178,6 +232,55 @@ TMainForm::~TMainForm()
 void TMainForm::setFunctionWindows(TFunctionWindows* windows)
 {
     functionWindows_ = windows;
+}
+
+void TMainForm::createController(const MainFormOptions& options)
+{
+    mivo_ = options.makeController ? options.makeController(this) : MakeMivo(this);
+    Mivo = mivo_.get();
+    Mivo->Lang = CurrentLanguageCode();
+    QPointer<TMainForm> self(this);
+    Mivo->onLayoutChanged = [self] {
+        if (self)
+            self->LayoutChanged();
+    };
+    const auto hideLoading = [self] {
+        if (self)
+            self->popupbgpanel_->HideLoadingForm();
+    };
+    Mivo->onLoadProfileFailed = hideLoading;
+    Mivo->onHideLoadingForm = hideLoading;
+    Mivo->onShowLoadingForm = [self] {
+        if (self)
+            self->popupbgpanel_->ShowLoadingForm();
+    };
+    // A code-entry dialog keeps the warnings that share its flag silent.
+    popupbgpanel_->onCodeEntry = [] {
+        if (Mivo)
+            Mivo->OtherWarning = true;
+    };
+    // The theme follows the page scale the settings file holds.
+    PageScaleHook = [](double scale) {
+        setDesignScale(scale);
+        setScaledCellFontSize(16 * scale);
+    };
+
+    images_ = std::make_unique<TLocalImages>();
+    images_->hooks.accountNr = [] { return Mivo ? Mivo->accountnr : 0; };
+    images_->hooks.accountProfile = [] {
+        const TzarvoSettings* acc = Mivo ? Mivo->currentAccount() : nullptr;
+        return acc ? acc->Profile : 0;
+    };
+    images_->hooks.demoMode = [] { return Mivo && Mivo->demo != 0; };
+    images_->hooks.getLocalImage = [](TImageInfo* item) {
+        if (Mivo && item)
+            Mivo->getLocalImage(item->profile, item->identifier);
+    };
+}
+
+void TMainForm::loadLayout()
+{
+    configuration_ = std::make_unique<TLoadedConfiguration>(LoadLayoutFromCaches(*Mivo));
 }
 
 void TMainForm::bindHooks()
@@ -276,10 +379,11 @@ void TMainForm::FormActivate()
     }
     if (setToWW) {
         setToWW = false;
+        // Only what differs is applied: a window the platform placed keeps its place.
         const QRect target(wwl, WWt, WWw, WWh);
-        if (target.topLeft() != pos())
-            move(target.topLeft());
-        if (target.size() != size())
+        if (target.topLeft() != geometry().topLeft())
+            setGeometry(target);
+        else if (target.size() != size())
             resize(target.size());
     }
 }
@@ -321,12 +425,8 @@ void TMainForm::setToFullScreen(bool fs)
 {
     fullScreenMode = fs;
     settingSize = true;
-    if (windowState() == Qt::WindowNoState) {
-        saveLeft = x();
-        saveTop = y();
-        saveWidth = width();
-        saveHeight = height();
-    }
+    if (windowState() == Qt::WindowNoState)
+        rememberBounds();
     if (fs) {
         menuBar()->hide();
         setWindowState(Qt::WindowFullScreen);
@@ -374,7 +474,14 @@ bool TMainForm::registerPowerNotification(bool doRegister)
     return powerRegistered_;
 }
 
-void TMainForm::LayoutChanged() { }
+void TMainForm::LayoutChanged()
+{
+    if (!Mivo || !Mivo->layout)
+        return;
+    hostLayout(qobject_cast<QWidget*>(Mivo->layout->layoutObject()));
+    if (images_)
+        images_->tryLoadNextImage();
+}
 
 void TMainForm::hostLayout(QWidget* layoutWidget)
 {
@@ -408,9 +515,32 @@ void TMainForm::SetFocus()
     activateWindow();
 }
 
-QRect TMainForm::normalBounds() const
+void TMainForm::rememberBounds()
 {
-    return QRect(saveLeft, saveTop, saveWidth, saveHeight);
+    const QRect g = geometry();
+    saveLeft = g.x();
+    saveTop = g.y();
+    saveWidth = g.width();
+    saveHeight = g.height();
+}
+
+void TMainForm::rememberNormalBounds()
+{
+    if (settingSize || fullScreenMode || windowState() != Qt::WindowNoState || !isVisible())
+        return;
+    rememberBounds();
+}
+
+void TMainForm::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    rememberNormalBounds();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    rememberNormalBounds();
 }
 
 void TMainForm::shutdown()
@@ -423,8 +553,41 @@ void TMainForm::shutdown()
     appClosing = true;
     // Questions still waiting answer "no": nothing may wait on what is freed below.
     popupbgpanel_->cancelQuestions();
+    if (Mivo) {
+        // 3.
+        Mivo->setActive(false);
+        // 4. Connection threads stopped and waited for, sockets closed.
+        if (Mivo->zarvoConnector) {
+            Mivo->zarvoConnector->Disconnect();
+            Mivo->zarvoConnector->CloseCon();
+        }
+        // 5.
+        Mivo->deleteLayout();
+        configuration_.reset();
+    }
     // 6. The value store.
     SaveStatusCache();
+    if (Mivo) {
+        // 7. Maximised and full-screen windows keep their normal bounds and come back full screen.
+        if (fullScreenMode || isMaximized() || isFullScreen()) {
+            Mivo->WinLeft = saveLeft;
+            Mivo->WinTop = saveTop;
+            Mivo->WinWidth = saveWidth;
+            Mivo->WinHeight = saveHeight;
+            Mivo->WinState = 9;
+        } else {
+            const QRect g = geometry();
+            Mivo->WinLeft = g.x();
+            Mivo->WinTop = g.y();
+            Mivo->WinWidth = g.width();
+            Mivo->WinHeight = g.height();
+            Mivo->WinState = isMinimized() ? 1 : 0;
+        }
+        // 8. Written through a temporary file and a rename.
+        Mivo->saveSettings(TMivo::settingsFilePath());
+        // 9.
+        Mivo->zarvoConnector.reset();
+    }
     // Boxes of other windows go back to them before this window goes away.
     windowpopupbgpanel_->releaseAll();
     // 10.

@@ -17,6 +17,9 @@
 class QPlainTextEdit;
 class QTimer;
 class TFunctionWindows;
+class TLocalImages;
+class TMivo;
+struct TLoadedConfiguration;
 
 // Process-wide state of the main window.
 extern bool kioskMode;
@@ -35,6 +38,8 @@ struct MainFormOptions {
     // How the event loop is left after a shut-down by signal or session end; empty: the
     // application exits with 0.
     std::function<void()> quit;
+    // Makes the controller object; empty: the real one (the link's connector, HTTPS calls).
+    std::function<std::unique_ptr<TMivo>(QObject* owner)> makeController;
 };
 
 class TMainForm : public QMainWindow {
@@ -86,9 +91,12 @@ public:
     QWidget* MainPanel() const { return mainPanel_; }
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }
+    TLocalImages* images() const { return images_.get(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -98,7 +106,11 @@ private:
     void bindHooks();
     void layoutMainPanel();
     void StartFullScreenTimerTimer();
-    QRect normalBounds() const;
+    void createController(const MainFormOptions& options);
+    void loadLayout();
+    // The normal bounds follow the window while it is neither maximised nor full screen.
+    void rememberNormalBounds();
+    void rememberBounds();
 
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
@@ -107,6 +119,9 @@ private:
     QPointer<QWidget> hostedLayout_;
     bool firstPaintLogged_ = false;
     std::function<void()> quit_;
+    std::unique_ptr<TMivo> mivo_;
+    std::unique_ptr<TLocalImages> images_;
+    std::unique_ptr<TLoadedConfiguration> configuration_;
     TFunctionWindows* functionWindows_ = nullptr;
     bool shutdownDone_ = false;
     bool shuttingDown_ = false;

@@ -5,9 +5,14 @@
 #include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
+#include "controller/mivo.h"
+#include "link/linkconfig.h"
+#include "link/settings.h"
+#include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/testutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +25,25 @@
 #include <csignal>
 
 namespace {
+
+// The controller object asks the maker's web service at its creation: only ever on loopback.
+const bool loopbackOnly = [] {
+    TLinkConfig c = GetLinkConfig();
+    c.webServiceBase = QStringLiteral("https://127.0.0.1:9");
+    SetLinkConfig(c);
+    return true;
+}();
+
+QString settingsPath()
+{
+    return DataFolder + QStringLiteral("settings.zcf");
+}
+
+// A controller object that only reads the settings file back.
+struct SettingsReadBack {
+    TMivo mivo {nullptr};
+    explicit SettingsReadBack(const QString& path) { mivo.loadSettings(path); }
+};
 
 QString logText()
 {
@@ -285,4 +309,119 @@ TEST(ProcessStart, EnvironmentBeforeTheApplication)
         EXPECT_EQ(env.softwareRendering, c.software);
         EXPECT_EQ(env.variables, c.vars) << c.marker << c.root << c.flags.constData();
     }
+}
+
+TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
+{
+    QFile::remove(settingsPath());
+    {
+        TMainForm form(options({}));
+        ASSERT_EQ(Mivo->settings.size(), 1u);
+        EXPECT_EQ(Mivo->currentAccount()->Accountname, "New account");
+        // The layout from the (missing) caches is hosted at once.
+        ASSERT_NE(Mivo->layout, nullptr);
+        EXPECT_EQ(form.hostedLayout(), Mivo->layout->layoutObject());
+        EXPECT_TRUE(Mivo->active);
+        TzarvoSettings* acc = Mivo->currentAccount();
+        acc->Accountname = QStringLiteral("Kitchen panel");
+        acc->setLocal(QStringLiteral("127.0.0.1:2199"));
+        acc->Username = QStringLiteral("panel");
+        acc->designType = 1;
+        acc->designColorScheme = 5;
+        Mivo->GSF = 1.25f;
+        Mivo->SetupPIN = QStringLiteral("2468");
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.setGeometry(40, 60, 700, 500);
+        EXPECT_TRUE(form.close());
+        // After shut-down the controller has no connector and no layout.
+        EXPECT_EQ(Mivo->zarvoConnector, nullptr);
+        EXPECT_EQ(Mivo->layout, nullptr);
+        EXPECT_FALSE(Mivo->active);
+    }
+    EXPECT_EQ(Mivo, nullptr);
+    ASSERT_TRUE(QFile::exists(settingsPath()));
+    SettingsReadBack back(settingsPath());
+    ASSERT_EQ(back.mivo.settings.size(), 1u);
+    const TzarvoSettings& acc = *back.mivo.settings[0];
+    EXPECT_EQ(acc.Accountname, "Kitchen panel");
+    EXPECT_EQ(acc.LocalHost, "127.0.0.1");
+    EXPECT_EQ(acc.Username, "panel");
+    EXPECT_EQ(acc.designType, 1);
+    EXPECT_EQ(acc.designColorScheme, 5);
+    EXPECT_FLOAT_EQ(back.mivo.GSF, 1.25f);
+    EXPECT_EQ(back.mivo.SetupPIN, "2468");
+    EXPECT_EQ(back.mivo.WinState, 0);
+    EXPECT_EQ(back.mivo.WinWidth, 700);
+    EXPECT_EQ(back.mivo.WinHeight, 500);
+    EXPECT_EQ(back.mivo.WinLeft, 40);
+    EXPECT_EQ(back.mivo.WinTop, 60);
+    // Written whole through a temporary file: nothing is left beside it.
+    const QStringList left = QDir(DataFolder).entryList({QStringLiteral("settings.zcf?*")}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+
+    // The next start takes the saved bounds and design.
+    TMainForm again(options({}));
+    EXPECT_EQ(again.geometry(), QRect(40, 60, 700, 500));
+    EXPECT_EQ(Mivo->currentAccount()->Accountname, "Kitchen panel");
+    EXPECT_EQ(getDesignType(), 1);
+    EXPECT_EQ(getColorScheme(), 5);
+    EXPECT_DOUBLE_EQ(getDesignScale(), 1.25);
+    again.shutdown();
+    setDesign(0, 0, false, false);
+}
+
+TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)
+{
+    QFile::remove(settingsPath());
+    {
+        TMainForm form(options({"--size=640x480", "--kiosk"}));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+        form.shutdownAndQuit();
+    }
+    SettingsReadBack back(settingsPath());
+    EXPECT_EQ(back.mivo.WinState, 9);
+    EXPECT_EQ(back.mivo.WinWidth, 640);
+    EXPECT_EQ(back.mivo.WinHeight, 480);
+    // Saved full screen: the window opens normal and goes full screen after its first show.
+    TMainForm again(options({}));
+    EXPECT_TRUE(again.openFullscreen);
+    EXPECT_EQ(again.ws, StartWindowState::Normal);
+    EXPECT_EQ(again.size(), QSize(640, 480));
+    again.shutdown();
+}
+
+TEST(MainForm, SigtermWritesTheSettingsFile)
+{
+    QFile::remove(settingsPath());
+    int quits = 0;
+    TMainForm form(options({"--kiosk=99"}, &quits));
+    TSignalWatcher watch;
+    watch.onSignal = [&](int) { form.shutdownAndQuit(); };
+    Mivo->currentAccount()->Accountname = QStringLiteral("Hall");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return form.shutdownDone(); }));
+    EXPECT_EQ(quits, 1);
+    SettingsReadBack back(settingsPath());
+    ASSERT_EQ(back.mivo.settings.size(), 1u);
+    EXPECT_EQ(back.mivo.settings[0]->Accountname, "Hall");
+}
+
+TEST(MainForm, UnreadableSettingsFileStartsWithDefaults)
+{
+    QFile f(settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("this is no settings file");
+    f.close();
+    TMainForm form(options({}));
+    ASSERT_EQ(Mivo->settings.size(), 1u);
+    EXPECT_EQ(Mivo->currentAccount()->Accountname, "New account");
+    ASSERT_NE(Mivo->layout, nullptr);
+    form.shutdown();
+    QFile::remove(settingsPath());
+    QFile::remove(settingsPath() + QStringLiteral(".damaged"));
 }

@@ -1,0 +1,186 @@
+// Start-up of the program itself, measured from outside: the program is started on Qt's
+// offscreen platform with a throw-away per-user folder, the benchmark waits for the log line
+// written when the first page is painted, reads the peak memory of the process, then ends it
+// with SIGTERM (the program's normal shut-down).
+#include "controller/accountcaches.h"
+#include "controller/profileparser.h"
+#include "pages/alerts.h"
+#include "pages/framedata.h"
+#include "pages/pagecomponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// build/bench/bench_app_startup -> build/zarvo
+QString programPath()
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).dir().absoluteFilePath(QStringLiteral("../zarvo"));
+}
+
+// VmHWM of a process in kB; 0 when it cannot be read.
+long peakKb(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+struct RunResult {
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+// One start until the first page is painted; nullopt when it did not come within the time-out.
+std::optional<RunResult> startOnce(const QString& dataHome)
+{
+    const QString log = dataHome + QStringLiteral("/zarvo/log.txt");
+    QFile::remove(log);
+    const QByteArray program = programPath().toLocal8Bit();
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray v(*e);
+        if (!v.startsWith("XDG_DATA_HOME=") && !v.startsWith("QT_QPA_PLATFORM=")
+            && !v.startsWith("ZARVO_WEBSERVICE_BASE="))
+            env.push_back(v);
+    }
+    env.push_back("XDG_DATA_HOME=" + dataHome.toLocal8Bit());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    // The start-up message request stays on this machine.
+    env.push_back("ZARVO_WEBSERVICE_BASE=https://127.0.0.1:9");
+    std::vector<char*> envp;
+    for (auto& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.constData()), nullptr};
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, envp.data()) != 0)
+        return std::nullopt;
+    std::optional<RunResult> result;
+    const auto deadline = start + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Main.firstPagePainted")) {
+            result = RunResult {std::chrono::duration<double>(Clock::now() - start).count(), peakKb(pid)};
+            break;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+void runStartup(benchmark::State& state, const std::function<bool(const QString&)>& prepare)
+{
+    QTemporaryDir home;
+    if (!home.isValid() || !QFileInfo::exists(programPath()) || !prepare(home.path())) {
+        state.SkipWithError("cannot prepare the program or its data");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        const auto r = startOnce(home.path());
+        if (!r) {
+            state.SkipWithError("no first page painted within 60 s");
+            return;
+        }
+        state.SetIterationTime(r->seconds);
+        peak = std::max(peak, r->peakKb);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+
+// A configuration as a large installation has it: pages of twelve cells each, page 1 linking
+// to every other page, two page frames.
+QByteArray bigProfile(int pages)
+{
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>1</startpage>\n"
+                   "<md5>bench</md5>\n"
+                   "<frame><type>h</type><baseframeid>3</baseframeid><id>1</id>\n<frames>\n"
+                   "<frame><type>p</type><pt>x</pt><pv>360</pv><pm>0</pm><id>2</id><target>3</target>"
+                   "<page>1</page>\n</frame>\n"
+                   "<frame><type>p</type><pt>r</pt><pm>200</pm><id>3</id><target>-1</target><page>2</page>\n"
+                   "</frame>\n</frames>\n</frame>\n";
+    const char* types[] = {"switch", "dimmer", "jalousie", "value", "sendvalue", "rgb"};
+    const auto component = [&x](int page, int order, const QByteArray& type, const QByteArray& desc,
+                               const QByteArray& status, const QByteArray& value, const QByteArray& extra) {
+        x += "<component><page>" + QByteArray::number(page) + "</page><order>" + QByteArray::number(order)
+            + "</order><type>" + type + "</type><desc>" + desc + "</desc><statusgroup>" + status
+            + "</statusgroup><sendgroup>" + status + "</sendgroup><value>" + value + "</value><extra>" + extra
+            + "</extra><rawextra></rawextra><iex>0</iex></component>\n";
+    };
+    for (int p = 1; p <= pages; ++p) {
+        component(p, 1, "page", "Room " + QByteArray::number(p), "", "", "Image=IM001");
+        if (p == 1) {
+            for (int q = 2; q <= pages; ++q)
+                component(1, q, "subpage", "", "", QByteArray::number(q), "");
+            continue;
+        }
+        for (int c = 0; c < 12; ++c) {
+            const QByteArray group = QByteArray::number(p % 32) + "/" + QByteArray::number(c % 8) + "/"
+                + QByteArray::number(p * 12 + c);
+            component(p, c + 2, types[c % 6], "Light " + QByteArray::number(c + 1), group, "",
+                "Color=ff2dbecd,unit=%,dec=1,min=0,max=100");
+        }
+    }
+    x += "</profile>\n";
+    return x;
+}
+
+bool writeBigConfiguration(const QString& dataHome, int pages)
+{
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+    TProfileParseResult parsed = parseProfileXML(bigProfile(pages));
+    if (!parsed.complete() || !parsed.alerts)
+        return false;
+    return WriteAccountCaches(0, *parsed.basePage, *parsed.startFrame, *parsed.alerts);
+}
+
+void BM_StartupEmptyConfiguration(benchmark::State& state)
+{
+    runStartup(state, [](const QString&) { return true; });
+}
+BENCHMARK(BM_StartupEmptyConfiguration)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartupCached800Pages(benchmark::State& state)
+{
+    runStartup(state, [](const QString& home) { return writeBigConfiguration(home, 800); });
+}
+BENCHMARK(BM_StartupCached800Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
