@@ -1,6 +1,9 @@
 #include "pages/design.h"
 
 #include "base/builtin.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "link/settings.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -141,15 +144,27 @@ void setDesign(int type, int scheme, bool autoDark, bool save)
 {
     designType = type;
     colorScheme = scheme;
-    Q_UNUSED(autoDark);
-    Q_UNUSED(save);
     refreshStyleSheet();
+    if (!save || !Mivo)
+        return;
+    TzarvoSettings* acc = Mivo->currentAccount();
+    if (!acc || Mivo->settings.empty())
+        return;
+    acc->designType = type;
+    acc->designColorScheme = scheme;
+    acc->autoDarkMode = autoDark;
+    // A design the user chose outranks the one a configuration prefers.
+    acc->preferedDesign = -2;
+    Mivo->saveSettings(TMivo::settingsFilePath());
+    applyDesign();
 }
 
 void applyDesign()
 {
     buildSharedFonts();
     refreshStyleSheet();
+    if (Mivo)
+        Mivo->updateStatusIcon();
 }
 
 QString designStyleSheet()

@@ -1,6 +1,11 @@
 #include "pages/design.h"
 
 #include "base/builtin.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "link/settings.h"
+
+#include <QFile>
 
 #include <QApplication>
 #include <QWidget>
@@ -342,9 +347,46 @@ TEST_F(Design, PathData)
 
 TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
 {
+    ASSERT_EQ(Mivo, nullptr);
     setDesign(1, 4, false, true);
     EXPECT_EQ(getDesignType(), 1);
     EXPECT_EQ(getColorScheme(), 4);
+    // Only the controller object gives the design a place to be kept.
+    TMivo mivo(nullptr);
+    Mivo = &mivo;
+    setDesign(1, 2, false, true);
+    EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
+    Mivo = nullptr;
+}
+
+TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
+{
+    TMivo mivo(nullptr);
+    Mivo = &mivo;
+    QFile::remove(TMivo::settingsFilePath());
+    mivo.settings.push_back(std::make_unique<TzarvoSettings>());
+    mivo.settings.push_back(std::make_unique<TzarvoSettings>());
+    mivo.accountnr = 1;
+    mivo.settings[1]->preferedDesign = 3;
+    mivo.settings[0]->designColorScheme = 2;
+    applyDesign();
+    EXPECT_EQ(designFontSize(cellFont()), 16);
+    setDesign(1, 6, true, true);
+    const TzarvoSettings& acc = *mivo.settings[1];
+    EXPECT_EQ(acc.designType, 1);
+    EXPECT_EQ(acc.designColorScheme, 6);
+    EXPECT_TRUE(acc.autoDarkMode);
+    EXPECT_EQ(acc.preferedDesign, -2);
+    // The other account keeps its own.
+    EXPECT_EQ(mivo.settings[0]->designColorScheme, 2);
+    // Saved and applied: the shared cell font is the design-one font now.
+    EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
+    EXPECT_EQ(cellFont().families().value(0), "SF Pro Display");
+    // Without saving nothing is stored.
+    setDesign(1, 3, false, false);
+    EXPECT_EQ(acc.designColorScheme, 6);
+    Mivo = nullptr;
+    QFile::remove(TMivo::settingsFilePath());
 }
 
 TEST_F(Design, StyleSheetFollowsTheDarkSchemes)
