@@ -1,7 +1,6 @@
 #include "app/mainform.h"
 
 #include "app/functionwindows.h"
-#include "app/layoutload.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
@@ -12,6 +11,7 @@
 #include "link/connectorapi.h"
 #include "link/settings.h"
 #include "pages/design.h"
+#include "pages/layout.h"
 #include "pages/pagecomponent.h"
 #include "pages/scrollboxfix.h"
 
@@ -175,7 +175,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 21.
     Mivo->onLog = [this](const QString& text) { Log(text); };
     // 22. The page interface from the caches (hosted by LayoutChanged).
-    loadLayout();
+    Mivo->loadLayout();
     // 23.
     Mivo->Reconnect();
 
@@ -216,12 +216,10 @@ TMainForm::TMainForm(const MainFormOptions& options)
 TMainForm::~TMainForm()
 {
     shutdown();
-    configuration_.reset();
     if (Mivo == mivo_.get())
         Mivo = nullptr;
     mivo_.reset();
     images_.reset();
-    PageScaleHook = nullptr;
     ClearDialogHooks();
     if (MainForm == this)
         MainForm = nullptr;
@@ -259,28 +257,14 @@ void TMainForm::createController(const MainFormOptions& options)
         if (Mivo)
             Mivo->OtherWarning = true;
     };
-    // The theme follows the page scale the settings file holds.
-    PageScaleHook = [](double scale) {
-        setDesignScale(scale);
-        setScaledCellFontSize(16 * scale);
-    };
+    // Until the page framework makes the page interface, it is an empty one.
+    if (!MakeLayoutHook)
+        MakeLayoutHook
+            = [](TzarvoPageComponent*, TzarvoFrameData*) -> IzarvoLayout* { return new TzarvoLayout; };
 
+    // 14.
     images_ = std::make_unique<TLocalImages>();
-    images_->hooks.accountNr = [] { return Mivo ? Mivo->accountnr : 0; };
-    images_->hooks.accountProfile = [] {
-        const TzarvoSettings* acc = Mivo ? Mivo->currentAccount() : nullptr;
-        return acc ? acc->Profile : 0;
-    };
-    images_->hooks.demoMode = [] { return Mivo && Mivo->demo != 0; };
-    images_->hooks.getLocalImage = [](TImageInfo* item) {
-        if (Mivo && item)
-            Mivo->getLocalImage(item->profile, item->identifier);
-    };
-}
-
-void TMainForm::loadLayout()
-{
-    configuration_ = std::make_unique<TLoadedConfiguration>(LoadLayoutFromCaches(*Mivo));
+    Mivo->bindImageCache(*images_);
 }
 
 void TMainForm::bindHooks()
@@ -563,7 +547,6 @@ void TMainForm::shutdown()
         }
         // 5.
         Mivo->deleteLayout();
-        configuration_.reset();
     }
     // 6. The value store.
     SaveStatusCache();

@@ -19,7 +19,6 @@ class QTimer;
 class TFunctionWindows;
 class TLocalImages;
 class TMivo;
-struct TLoadedConfiguration;
 
 // Process-wide state of the main window.
 extern bool kioskMode;
@@ -107,7 +106,6 @@ private:
     void layoutMainPanel();
     void StartFullScreenTimerTimer();
     void createController(const MainFormOptions& options);
-    void loadLayout();
     // The normal bounds follow the window while it is neither maximised nor full screen.
     void rememberNormalBounds();
     void rememberBounds();
@@ -121,7 +119,6 @@ private:
     std::function<void()> quit_;
     std::unique_ptr<TMivo> mivo_;
     std::unique_ptr<TLocalImages> images_;
-    std::unique_ptr<TLoadedConfiguration> configuration_;
     TFunctionWindows* functionWindows_ = nullptr;
     bool shutdownDone_ = false;
     bool shuttingDown_ = false;
