@@ -467,6 +467,12 @@ void FakeController::dropAll()
         ::shutdown(fd, SHUT_RDWR);
 }
 
+int FakeController::pendingPushes() const
+{
+    QMutexLocker lock(&mutex_);
+    return int(pushes_.size());
+}
+
 QList<CtlRequest> FakeController::requests() const
 {
     QMutexLocker lock(&mutex_);

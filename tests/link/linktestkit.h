@@ -142,6 +142,7 @@ public:
     void dropAll();
 
     int keepAlives() const { return keepAlives_.load(); }
+    int pendingPushes() const;
     QList<CtlRequest> requests() const;
     int openConnections() const { return open_.load(); }
 
