@@ -2,6 +2,7 @@
 
 #include "pages/scrollboxfix.h"
 
+#include <QPointer>
 #include <QTimer>
 
 std::function<void(FunctionWindow)> FunctionWindowCreatedHook;
@@ -63,15 +64,23 @@ TEmptyFunctionWindow::TEmptyFunctionWindow(FunctionWindow kind)
     setObjectName(QString::fromLatin1(functionWindowName(kind)));
     setWindowTitle(QStringLiteral("zarvo"));
     ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->preferedWidth = 400;
+    // The introduction is the one window whose size is known before it is built.
+    ScrollBox->preferedWidth = kind == FunctionWindow::Intro ? 300 : 400;
     ScrollBox->preferedHeight = 500;
-    ScrollBox->resize(400, 500);
+    ScrollBox->resize(qRound(ScrollBox->preferedWidth), qRound(ScrollBox->preferedHeight));
 }
 
 void TEmptyFunctionWindow::InitDelayed()
 {
-    ScrollBox->updateGeometry();
-    ScrollBox->update();
+    const auto realign = [box = QPointer<TScrollBoxFix>(ScrollBox)] {
+        if (!box)
+            return;
+        box->updateGeometry();
+        box->update();
+    };
+    realign();
+    QTimer::singleShot(200, this, realign);
+    QTimer::singleShot(400, this, realign);
 }
 
 TFunctionWindows::TFunctionWindows()
@@ -109,4 +118,16 @@ TScrollBoxFix* TFunctionWindows::scrollBox(FunctionWindow w) const
 {
     const IHostedWindow* h = hosted(w);
     return h ? h->scrollBox() : nullptr;
+}
+
+IHostedWindow* TFunctionWindows::ownerOfBox(const QWidget* box) const
+{
+    if (!box)
+        return nullptr;
+    for (FunctionWindow w : kFunctionWindowOrder) {
+        IHostedWindow* h = hosted(w);
+        if (h && h->scrollBox() == box)
+            return h;
+    }
+    return nullptr;
 }

@@ -54,6 +54,9 @@ public:
     virtual TScrollBoxFix* scrollBox() const = 0;
     // Realigns and repaints the scroll box now and a little later.
     virtual void InitDelayed() = 0;
+    // Esc or a close while shown: a window with an inner panel open (the settings window's PIN
+    // set-up, the schedule editor's open schedule) closes only that and answers true.
+    virtual bool closeInnerPanel() { return false; }
 };
 
 // Stand-in for a window that is not built yet: hidden, with an empty scroll box.
@@ -79,6 +82,8 @@ public:
     // The scroll box of a hosted window; none for the windows that show on their own.
     TScrollBoxFix* scrollBox(FunctionWindow w) const;
     IHostedWindow* hosted(FunctionWindow w) const;
+    // The hosted window whose scroll box this is; none for any other widget.
+    IHostedWindow* ownerOfBox(const QWidget* box) const;
 
 private:
     std::array<std::unique_ptr<QWidget>, kFunctionWindowOrder.size()> windows_;

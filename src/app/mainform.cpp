@@ -20,6 +20,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -230,6 +231,19 @@ TMainForm::~TMainForm()
 void TMainForm::setFunctionWindows(TFunctionWindows* windows)
 {
     functionWindows_ = windows;
+    windowpopupbgpanel_->closeInner = [this](QWidget* hosted) {
+        IHostedWindow* owner = functionWindows_ ? functionWindows_->ownerOfBox(hosted) : nullptr;
+        return owner && owner->closeInnerPanel();
+    };
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        windowpopupbgpanel_->ClosePopupWindow();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void TMainForm::createController(const MainFormOptions& options)
@@ -370,6 +384,9 @@ void TMainForm::FormActivate()
         else if (target.size() != size())
             resize(target.size());
     }
+    // The connection leaves its background pace.
+    if (Mivo && Mivo->zarvoConnector)
+        Mivo->zarvoConnector->setBackground(false);
 }
 
 void TMainForm::showEvent(QShowEvent* e)

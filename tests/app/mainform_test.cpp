@@ -273,6 +273,53 @@ TEST(MainForm, FunctionWindowsInTheirOrderAndHosted)
     EXPECT_FALSE(form.subWindows()->isVisible());
 }
 
+namespace {
+// A hosted window with an inner panel, as the settings window has its PIN set-up.
+class WindowWithInnerPanel : public TEmptyFunctionWindow {
+public:
+    WindowWithInnerPanel()
+        : TEmptyFunctionWindow(FunctionWindow::Settings)
+    {
+    }
+    bool innerOpen = true;
+    bool closeInnerPanel() override
+    {
+        if (!innerOpen)
+            return false;
+        innerOpen = false;
+        return true;
+    }
+};
+} // namespace
+
+TEST(MainForm, EscClosesTheInnerPanelFirst)
+{
+    WindowWithInnerPanel* settings = nullptr;
+    RegisterFunctionWindow(FunctionWindow::Settings, [&settings] {
+        auto w = std::make_unique<WindowWithInnerPanel>();
+        settings = w.get();
+        return w;
+    });
+    TMainForm form(options({}));
+    TFunctionWindows windows;
+    RegisterFunctionWindow(FunctionWindow::Settings, nullptr);
+    form.setFunctionWindows(&windows);
+    ASSERT_EQ(windows.window(FunctionWindow::Settings), settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.subWindows()->popupWindow(settings->ScrollBox);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(settings->innerOpen);
+    EXPECT_EQ(form.subWindows()->windowpopupitem(), settings->ScrollBox);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(form.subWindows()->windowpopupitem(), nullptr);
+    // Another window's box closes at the first Esc.
+    form.subWindows()->popupWindow(windows.scrollBox(FunctionWindow::Scheduler));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.subWindows()->isVisible());
+    form.shutdown();
+}
+
 TEST(MainForm, BoxesGoBackToTheirWindowsAtShutdown)
 {
     TMainForm form(options({}));
