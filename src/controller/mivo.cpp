@@ -9,6 +9,7 @@
 #include "link/connectorapi.h"
 #include "link/settings.h"
 #include "pages/alerts.h"
+#include "pages/design.h"
 #include "pages/framedata.h"
 #include "pages/pagecomponent.h"
 
@@ -46,6 +47,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     if (connectorFactory_)
         zarvoConnector = connectorFactory_(this);
     bindConnector();
+    bindPageComponents();
 
     reconnecttimer_.setInterval(kTimerMs);
     connect(&reconnecttimer_, &QTimer::timeout, this, &TMivo::onReconnectTimer);
@@ -87,6 +89,7 @@ TMivo::~TMivo()
         std::unique_ptr<TzarvoRequest>(r).reset();
     RequestForgetHook = nullptr;
     CurrentAccountHook = nullptr;
+    PageComponentHooks = TzarvoTreeHooks();
 }
 
 void TMivo::bindConnector()
@@ -101,6 +104,18 @@ void TMivo::bindConnector()
     c->onRequestSucces = [this](TzarvoRequest* r) { RequestSucces(r); };
     c->onRequestFailed = [this](TzarvoRequest* r) { RequestFailed(r); };
     c->onSSLFail = [this] { getDeviceAppCert(); };
+    // A new app token or an accepted controller fingerprint was stored in the account.
+    c->onSettingsChanged = [this] { saveSettings(settingsFilePath()); };
+}
+
+void TMivo::bindPageComponents()
+{
+    PageComponentHooks.accountNr = [this] { return accountnr; };
+    PageComponentHooks.getValueForGroup
+        = [this](const QString& id, QObject* sender, int tag) { getValueForGroup(id, sender, tag); };
+    PageComponentHooks.getPWRjson = [this](QObject* sender, qint64 id) { getPWRjson(sender, quint64(id)); };
+    PageComponentHooks.resetVisiblePageComponents = [this] { resetVisiblePageComponents(); };
+    PageComponentHooks.designType = [] { return getDesignType(); };
 }
 
 void TMivo::bindDemoDevice()

@@ -333,6 +333,7 @@ private:
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
     std::unique_ptr<TDemoController> demoDevice_;
     void bindDemoDevice();
+    void bindPageComponents();
     QTimer reconnecttimer_;
     std::unique_ptr<QTimer> activetimer_;
     QPointer<QObject> statusHeaderObj_;

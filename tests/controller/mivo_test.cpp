@@ -7,6 +7,8 @@
 
 #include "support/testutil.h"
 
+#include <QFile>
+
 namespace {
 
 class MivoObject : public MivoFixture { };
@@ -192,6 +194,33 @@ TEST_F(MivoObject, RelaysReachLayoutTreeAndMainWindow)
     EXPECT_EQ(layout->iconUpdates, 1);
     EXPECT_EQ(userActions, 1);
     EXPECT_EQ(account, 2);
+}
+
+TEST_F(MivoObject, ATokenStoredByTheLinkIsSavedToTheSettingsFile)
+{
+    QFile::remove(TMivo::settingsFilePath());
+    account().AppToken = QStringLiteral("fresh-token");
+    ASSERT_TRUE(con->onSettingsChanged);
+    con->onSettingsChanged();
+    ASSERT_TRUE(QFile::exists(TMivo::settingsFilePath()));
+    account().AppToken.clear();
+    mivo->loadSettings(TMivo::settingsFilePath());
+    EXPECT_EQ(mivo->settings.front()->AppToken, QStringLiteral("fresh-token"));
+}
+
+TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
+{
+    mivo->accountnr = 0;
+    ASSERT_TRUE(PageComponentHooks.accountNr);
+    EXPECT_EQ(PageComponentHooks.accountNr(), 0);
+    mivo->demo = 0;
+    con->status = 2;
+    TzarvoPageComponent node;
+    PageComponentHooks.getValueForGroup(QStringLiteral("1/2/3"), &node, 7);
+    ASSERT_FALSE(con->sent.empty());
+    EXPECT_TRUE(last()->postbody.join(QString()).contains(QStringLiteral("1/2/3")));
+    EXPECT_EQ(last()->sender, &node);
+    EXPECT_EQ(last()->tag, 7);
 }
 
 TEST_F(MivoObject, ALayoutFreedWithItsParentIsNotFreedAgain)
