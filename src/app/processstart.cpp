@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "app/signalwatch.h"
 #include "base/folders.h"
+#include "link/linkservices.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,6 +52,8 @@ int RunProgram(int argc, char** argv)
     PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
+    // HTTPS for the web service (relay tokens, certificate fingerprints) before any account is read.
+    InstallLinkServices();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;
