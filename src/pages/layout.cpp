@@ -1,15 +1,87 @@
 #include "pages/layout.h"
 
+#include "base/delayedtask.h"
+#include "base/dialoghooks.h"
+#include "base/folders.h"
+#include "base/localimages.h"
+#include "base/log.h"
 #include "base/modulestate.h"
 #include "controller/mivo.h"
+#include "link/connectorapi.h"
+#include "pages/alertframe.h"
+#include "pages/alerts.h"
+#include "pages/frame.h"
+#include "pages/pagecomponent.h"
+#include "pages/pageheader.h"
+#include "pages/pages.h"
+#include "pages/zwidgets.h"
 
-TzarvoLayout::TzarvoLayout(QWidget* parent)
-    : QWidget(parent)
+#include <QRegularExpression>
+
+TGotoRoute GotoPageRoute(int target, bool hasSender, bool frameFoundAndVisible, bool hasFirstVisibleFrame)
 {
+    if (target == -1)
+        return hasSender ? TGotoRoute::PushOnSender : TGotoRoute::Nothing;
+    if (frameFoundAndVisible)
+        return TGotoRoute::FrameWithId;
+    if (hasSender)
+        return TGotoRoute::PushOnSender;
+    return hasFirstVisibleFrame ? TGotoRoute::FirstVisibleFrame : TGotoRoute::Nothing;
+}
+
+bool IsPlainSoundName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return plain.match(name).hasMatch();
+}
+
+TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame, TzarvoPageComponent* pci)
+    : QWidget(nullptr)
+{
+    zOwner = AOwner;
+    MainPageComponent = pci;
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    BGfill = new TzRectangle(this);
+    BGfill->setFill(0xffffffff);
+    startRefreshTimer();
+
+    // Every page frame gets its page stack, starting at the page getPageComponent chooses.
+    TzarvoFrame::CreatePageStackHook = [](TzarvoFrame* f, TzarvoLayout* l) {
+        if (!f || !l)
+            return;
+        auto* stack = new TzarvoPages(l, l->getPageComponent(f->framePage), l->MainPageComponent);
+        f->setPageStack(stack, stack);
+    };
+    if (bFrame) {
+        frame = bFrame.release();
+        frame->setLayoutRoot(this, this, MainPageComponent);
+        frame->setGeometry(rect());
+        frame->show();
+        if (TzarvoPages* first = frame->findFirstPages())
+            if (Mivo)
+                Mivo->setStatusIconHeader(first->getStatusIconHeader());
+        frame->InitPages();
+    }
+    alertframe = new TzarvoAlertFrame(this);
+    alertframe->hide();
+    FGpanel = new QWidget(this);
+    FGpanel->hide();
+    doLayout(nullptr);
 }
 
 TzarvoLayout::~TzarvoLayout()
 {
+    delete FGpanel;
+    FGpanel = nullptr;
+    delete alertframe.data();
+    if (refreshtimer)
+        refreshtimer->stop();
+    refreshtimer.reset();
+    giveBackFullView();
+    delete frame.data();
+    delete BGfill;
+    BGfill = nullptr;
     // No reply may reach a page of this layout once it is gone.
     if (Mivo) {
         Mivo->RemoveAllSenders(nullptr);
@@ -17,36 +89,370 @@ TzarvoLayout::~TzarvoLayout()
     }
 }
 
-void TzarvoLayout::RefreshValues(QObject* sender)
+void TzarvoLayout::startRefreshTimer()
 {
-    Q_UNUSED(sender);
+    refreshtimer = std::make_unique<QTimer>();
+    refreshtimer->setInterval(3000);
+    connect(refreshtimer.get(), &QTimer::timeout, this, [this] { RefreshValues(this); });
+    refreshtimer->start();
+}
+
+QDateTime TzarvoLayout::clock() const
+{
+    return now ? now() : QDateTime::currentDateTime();
+}
+
+TzarvoAlerts* TzarvoLayout::alerts() const
+{
+    if (alertsSource)
+        return alertsSource();
+    return Mivo ? Mivo->Alerts.get() : nullptr;
+}
+
+void TzarvoLayout::resizeEvent(QResizeEvent*)
+{
+    doLayout(this);
+}
+
+void TzarvoLayout::appWillClose()
+{
+    if (frame)
+        frame->willHide();
+}
+
+void TzarvoLayout::changeKilledPhase(bool nkp)
+{
+    if (nkp == killedphase)
+        return;
+    if (nkp) {
+        killedphase = true;
+        if (refreshtimer)
+            refreshtimer->stop();
+        refreshtimer.reset();
+        if (Mivo)
+            Mivo->RemoveAllSenders(nullptr);
+        giveBackFullView();
+        delete frame.data();
+        delete alertframe.data();
+        if (Mivo)
+            Mivo->setStatusIconHeader(nullptr);
+        return;
+    }
+    killedphase = false;
+    startRefreshTimer();
+    // Rebuilds the page interface from the caches; this layout is freed on the way.
+    if (Mivo)
+        Mivo->loadLayout();
+}
+
+void TzarvoLayout::doLayout(QObject*)
+{
+    const QRect r = rect();
+    if (BGfill)
+        BGfill->setGeometry(r);
+    if (frame) {
+        frame->setVisible(!currentFSpage);
+        frame->setGeometry(r);
+        frame->doLayout(this);
+    }
+    if (currentFSpage) {
+        currentFSpage->setGeometry(r);
+        currentFSpage->doLayout(nullptr);
+    }
+    if (alertframe)
+        alertframe->setGeometry(r);
+    if (FGpanel) {
+        FGpanel->setGeometry(r);
+        for (QObject* o : FGpanel->children())
+            if (auto* w = qobject_cast<QWidget*>(o))
+                w->setGeometry(FGpanel->rect());
+    }
+}
+
+void TzarvoLayout::doLayoutE()
+{
+    if (frame)
+        frame->doLayoutE();
+}
+
+void TzarvoLayout::iconsVisibilityUpdate()
+{
+    if (frame)
+        frame->iconsVisibilityUpdate();
+}
+
+void TzarvoLayout::RefreshImages()
+{
+    if (frame)
+        frame->RefreshImages();
+}
+
+void TzarvoLayout::ShowWebsites()
+{
+    if (frame)
+        frame->ShowWebsites();
+}
+
+void TzarvoLayout::HideWebsites()
+{
+    if (!frame)
+        return;
+    frame->HideWebsites();
+    // No web view may keep the keyboard focus.
+    frame->setFocus();
+    frame->update();
+}
+
+void TzarvoLayout::pauseDemoVideo()
+{
+    if (frame)
+        frame->pauseDemoVideo();
+}
+
+void TzarvoLayout::showDemoVideo()
+{
+    if (frame)
+        frame->showDemoVideo();
+}
+
+void TzarvoLayout::RefreshValues(QObject*)
+{
     if (!Mivo)
         return;
     Mivo->initMultiRequest();
+    const bool linkWon = Mivo->zarvoConnector && Mivo->zarvoConnector->status == 2;
+    if ((linkWon || Mivo->demo != 0) && frame)
+        frame->RefreshValues(this);
     Mivo->doMultiRequest();
 }
 
-void TzarvoLayout::processStatusData(const QString& s)
+void TzarvoLayout::processStatusData(const QString& S)
 {
-    Q_UNUSED(s);
+    QPointer<TzarvoLayout> self(this);
+    for (const TAlertEvent& e : ParseAlertLines(S)) {
+        processAlert(e.alertId, e.diftime, e.value, e.snapshotId, e.camera);
+        // An alert may ask for a PIN; the layout can be rebuilt while the question is open.
+        if (!self)
+            return;
+    }
+    if (frame)
+        frame->processStatusData(S);
+}
+
+TzarvoPageComponent* TzarvoLayout::getPageComponent(int pnr)
+{
+    if (MainPageComponent && !MainPageComponent->findPage(pnr, 0, 20).isEmpty())
+        return MainPageComponent;
+    if (!MainPageComponent || MainPageComponent->getNumberOfSections() < 1)
+        return nullptr;
+    TzarvoPageComponent* section = MainPageComponent->getSection(0);
+    return section && section->getNumberOfCells() > 0 ? section->getCell(0) : nullptr;
+}
+
+void TzarvoLayout::GotoPage(TzarvoPages* sender, TzarvoPageComponent* pagecomponent, int target)
+{
+    if (!pagecomponent)
+        return;
+    QPointer<TzarvoLayout> self(this);
+    QPointer<TzarvoPages> from(sender);
+    const QString pin = pagecomponent->getPIN();
+    if (!pin.isEmpty()) {
+        const bool ok = AskPIN(pin);
+        // The question ran a nested event loop: the layout, its tree or the stack may be gone.
+        if (!ok || !self || (sender && !from))
+            return;
+    }
+    TzarvoFrame* f = nullptr;
+    if (target != -1 && frame)
+        f = frame->getFrameById(target);
+    TzarvoFrame* firstVisible = (target != -1 && frame) ? frame->getFirstVisibleFrame() : nullptr;
+    switch (GotoPageRoute(target, from != nullptr, f && f->isVis(), firstVisible != nullptr)) {
+    case TGotoRoute::Nothing:
+        break;
+    case TGotoRoute::PushOnSender:
+        from->PushPage(pagecomponent, false);
+        break;
+    case TGotoRoute::FrameWithId:
+        f->gotoPage(pagecomponent, from);
+        if (self && from)
+            from->GoneToPage(pagecomponent);
+        break;
+    case TGotoRoute::FirstVisibleFrame:
+        firstVisible->gotoPage(pagecomponent, nullptr);
+        break;
+    }
 }
 
 void TzarvoLayout::GotoPageNr(int i)
 {
-    Q_UNUSED(i);
+    if (!MainPageComponent)
+        return;
+    const QList<TzarvoPageComponent*> path = MainPageComponent->findPage(i, 0, 15);
+    if (!path.isEmpty())
+        GotoPage(nullptr, path.last(), -2);
 }
 
-void TzarvoLayout::iconsVisibilityUpdate() { }
+void TzarvoLayout::returnToPage()
+{
+    if (Mivo && Mivo->demo != 0)
+        return;
+    if (frame)
+        frame->InitPages();
+}
 
-void TzarvoLayout::RefreshImages() { }
+void TzarvoLayout::giveBackFullView()
+{
+    QPointer<TzarvoPages> stack = currentFSpage;
+    QPointer<QWidget> home = currentFSframe;
+    currentFSpage = nullptr;
+    currentFSframe = nullptr;
+    if (!stack)
+        return;
+    if (home) {
+        stack->setParent(home);
+        stack->setGeometry(home->rect());
+        stack->show();
+    }
+}
+
+bool TzarvoLayout::setPreferFullView(TzarvoPages* page, bool yn)
+{
+    if (!yn) {
+        if (currentFSpage) {
+            giveBackFullView();
+            doLayout(nullptr);
+        }
+        return false;
+    }
+    if (currentFSpage)
+        giveBackFullView();
+    const bool answer = frame && frame->hasMultipleFrames();
+    if (!page)
+        return answer;
+    currentFSpage = page;
+    currentFSframe = page->parentWidget();
+    page->setParent(this);
+    page->show();
+    page->raise();
+    // Alerts and full-screen views stay above the page in full view.
+    if (alertframe && !alertframe->isHidden())
+        alertframe->raise();
+    if (FGpanel && !FGpanel->isHidden())
+        FGpanel->raise();
+    doLayout(nullptr);
+    return answer;
+}
+
+QWidget* TzarvoLayout::getTopFrame()
+{
+    if (!FGpanel)
+        return nullptr;
+    FGpanel->setGeometry(rect());
+    FGpanel->show();
+    FGpanel->raise();
+    return FGpanel;
+}
+
+void TzarvoLayout::hideTopFrame()
+{
+    if (FGpanel)
+        FGpanel->hide();
+}
+
+void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snapshotid, int snapshotcam)
+{
+    TzarvoAlerts* defs = alerts();
+    if (!defs)
+        return;
+    TzarvoAlert* alert = defs->FindAlert(AlertID);
+    if (!alert)
+        return;
+    const QDateTime t = clock();
+    if (AlertSuppressed(alert->maxEvery, alert->lastDone, t))
+        return;
+    QPointer<TzarvoLayout> self(this);
+    WakeDisplay();
+    BringAppToFront();
+    const QString text = FormatAlertMessage(alert->Message, Value, t);
+    if (fullScreenOwner && fullScreenExitProc)
+        fullScreenExitProc();
+    if (!self)
+        return;
+    if (text != QLatin1String("-")) {
+        if (IsPlainSoundName(alert->Sound))
+            PlayAppSound(alert->Sound);
+        else if (!alert->Sound.isEmpty())
+            Log(QStringLiteral("Alert %1: sound name refused").arg(AlertID));
+    }
+    TzarvoPageComponent* page = nullptr;
+    if (alert->gotoPage >= 0 && MainPageComponent) {
+        const QList<TzarvoPageComponent*> path = MainPageComponent->findPage(alert->gotoPage, 0, 20);
+        if (!path.isEmpty())
+            page = path.last();
+    }
+    if (alertframe) {
+        if (snapshotid > 0) {
+            alertframe->raise();
+            alertframe->ShowMessageWI(text);
+        } else if (text != QLatin1String("-") && text != QLatin1String(".")) {
+            alertframe->raise();
+            alertframe->ShowMessage(text);
+        }
+    }
+    if (Mivo && Mivo->onAlert)
+        Mivo->onAlert();
+    if (!self)
+        return;
+    alert->lastDone = t;
+    if (page)
+        GotoPage(nullptr, page, -2);
+    if (!self)
+        return;
+    if (snapshotid > 0) {
+        lastsnapid = snapshotid;
+        snapshotfailedcount = 0;
+        lastsnapshotcam = snapshotcam;
+        RunDelayed(200, [self] {
+            if (self)
+                self->getSnapShotDelayed();
+        });
+    } else {
+        lastsnapid = -1;
+    }
+}
+
+void TzarvoLayout::getSnapShotDelayed()
+{
+    if (Mivo)
+        Mivo->getSnapShot(lastsnapid, lastsnapshotcam, QString(), this);
+}
 
 void TzarvoLayout::snapshotsucces(int snapid, const QByteArray& data)
 {
-    Q_UNUSED(snapid);
-    Q_UNUSED(data);
+    if (snapid != lastsnapid)
+        return;
+    const QImage img = QImage::fromData(data);
+    if (img.width() > 0 && img.height() > 0) {
+        if (alertframe)
+            alertframe->setImage(img);
+        return;
+    }
+    snapshotfailed(snapid);
 }
 
 void TzarvoLayout::snapshotfailed(int snapid)
 {
-    Q_UNUSED(snapid);
+    if (snapid != lastsnapid)
+        return;
+    ++snapshotfailedcount;
+    if (snapshotfailedcount == 1) {
+        if (alertframe)
+            alertframe->setImage(TLocalImages::getResourceImage(QStringLiteral("IM411")));
+        return;
+    }
+    // Asked again from camera 0, but not without end.
+    if (snapshotfailedcount - 1 > kMaxSnapshotRetries)
+        return;
+    if (Mivo)
+        Mivo->getSnapShot(lastsnapid, 0, QString(), this);
 }

@@ -1,22 +1,96 @@
 #pragma once
-// The root panel of the page interface of the current account. For now it holds no frames: it
-// offers what the controller object calls and does the least that each call asks.
+// The root panel of the page interface of the current account: the frame tree with its page
+// stacks, the 3-second value poll of every page on every stack, pushed status and the alerts it
+// carries (message, sound, page jump, camera snapshot), navigation by page number, the top panel
+// for full-screen views, the full view of one page stack and the suspended phase.
 #include "controller/services.h"
+#include "pages/statusroute.h"
 
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class TzarvoAlertFrame;
+class TzarvoAlerts;
+class TzarvoFrame;
+class TzarvoPageComponent;
+class TzarvoPages;
+class TzRectangle;
+
+// Where GotoPage opens a page.
+enum class TGotoRoute { Nothing, PushOnSender, FrameWithId, FirstVisibleFrame };
+TGotoRoute GotoPageRoute(int target, bool hasSender, bool frameFoundAndVisible, bool hasFirstVisibleFrame);
+
+// A sound name from the configuration is played only when it is a plain name.
+bool IsPlainSoundName(const QString& name);
 
 class TzarvoLayout : public QWidget, public IzarvoLayout {
     Q_OBJECT
 public:
-    explicit TzarvoLayout(QWidget* parent = nullptr);
+    // bFrame: the root frame (none: no pages); pci: the root of the configuration tree (not owned).
+    TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame, TzarvoPageComponent* pci);
     ~TzarvoLayout() override;
 
-    QObject* layoutObject() override { return this; }
-    void RefreshValues(QObject* sender) override;
-    void processStatusData(const QString& s) override;
-    void GotoPageNr(int i) override;
+    QPointer<TzarvoFrame> frame;
+    TzRectangle* BGfill = nullptr;
+    QWidget* FGpanel = nullptr;
+    bool killedphase = false;
+    QPointer<TzarvoAlertFrame> alertframe;
+    QPointer<QObject> zOwner;
+    int snapshotfailedcount = 0;
+    int lastsnapshotcam = 0;
+    int lastsnapid = -1;
+    std::unique_ptr<QTimer> refreshtimer;
+    QPointer<QWidget> currentFSframe;
+    QPointer<TzarvoPages> currentFSpage;
+    TzarvoPageComponent* MainPageComponent = nullptr;
+
+    // The clock of alert messages and repeat limits; the system clock when unset.
+    std::function<QDateTime()> now;
+    // The alert definitions in force; the controller's when unset.
+    std::function<TzarvoAlerts*()> alertsSource;
+    // A failed snapshot is asked for again at most this many times.
+    static constexpr int kMaxSnapshotRetries = 3;
+
+    void appWillClose();
+    void changeKilledPhase(bool nkp);
+
+    void doLayout(QObject* Sender);
+    void doLayoutE();
     void iconsVisibilityUpdate() override;
     void RefreshImages() override;
+    void ShowWebsites();
+    void HideWebsites();
+    void pauseDemoVideo();
+    void showDemoVideo();
+    void RefreshValues(QObject* Sender) override;
+    void processStatusData(const QString& S) override;
+
+    TzarvoPageComponent* getPageComponent(int pnr);
+    void GotoPage(TzarvoPages* sender, TzarvoPageComponent* pagecomponent, int target);
+    void GotoPageNr(int i) override;
+    void returnToPage();
+    bool setPreferFullView(TzarvoPages* page, bool yn);
+    QWidget* getTopFrame();
+    void hideTopFrame();
+
+    void processAlert(int AlertID, int diftime, const QString& Value, int snapshotid, int snapshotcam);
     void snapshotsucces(int snapid, const QByteArray& data) override;
     void snapshotfailed(int snapid) override;
+    void getSnapShotDelayed();
+
+    QObject* layoutObject() override { return this; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void startRefreshTimer();
+    void giveBackFullView();
+    TzarvoAlerts* alerts() const;
+    QDateTime clock() const;
 };

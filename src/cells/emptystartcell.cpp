@@ -1,0 +1,207 @@
+#include "cells/emptystartcell.h"
+
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "pages/design.h"
+#include "pages/zzbutton.h"
+
+#include <QDate>
+#include <QTimer>
+
+#include <algorithm>
+
+std::function<QDate()> TzarvoEmptyStartCell::Today;
+
+TStartSeason StartSeasonFor(int month)
+{
+    switch (month) {
+    case 3:
+    case 4:
+    case 5:
+        return {QStringLiteral("lente.jpeg"), 0xFFF2BDD6};
+    case 6:
+    case 7:
+    case 8:
+        return {QStringLiteral("zomer.jpeg"), 0xFFCC9E21};
+    case 9:
+    case 10:
+    case 11:
+        return {QStringLiteral("herfst.jpeg"), 0xFFB87508};
+    default:
+        return {QStringLiteral("winter.jpeg"), 0xFF4FC2E8};
+    }
+}
+
+double EmptyStartHeight(std::optional<double> ownerHeight, double scale)
+{
+    if (!ownerHeight)
+        return 500 * scale;
+    return std::max(*ownerHeight, 300 * scale);
+}
+
+QString GreetingPictureFor(const QString& language)
+{
+    return language == QLatin1String("nl") ? QStringLiteral("hiuhnltext") : QStringLiteral("hiuhentext");
+}
+
+double SetupButtonWidth(double w)
+{
+    return w < 250 ? w - 10 : 240;
+}
+
+TEmptyStartGeometry EmptyStartLayout(double w, double h)
+{
+    TEmptyStartGeometry g;
+    // The picture (3:2) covers the cell.
+    if (w > 1.5 * h) {
+        const double ph = w / 1.5;
+        g.background = QRectF(0, (h - ph) / 2, w, ph);
+    } else {
+        const double pw = h * 1.5;
+        g.background = QRectF((w - pw) / 2, 0, pw, h);
+    }
+    g.logo = QRectF(0, h / 5, w, h / 3);
+    const double gh = h / 6;
+    g.greeting = QRectF((w - 2.5 * gh) / 2, g.logo.bottom(), 2.5 * gh, gh);
+    const double sw = SetupButtonWidth(w);
+    g.setup = QRectF((w - sw) / 2, std::min(h * 6 / 8, h - 100), sw, 60);
+    const double dt = std::min(h * 5 / 8, h - 170);
+    g.demo1 = QRectF(w / 2 - 200, dt, 120, 50);
+    g.demo2 = QRectF(w / 2 - 60, dt, 120, 50);
+    g.demo3 = QRectF(w / 2 + 80, dt, 120, 50);
+    return g;
+}
+
+namespace {
+
+std::optional<double> ownerHeight(const QObject* owner)
+{
+    if (const auto* w = qobject_cast<const QWidget*>(owner))
+        return double(w->height());
+    return std::nullopt;
+}
+
+// The demo and settings switches rebuild the pages, this cell included: they run once the tap
+// that asked for them has been handled.
+void raiseLater(std::function<void(TMivo&)> f)
+{
+    if (!Mivo)
+        return;
+    QPointer<TMivo> m(Mivo);
+    QTimer::singleShot(0, Mivo, [m, f = std::move(f)] {
+        if (m)
+            f(*m);
+    });
+}
+
+} // namespace
+
+TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(AOwner, pc)
+{
+    if (bgdesign)
+        bgdesign->hide();
+    leftLabel->hide();
+    const double scale = Mivo ? Mivo->GSF : 1.0;
+    resize(width(), int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale))));
+
+    const QDate today = Today ? Today() : QDate::currentDate();
+    season = StartSeasonFor(today.month());
+    auto picture = [this](const QString& name) {
+        auto* im = new TzImage(this);
+        im->setMode(TImageMode::Stretch);
+        im->setBitmap(TLocalImages::getResourceImage(name));
+        im->setHitTest(true);
+        im->onClick = [this, im] { SelectCell(im); };
+        return im;
+    };
+    BGimage = picture(season.picture);
+    Logo = picture(QStringLiteral("startuplogo"));
+    Logo->setMode(TImageMode::Fit);
+    logost = picture(GreetingPictureFor(CurrentLanguageCode()));
+
+    configButton = makeButton(LocalizedString(QStringLiteral("Setup")).toUpper());
+    configButton->resize(int(SetupButtonWidth(width())), 60);
+    configButton->onClick = [this] { onClickSetup(); };
+    demo1 = makeButton(QStringLiteral("DEMO 1"));
+    demo1->onClick = [this] { onDemo1(); };
+    demo2 = makeButton(QStringLiteral("DEMO 2"));
+    demo2->onClick = [this] { onDemo2(); };
+    demo3 = makeButton(QStringLiteral("DEMO 3"));
+    demo3->onClick = [this] { onDemo3(); };
+    for (TzzButton* b : {demo1, demo2, demo3})
+        b->resize(120, 50);
+    doLayout(nullptr);
+}
+
+TzarvoEmptyStartCell::~TzarvoEmptyStartCell() = default;
+
+TzzButton* TzarvoEmptyStartCell::makeButton(const QString& caption)
+{
+    auto* b = new TzzButton(this, caption, false);
+    b->bg->setFill(0xffffffff);
+    b->bg->setRadius(3);
+    b->bg->setStroke(season.colour, 3);
+    QFont f = b->text->labelFont();
+    setDesignFontSize(f, 20);
+    b->text->setLabelFont(f);
+    b->text->setFontColor(season.colour);
+    b->show();
+    return b;
+}
+
+void TzarvoEmptyStartCell::doLayout(QObject* Sender)
+{
+    const double scale = Mivo ? Mivo->GSF : 1.0;
+    const int h = int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale)));
+    if (h != height())
+        resize(width(), h);
+    TzarvoBaseCell::doLayout(Sender);
+    if (!BGimage)
+        return; // still in the base construction
+    leftLabel->hide();
+    const TEmptyStartGeometry g = EmptyStartLayout(width(), height());
+    BGimage->setGeometry(DockPixels(g.background));
+    Logo->setGeometry(DockPixels(g.logo));
+    logost->setGeometry(DockPixels(g.greeting));
+    configButton->setGeometry(DockPixels(g.setup));
+    demo1->setGeometry(DockPixels(g.demo1));
+    demo2->setGeometry(DockPixels(g.demo2));
+    demo3->setGeometry(DockPixels(g.demo3));
+    for (QWidget* w : std::initializer_list<QWidget*> {configButton, demo1, demo2, demo3})
+        w->raise();
+}
+
+void TzarvoEmptyStartCell::onClickSetup()
+{
+    raiseLater([](TMivo& m) {
+        if (m.onGotoMenu)
+            m.onGotoMenu(1);
+    });
+}
+
+void TzarvoEmptyStartCell::onDemo1()
+{
+    raiseLater([](TMivo& m) {
+        if (m.onGotoAccount)
+            m.onGotoAccount(-1);
+    });
+}
+
+void TzarvoEmptyStartCell::onDemo2()
+{
+    raiseLater([](TMivo& m) {
+        if (m.onGotoAccount)
+            m.onGotoAccount(-2);
+    });
+}
+
+void TzarvoEmptyStartCell::onDemo3()
+{
+    raiseLater([](TMivo& m) {
+        if (m.onGotoAccount)
+            m.onGotoAccount(-3);
+    });
+}

@@ -1,0 +1,572 @@
+#include "pages/basecell.h"
+
+#include "base/localimages.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "pages/cellgeometry.h"
+#include "pages/design.h"
+#include "pages/page.h"
+#include "pages/pagecomponent.h"
+
+#include <QResizeEvent>
+
+namespace {
+
+constexpr TAlphaColor kTransparent = 0x00FFFFFF;
+constexpr TAlphaColor kClassicFlash = 0xff4682b4;
+constexpr int kFlashMs = 300;
+
+TzImage* asImage(QWidget* w)
+{
+    return qobject_cast<TzImage*>(w);
+}
+
+} // namespace
+
+TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
+    : QWidget(nullptr)
+{
+    zOwner = AOwner;
+    forceClassic = pc == nullptr;
+    isHeader = pc && pc->cType == QLatin1String("groupheader");
+    if (pc) {
+        SF = Mivo ? Mivo->GSF : 1.0;
+        FS = scaledCellFont();
+    } else {
+        SF = 1;
+        FS = cellFont();
+    }
+    pagecomponent = pc;
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    BGfill = new TzRectangle(this);
+    BGfill->setFill(kTransparent);
+    BGfill->setHitTest(true);
+    BGfill->onClick = [this] { SelectCell(BGfill); };
+
+    const TCellShape s = shape();
+    const double h = CellCreateHeight(s);
+    resize(width(), int(std::lround(h)));
+    innerHeight = h;
+    if (s.designOne && !s.isSpacerNode && !isHeader) {
+        bgdesign = createGroupShape(this, pc && pc->topOfGroup, pc && pc->bottomOfGroup);
+        if (bgdesign) {
+            bgdesign->setAttribute(Qt::WA_TransparentForMouseEvents);
+            bgdesign->setFill(designCardColor());
+            bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
+            ApplyShadow(
+                bgdesign, pc && pc->inPhotoPage ? designPhotoShadowColor() : designShadowColor(), 0.3);
+            innerHeight = 80 * SF;
+        }
+    } else if (s.designOne && isHeader) {
+        delete BGfill.data();
+    }
+    if (isHeader)
+        applyHeaderLook();
+
+    spl = new TzRectangle(this);
+    spl->setFill(FspColor);
+
+    BGani = new TzColorAnimation(this);
+    BGani->onFinished = [this] { DoAniFinished(); };
+    if (DesignOne()) {
+        FGaniT1 = new TzColorAnimation(this);
+        FGAniT2 = new TzColorAnimation(this);
+        FGaniL = new TzColorAnimation(this);
+        FGaniR = new TzColorAnimation(this);
+    }
+
+    leftLabel = new TzLabel(this);
+    leftLabel->setLabelFont(isHeader ? designGroupHeaderFont() : FS);
+    leftLabel->setTextAlign(Qt::AlignLeft | (DesignOne() && isHeader ? Qt::AlignBottom : Qt::AlignVCenter));
+    leftLabelMargins = QMarginsF(DesignOne() ? 25 * SF : 15, 0, 5, DesignOne() && isHeader ? 5 : 0);
+
+    rightLabel = new TzLabel(this);
+    rightLabel->setLabelFont(FS);
+    rightLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
+    rightLabelMargins = QMarginsF(5, 0, DesignOne() ? 31 * SF : 5, 0);
+
+    if (pc)
+        setEnabledChanged(pc->isEnabled());
+    doLayout(nullptr);
+}
+
+TzarvoBaseCell::~TzarvoBaseCell()
+{
+    CancelDelayed(reverseTask_);
+    leftBox = nullptr;
+    rightBox = nullptr;
+    pagecomponent = nullptr;
+}
+
+TCellShape TzarvoBaseCell::shape() const
+{
+    TCellShape s;
+    s.designOne = DesignOne();
+    s.SF = SF;
+    s.hasNode = pagecomponent != nullptr;
+    s.isHeader = isHeader;
+    s.isTopSpacer = isTopSpacer;
+    s.isSpacerNode = pagecomponent && s.designOne && pagecomponent->isSpacer();
+    s.bottomShadow = pagecomponent && pagecomponent->BottomShadowMargin;
+    s.prevHasShadow = prevHasShadow;
+    return s;
+}
+
+void TzarvoBaseCell::applyHeaderLook()
+{
+    setObjectName(QStringLiteral("panelstylenb"));
+    if (leftLabel)
+        leftLabel->setLabelFont(designGroupHeaderFont());
+}
+
+bool TzarvoBaseCell::DesignOne() const
+{
+    return !forceClassic && getDesignType() == 1;
+}
+
+void TzarvoBaseCell::SetEIS(const QString& value)
+{
+    FEIS = EISFromOption(value);
+}
+
+QString TzarvoBaseCell::unescapeText(const QString& t)
+{
+    return UnescapeUnits(t);
+}
+
+TAlphaColor TzarvoBaseCell::titleColour() const
+{
+    return isEnabled ? FfgColor : HalfAlpha(FfgColor);
+}
+
+void TzarvoBaseCell::setFGColor(TAlphaColor colour)
+{
+    FfgColor = colour;
+    if (!DesignOne() && isHeader && headerinvers) {
+        if (BGfill)
+            BGfill->setFill(colour);
+    } else {
+        leftLabel->setFontColor(titleColour());
+        rightLabel->setFontColor(DesignOne() ? designSecondaryTextColor() : colour);
+    }
+    setExtra(Fextra);
+}
+
+void TzarvoBaseCell::setBGColor(TAlphaColor colour)
+{
+    FbgColor = colour;
+    if (!DesignOne() && isHeader && headerinvers)
+        leftLabel->setFontColor(colour);
+}
+
+void TzarvoBaseCell::setSPColor(TAlphaColor colour)
+{
+    FspColor = colour;
+    spl->setFill(colour);
+}
+
+void TzarvoBaseCell::setExtra(const QString& e)
+{
+    Fextra = e;
+    if (isHeader)
+        headerinvers = !(pagecomponent && pagecomponent->extraraw.contains(QLatin1String("colorinvert=0")));
+}
+
+void TzarvoBaseCell::setEnabledChanged(bool e)
+{
+    isEnabled = e;
+    doNotSelectCell = !e;
+    if (FfgColor != 0)
+        leftLabel->setFontColor(titleColour());
+}
+
+void TzarvoBaseCell::setEnabled(bool e)
+{
+    if (e == isEnabled)
+        return;
+    setEnabledChanged(e);
+}
+
+void TzarvoBaseCell::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (!laying_ && e->oldSize().width() != e->size().width())
+        doLayout(nullptr);
+}
+
+void TzarvoBaseCell::doLayout(QObject*)
+{
+    if (laying_)
+        return;
+    laying_ = true;
+    const TCellShape s = shape();
+    if (const auto h = CellLayoutHeight(s)) {
+        if (s.isTopSpacer) {
+            delete bgdesign.data();
+            delete BGfill.data();
+            setObjectName(QStringLiteral("panelstylenb"));
+            resize(width(), int(std::lround(*h)));
+            innerHeight = height();
+            spl->setGeometry(0, height() - 1, width(), 1);
+            laying_ = false;
+            return;
+        }
+        resize(width(), int(std::lround(*h)));
+    }
+    TCellLayoutIn in;
+    in.shape = s;
+    in.width = width();
+    in.height = height();
+    in.hasCard = bgdesign != nullptr;
+    auto box = [](QWidget* w) {
+        TCellBox b;
+        if (!w || w->isHidden())
+            return b;
+        b.exists = true;
+        b.isImage = asImage(w) != nullptr;
+        b.isSwitch = w->property("zSwitch").toBool();
+        b.size = QSizeF(w->size());
+        b.margins = DockMarginsOf(w);
+        return b;
+    };
+    in.left = box(leftBox);
+    in.right = box(rightBox);
+    if (!rightLabel->text().isEmpty()) {
+        rightLabel->setAutoWidth();
+        in.rightTextWidth = rightLabel->width();
+    }
+    in.leftLabelMargins = leftLabelMargins;
+    in.rightLabelMargins = rightLabelMargins;
+    const TCellLayoutOut out = LayoutCellParts(in);
+    innerHeight = out.innerHeight;
+    if (bgdesign)
+        bgdesign->setGeometry(DockPixels(out.card));
+    if (BGfill)
+        BGfill->setGeometry(rect());
+    spl->setGeometry(DockPixels(out.separator));
+    if (in.left.exists) {
+        SetDock(leftBox, TDockAlign::MostLeft, out.leftBoxMargins);
+        leftBox->setGeometry(DockPixels(out.leftBox));
+    }
+    if (in.right.exists) {
+        SetDock(rightBox, TDockAlign::MostRight, out.rightBoxMargins);
+        rightBox->setGeometry(DockPixels(out.rightBox));
+    }
+    rightLabel->setVisible(in.rightTextWidth > 0);
+    if (in.rightTextWidth > 0)
+        rightLabel->setGeometry(DockPixels(out.rightLabel));
+    leftLabel->setGeometry(DockPixels(out.leftLabel));
+    laying_ = false;
+}
+
+bool TzarvoBaseCell::baseSelect()
+{
+    if (ScrolledRecently() || doNotSelectCell)
+        return false;
+    QPointer<TzarvoBaseCell> self(this);
+    userActive();
+    if (!self)
+        return false;
+    if (onClickCheck && !onClickCheck())
+        return false;
+    if (!self)
+        return false;
+    if (selectanimation)
+        DoAnimation(animationType);
+    if (Mivo)
+        Mivo->UserAction();
+    return true;
+}
+
+void TzarvoBaseCell::SelectCell(QObject*)
+{
+    baseSelect();
+}
+
+void TzarvoBaseCell::processGroupString(const QString&, const QString&, const QString&) { }
+
+void TzarvoBaseCell::processStatusString(const QString& group, const QString&, const QString&)
+{
+    TzarvoPageComponent* pc = pagecomponent;
+    if (!pc || (pc->en != 2 && pc->en != 3) || pc->encid == 0)
+        return;
+    if (group == QString::number(pc->encid))
+        RefreshValues();
+}
+
+void TzarvoBaseCell::RefreshValues()
+{
+    if (pagecomponent)
+        setEnabled(pagecomponent->isEnabled());
+}
+
+void TzarvoBaseCell::RefreshImages() { }
+void TzarvoBaseCell::setValue(const QString&, const QString&, const QString&, int) { }
+void TzarvoBaseCell::willShow() { }
+void TzarvoBaseCell::willHide() { }
+void TzarvoBaseCell::didShow() { }
+void TzarvoBaseCell::HideWebsites() { }
+void TzarvoBaseCell::ShowWebsites() { }
+void TzarvoBaseCell::pauseDemoVideo() { }
+void TzarvoBaseCell::showDemoVideo() { }
+
+bool TzarvoBaseCell::doLongTap(double, double)
+{
+    return false;
+}
+
+void TzarvoBaseCell::updategrouping()
+{
+    const TCellShape s = shape();
+    if (!s.designOne) {
+        resize(width(), int(std::lround(*CellGroupingHeight(s))));
+        if (isHeader)
+            applyHeaderLook();
+        innerHeight = height();
+    } else if (s.isSpacerNode) {
+        // unchanged
+    } else if (isHeader) {
+        resize(width(), int(std::lround(*CellGroupingHeight(s))));
+        applyHeaderLook();
+        delete BGfill.data();
+        innerHeight = height();
+    } else {
+        innerHeight = 80 * SF;
+        if (bgdesign) {
+            styleGroupShape(bgdesign, pagecomponent && pagecomponent->topOfGroup,
+                pagecomponent && pagecomponent->bottomOfGroup);
+            bgdesign->setFill(designCardColor());
+            bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
+            bgdesign->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        resize(width(), int(std::lround(*CellGroupingHeight(s))));
+    }
+    leftLabel->resize(leftLabel->width(), int(std::lround(innerHeight)));
+}
+
+IzarvoPage* TzarvoBaseCell::findPage() const
+{
+    return FindPageAncestor(this);
+}
+
+bool TzarvoBaseCell::isVis() const
+{
+    if (isHidden())
+        return false;
+    IzarvoPage* p = findPage();
+    return p && p->isVis();
+}
+
+void TzarvoBaseCell::userActive()
+{
+    QPointer<TzarvoBaseCell> self(this);
+    if (Mivo)
+        Mivo->UserAction();
+    if (!self)
+        return;
+    if (IzarvoPage* p = findPage())
+        p->userActive();
+}
+
+bool TzarvoBaseCell::Confirm(QObject* Sender, const QString& msg)
+{
+    QPointer<TzarvoBaseCell> self(this);
+    userActive();
+    if (!self || !zOwner)
+        return false;
+    IzarvoPage* page = AsPage(zOwner);
+    if (!page)
+        return false;
+    // The question runs a nested event loop: the page may be rebuilt meanwhile.
+    QPointer<QObject> owner = zOwner;
+    const bool yes = page->Confirm(Sender, msg);
+    return yes && self && owner;
+}
+
+void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
+{
+    if (iconim) {
+        TzImage* old = iconim;
+        if (leftBox == old)
+            leftBox = nullptr;
+        if (rightBox == old)
+            rightBox = nullptr;
+        delete old;
+    }
+    auto* im = new TzImage(this);
+    iconim = im;
+    const bool d1 = DesignOne();
+    if (d1) {
+        const double side = 50 * SF;
+        const double v = (innerHeight - side) / 2 + 10;
+        im->resize(int(std::lround(side)), int(std::lround(side)));
+        SetDock(im, left ? TDockAlign::MostLeft : TDockAlign::MostRight, QMarginsF(15, v, left ? 0 : 15, v));
+    } else {
+        const int side = int(std::lround(innerHeight));
+        im->resize(side, side);
+        SetDock(im, left ? TDockAlign::MostLeft : TDockAlign::MostRight, QMarginsF(5, 5, 5, 5));
+    }
+    QImage bmp;
+    if (TLocalImages* cache = TLocalImages::instance())
+        bmp = cache->getIcon(NR, ID, inv);
+    if (d1 && !bmp.isNull())
+        TLocalImages::colorBitmap(bmp, designAccentColor());
+    im->setBitmap(bmp);
+    im->setHitTest(true);
+    im->onClick = [this] { SelectCell(iconim); };
+    if (left) {
+        if (d1)
+            leftLabelMargins.setLeft(5);
+        leftBox = im;
+    } else {
+        rightBox = im;
+    }
+    im->show();
+    doLayout(nullptr);
+}
+
+void TzarvoBaseCell::RemoveFromSenders()
+{
+    if (Mivo)
+        Mivo->RemoveAllSenders(this);
+}
+
+double TzarvoBaseCell::bottomGap() const
+{
+    return CellBottomGap(shape(), bgdesign != nullptr);
+}
+
+void TzarvoBaseCell::DoAnimation(int aniType)
+{
+    if (!pagecomponent)
+        return;
+    animationType = aniType;
+    if (bgdesign && FGaniT1) {
+        CancelDelayed(reverseTask_);
+        reverseTask_ = {};
+        startCardFlash(aniType == 4 ? FlashPhase::Backward : FlashPhase::Forward);
+        return;
+    }
+    if (!BGfill)
+        return;
+    QPointer<TzRectangle> fill = BGfill;
+    BGani->setter = [fill](TAlphaColor c) {
+        if (fill)
+            fill->setFill(c);
+    };
+    phase_ = FlashPhase::ClassicOn;
+    BGani->from = kTransparent;
+    BGani->to = kClassicFlash;
+    BGani->run(kFlashMs);
+}
+
+void TzarvoBaseCell::startCardFlash(FlashPhase p)
+{
+    const TAlphaColor card = designCardColor(), select = designSelectColor(), text = designTextColor(),
+                      selText = designSelectedTextColor(), rev = designReverseTextColor(),
+                      accent = designAccentColor();
+    if (p == FlashPhase::Forward)
+        FfgColorRL = rightLabel->fontColor();
+    struct Run {
+        TAlphaColor cardFrom, cardTo, leftFrom, leftTo, rightFrom, rightTo, iconFrom, iconTo;
+    } r {};
+    switch (p) {
+    case FlashPhase::Forward:
+        r = {card, select, text, selText, FfgColorRL, selText, accent, selText};
+        break;
+    case FlashPhase::Backward:
+        r = {select, card, selText, text, selText, FfgColorRL, selText, accent};
+        break;
+    default:
+        r = {select, card, rev, text, rev, FfgColorRL, rev, accent};
+        break;
+    }
+    phase_ = p;
+    QPointer<TzarvoGroupShape> shapeP = bgdesign;
+    BGani->setter = [shapeP](TAlphaColor c) {
+        if (shapeP)
+            shapeP->setFill(c);
+    };
+    BGani->from = r.cardFrom;
+    BGani->to = r.cardTo;
+    FGaniT1->setter = [this](TAlphaColor c) { leftLabel->setFontColor(c); };
+    FGaniT1->from = r.leftFrom;
+    FGaniT1->to = r.leftTo;
+    const bool rightText = !rightLabel->text().isEmpty();
+    FGAniT2->setter = [this](TAlphaColor c) { rightLabel->setFontColor(c); };
+    FGAniT2->from = r.rightFrom;
+    FGAniT2->to = r.rightTo;
+    auto iconRun = [&](TzColorAnimation* a, QWidget* box) {
+        QPointer<TzImage> im = asImage(box);
+        if (!im)
+            return false;
+        a->setter = [im](TAlphaColor c) {
+            if (im)
+                im->setTint(c);
+        };
+        a->from = r.iconFrom;
+        a->to = r.iconTo;
+        im->setTint(r.iconFrom);
+        return true;
+    };
+    const bool leftIcon = iconRun(FGaniL, leftBox);
+    const bool rightIcon = iconRun(FGaniR, rightBox);
+    BGani->run(kFlashMs);
+    FGaniT1->run(kFlashMs);
+    if (rightText)
+        FGAniT2->run(kFlashMs);
+    if (leftIcon)
+        FGaniL->run(kFlashMs);
+    if (rightIcon)
+        FGaniR->run(kFlashMs);
+}
+
+void TzarvoBaseCell::restoreCardAnimation()
+{
+    BGani->from = designCardColor();
+    BGani->to = designSelectColor();
+    if (auto* im = asImage(leftBox))
+        im->setTint(std::nullopt);
+    if (auto* im = asImage(rightBox))
+        im->setTint(std::nullopt);
+}
+
+void TzarvoBaseCell::DoAniFinished()
+{
+    switch (phase_) {
+    case FlashPhase::Forward: {
+        phase_ = FlashPhase::None;
+        if (const auto delay = FlashReverseDelayMs(animationType)) {
+            QPointer<TzarvoBaseCell> self(this);
+            reverseTask_ = RunDelayed(*delay, [self] {
+                if (self)
+                    self->DelayedReverse();
+            });
+        }
+        break;
+    }
+    case FlashPhase::Backward:
+    case FlashPhase::Reverse:
+        phase_ = FlashPhase::None;
+        restoreCardAnimation();
+        break;
+    case FlashPhase::ClassicOn:
+        phase_ = FlashPhase::ClassicOff;
+        BGani->from = kClassicFlash;
+        BGani->to = kTransparent;
+        BGani->run(kFlashMs);
+        break;
+    case FlashPhase::ClassicOff:
+    case FlashPhase::None:
+        phase_ = FlashPhase::None;
+        break;
+    }
+}
+
+void TzarvoBaseCell::DelayedReverse()
+{
+    reverseTask_ = {};
+    if (bgdesign && FGaniT1)
+        startCardFlash(FlashPhase::Reverse);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The cell factory of the list page: which cell class a component type makes and what the cell
+// is given after construction, in order. The cell classes of the device and media layers plug in
+// through RegisterCellMaker; a class with no maker is built as a plain cell showing the
+// component's name.
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QObject;
+class TzarvoBaseCell;
+class TzarvoPageComponent;
+
+enum class TCellClass {
+    Plain, // a plain TzarvoBaseCell: group headers and unknown types
+    PageCell,
+    Switch,
+    Dimmer,
+    SendValue,
+    Web,
+    FreeValue,
+    Clock,
+    FreeControl,
+    Camera,
+    IconRow,
+    FlexText,
+    RGB,
+    Graph,
+    Sonos,
+    RTCSmall,
+    RTC,
+    Image,
+    Weather,
+    OCPPCharger,
+    PWRElement,
+    PWROverview,
+    EmptyStart,
+};
+
+// The class name the original cell has, for logs and tests ("TzarvoSwitchCell").
+QString CellClassName(TCellClass c);
+
+enum class TCellStepKind {
+    Title, // the left label shows the node's name
+    TopLabelTitle, // the set-point cell's top label shows the node's name
+    HeaderTitle, // the name in upper case; isHeader; prevHasShadow from the argument
+    IndiColor, // setIndiColor with the page's pageIconColor
+    Extra, // setExtra(text)
+    FirstValueF1, // setValue(statusgroup, "", current F1 in the user's locale, 0)
+    FirstValueI1, // setValue(statusgroup, "", current I1, 0)
+    HeightRatio, // web cell height ratio xy := number
+    PWRChart, // setAsPWRChart(flag, phase)
+    Connect, // camera Connect
+};
+
+struct TCellStep {
+    TCellStepKind kind;
+    QString text; // Extra
+    double number = 0; // HeightRatio, PWRChart phase
+    bool flag = false; // PWRChart: combined phases chart
+
+    bool operator==(const TCellStep&) const = default;
+};
+
+struct TCellRecipe {
+    TCellClass cls = TCellClass::Plain;
+    // What follows construction, in order; the last step is always setExtra with the node's own
+    // option text.
+    std::vector<TCellStep> steps;
+};
+
+// The component type is compared exactly. designType: the theme's design type (1 design one).
+TCellRecipe CellRecipeFor(const QString& cType, int designType, const QString& statusgroup,
+    const QString& extra, const QString& value);
+
+// A maker builds an unparented cell of its class for the node, owned by nobody yet; owner is the
+// page (the cell's zOwner). prevHasShadow matters to the clock cell only.
+using TCellMaker
+    = std::function<TzarvoBaseCell*(QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow)>;
+void RegisterCellMaker(TCellClass cls, TCellMaker maker);
+void UnregisterCellMaker(TCellClass cls);
+bool HasCellMaker(TCellClass cls);
+
+// What a cell class offers the factory beyond the base cell; the cells set these in their
+// constructors. Unset hooks skip their step.
+struct TCellExtras {
+    std::function<void(int color)> setIndiColor;
+    std::function<void(const QString& title)> setTopLabel;
+    std::function<void(double xy)> setHeightRatio;
+    std::function<void(bool combined, int phase)> setAsPWRChart;
+    std::function<void()> Connect;
+};
+
+// Builds the cell of a node (the list page's createCell): constructs it (a registered maker or a
+// plain cell), then runs the recipe's steps. pageIconColor goes to navigation cells.
+TzarvoBaseCell* CreateCellFor(QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor);

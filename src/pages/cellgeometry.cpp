@@ -1,0 +1,147 @@
+#include "pages/cellgeometry.h"
+
+#include <algorithm>
+
+double CellCreateHeight(const TCellShape& s)
+{
+    if (!s.designOne)
+        return (s.isHeader ? 35 : 50) * s.SF;
+    if (s.isSpacerNode)
+        return 80 * s.SF;
+    if (s.isHeader)
+        return 50 * s.SF;
+    return 80 * s.SF + (s.bottomShadow ? 6 : 0);
+}
+
+std::optional<double> CellGroupingHeight(const TCellShape& s)
+{
+    if (!s.designOne)
+        return (s.isHeader ? 35 : 50) * s.SF;
+    if (s.isSpacerNode)
+        return std::nullopt;
+    if (s.isHeader)
+        return 50 * s.SF;
+    return 80 * s.SF + (s.bottomShadow ? 6 : 0);
+}
+
+std::optional<double> CellLayoutHeight(const TCellShape& s)
+{
+    if (!s.designOne)
+        return std::nullopt;
+    if (s.isTopSpacer)
+        return 20 * s.SF;
+    if (s.isHeader)
+        return 40 * s.SF - (s.prevHasShadow ? 6 : 0);
+    return std::nullopt;
+}
+
+double CellBottomGap(const TCellShape& s, bool hasCard)
+{
+    return hasCard && s.bottomShadow ? 34 * s.SF : 0;
+}
+
+TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
+{
+    TCellLayoutOut out;
+    const TCellShape& s = in.shape;
+    out.innerHeight = in.height;
+    if (in.hasCard) {
+        const double ch = s.bottomShadow ? in.height - 6 : in.height;
+        out.card = QRectF(6, 0, std::max(0.0, in.width - 12), std::max(0.0, ch));
+        out.innerHeight = out.card.height();
+    }
+    const double reserved = in.rightTextWidth + (in.left.exists ? in.left.size.width() : 0)
+        + (in.right.exists ? in.right.size.width() : 0);
+
+    TCellBox left = in.left, right = in.right;
+    QMarginsF leftLabelM = in.leftLabelMargins;
+    double labelWidth = in.width - reserved;
+    if (s.designOne) {
+        const double side = 36 * s.SF;
+        const double vtop = (out.innerHeight - side) / 2;
+        const double vbottom = vtop + (s.bottomShadow ? 6 : 0);
+        if (left.exists && left.isImage) {
+            left.size = QSizeF(side, side);
+            left.margins = QMarginsF(25 * s.SF, vtop, 5, vbottom);
+        }
+        if (right.exists && right.isImage) {
+            right.size = QSizeF(side, side);
+            right.margins = QMarginsF(15, vtop, 25 * s.SF, vbottom);
+        } else if (right.exists && right.isSwitch) {
+            const double st = (out.innerHeight - right.size.height()) / 2;
+            right.margins = QMarginsF(right.margins.left(), st, 20 * s.SF, st + (s.bottomShadow ? 6 : 0));
+        }
+        labelWidth = (in.hasCard ? out.card.width() : in.width) - reserved;
+    } else {
+        leftLabelM.setLeft(left.exists ? 0 : 15);
+    }
+    out.leftBoxMargins = left.margins;
+    out.rightBoxMargins = right.margins;
+
+    // Labels span the visible part of the row: what lies below innerHeight is the shadow margin.
+    const double below = std::max(0.0, in.height - out.innerHeight);
+    QMarginsF rl = in.rightLabelMargins;
+    rl.setBottom(rl.bottom() + below);
+    leftLabelM.setBottom(leftLabelM.bottom() + below);
+
+    // The separator lies over the bottom pixel row, whatever docks beside it.
+    out.separator = QRectF(0, in.height - 1, in.width, 1);
+    std::vector<TDockItem> items = {
+        {TDockAlign::MostLeft, left.size, left.margins, left.exists},
+        {TDockAlign::MostRight, right.size, right.margins, right.exists},
+        {TDockAlign::Right, QSizeF(in.rightTextWidth, 0), rl, in.rightTextWidth > 0},
+        {TDockAlign::Left, QSizeF(std::max(0.0, labelWidth), 0), leftLabelM, true},
+    };
+    const std::vector<QRectF> r = ComputeDock(QRectF(0, 0, in.width, in.height), items);
+    out.leftBox = r[0];
+    out.rightBox = r[1];
+    out.rightLabel = r[2];
+    out.leftLabel = r[3];
+    return out;
+}
+
+QString EISFromOption(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar c = value[0];
+    if (c >= u'A' && c <= u'K')
+        return QString::number(10 + (c.unicode() - 'A')) + value.mid(1);
+    return value;
+}
+
+QString UnescapeUnits(const QString& text)
+{
+    static const struct {
+        const char16_t* code;
+        const char16_t* rep;
+    } codes[] = {
+        {u"*e;", u"\u20ac"},
+        {u"*s;", u" "},
+        {u"*p;", u"%"},
+        {u"*k;", u","},
+        {u"*i;", u"="},
+        {u"*n;", u"&"},
+        {u"*g;", u"\u00b0"},
+        {u"*2;", u"\u00b2"},
+        {u"*3;", u"\u00b3"},
+    };
+    if (!text.contains(u'*'))
+        return text;
+    QString t = text;
+    for (const auto& c : codes)
+        t.replace(QString::fromUtf16(c.code), QString::fromUtf16(c.rep), Qt::CaseInsensitive);
+    return t;
+}
+
+std::optional<int> FlashReverseDelayMs(int animationType)
+{
+    switch (animationType) {
+    case 1:
+        return 700;
+    case 2:
+        return 1500;
+    default:
+        return std::nullopt;
+    }
+}

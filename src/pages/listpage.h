@@ -1,0 +1,100 @@
+#pragma once
+// The list page: a vertically scrolling column of cells built from one page node by the cell
+// factory, over an optional background picture. It hands pushed status lines and value polls to
+// its cells and answers the page interface.
+#include "base/delayedtask.h"
+#include "pages/page.h"
+#include "pages/zwidgets.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+class TzarvoBaseCell;
+
+// Where cells of the given heights and gaps go in a column, hidden ones skipped; the second
+// value is the column's total height.
+struct TStackedRow {
+    bool visible = true;
+    int height = 0;
+    int gap = 0;
+};
+std::pair<std::vector<int>, int> StackRows(const std::vector<TStackedRow>& rows);
+
+class TzarvoListPage : public QScrollArea, public IzarvoPage {
+    Q_OBJECT
+public:
+    // AOwner: the page controller.
+    TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci);
+    ~TzarvoListPage() override;
+
+    // The cell factory (see cellfactory.h).
+    TzarvoBaseCell* createCell(TzarvoPageComponent* component, bool prevHasShadow);
+
+    void SetfgColor(TAlphaColor c) override;
+    void SetbgColor(TAlphaColor c) override;
+    void SetspColor(TAlphaColor c) override;
+    TAlphaColor GetfgColor() const override { return FfgColor; }
+    TAlphaColor GetbgColor() const override { return FbgColor; }
+    TAlphaColor GetspColor() const override { return FspColor; }
+    void iconsVisibilityUpdate() override;
+    void RebuildPage() override;
+    void doLayout(QObject* Sender) override;
+    void doLayoutFR() override;
+    void doLayoutFR2() override;
+    void doLayoutE(QObject* Sender, bool forceRepaint) override;
+    void GotoPage(TzarvoPageComponent* pagecomponent) override;
+    void GoneToPage(TzarvoPageComponent* pagecomponent) override;
+    bool Confirm(QObject* Sender, const QString& msg) override;
+    void setBGimage(const QImage& bmp, int mode) override;
+    void DoResize(QObject* Sender) override;
+    void DoRealign(QObject* Sender) override;
+    void processStatusData(const QString& S) override;
+    void RefreshValues(QObject* Sender) override;
+    void RefreshImages() override;
+    void HideWebsites() override;
+    void ShowWebsites() override;
+    void pauseDemoVideo() override;
+    void showDemoVideo() override;
+    void willShow() override;
+    void willHide() override;
+    void didShow() override;
+    void userActive() override;
+    void removeAllSenders() override;
+    bool isVis() override;
+    QWidget* pageWidget() override { return this; }
+
+    TzarvoPageComponent* pc = nullptr;
+    QList<TzarvoBaseCell*> cells;
+    TzRectangle* BGfill = nullptr;
+    TzImage* BGimage = nullptr;
+    QImage BGbitmap;
+    int bgImageMode = 0;
+    TAlphaColor FfgColor = 0;
+    TAlphaColor FbgColor = 0;
+    TAlphaColor FspColor = 0;
+    int pageIconColor = 0;
+    TaskHandle delayedtask;
+    QPointer<QObject> zOwner;
+    bool dodi = false;
+
+    // The widget the cells lie on.
+    QWidget* content() const { return content_; }
+    // Puts the visible cells one below the other in list order (the column's alignment).
+    void placeCells();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void delayedInit();
+    void onScroll();
+    void freeCells();
+    void addCell(TzarvoBaseCell* cell, bool separatorColour);
+    // Runs op on every cell; stops when the cells were rebuilt meanwhile.
+    template <typename F> void forEachCell(F&& op);
+
+    QWidget* content_ = nullptr;
+    quint64 generation_ = 0;
+    int batch_ = 0;
+};

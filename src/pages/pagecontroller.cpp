@@ -1,0 +1,317 @@
+#include "pages/pagecontroller.h"
+
+#include "base/dialoghooks.h"
+#include "base/localimages.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "pages/design.h"
+#include "pages/listpage.h"
+#include "pages/page.h"
+#include "pages/pagecomponent.h"
+#include "pages/pageheader.h"
+#include "pages/pages.h"
+
+#include <cmath>
+
+std::function<QWidget*(TzarvoPageController*, TzarvoPageComponent*)> TzarvoPageController::MakePhotoPageHook;
+
+TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
+{
+    TPageColors c;
+    if (designOne) {
+        c.pageFg = designTextColor();
+        c.pageBg = designPageColor();
+        c.pageSp = designSeparatorColor();
+        c.headerFg = designHeaderTextColor();
+        return c;
+    }
+    c.pageFg = pc.fgColorSet ? pc.fgColor : 0xff000000;
+    c.pageBg = pc.bgColorSet ? pc.bgColor : 0xffffffff;
+    c.pageSp = pc.spColorSet ? pc.spColor : 0xffe0e0e0;
+    c.headerFg = pc.fgBarColorSet ? pc.fgBarColor : c.pageFg;
+    c.setHeaderBg = true;
+    c.headerBg = pc.bgBarColorSet ? pc.bgBarColor : 0xff728ca7;
+    c.bgImageID = pc.bgImageID;
+    c.bgImageMode = pc.bgImageDisplayType;
+    return c;
+}
+
+TzarvoPageController::TzarvoPageController(QObject* AOwner, TzarvoPageComponent* pci)
+    : QWidget(nullptr)
+{
+    zOwner = AOwner;
+    pc = pci;
+    setAttribute(Qt::WA_NoSystemBackground);
+    pageHeader = new TzarvoPageHeader(this, pci);
+    pageHeader->setParent(this);
+    pageHeader->setGeometry(0, 0, width(), int(std::lround((Mivo ? Mivo->GSF : 1.0) * 50)));
+    pageHeader->show();
+    buildPage();
+}
+
+TzarvoPageController::~TzarvoPageController()
+{
+    delete pageHeader;
+    pageHeader = nullptr;
+    delete photopage.data();
+    delete listpage.data();
+}
+
+IzarvoPage* TzarvoPageController::getPage() const
+{
+    if (listpage)
+        return listpage.data();
+    if (photopage)
+        return AsPage(photopage.data());
+    return nullptr;
+}
+
+TzarvoPages* TzarvoPageController::stack() const
+{
+    return qobject_cast<TzarvoPages*>(zOwner);
+}
+
+TzarvoPageComponent* TzarvoPageController::rootComponent() const
+{
+    TzarvoPages* s = stack();
+    return s ? s->MainPageComponent : nullptr;
+}
+
+void TzarvoPageController::buildPage()
+{
+    delete photopage.data();
+    delete listpage.data();
+    if (!pc)
+        return;
+    pc->fillColors();
+    QWidget* w = nullptr;
+    if (pc->iex == 1 && MakePhotoPageHook)
+        w = photopage = MakePhotoPageHook(this, pc);
+    if (!w) {
+        listpage = new TzarvoListPage(this, pc);
+        w = listpage;
+    }
+    w->setParent(this);
+    placeParts();
+    w->show();
+    IzarvoPage* page = getPage();
+    if (!page)
+        return;
+    const bool d1 = getDesignType() == 1;
+    const TPageColors c = PageColorsFor(*pc, d1);
+    if (d1) {
+        page->SetfgColor(c.pageFg);
+        page->SetbgColor(c.pageBg);
+        page->SetspColor(c.pageSp);
+        pageHeader->setFgColor(c.headerFg);
+    } else {
+        page->SetfgColor(c.pageFg);
+        pageHeader->setFgColor(c.headerFg);
+        page->SetbgColor(c.pageBg);
+        page->SetspColor(c.pageSp);
+        pageHeader->setBgColor(c.headerBg);
+        if (c.bgImageID > 0) {
+            TLocalImages* cache = TLocalImages::instance();
+            page->setBGimage(cache ? cache->getImage(c.bgImageID, 0) : QImage(), c.bgImageMode);
+        }
+    }
+    RefreshValues(nullptr);
+}
+
+void TzarvoPageController::placeParts()
+{
+    const int hh = pageHeader ? pageHeader->height() : 0;
+    if (pageHeader)
+        pageHeader->setGeometry(0, 0, width(), hh);
+    QWidget* w = listpage ? static_cast<QWidget*>(listpage.data()) : photopage.data();
+    if (w)
+        w->setGeometry(0, hh, width(), std::max(0, height() - hh));
+}
+
+void TzarvoPageController::resizeEvent(QResizeEvent*)
+{
+    placeParts();
+    doLayout(this);
+}
+
+void TzarvoPageController::rescale()
+{
+    if (!pageHeader || !getPage())
+        return;
+    pageHeader->resize(width(), int(std::lround((Mivo ? Mivo->GSF : 1.0) * 50)));
+    pageHeader->rescale();
+    buildPage();
+}
+
+void TzarvoPageController::RefreshValues(QObject* Sender)
+{
+    IzarvoPage* page = getPage();
+    if (!page)
+        return;
+    if (!Mivo) {
+        page->RefreshValues(Sender);
+        return;
+    }
+    if (Mivo->MultiGetStarted) {
+        page->RefreshValues(Sender);
+        return;
+    }
+    Mivo->initMultiRequest();
+    page->RefreshValues(Sender);
+    Mivo->doMultiRequest();
+}
+
+void TzarvoPageController::RefreshImages()
+{
+    IzarvoPage* page = getPage();
+    if (!page)
+        return;
+    page->RefreshImages();
+    if (pc && pc->bgImageID > 0) {
+        TLocalImages* cache = TLocalImages::instance();
+        page->setBGimage(cache ? cache->getImage(pc->bgImageID, 0) : QImage(), pc->bgImageDisplayType);
+        page->doLayout(nullptr);
+    }
+}
+
+bool TzarvoPageController::Confirm(QObject*, const QString& msg)
+{
+    return ConfirmQuestion(msg);
+}
+
+void TzarvoPageController::gotoPage(TzarvoPageComponent* pagecomponent)
+{
+    if (TzarvoPages* s = stack())
+        s->GotoPage(pagecomponent);
+}
+
+void TzarvoPageController::back()
+{
+    if (!hasFullScreenEndButton) {
+        if (TzarvoPages* s = stack())
+            s->popPage();
+        return;
+    }
+    QPointer<TzarvoPageController> self(this);
+    setPreferFullView(false);
+    if (!self)
+        return;
+    if (pageHeader)
+        pageHeader->removeBackButton();
+    doLayout(nullptr);
+}
+
+void TzarvoPageController::setPreferFullView(bool yn)
+{
+    hasFullScreenEndButton = false;
+    TzarvoPages* s = stack();
+    if (s && s->setPreferFullView(this, yn)) {
+        hasFullScreenEndButton = true;
+        if (pageHeader)
+            pageHeader->setBackButton(QString());
+    }
+}
+
+void TzarvoPageController::setBackButton(const QString& name)
+{
+    if (pageHeader)
+        pageHeader->setBackButton(name);
+}
+
+void TzarvoPageController::doLayout(QObject* Sender)
+{
+    if (IzarvoPage* p = getPage())
+        p->doLayout(Sender);
+}
+
+void TzarvoPageController::doLayoutE()
+{
+    if (isHidden())
+        return;
+    if (IzarvoPage* p = getPage())
+        p->doLayoutFR();
+}
+
+bool TzarvoPageController::isVis()
+{
+    TzarvoPages* s = stack();
+    return !isHidden() && s && s->isVis(this);
+}
+
+void TzarvoPageController::iconsVisibilityUpdate()
+{
+    if (IzarvoPage* p = getPage())
+        p->iconsVisibilityUpdate();
+}
+
+void TzarvoPageController::GoneToPage(TzarvoPageComponent* pagecomponent)
+{
+    if (IzarvoPage* p = getPage())
+        p->GoneToPage(pagecomponent);
+}
+
+void TzarvoPageController::processStatusData(const QString& S)
+{
+    if (IzarvoPage* p = getPage())
+        p->processStatusData(S);
+}
+
+void TzarvoPageController::HideWebsites()
+{
+    if (IzarvoPage* p = getPage())
+        p->HideWebsites();
+}
+
+void TzarvoPageController::ShowWebsites()
+{
+    if (IzarvoPage* p = getPage())
+        p->ShowWebsites();
+}
+
+void TzarvoPageController::pauseDemoVideo()
+{
+    if (IzarvoPage* p = getPage())
+        p->pauseDemoVideo();
+}
+
+void TzarvoPageController::showDemoVideo()
+{
+    if (IzarvoPage* p = getPage())
+        p->showDemoVideo();
+}
+
+void TzarvoPageController::willShow()
+{
+    if (IzarvoPage* p = getPage())
+        p->willShow();
+}
+
+void TzarvoPageController::willHide()
+{
+    if (IzarvoPage* p = getPage())
+        p->willHide();
+}
+
+void TzarvoPageController::didShow()
+{
+    if (IzarvoPage* p = getPage())
+        p->didShow();
+}
+
+void TzarvoPageController::userActive()
+{
+    if (IzarvoPage* p = getPage())
+        p->userActive();
+}
+
+void TzarvoPageController::removeAllSenders()
+{
+    if (IzarvoPage* p = getPage())
+        p->removeAllSenders();
+}
+
+void TzarvoPageController::DoRealign(QObject* Sender)
+{
+    if (IzarvoPage* p = getPage())
+        p->DoRealign(Sender);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The title bar of a page: title, the connection status icon when the controller chose this
+// header for it, and a back button on every page pushed over another one.
+#include "base/types.h"
+#include "controller/services.h"
+#include "pages/zlabel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class TzarvoPageComponent;
+
+class TzarvoPageHeader : public QWidget, public IzarvoStatusIconHeader {
+    Q_OBJECT
+public:
+    // AOwner: the page controller.
+    TzarvoPageHeader(QObject* AOwner, TzarvoPageComponent* pc);
+    ~TzarvoPageHeader() override;
+
+    TAlphaColor fgColor() const { return FfgColor; }
+    TAlphaColor fgColor2() const { return FfgColor2; }
+    TAlphaColor bgColor() const { return FbgColor; }
+    void setFgColor(TAlphaColor c);
+    void setBgColor(TAlphaColor c);
+
+    virtual void doLayout(QObject* Sender);
+    void setBackButton(const QString& name);
+    void removeBackButton();
+    void rescale();
+    void back(QObject* Sender);
+    void HeaderClick(QObject* Sender);
+    void StatusIconClick(QObject* Sender);
+
+    // The controller object draws the connection status through these.
+    QObject* headerObject() override { return this; }
+    bool hasStatusImage() const override;
+    void setStatusIcon(int iconNr) override;
+
+    TAlphaColor FfgColor = 0;
+    TAlphaColor FfgColor2 = 0;
+    TAlphaColor FbgColor = 0;
+    TzRectangle* BGfill = nullptr;
+    TzRectangle* bottomLine = nullptr;
+    QPointer<QObject> zOwner;
+    QString backbuttontext;
+    TzarvoPageComponent* pagecomponent = nullptr;
+    TzLabel* nameLabel = nullptr;
+    QPointer<QWidget> leftBox;
+    QPointer<QWidget> rightBox;
+    TzImage* statusIcon = nullptr;
+    QPointer<TzTapTarget> backButtonC;
+    // The icon number last drawn (0: none).
+    int statusIconNr = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void applyBackground();
+    void placeStatusIcon();
+    double gsf() const;
+};

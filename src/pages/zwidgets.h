@@ -1,0 +1,114 @@
+#pragma once
+// The small painted controls of the page framework: rectangles (solid or gradient, rounded,
+// with an optional border), image boxes, colour animations and the drop shadow. They only paint
+// and report taps; whoever holds them places them.
+#include "base/types.h"
+
+#include <QColor>
+#include <QImage>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+QColor ToQColor(TAlphaColor c);
+TAlphaColor FromQColor(const QColor& c);
+// Channel by channel, alpha included; t in 0..1.
+TAlphaColor LerpColor(TAlphaColor from, TAlphaColor to, double t);
+// The colour with its alpha halved (alpha div 2).
+TAlphaColor HalfAlpha(TAlphaColor c);
+
+// Press and release inside the same widget, with the left button.
+class TzTapTarget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TzTapTarget(QWidget* parent = nullptr);
+    // Empty: the widget lets taps through to what lies below.
+    std::function<void()> onClick;
+    void setHitTest(bool on);
+    bool hitTest() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool pressed_ = false;
+};
+
+class TzRectangle : public TzTapTarget {
+    Q_OBJECT
+public:
+    explicit TzRectangle(QWidget* parent = nullptr);
+
+    void setFill(TAlphaColor c);
+    TAlphaColor fill() const { return fill_; }
+    // Top-to-bottom gradient; setFill ends it.
+    void setGradient(TAlphaColor top, TAlphaColor bottom);
+    bool hasGradient() const { return gradient_; }
+    TAlphaColor gradientTop() const { return fill_; }
+    void setStroke(TAlphaColor c, double thickness);
+    void setRadius(double r);
+    double radius() const { return radius_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TAlphaColor fill_ = 0;
+    TAlphaColor bottom_ = 0;
+    bool gradient_ = false;
+    TAlphaColor stroke_ = 0;
+    double strokeWidth_ = 0;
+    double radius_ = 0;
+};
+
+enum class TImageMode { Fit, Stretch, Tile, Center };
+
+class TzImage : public TzTapTarget {
+    Q_OBJECT
+public:
+    explicit TzImage(QWidget* parent = nullptr);
+
+    void setBitmap(const QImage& b);
+    const QImage& bitmap() const { return bitmap_; }
+    void setMode(TImageMode m);
+    TImageMode mode() const { return mode_; }
+    // Every pixel drawn in the colour, keeping its alpha (the tint of the select flash).
+    void setTint(std::optional<TAlphaColor> c);
+    std::optional<TAlphaColor> tint() const { return tint_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage bitmap_;
+    QImage tinted_;
+    TImageMode mode_ = TImageMode::Fit;
+    std::optional<TAlphaColor> tint_;
+};
+
+// The rectangle where a picture of size b is drawn in an area by each mode (Tile answers the area).
+QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area);
+
+// A colour running from one value to another, handed to a setter on every step (linear, the
+// owner's object keeps it). Its end calls onFinished.
+class TzColorAnimation : public QVariantAnimation {
+    Q_OBJECT
+public:
+    explicit TzColorAnimation(QObject* parent = nullptr);
+    TAlphaColor from = 0;
+    TAlphaColor to = 0;
+    std::function<void(TAlphaColor)> setter;
+    std::function<void()> onFinished;
+    // Runs from `from` to `to` in ms milliseconds.
+    void run(int ms = 300);
+
+protected:
+    QVariant interpolated(const QVariant& a, const QVariant& b, qreal progress) const override;
+    void updateCurrentValue(const QVariant& value) override;
+};
+
+// A soft shadow under a widget; softness as the original's (0..1) becomes the blur radius.
+void ApplyShadow(QWidget* w, TAlphaColor color, double softness);
