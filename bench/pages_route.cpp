@@ -1,0 +1,113 @@
+// A list page of 200 cells: routing a pushed block of 1,000 "S"/"G" status lines to every cell,
+// and building and laying out the page.
+#include "base/modulestate.h"
+#include "pages/basecell.h"
+#include "pages/cellfactory.h"
+#include "pages/listpage.h"
+#include "pages/pagecomponent.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCells = 200;
+constexpr int kLines = 1000;
+
+// A device cell's status handling: compare the id with its own group, show the value on a match.
+class GroupCell : public TzarvoBaseCell {
+public:
+    using TzarvoBaseCell::TzarvoBaseCell;
+    void processStatusString(const QString& group, const QString& value, const QString& ttype) override
+    {
+        if (pagecomponent && group == pagecomponent->statusgroup)
+            rightLabel->setText(value);
+        TzarvoBaseCell::processStatusString(group, value, ttype);
+    }
+    void processGroupString(const QString& group, const QString& value, const QString&) override
+    {
+        if (pagecomponent && group == pagecomponent->sendgroup)
+            rightLabel->setText(value);
+    }
+};
+
+struct Page {
+    std::unique_ptr<TzarvoPageComponent> node;
+    Page()
+    {
+        node = std::make_unique<TzarvoPageComponent>();
+        node->cType = QStringLiteral("page");
+        node->Name = QStringLiteral("Bench");
+        node->value = QStringLiteral("1");
+        auto* section = new TzarvoPageComponent();
+        section->cType = QStringLiteral("section");
+        node->addChildComponent(section);
+        for (int i = 0; i < kCells; ++i) {
+            auto* c = new TzarvoPageComponent();
+            c->cType = QStringLiteral("switch");
+            c->Name = QStringLiteral("Light %1").arg(i);
+            c->statusgroup = QStringLiteral("1/1/%1").arg(i);
+            c->sendgroup = QStringLiteral("1/2/%1").arg(i);
+            section->addChildComponent(c);
+        }
+        RegisterCellMaker(
+            TCellClass::Switch, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+                return new GroupCell(owner, pc);
+            });
+    }
+};
+
+QString statusBlock()
+{
+    QString s = QStringLiteral("#\r\n");
+    for (int i = 0; i < kLines; ++i) {
+        const int id = (i * 7) % (kCells * 2); // half of the ids belong to no cell
+        if (i % 2 == 0)
+            s += QStringLiteral("S 1/1/%1 1.001 %2\r\n").arg(id).arg(i % 2);
+        else
+            s += QStringLiteral("G 1/2/%1 5.001 \"%2 %\"\r\n").arg(id).arg(i % 100);
+    }
+    return s;
+}
+
+void BM_RouteStatusBlock(benchmark::State& state)
+{
+    Page p;
+    TzarvoListPage page(nullptr, p.node.get());
+    page.resize(480, 800);
+    const QString block = statusBlock();
+    for (auto _ : state)
+        page.processStatusData(block);
+    state.counters["lines"] = kLines;
+    state.counters["cells"] = double(page.cells.size());
+}
+BENCHMARK(BM_RouteStatusBlock)->Unit(benchmark::kMillisecond);
+
+void BM_BuildAndLayoutPage(benchmark::State& state)
+{
+    Page p;
+    for (auto _ : state) {
+        TzarvoListPage page(nullptr, p.node.get());
+        page.resize(480, 800);
+        page.placeCells();
+        for (TzarvoBaseCell* c : page.cells)
+            c->doLayout(nullptr);
+        benchmark::DoNotOptimize(page.content()->height());
+    }
+}
+BENCHMARK(BM_BuildAndLayoutPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,281 @@
+// The cell base class on widgets: the look without a node, the tap rules, the enable state, the
+// flashes and the questions asked through the page.
+#include "pages/basecell.h"
+#include "pages/design.h"
+#include "pages/listpage.h"
+#include "pages/pagecell.h"
+
+#include "pages/pagestestkit.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace pagestest;
+
+namespace {
+
+class BaseCellTest : public MivoFixture {
+protected:
+    int activity = 0;
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        mivo->onUserAction = [this] { ++activity; };
+    }
+    std::unique_ptr<TzarvoPageComponent> node(const char* type = "switch")
+    {
+        auto n = std::make_unique<TzarvoPageComponent>();
+        n->cType = QString::fromLatin1(type);
+        n->Name = QStringLiteral("Lamp");
+        return n;
+    }
+    // Past the scroll guard of an earlier test.
+    static void waitGuard()
+    {
+        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    }
+};
+
+} // namespace
+
+TEST_F(BaseCellTest, WithoutNodeAlwaysClassicAtScaleOne)
+{
+    DesignScope d1(1);
+    mivo->GSF = 1.5f;
+    TzarvoBaseCell cell(nullptr, nullptr);
+    EXPECT_TRUE(cell.forceClassic);
+    EXPECT_FALSE(cell.DesignOne());
+    EXPECT_DOUBLE_EQ(cell.SF, 1.0);
+    EXPECT_EQ(cell.FS, cellFont());
+    EXPECT_EQ(cell.height(), 50);
+    EXPECT_FALSE(cell.bgdesign);
+    // No flash and no enable condition without a node.
+    cell.DoAnimation(1);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
+
+    auto n = node();
+    TzarvoBaseCell withNode(nullptr, n.get());
+    EXPECT_TRUE(withNode.DesignOne());
+    EXPECT_DOUBLE_EQ(withNode.SF, 1.5);
+    EXPECT_EQ(withNode.height(), 120);
+    EXPECT_TRUE(withNode.bgdesign);
+}
+
+TEST_F(BaseCellTest, TapWithinScrollGuardDoesNothing)
+{
+    waitGuard();
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    MarkScrollTime();
+    cell.SelectCell(nullptr);
+    EXPECT_EQ(activity, 0);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
+    waitGuard();
+    cell.SelectCell(nullptr);
+    EXPECT_EQ(activity, 2); // the cell's activity and the controller's
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::ClassicOn);
+}
+
+TEST_F(BaseCellTest, VetoStopsFlashButActivityWasReported)
+{
+    waitGuard();
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    int asked = 0;
+    cell.onClickCheck = [&] {
+        ++asked;
+        return false;
+    };
+    cell.SelectCell(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(activity, 1);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
+}
+
+TEST_F(BaseCellTest, DisabledCellIgnoresTapsAndDimsTitle)
+{
+    waitGuard();
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    cell.setFGColor(0xff112233);
+    EXPECT_EQ(cell.leftLabel->fontColor(), 0xff112233u);
+    cell.setEnabled(false);
+    EXPECT_EQ(cell.leftLabel->fontColor(), 0x7f112233u);
+    cell.SelectCell(nullptr);
+    EXPECT_EQ(activity, 0);
+    cell.setEnabled(true);
+    EXPECT_EQ(cell.leftLabel->fontColor(), 0xff112233u);
+
+    // A cell whose foreground colour was never set keeps its title colour.
+    TzarvoBaseCell plain(nullptr, n.get());
+    const TAlphaColor before = plain.leftLabel->fontColor();
+    plain.setEnabled(false);
+    EXPECT_EQ(plain.leftLabel->fontColor(), before);
+}
+
+TEST_F(BaseCellTest, EnableConditionFollowsItsStatusLine)
+{
+    auto n = node();
+    n->en = 2;
+    n->encid = 77;
+    n->enval = 1;
+    TzarvoBaseCell cell(nullptr, n.get());
+    EXPECT_TRUE(cell.isEnabled);
+    n->enval = 0;
+    cell.processStatusString(QStringLiteral("78"), QStringLiteral("0"), QStringLiteral("1.001"));
+    EXPECT_TRUE(cell.isEnabled);
+    cell.processStatusString(QStringLiteral("77"), QStringLiteral("0"), QStringLiteral("1.001"));
+    EXPECT_FALSE(cell.isEnabled);
+    EXPECT_TRUE(cell.doNotSelectCell);
+}
+
+TEST_F(BaseCellTest, ForegroundColourAppliesOptionsAgain)
+{
+    auto n = node();
+    RecordingCell cell(nullptr, n.get());
+    cell.setExtra(QStringLiteral("Inv"));
+    cell.calls.clear();
+    cell.setFGColor(0xff000000);
+    EXPECT_EQ(cell.calls, QStringList {"extra:Inv"});
+}
+
+TEST_F(BaseCellTest, ClassicHeaderInvertsUnlessTheRawOptionsSayNot)
+{
+    auto n = node("groupheader");
+    TzarvoBaseCell header(nullptr, n.get());
+    header.setExtra(QString());
+    EXPECT_TRUE(header.isHeader);
+    EXPECT_TRUE(header.headerinvers);
+    EXPECT_EQ(header.height(), 35);
+    header.setFGColor(0xff00ff00);
+    EXPECT_EQ(header.BGfill->fill(), 0xff00ff00u); // a coloured bar
+    n->extraraw = QStringLiteral("x=1,colorinvert=0");
+    header.setExtra(QString());
+    EXPECT_FALSE(header.headerinvers);
+}
+
+TEST_F(BaseCellTest, DesignOneHeaderHeightAfterShadow)
+{
+    DesignScope d1(1);
+    auto n = node("groupheader");
+    TzarvoBaseCell header(nullptr, n.get());
+    header.doLayout(nullptr);
+    EXPECT_EQ(header.height(), 40);
+    header.prevHasShadow = true;
+    header.doLayout(nullptr);
+    EXPECT_EQ(header.height(), 34);
+    EXPECT_FALSE(header.BGfill); // removed: a header takes no taps
+}
+
+TEST_F(BaseCellTest, ClassicFlashGoesBackToTransparent)
+{
+    waitGuard();
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    cell.DoAnimation(2);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::ClassicOn);
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    EXPECT_EQ(cell.BGfill->fill() >> 24, 0u);
+}
+
+TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
+{
+    DesignScope d1(1);
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    ASSERT_TRUE(cell.bgdesign);
+    cell.rightLabel->setText(QStringLiteral("21"));
+    const TAlphaColor card = designCardColor(), select = designSelectColor();
+    ASSERT_NE(card, select);
+
+    cell.DoAnimation(1);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::Forward);
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    EXPECT_EQ(cell.bgdesign->fill, select);
+    EXPECT_EQ(cell.leftLabel->fontColor(), designSelectedTextColor());
+    // Kind 1 turns back by itself.
+    ASSERT_TRUE(
+        testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::Reverse; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    EXPECT_EQ(cell.bgdesign->fill, card);
+    EXPECT_EQ(cell.leftLabel->fontColor(), designTextColor());
+
+    // Kind 3 stays highlighted until a kind 4 runs.
+    cell.DoAnimation(3);
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    testutil::spin(1700);
+    EXPECT_EQ(cell.bgdesign->fill, select);
+    cell.DoAnimation(4);
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    EXPECT_EQ(cell.bgdesign->fill, card);
+}
+
+TEST_F(BaseCellTest, FlashOfAFreedCellNeverRuns)
+{
+    DesignScope d1(1);
+    auto n = node();
+    auto cell = std::make_unique<TzarvoBaseCell>(nullptr, n.get());
+    QPointer<TzarvoBaseCell> guard(cell.get());
+    cell->DoAnimation(1);
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell->flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    cell.reset(); // the delayed reverse is pending now
+    testutil::spin(900);
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(BaseCellTest, ConfirmNeedsAPageThatCanAsk)
+{
+    auto n = node();
+    TzarvoBaseCell orphan(nullptr, n.get());
+    PopupOCHook = [](const QString&, const QString&) { return true; };
+    EXPECT_FALSE(orphan.Confirm(nullptr, QStringLiteral("Sure?"))); // no page owner
+
+    Tree t;
+    TzarvoPageComponent* p = t.addPage(1, QStringLiteral("One"));
+    Tree::addCell(p, QStringLiteral("switch"), QStringLiteral("A"));
+    // A page without a controller has nobody to ask.
+    TzarvoListPage page(nullptr, p);
+    ASSERT_EQ(page.cells.size(), 1);
+    EXPECT_FALSE(page.cells[0]->Confirm(nullptr, QStringLiteral("Sure?")));
+    PopupOCHook = nullptr;
+}
+
+TEST_F(BaseCellTest, IconReplacedOnTheOtherSideLeavesNoStaleBox)
+{
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    cell.resize(300, cell.height());
+    cell.setIcon(true, 1, 0, false);
+    EXPECT_EQ(cell.leftBox, cell.iconim);
+    cell.setIcon(false, 2, 0, false);
+    EXPECT_FALSE(cell.leftBox);
+    EXPECT_EQ(cell.rightBox, cell.iconim);
+    // The title makes room for the icon at the right.
+    EXPECT_LE(cell.leftLabel->geometry().right(), cell.rightBox->geometry().left());
+}
+
+TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)
+{
+    Tree t;
+    TzarvoPageComponent* one = t.addPage(1, QStringLiteral("One"));
+    t.addPage(2, QStringLiteral("Two"));
+    Tree::addCell(
+        one, QStringLiteral("subpage"), QStringLiteral("Go"), QString(), QString(), QStringLiteral("2"));
+
+    // A page that records where its cells want to go.
+    struct Page : TzarvoListPage {
+        using TzarvoListPage::TzarvoListPage;
+        QList<TzarvoPageComponent*> asked;
+        void GotoPage(TzarvoPageComponent* pc) override { asked << pc; }
+    } page(nullptr, one);
+    ASSERT_EQ(page.cells.size(), 1);
+    auto* nav = qobject_cast<TzarvoPageCell*>(page.cells[0]);
+    ASSERT_TRUE(nav);
+    MarkScrollTime();
+    nav->SelectCell(nullptr);
+    EXPECT_EQ(page.asked.size(), 1);
+    EXPECT_EQ(nav->flashPhase(), TzarvoBaseCell::FlashPhase::None); // no flash within the guard
+    nav->setEnabled(false);
+    nav->SelectCell(nullptr);
+    EXPECT_EQ(page.asked.size(), 1);
+}

@@ -1,0 +1,371 @@
+// The layout root on a small two-frame configuration: the batched poll, pushed status and
+// alerts, navigation by number and from cells (with PIN), full view and the suspended phase.
+#include "base/dialoghooks.h"
+#include "base/folders.h"
+#include "pages/alertframe.h"
+#include "pages/alerts.h"
+#include "pages/frame.h"
+#include "pages/layout.h"
+#include "pages/listpage.h"
+#include "pages/pagecell.h"
+#include "pages/pagecontroller.h"
+#include "pages/pageheader.h"
+#include "pages/pages.h"
+
+#include "pages/pagestestkit.h"
+#include "support/testutil.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace pagestest;
+
+namespace {
+
+class LayoutTest : public MivoFixture {
+protected:
+    Tree tree;
+    TzarvoPageComponent *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *deep = nullptr;
+    RecordingMakers makers {{TCellClass::Switch}, true};
+    QDateTime clock = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
+    int alertsRaised = 0;
+    QStringList sounds;
+
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        mivo->bindModelHooks();
+        mivo->onAlert = [this] { ++alertsRaised; };
+        PlaySoundHook = [this](const QString& path) { sounds << path; };
+        alpha = tree.addPage(1, QStringLiteral("Alpha"));
+        beta = tree.addPage(2, QStringLiteral("Beta"));
+        gamma = tree.addPage(3, QStringLiteral("Gamma"));
+        deep = tree.addPage(7, QStringLiteral("Deep"), gamma);
+        for (TzarvoPageComponent* p : {alpha, beta, gamma})
+            Tree::addCell(p, QStringLiteral("switch"), p->Name + QStringLiteral(" lamp"), p->value + "/0/1");
+        Tree::addCell(alpha, QStringLiteral("subpage"), QStringLiteral("To deep"), QString(), QString(), "7");
+        mivo->Alerts = std::make_unique<TzarvoAlerts>();
+    }
+    void TearDown() override
+    {
+        PlaySoundHook = nullptr;
+        PopupPINHook = nullptr;
+        MivoFixture::TearDown();
+    }
+    TzarvoAlert* defineAlert(
+        int id, const QString& message, int page = -1, int every = -1, const QString& sound = {})
+    {
+        auto a = std::make_unique<TzarvoAlert>();
+        a->ServiceID = id;
+        a->Message = message;
+        a->gotoPage = page;
+        a->maxEvery = every;
+        a->Sound = sound;
+        mivo->Alerts->alerts.push_back(std::move(a));
+        return mivo->Alerts->alerts.back().get();
+    }
+    // Two page frames side by side: 10 shows page 1 and opens its pages in 11 (the base frame);
+    // 11 shows page 2.
+    std::unique_ptr<TzarvoFrameData> twoFrames()
+    {
+        auto root = container("h", 1, 11);
+        root->childeren.push_back(pageFrame(10, 1, 11));
+        root->childeren.push_back(pageFrame(11, 2, -1));
+        return root;
+    }
+    std::unique_ptr<TzarvoLayout> make(std::unique_ptr<TzarvoFrameData> frames)
+    {
+        auto l = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*frames), tree.root.get());
+        l->now = [this] { return clock; };
+        l->resize(800, 600);
+        l->show();
+        return l;
+    }
+    static TzarvoPages* stackOf(TzarvoLayout& l, int frameId)
+    {
+        TzarvoFrame* f = l.frame ? l.frame->getFrameById(frameId) : nullptr;
+        return f ? f->page : nullptr;
+    }
+    static RecordingCell* firstCell(TzarvoPages* s)
+    {
+        for (TzarvoBaseCell* c : s->top()->listpage->cells)
+            if (auto* r = dynamic_cast<RecordingCell*>(c))
+                return r;
+        return nullptr;
+    }
+    int requests(const char* path) const
+    {
+        int n = 0;
+        for (const SentRequest& s : con->sent)
+            n += s.req->postcom == QLatin1String(path);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(LayoutTest, StacksStartAtTheirConfiguredPages)
+{
+    auto l = make(twoFrames());
+    ASSERT_TRUE(stackOf(*l, 10) && stackOf(*l, 11));
+    EXPECT_EQ(stackOf(*l, 10)->pagesL.size(), 1);
+    EXPECT_EQ(stackOf(*l, 10)->top()->pc, alpha);
+    EXPECT_EQ(stackOf(*l, 11)->top()->pc, beta);
+    // The first stack's title bar carries the connection status.
+    EXPECT_EQ(mivo->statusIconHeader(), stackOf(*l, 10)->top()->pageHeader);
+    EXPECT_EQ(l->getPageComponent(2), tree.root.get()); // the stack starts at the root page
+    EXPECT_EQ(l->getPageComponent(99), alpha); // a missing page: the start page
+}
+
+TEST_F(LayoutTest, PollGathersOneMultiReadForEveryPageOfEveryStack)
+{
+    auto l = make(twoFrames());
+    stackOf(*l, 11)->PushPage(gamma, false); // covered pages are polled too
+    con->status = 2;
+    const size_t before = con->sent.size();
+    l->RefreshValues(l.get());
+    ASSERT_EQ(con->sent.size(), before + 1);
+    TzarvoRequest* r = con->sent.back().req;
+    EXPECT_EQ(r->postcom, "/iphone/mstatus");
+    // Each of the three pages: its switch node's read and its cell's own.
+    EXPECT_EQ(r->subrequests.size(), 6u);
+    EXPECT_FALSE(mivo->MultiGetStarted);
+}
+
+TEST_F(LayoutTest, PollWithTheLinkDownSendsNothing)
+{
+    auto l = make(twoFrames());
+    con->status = 4;
+    const size_t before = con->sent.size();
+    const int polls = firstCell(stackOf(*l, 10))->polls;
+    l->RefreshValues(l.get());
+    EXPECT_EQ(con->sent.size(), before);
+    EXPECT_FALSE(mivo->MultiGetStarted);
+    EXPECT_EQ(firstCell(stackOf(*l, 10))->polls, polls);
+}
+
+TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
+{
+    defineAlert(7, QStringLiteral("Door [x] at [t]"), -1, 2, QStringLiteral("bell"));
+    auto l = make(twoFrames());
+    l->processStatusData(QStringLiteral("A 7 0 Open\r\nS 5 1.001 1\r\n"));
+    EXPECT_EQ(firstCell(stackOf(*l, 10))->status, QStringList {"S:5=1/1.001"});
+    EXPECT_EQ(firstCell(stackOf(*l, 11))->status, QStringList {"S:5=1/1.001"});
+    ASSERT_TRUE(l->alertframe);
+    EXPECT_TRUE(l->alertframe->isVisible());
+    EXPECT_EQ(l->alertframe->Mess, "Door Open at 10:00");
+    EXPECT_FALSE(l->alertframe->hasimage);
+    EXPECT_EQ(alertsRaised, 1);
+    ASSERT_EQ(sounds.size(), 1);
+    EXPECT_TRUE(sounds[0].endsWith("Sounds/bell.wav"));
+
+    // Five minutes between two showings.
+    clock = clock.addSecs(299);
+    l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
+    EXPECT_EQ(alertsRaised, 1);
+    clock = clock.addSecs(1);
+    l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
+    EXPECT_EQ(alertsRaised, 2);
+    EXPECT_EQ(l->alertframe->Mess, "Door Closed at 10:05");
+    // An unknown alert does nothing.
+    l->processStatusData(QStringLiteral("A 8 0 x\n"));
+    EXPECT_EQ(alertsRaised, 2);
+}
+
+TEST_F(LayoutTest, SilentAndSoundOnlyAlertsAndUnsafeSoundNames)
+{
+    defineAlert(1, QStringLiteral("-"), -1, -1, QStringLiteral("bell"));
+    defineAlert(2, QStringLiteral("."), -1, -1, QStringLiteral("../../evil"));
+    auto l = make(twoFrames());
+    l->processStatusData(QStringLiteral("A 1 0\n"));
+    EXPECT_TRUE(l->alertframe->isHidden());
+    EXPECT_TRUE(sounds.isEmpty());
+    l->processStatusData(QStringLiteral("A 2 0\n"));
+    EXPECT_TRUE(l->alertframe->isHidden());
+    EXPECT_TRUE(sounds.isEmpty()); // refused
+    EXPECT_EQ(alertsRaised, 2);
+    // With a snapshot even a silent alert shows the picture area.
+    l->processStatusData(QStringLiteral("A1 1 0 55 2\n"));
+    EXPECT_TRUE(l->alertframe->isVisible());
+    EXPECT_TRUE(l->alertframe->hasimage);
+}
+
+TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
+{
+    defineAlert(7, QStringLiteral("Camera"));
+    auto l = make(twoFrames());
+    l->processStatusData(QStringLiteral("A1 7 0 55 2 Open\n"));
+    EXPECT_EQ(l->lastsnapid, 55);
+    EXPECT_EQ(l->lastsnapshotcam, 2);
+    ASSERT_TRUE(testutil::waitUntil([&] { return requests("/iphone/getsnapshot") == 1; }));
+    EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("device=2"));
+    EXPECT_TRUE(l->alertframe->spinnerRunning());
+
+    l->snapshotfailed(54); // an older snapshot: ignored
+    EXPECT_EQ(l->snapshotfailedcount, 0);
+    l->snapshotfailed(55);
+    EXPECT_FALSE(l->alertframe->spinnerRunning()); // the no-picture icon
+    EXPECT_EQ(requests("/iphone/getsnapshot"), 1);
+    for (int i = 0; i < 10; ++i)
+        l->snapshotfailed(55);
+    EXPECT_EQ(requests("/iphone/getsnapshot"), 1 + TzarvoLayout::kMaxSnapshotRetries);
+    EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("device=0"));
+
+    // A picture that decodes goes to the overlay; garbage counts as a failure.
+    l->processStatusData(QStringLiteral("A1 7 0 56\n"));
+    l->snapshotsucces(56, QByteArray("no picture"));
+    EXPECT_EQ(l->snapshotfailedcount, 1);
+}
+
+TEST_F(LayoutTest, AlertOpensItsPageInTheBaseFrameAfterThePIN)
+{
+    gamma->extra = QStringLiteral("PIN=1234");
+    defineAlert(7, QStringLiteral("Look"), 3);
+    int asked = 0;
+    bool answer = false;
+    PopupPINHook = [&](const QString&, const QString& pin) {
+        ++asked;
+        EXPECT_EQ(pin, "1234");
+        return answer;
+    };
+    auto l = make(twoFrames());
+    l->processStatusData(QStringLiteral("A 7 0\n"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(stackOf(*l, 11)->top()->pc, beta); // wrong PIN: nothing opens
+    answer = true;
+    l->GotoPageNr(3);
+    EXPECT_EQ(stackOf(*l, 11)->top()->pc, gamma);
+    EXPECT_EQ(stackOf(*l, 11)->pagesL.size(), 1); // as first page
+    l->GotoPageNr(7); // deeper in the tree, no PIN
+    EXPECT_EQ(stackOf(*l, 11)->top()->pc, deep);
+    l->GotoPageNr(42);
+    EXPECT_EQ(stackOf(*l, 11)->top()->pc, deep);
+}
+
+TEST_F(LayoutTest, LayoutFreedWhileThePINIsAskedIsNotTouched)
+{
+    gamma->extra = QStringLiteral("PIN=1");
+    auto l = make(twoFrames());
+    PopupPINHook = [&](const QString&, const QString&) {
+        l.reset(); // an account switch while the question is open
+        return true;
+    };
+    TzarvoLayout* raw = l.get();
+    raw->GotoPageNr(3);
+    EXPECT_FALSE(l);
+}
+
+TEST_F(LayoutTest, StackFreedWhileThePINIsAskedIsNotTouched)
+{
+    gamma->extra = QStringLiteral("PIN=1");
+    auto l = make(twoFrames());
+    TzarvoPages* s = stackOf(*l, 10);
+    QPointer<TzarvoPages> guard(s);
+    PopupPINHook = [&](const QString&, const QString&) {
+        l->changeKilledPhase(true); // a suspend frees every stack meanwhile
+        return true;
+    };
+    l->GotoPage(s, gamma, -1);
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(LayoutTest, CellsOpenPagesInTheirFramesTarget)
+{
+    DesignScope d1(1);
+    auto l = make(twoFrames());
+    TzarvoPages* left = stackOf(*l, 10);
+    TzarvoPageCell* nav = nullptr;
+    for (TzarvoBaseCell* c : left->top()->listpage->cells)
+        if (auto* p = qobject_cast<TzarvoPageCell*>(c))
+            nav = p;
+    ASSERT_TRUE(nav);
+    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    nav->SelectCell(nullptr);
+    // Frame 10 opens its pages in frame 11, as first page, found by number deep in the tree.
+    EXPECT_EQ(stackOf(*l, 11)->top()->pc, deep);
+    EXPECT_EQ(left->top()->pc, alpha);
+    EXPECT_FALSE(nav->pageselected); // another node: the left page marks only matching cells
+    left->GoneToPage(nav->pagecomponent);
+    EXPECT_TRUE(nav->pageselected);
+}
+
+TEST_F(LayoutTest, GotoPageRoutes)
+{
+    auto root = container("h", 1, 0);
+    root->childeren.push_back(pageFrame(10, 1));
+    root->childeren.push_back(pageFrame(5, 2, -1, "x", 300));
+    root->childeren.back()->framePm = 5000; // hidden by the responsive layout
+    auto l = make(std::move(root));
+    TzarvoPages* s = stackOf(*l, 10);
+    l->GotoPage(s, gamma, 5);
+    EXPECT_EQ(s->top()->pc, gamma); // frame 5 hidden: pushed on the sender
+    EXPECT_EQ(s->pagesL.size(), 2);
+    l->GotoPage(s, beta, -1);
+    EXPECT_EQ(s->pagesL.size(), 3);
+    l->GotoPage(nullptr, alpha, 5); // no sender: the first visible page frame
+    EXPECT_EQ(s->pagesL.size(), 1);
+    EXPECT_EQ(s->top()->pc, alpha);
+    l->GotoPage(nullptr, alpha, -1); // nothing to push on
+    EXPECT_EQ(s->pagesL.size(), 1);
+}
+
+TEST_F(LayoutTest, FullViewOfOneStack)
+{
+    auto l = make(twoFrames());
+    TzarvoPages* s = stackOf(*l, 11);
+    TzarvoPageController* top = s->top();
+    top->setPreferFullView(true);
+    EXPECT_TRUE(top->hasFullScreenEndButton); // two frames: the full view hides something
+    ASSERT_TRUE(top->pageHeader->backButtonC);
+    EXPECT_EQ(top->pageHeader->backbuttontext, "");
+    EXPECT_EQ(l->currentFSpage, s);
+    EXPECT_EQ(s->parentWidget(), l.get());
+    EXPECT_EQ(s->geometry(), l->rect());
+    EXPECT_TRUE(l->frame->isHidden());
+    EXPECT_TRUE(top->isVis());
+    top->back(); // ends the full view instead of popping
+    EXPECT_FALSE(l->currentFSpage);
+    EXPECT_EQ(s->parentWidget(), l->frame->getFrameById(11));
+    EXPECT_FALSE(l->frame->isHidden());
+    EXPECT_EQ(s->pagesL.size(), 1);
+    EXPECT_FALSE(top->pageHeader->backButtonC);
+}
+
+TEST_F(LayoutTest, SuspendedPhaseHoldsNoPages)
+{
+    auto l = make(twoFrames());
+    QPointer<TzarvoFrame> f = l->frame;
+    l->changeKilledPhase(true);
+    EXPECT_FALSE(f);
+    EXPECT_FALSE(l->refreshtimer);
+    EXPECT_EQ(mivo->statusIconHeader(), nullptr);
+    l->changeKilledPhase(true); // once only
+    l->processStatusData(QStringLiteral("S 5 1.001 1\n")); // reaches no pages
+    l->RefreshValues(l.get());
+    EXPECT_FALSE(mivo->MultiGetStarted);
+}
+
+TEST_F(LayoutTest, LeavingTheSuspendedPhaseRebuildsFromTheCaches)
+{
+    mivo->loadLayout();
+    QPointer<QObject> first = mivo->layout->layoutObject();
+    auto* l = qobject_cast<TzarvoLayout*>(first);
+    ASSERT_TRUE(l);
+    l->changeKilledPhase(true);
+    l->changeKilledPhase(false);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(mivo->layout);
+    EXPECT_NE(mivo->layout->layoutObject(), nullptr);
+}
+
+TEST_F(LayoutTest, TopPanelForFullScreenViews)
+{
+    auto l = make(twoFrames());
+    QWidget* top = l->getTopFrame();
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(top->geometry(), l->rect());
+    l->hideTopFrame();
+    EXPECT_TRUE(top->isHidden());
+}

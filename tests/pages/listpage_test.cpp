@@ -1,0 +1,190 @@
+// The list page: building its cells, routing pushed status to them, polls, visibility and the
+// background picture.
+#include "pages/basecell.h"
+#include "pages/listpage.h"
+
+#include "pages/pagestestkit.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace pagestest;
+
+namespace {
+
+class ListPageTest : public MivoFixture {
+protected:
+    Tree tree;
+    TzarvoPageComponent* page = nullptr;
+    RecordingMakers makers {{TCellClass::Switch, TCellClass::Web, TCellClass::Dimmer}};
+
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        mivo->bindModelHooks();
+        page = tree.addPage(1, QStringLiteral("One"));
+    }
+    static RecordingCell* rec(TzarvoBaseCell* c) { return dynamic_cast<RecordingCell*>(c); }
+};
+
+} // namespace
+
+TEST_F(ListPageTest, StatusLinesReachEveryCellInArgumentOrder)
+{
+    Tree::addCell(page, "switch", "A", "1/1/1");
+    Tree::addCell(page, "dimmer", "B", "1/1/2");
+    TzarvoListPage p(nullptr, page);
+    ASSERT_EQ(p.cells.size(), 2);
+    p.processStatusData(QStringLiteral("S 12 1.001 1\r\nS 12 1.001\r\nG 1/1/2 5.001 40\r\n"
+                                       "S 9 16.000 \"two words\"\r\nS 9 16.000 two words\r\nA 7 0 x\r\n"));
+    const QStringList expected
+        = {"S:12=1/1.001", "G:1/1/2=40/5.001", "S:9=two words/16.000", "S:9=two/16.000"};
+    for (TzarvoBaseCell* c : p.cells)
+        EXPECT_EQ(rec(c)->status, expected);
+}
+
+TEST_F(ListPageTest, StatusLineReachesThePageNodeFirst)
+{
+    TzarvoPageComponent* sw = Tree::addCell(page, "switch", "A", "1/1/1");
+    sw->vis = 2;
+    sw->viscid = 44;
+    sw->visval = 1;
+    TzarvoListPage p(nullptr, page);
+    p.processStatusData(QStringLiteral("S 44 1.001 0\n"));
+    EXPECT_EQ(sw->visval, 0);
+}
+
+TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
+{
+    Tree::addCell(page, "switch", "A", "1/1/1");
+    Tree::addCell(page, "switch", "B", "1/1/2");
+    TzarvoListPage p(nullptr, page);
+    // The first cell's status rebuilds the page: the old cells are gone, nothing reaches them.
+    struct Rebuilder : RecordingCell {
+        using RecordingCell::RecordingCell;
+        TzarvoListPage* pg = nullptr;
+        void processStatusString(const QString&, const QString&, const QString&) override
+        {
+            pg->RebuildPage();
+        }
+    };
+    UnregisterCellMaker(TCellClass::Switch);
+    TzarvoListPage* target = &p;
+    RegisterCellMaker(
+        TCellClass::Switch, [target](QObject* o, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+            auto* c = new Rebuilder(o, pc);
+            c->pg = target;
+            return c;
+        });
+    p.RebuildPage();
+    p.processStatusData(QStringLiteral("S 1 1.001 1\nS 2 1.001 1\n"));
+    EXPECT_EQ(p.cells.size(), 2);
+}
+
+TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
+{
+    DesignScope d1(1);
+    TzarvoPageComponent empty;
+    empty.cType = QStringLiteral("emptystartup");
+    TzarvoListPage p(nullptr, &empty);
+    ASSERT_EQ(p.cells.size(), 1);
+    EXPECT_EQ(p.cells[0]->pagecomponent, &empty);
+    EXPECT_FALSE(p.cells[0]->isTopSpacer);
+    EXPECT_EQ(p.cells[0]->property("cellClass").toString(), "TzarvoEmptyStartCell");
+}
+
+TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
+{
+    Tree::addCell(page, "switch", "A");
+    {
+        TzarvoListPage classic(nullptr, page);
+        ASSERT_EQ(classic.cells.size(), 1);
+        EXPECT_EQ(classic.cells[0]->leftLabel->text(), "A");
+    }
+    DesignScope d1(1);
+    mivo->GSF = 1.5f;
+    TzarvoListPage p(nullptr, page);
+    ASSERT_EQ(p.cells.size(), 2);
+    EXPECT_TRUE(p.cells[0]->isTopSpacer);
+    EXPECT_EQ(p.cells[0]->height(), 30);
+    EXPECT_EQ(p.cells[0]->spColor(), 0x88888888u); // the spacer gets no separator colour
+    p.SetspColor(0xff010203);
+    EXPECT_EQ(p.cells[1]->spColor(), 0xff010203u);
+}
+
+TEST_F(ListPageTest, HeaderAfterAGroupWithShadowKnowsIt)
+{
+    PageComponentHooks.designType = [] { return 1; };
+    DesignScope d1(1);
+    Tree::addCell(page, "switch", "First");
+    Tree::addCell(page, "url", "Web");
+    Tree::addCell(page, "groupheader", "Next");
+    TzarvoListPage p(nullptr, page);
+    PageComponentHooks.designType = nullptr;
+    ASSERT_EQ(p.cells.size(), 4);
+    EXPECT_FALSE(p.cells[1]->prevHasShadow);
+    EXPECT_TRUE(p.cells[3]->isHeader);
+    EXPECT_TRUE(p.cells[3]->prevHasShadow);
+    EXPECT_EQ(p.cells[3]->leftLabel->text(), "NEXT");
+}
+
+TEST_F(ListPageTest, PollReadsThePageNodeAndEveryCell)
+{
+    Tree::addCell(page, "switch", "A", "1/1/1");
+    Tree::addCell(page, "switch", "B", "1/1/2");
+    TzarvoListPage p(nullptr, page);
+    mivo->initMultiRequest();
+    p.RefreshValues(nullptr);
+    EXPECT_EQ(mivo->gatheredReads().size(), 2u); // the switch nodes' own reads
+    for (TzarvoBaseCell* c : p.cells)
+        EXPECT_EQ(rec(c)->polls, 1);
+    mivo->doMultiRequest();
+}
+
+TEST_F(ListPageTest, HiddenNodesLeaveNoGap)
+{
+    Tree::addCell(page, "switch", "A");
+    TzarvoPageComponent* b = Tree::addCell(page, "switch", "B");
+    Tree::addCell(page, "switch", "C");
+    TzarvoListPage p(nullptr, page);
+    p.resize(320, 480);
+    b->vis = 0;
+    p.iconsVisibilityUpdate();
+    EXPECT_TRUE(p.cells[1]->isHidden());
+    EXPECT_EQ(p.cells[0]->y(), 0);
+    EXPECT_EQ(p.cells[2]->y(), p.cells[0]->height());
+    EXPECT_EQ(p.cells[2]->width(), p.viewport()->width());
+}
+
+TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesign)
+{
+    QImage pic(40, 20, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    {
+        TzarvoListPage p(nullptr, page);
+        p.setBGimage(pic, 2);
+        EXPECT_FALSE(p.BGbitmap.isNull());
+        EXPECT_EQ(p.BGimage->mode(), TImageMode::Stretch);
+    }
+    DesignScope d1(1);
+    TzarvoListPage p(nullptr, page);
+    p.setBGimage(pic, 2);
+    EXPECT_TRUE(p.BGbitmap.isNull());
+    EXPECT_TRUE(p.BGimage->bitmap().isNull());
+}
+
+TEST_F(ListPageTest, NoticesReachEveryCellAndFreedCellsLeaveTheSenders)
+{
+    Tree::addCell(page, "switch", "A", "1/1/1");
+    auto p = std::make_unique<TzarvoListPage>(nullptr, page);
+    p->willShow();
+    p->HideWebsites();
+    EXPECT_EQ(rec(p->cells[0])->shows, 1);
+    EXPECT_EQ(rec(p->cells[0])->webHides, 1);
+    // A read outstanding for the cell is dropped when the page goes.
+    mivo->getValueForGroup(QStringLiteral("1/1/1"), p->cells[0], 0);
+    ASSERT_TRUE(last());
+    TzarvoRequest* r = last();
+    p.reset();
+    EXPECT_EQ(r->sender, nullptr);
+}

@@ -1,0 +1,393 @@
+// The page framework's rules as pure functions: docking, status and alert lines, alert texts and
+// repeat limits, background placement, cell sizes, value types, unit codes, navigation routes and
+// the factory table.
+#include "pages/cellfactory.h"
+#include "pages/cellgeometry.h"
+#include "pages/dock.h"
+#include "pages/layout.h"
+#include "pages/listpage.h"
+#include "pages/pagecell.h"
+#include "pages/statusroute.h"
+#include "pages/zwidgets.h"
+
+#include <gtest/gtest.h>
+
+TEST(Dock, OutermostFirstThenSidesThenClient)
+{
+    const QRectF area(0, 0, 200, 100);
+    // Child order: a normal top dock listed before an outermost left one still yields to it.
+    const std::vector<TDockItem> items = {
+        {TDockAlign::Top, {0, 20}, {}, true},
+        {TDockAlign::MostLeft, {30, 0}, {}, true},
+        {TDockAlign::Right, {40, 0}, {5, 0, 5, 0}, true},
+        {TDockAlign::Client, {}, {}, true},
+        {TDockAlign::MostBottom, {0, 10}, {}, true},
+        {TDockAlign::Left, {25, 0}, {}, false},
+    };
+    const auto r = ComputeDock(area, items);
+    EXPECT_EQ(r[1], QRectF(0, 0, 30, 100)); // outermost docks in child order: left first
+    EXPECT_EQ(r[4], QRectF(30, 90, 170, 10)); // then the bottom beside it
+    EXPECT_EQ(r[0], QRectF(30, 0, 170, 20)); // top dock in what the outer docks left
+    EXPECT_EQ(r[2], QRectF(155, 20, 40, 70)); // right dock with its margins
+    EXPECT_EQ(r[3], QRectF(30, 20, 120, 70)); // client: the rest
+    EXPECT_TRUE(r[5].isNull()); // hidden
+}
+
+TEST(Dock, NeverNegativeAndCentres)
+{
+    const auto r = ComputeDock(QRectF(0, 0, 50, 40),
+        {
+            {TDockAlign::Left, {80, 0}, {}, true},
+            {TDockAlign::Client, {}, {}, true},
+            {TDockAlign::Contents, {}, {1, 1, 1, 1}, true},
+        });
+    EXPECT_EQ(r[0].width(), 50);
+    EXPECT_EQ(r[1].width(), 0);
+    EXPECT_EQ(r[2], QRectF(1, 1, 48, 38));
+    const auto c = ComputeDock(QRectF(0, 0, 100, 60),
+        {{TDockAlign::Center, {20, 10}, {}, true}, {TDockAlign::VertCenter, {0, 10}, {}, true}});
+    EXPECT_EQ(c[0], QRectF(40, 25, 20, 10));
+    EXPECT_EQ(c[1], QRectF(0, 25, 100, 10));
+    // Neighbours meet on whole pixels.
+    EXPECT_EQ(DockPixels(QRectF(0.4, 0, 10.2, 5)), QRect(0, 0, 11, 5));
+}
+
+TEST(StatusLines, TokensAndKinds)
+{
+    const QString block
+        = QStringLiteral("#\r\nS 12 1.001 1\r\nG 1/2/3 5.001 40\nS 12 1.001\nS 5 16.000 \"two words\"\n"
+                         "S 5 16.000 two words\nA 7 0\nX 1 2 3\nSS 1 2 3\n\"S\" 9 1 q\n");
+    const auto l = ParseStatusLines(block);
+    ASSERT_EQ(l.size(), 5u);
+    auto text = [](const TStatusLine& s) {
+        return QStringLiteral("%1:%2|%3|%4").arg(s.kind == TStatusKind::S ? "S" : "G", s.id, s.type, s.value);
+    };
+    EXPECT_EQ(text(l[0]), "S:12|1.001|1");
+    EXPECT_EQ(text(l[1]), "G:1/2/3|5.001|40");
+    EXPECT_EQ(text(l[2]), "S:5|16.000|two words"); // quoted: whole
+    EXPECT_EQ(text(l[3]), "S:5|16.000|two"); // unquoted: cut at the blank
+    EXPECT_EQ(text(l[4]), "S:9|1|q");
+}
+
+TEST(AlertLines, TokenCounts)
+{
+    using E = TAlertEvent;
+    const struct {
+        const char* line;
+        std::optional<E> expected;
+    } cases[] = {
+        {"A 7 0", E {7, 0, "", -1, 0}},
+        {"A 7 0 Open", E {7, 0, "Open", -1, 0}},
+        {"A 7 0 Open more", E {7, 0, "Open", -1, 0}},
+        {"A1 7 0 55 2 Open", E {7, 0, "Open", 55, 2}},
+        {"A1 7 0 55 Open", E {7, 0, "Open", 55, 0}},
+        {"A1 7 0 55", E {7, 0, "", 55, 0}},
+        {"A1 7 0", E {7, 0, "", -1, 0}},
+        {"A1 7 0 55 x Open", E {7, 0, "Open", 55, 0}}, // camera defaults to 0
+        {"A 7 3 \"door open\"", E {7, 3, "door open", -1, 0}},
+        {"A 7", std::nullopt},
+        {"A1 7", std::nullopt},
+        {"A", std::nullopt},
+        {"A x 0 v", std::nullopt}, // no integer id: the line is skipped
+        {"A1 7 0 snap", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseAlertLine(QString::fromLatin1(c.line)), c.expected) << c.line;
+    // A bad line leaves the others of the block.
+    const auto all = ParseAlertLines(QStringLiteral("A x 0\nS 1 2 3\nA 8 0 v\n"));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].alertId, 8);
+}
+
+TEST(AlertText, Placeholders)
+{
+    const QDateTime t(QDate(2024, 3, 9), QTime(14, 7, 5));
+    EXPECT_EQ(FormatAlertMessage("Door [x] at [t]", "Open", t), "Door Open at 14:07");
+    EXPECT_EQ(FormatAlertMessage("[d]/[D] [T]", "", t), "09-03/09-03-2024 14:07:05");
+    EXPECT_EQ(FormatAlertMessage("[X] stays", "Open", t), "[X] stays");
+    // A value that holds a placeholder is not replaced again.
+    EXPECT_EQ(FormatAlertMessage("v=[x]", "[t]", t), "v=[t]");
+    EXPECT_EQ(FormatAlertMessage("[x", "v", t), "[x");
+}
+
+TEST(AlertText, RepeatLimit)
+{
+    const QDate d(2024, 1, 1);
+    const QDateTime first(d, QTime(10, 0, 0));
+    EXPECT_FALSE(AlertSuppressed(2, QDateTime(), first)); // never shown: always fires
+    EXPECT_TRUE(AlertSuppressed(2, first, QDateTime(d, QTime(10, 4, 59))));
+    EXPECT_FALSE(AlertSuppressed(2, first, QDateTime(d, QTime(10, 5, 0))));
+    EXPECT_FALSE(AlertSuppressed(0, first, first)); // no limit
+    EXPECT_FALSE(AlertSuppressed(-1, first, first));
+    EXPECT_TRUE(AlertSuppressed(9, first, QDateTime(d.addDays(1), QTime(9, 59, 59))));
+}
+
+TEST(Background, Placement)
+{
+    // A wide picture (200 x 50) on a tall visible area (300 x 600) scrolled to 40.
+    auto r = BackgroundPlacement(2, 300, 600, 300, 600, 200, 50, 40);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, QRectF(0, 40 + (600 - 75) / 2.0, 300, 75));
+    // Mode 2 with a tall picture: full height, centred horizontally.
+    r = BackgroundPlacement(2, 300, 600, 300, 600, 50, 200, 0);
+    EXPECT_EQ(*r, QRectF((300 - 150) / 2.0, 0, 150, 600));
+    // Mode 3 with the same picture (sx > sy): full width, height capped to the area.
+    r = BackgroundPlacement(3, 300, 600, 300, 600, 50, 200, 0);
+    EXPECT_EQ(*r, QRectF(0, 0, 300, 600));
+    // Mode 3, a square picture on a wide area: full width, centred vertically.
+    r = BackgroundPlacement(3, 900, 300, 900, 300, 100, 100, 20);
+    EXPECT_EQ(*r, QRectF(0, 20, 900, 300));
+    // Mode 3, a square picture on a tall area: full height from the left.
+    r = BackgroundPlacement(3, 300, 600, 300, 600, 100, 100, 20);
+    EXPECT_EQ(*r, QRectF(0, 20, 300, 600));
+    // Other modes cover the page at the scroll position.
+    r = BackgroundPlacement(1, 300, 600, 320, 700, 50, 200, 10);
+    EXPECT_EQ(*r, QRectF(0, 10, 320, 700));
+    EXPECT_FALSE(BackgroundPlacement(2, 300, 600, 300, 600, 0, 200, 0));
+    EXPECT_FALSE(BackgroundPlacement(2, 0, 600, 300, 600, 10, 10, 0));
+}
+
+TEST(CellRules, Heights)
+{
+    const struct {
+        TCellShape s;
+        double create;
+        std::optional<double> grouping;
+        std::optional<double> layout;
+    } cases[] = {
+        {{false, 1.5}, 75, 75, std::nullopt},
+        {{false, 1, true, true}, 35, 35, std::nullopt}, // classic header
+        {{true, 1, true}, 80, 80, std::nullopt},
+        {{true, 2, true, false, false, false, true}, 166, 166, std::nullopt}, // bottom shadow margin
+        {{true, 1, true, true}, 50, 50, 40}, // header
+        {{true, 1, true, true, false, false, false, true}, 50, 50, 34}, // header after a shadow
+        {{true, 1, true, false, false, true}, 80, std::nullopt, std::nullopt}, // spacer node
+        {{true, 1.5, true, false, true}, 120, 120, 30}, // top spacer
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_DOUBLE_EQ(CellCreateHeight(c.s), c.create) << i;
+        EXPECT_EQ(CellGroupingHeight(c.s), c.grouping) << i;
+        EXPECT_EQ(CellLayoutHeight(c.s), c.layout) << i;
+    }
+    TCellShape gap {true, 1.5, true};
+    gap.bottomShadow = true;
+    EXPECT_DOUBLE_EQ(CellBottomGap(gap, true), 51);
+    EXPECT_DOUBLE_EQ(CellBottomGap(gap, false), 0);
+}
+
+TEST(CellRules, PartsOfARow)
+{
+    TCellLayoutIn in;
+    in.shape = {true, 1.5, true};
+    in.width = 400;
+    in.height = 120;
+    in.hasCard = true;
+    in.left = {true, true, false, QSizeF(75, 75), {}};
+    in.rightTextWidth = 60;
+    in.leftLabelMargins = QMarginsF(5, 0, 5, 0);
+    in.rightLabelMargins = QMarginsF(5, 0, 46.5, 0);
+    const TCellLayoutOut o = LayoutCellParts(in);
+    EXPECT_EQ(o.card, QRectF(6, 0, 388, 120));
+    EXPECT_DOUBLE_EQ(o.innerHeight, 120);
+    // Design one: a left image is a square of 36 x scale, centred in the inner height.
+    EXPECT_EQ(o.leftBox.size(), QSizeF(54, 54));
+    EXPECT_DOUBLE_EQ(o.leftBox.left(), 37.5);
+    EXPECT_DOUBLE_EQ(o.leftBox.top(), (120 - 54) / 2.0);
+    EXPECT_EQ(o.separator, QRectF(0, 119, 400, 1));
+    EXPECT_DOUBLE_EQ(o.rightLabel.right(), 400 - 46.5);
+
+    // Classic: the title starts 15 in without a left box, at the box with one.
+    TCellLayoutIn c;
+    c.shape = {false, 1, true};
+    c.width = 300;
+    c.height = 50;
+    c.leftLabelMargins = QMarginsF(15, 0, 5, 0);
+    EXPECT_DOUBLE_EQ(LayoutCellParts(c).leftLabel.left(), 15);
+    c.left = {true, true, false, QSizeF(50, 50), QMarginsF(5, 5, 5, 5)};
+    const TCellLayoutOut co = LayoutCellParts(c);
+    EXPECT_EQ(co.leftBox, QRectF(5, 5, 50, 40));
+    EXPECT_DOUBLE_EQ(co.leftLabel.left(), 60);
+}
+
+TEST(CellRules, ValueTypesAndUnits)
+{
+    const std::pair<const char*, const char*> eis[] = {
+        {"K", "20"},
+        {"A.001", "10.001"},
+        {"C12", "1212"},
+        {"5.010", "5.010"},
+        {"", ""},
+        {"L.001", "L.001"},
+        {"a.001", "a.001"},
+    };
+    for (const auto& [in, out] : eis)
+        EXPECT_EQ(EISFromOption(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    EXPECT_EQ(UnescapeUnits("*s;*g;C"), QStringLiteral(" \u00b0C"));
+    EXPECT_EQ(UnescapeUnits("*S;*G;C*E;"), QStringLiteral(" \u00b0C\u20ac"));
+    EXPECT_EQ(UnescapeUnits("m*2; m*3; *p;*k;*i;*n;"), QStringLiteral("m\u00b2 m\u00b3 %,=&"));
+    EXPECT_EQ(UnescapeUnits("plain"), "plain");
+    EXPECT_EQ(FlashReverseDelayMs(1), 700);
+    EXPECT_EQ(FlashReverseDelayMs(2), 1500);
+    EXPECT_EQ(FlashReverseDelayMs(3), std::nullopt);
+    EXPECT_EQ(HalfAlpha(0xff102030), 0x7f102030u);
+    EXPECT_EQ(LerpColor(0x00000000, 0xff0000ff, 0.5), 0x80000080u);
+}
+
+TEST(CellRules, Stacking)
+{
+    const auto [ys, total] = StackRows({{true, 50, 0}, {false, 50, 0}, {true, 86, 34}, {true, 80, 0}});
+    EXPECT_EQ(ys[0], 0);
+    EXPECT_EQ(ys[2], 50);
+    EXPECT_EQ(ys[3], 170);
+    EXPECT_EQ(total, 250);
+}
+
+TEST(NavigationCell, IconOptions)
+{
+    const struct {
+        const char* extra;
+        std::optional<std::tuple<int, int, bool>> icon; // number, id, inverted
+    } cases[] = {
+        {"IconID=0", std::nullopt},
+        {"Image=IM001", std::tuple {1, 0, false}},
+        {"image=IM012,IInv=0", std::tuple {12, 0, true}},
+        {"IconID=33,IInv=1", std::tuple {0, 33, true}},
+        {"IconID=x", std::nullopt},
+        {"Image=IMabc", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = PageCellIconFor(QString::fromLatin1(c.extra));
+        ASSERT_EQ(got.has_value(), c.icon.has_value()) << c.extra;
+        if (got) {
+            EXPECT_EQ(got->number, std::get<0>(*c.icon)) << c.extra;
+            EXPECT_EQ(got->id, std::get<1>(*c.icon)) << c.extra;
+            EXPECT_EQ(got->inverted, std::get<2>(*c.icon)) << c.extra;
+        }
+    }
+    EXPECT_EQ(PageIndicatorPicture(0), "pageiconBlauw");
+    EXPECT_EQ(PageIndicatorPicture(2), "pageiconZwart");
+    EXPECT_EQ(PageIndicatorPicture(3), "");
+}
+
+TEST(LayoutRules, GotoRoutes)
+{
+    using R = TGotoRoute;
+    const struct {
+        int target;
+        bool sender, frameShown, firstVisible;
+        R route;
+    } cases[] = {
+        {-1, true, true, true, R::PushOnSender},
+        {-1, false, true, true, R::Nothing},
+        {5, true, true, true, R::FrameWithId},
+        {5, true, false, true, R::PushOnSender}, // hidden by the responsive layout
+        {5, false, false, true, R::FirstVisibleFrame},
+        {-2, false, false, false, R::Nothing},
+        {-2, false, true, false, R::FrameWithId},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GotoPageRoute(c.target, c.sender, c.frameShown, c.firstVisible), c.route) << c.target;
+    for (const char* ok : {"alarm", "Door_bell-2"})
+        EXPECT_TRUE(IsPlainSoundName(QString::fromLatin1(ok))) << ok;
+    for (const char* bad : {"", "../x", "a b", "C:\\w", "x.wav", "a/b"})
+        EXPECT_FALSE(IsPlainSoundName(QString::fromLatin1(bad))) << bad;
+}
+
+namespace {
+
+QStringList steps(const TCellRecipe& r)
+{
+    QStringList l;
+    for (const TCellStep& s : r.steps) {
+        switch (s.kind) {
+        case TCellStepKind::Title:
+            l << "title";
+            break;
+        case TCellStepKind::TopLabelTitle:
+            l << "toptitle";
+            break;
+        case TCellStepKind::HeaderTitle:
+            l << "header";
+            break;
+        case TCellStepKind::IndiColor:
+            l << "indi";
+            break;
+        case TCellStepKind::Extra:
+            l << "extra:" + s.text;
+            break;
+        case TCellStepKind::FirstValueF1:
+            l << "F1";
+            break;
+        case TCellStepKind::FirstValueI1:
+            l << "I1";
+            break;
+        case TCellStepKind::HeightRatio:
+            l << QStringLiteral("xy:%1").arg(s.number);
+            break;
+        case TCellStepKind::PWRChart:
+            l << QStringLiteral("chart:%1/%2").arg(s.flag ? 1 : 0).arg(s.number);
+            break;
+        case TCellStepKind::Connect:
+            l << "connect";
+            break;
+        }
+    }
+    return l;
+}
+
+} // namespace
+
+TEST(CellFactoryTable, TypesClassesAndSteps)
+{
+    const QString own = QStringLiteral("own=1");
+    const struct {
+        const char* type;
+        int design;
+        const char* group;
+        const char* extra;
+        const char* value;
+        TCellClass cls;
+        QStringList steps;
+    } cases[] = {
+        {"page", 0, "", "own=1", "", TCellClass::PageCell, {"indi", "title", "extra:own=1"}},
+        {"subpage", 0, "", "own=1", "3", TCellClass::PageCell, {"indi", "title", "extra:own=1"}},
+        {"switch", 0, "", "own=1", "", TCellClass::Switch, {"title", "extra:own=1"}},
+        {"url", 0, "", "own=1", "", TCellClass::Web, {"xy:0.6", "extra:own=1"}},
+        {"url", 0, "", "own=1", "x", TCellClass::Web, {"xy:0.6", "extra:own=1"}},
+        {"url", 0, "", "own=1", "1000", TCellClass::Web, {"xy:1", "extra:own=1"}},
+        {"freevalue", 0, "", "own=1", "", TCellClass::FreeValue,
+            {"title", "extra:own=1", "F1", "extra:own=1"}},
+        {"tempc", 0, "", "own=1", "", TCellClass::FreeValue,
+            {"title", "extra:units=*s;*g;C", "F1", "extra:own=1"}},
+        {"humid", 0, "", "own=1", "", TCellClass::FreeValue,
+            {"title", "extra:units=*s;*p;", "F1", "extra:own=1"}},
+        {"time", 0, "", "own=1", "", TCellClass::Clock, {"title", "extra:own=1", "I1", "extra:own=1"}},
+        {"tempcontrol", 0, "", "own=1", "", TCellClass::FreeControl,
+            {"toptitle", "extra:own=1", "extra:units=*s;*g;C,factor=1,shift=0,decimals=2,sendEIS=9.001",
+                "extra:own=1"}},
+        {"camera", 0, "", "own=1", "", TCellClass::Camera, {"extra:own=1", "connect", "extra:own=1"}},
+        {"rtc", 1, "", "own=1", "", TCellClass::RTCSmall, {"extra:own=1", "extra:own=1"}},
+        {"rtc", 0, "", "own=1", "", TCellClass::RTC, {"extra:own=1", "extra:own=1"}},
+        {"albumcover", 0, "", "own=1", "", TCellClass::Image, {"extra:own=1"}},
+        {"ocppcharger", 0, "", "own=1", "", TCellClass::OCPPCharger, {"title", "extra:own=1"}},
+        {"pwrelement", 0, "0", "own=1", "", TCellClass::PWROverview, {"extra:own=1"}},
+        {"pwrelement", 0, "17", "showchart=1", "", TCellClass::PWRElement, {"extra:showchart=1"}},
+        {"pwrelement", 0, "0", "showchart=2,phase=1,phase=3", "", TCellClass::Web,
+            {"xy:0.72", "chart:1/3", "extra:showchart=2,phase=1,phase=3"}},
+        {"pwrelement", 0, "x", "showchart=1", "", TCellClass::Web,
+            {"xy:0.72", "chart:0/0", "extra:showchart=1"}},
+        {"emptystartup", 0, "", "", "", TCellClass::EmptyStart, {"extra:"}},
+        {"groupheader", 0, "", "own=1", "", TCellClass::Plain, {"header", "extra:own=1"}},
+        {"Switch", 0, "", "own=1", "", TCellClass::Plain, {"extra:own=1"}},
+        {"nothing", 0, "", "own=1", "", TCellClass::Plain, {"extra:own=1"}},
+    };
+    for (const auto& c : cases) {
+        const TCellRecipe r = CellRecipeFor(QString::fromLatin1(c.type), c.design,
+            QString::fromLatin1(c.group), QString::fromLatin1(c.extra), QString::fromLatin1(c.value));
+        EXPECT_EQ(r.cls, c.cls) << c.type << " " << c.extra;
+        EXPECT_EQ(steps(r), c.steps) << c.type << " " << c.extra;
+    }
+    EXPECT_EQ(CellClassName(TCellClass::EmptyStart), "TzarvoEmptyStartCell");
+}

@@ -1,0 +1,275 @@
+// Page stacks, page controllers and headers: pushes, pops and slides, the status icon moving
+// with the top page, the back button, colours, polls and questions.
+#include "base/dialoghooks.h"
+#include "pages/listpage.h"
+#include "pages/pagecontroller.h"
+#include "pages/pageheader.h"
+#include "pages/pages.h"
+
+#include "pages/pagestestkit.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace pagestest;
+
+namespace {
+
+class PageStackTest : public MivoFixture {
+protected:
+    Tree tree;
+    TzarvoPageComponent *a = nullptr, *b = nullptr, *c = nullptr;
+    RecordingMakers makers {{TCellClass::Switch}, true};
+    bool shownBefore = mainWindowShown;
+
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        mivo->bindModelHooks();
+        a = tree.addPage(1, QStringLiteral("Alpha"));
+        b = tree.addPage(2, QStringLiteral("Beta"));
+        c = tree.addPage(3, QStringLiteral("Gamma"));
+        for (TzarvoPageComponent* p : {a, b, c})
+            Tree::addCell(p, QStringLiteral("switch"), p->Name + QStringLiteral(" lamp"), p->value + "/0/1");
+        mainWindowShown = false;
+    }
+    void TearDown() override
+    {
+        mainWindowShown = shownBefore;
+        MivoFixture::TearDown();
+    }
+    std::unique_ptr<TzarvoPages> stack(TzarvoPageComponent* first)
+    {
+        auto s = std::make_unique<TzarvoPages>(nullptr, first, tree.root.get());
+        s->resize(400, 600);
+        return s;
+    }
+    static RecordingCell* cellOf(TzarvoPageController* pc)
+    {
+        return pc && pc->listpage && !pc->listpage->cells.isEmpty()
+            ? dynamic_cast<RecordingCell*>(pc->listpage->cells.last())
+            : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(PageStackTest, PushShowsBackButtonWithCoveredPageName)
+{
+    auto s = stack(a);
+    s->PushPage(b, false);
+    ASSERT_EQ(s->pagesL.size(), 2);
+    TzarvoPageController* top = s->top();
+    EXPECT_EQ(top->pc, b);
+    EXPECT_EQ(top->x(), 0);
+    ASSERT_TRUE(top->pageHeader->backButtonC);
+    EXPECT_EQ(top->pageHeader->backbuttontext, "Alpha");
+    // Before the main window was shown: no slide, and no didShow.
+    EXPECT_FALSE(s->animating);
+    EXPECT_EQ(cellOf(top)->didShows, 0);
+    EXPECT_FALSE(s->pagesL.first()->pageHeader->backButtonC);
+}
+
+TEST_F(PageStackTest, PopNeedsTwoPagesAndFreesTheTop)
+{
+    auto s = stack(a);
+    s->popPage();
+    EXPECT_EQ(s->pagesL.size(), 1);
+    s->PushPage(b, false);
+    QPointer<TzarvoPageController> top = s->top();
+    s->popPage();
+    EXPECT_EQ(s->pagesL.size(), 1);
+    EXPECT_FALSE(top);
+    EXPECT_EQ(s->top()->pc, a);
+}
+
+TEST_F(PageStackTest, FirstPageReplacesTheStack)
+{
+    auto s = stack(a);
+    TzarvoPageController* only = s->top();
+    s->PushPage(a, true); // the same single page: nothing happens
+    EXPECT_EQ(s->top(), only);
+    s->PushPage(b, false);
+    s->PushPage(c, true);
+    ASSERT_EQ(s->pagesL.size(), 1);
+    EXPECT_EQ(s->top()->pc, c);
+    EXPECT_FALSE(s->top()->pageHeader->backButtonC);
+    EXPECT_FALSE(s->pageToPop);
+}
+
+TEST_F(PageStackTest, StatusIconMovesWithTheTopPage)
+{
+    auto s = stack(a);
+    TzarvoPageHeader* bottom = s->getStatusIconHeader();
+    mivo->setStatusIconHeader(bottom);
+    s->PushPage(b, false);
+    EXPECT_EQ(mivo->statusIconHeader(), s->top()->pageHeader);
+    s->popPage();
+    EXPECT_EQ(mivo->statusIconHeader(), bottom);
+
+    // A page pushed over one that does not carry the icon leaves it where it is.
+    auto other = stack(c);
+    other->PushPage(b, false);
+    EXPECT_EQ(mivo->statusIconHeader(), bottom);
+    // Freeing the header that carries it leaves the controller without one.
+    s.reset();
+    EXPECT_EQ(mivo->statusIconHeader(), nullptr);
+}
+
+TEST_F(PageStackTest, SlidesDropPushesAndPopsUntilTheyEnd)
+{
+    mainWindowShown = true;
+    auto s = stack(a);
+    s->show();
+    s->PushPage(b, false);
+    EXPECT_TRUE(s->animating);
+    s->PushPage(c, false); // dropped, not queued
+    s->popPage();
+    EXPECT_EQ(s->pagesL.size(), 2);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !s->animating; }));
+    EXPECT_EQ(s->top()->pc, b);
+    EXPECT_EQ(s->top()->pos(), QPoint(0, 0));
+    EXPECT_EQ(cellOf(s->top())->didShows, 1);
+    EXPECT_EQ(s->pagesL.first()->x(), -s->width()); // the covered page stays, out of view
+
+    QPointer<TzarvoPageController> leaving = s->top();
+    s->popPage();
+    EXPECT_EQ(s->pageToPop, leaving);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !s->animating && !leaving; }));
+    EXPECT_EQ(s->top()->pc, a);
+    EXPECT_EQ(s->top()->pos(), QPoint(0, 0));
+}
+
+TEST_F(PageStackTest, StatusAndPollsReachCoveredPagesNoticesOnlyTheTop)
+{
+    auto s = stack(a);
+    s->PushPage(b, false);
+    RecordingCell* covered = cellOf(s->pagesL.first());
+    RecordingCell* top = cellOf(s->top());
+    const int coveredShows = covered->shows, topShows = top->shows;
+    s->processStatusData(QStringLiteral("S 5 1.001 1\n"));
+    EXPECT_EQ(covered->status.size(), 1);
+    EXPECT_EQ(top->status.size(), 1);
+    const int coveredPolls = covered->polls;
+    s->RefreshValues(nullptr);
+    EXPECT_EQ(covered->polls, coveredPolls + 1);
+    s->willShow();
+    s->HideWebsites();
+    EXPECT_EQ(top->shows, topShows + 1);
+    EXPECT_EQ(top->webHides, 1);
+    EXPECT_EQ(covered->shows, coveredShows);
+    EXPECT_EQ(covered->webHides, 0);
+}
+
+TEST_F(PageStackTest, EmptyStackShowsTheStartPage)
+{
+    auto s = stack(nullptr);
+    ASSERT_EQ(s->pagesL.size(), 1);
+    ASSERT_TRUE(s->top()->pc);
+    EXPECT_EQ(s->top()->pc->cType, "emptystartup");
+    ASSERT_TRUE(s->top()->listpage);
+    EXPECT_EQ(s->top()->listpage->cells.size(), 1);
+}
+
+TEST_F(PageStackTest, ControllerPollsInsideAnOpenReadOrSendsItsOwn)
+{
+    const size_t before = con->sent.size();
+    TzarvoPageController own(nullptr, a);
+    ASSERT_EQ(con->sent.size(), before + 1); // one multi read of its own
+    EXPECT_EQ(con->sent.back().req->postcom, "/iphone/mstatus");
+
+    mivo->initMultiRequest();
+    TzarvoPageController inside(nullptr, b);
+    EXPECT_EQ(con->sent.size(), before + 1); // added to the open read, nothing sent
+    EXPECT_FALSE(mivo->gatheredReads().empty());
+    mivo->doMultiRequest();
+    EXPECT_EQ(con->sent.size(), before + 2);
+}
+
+TEST_F(PageStackTest, ClassicColoursFromTheNode)
+{
+    TzarvoPageController plain(nullptr, a);
+    EXPECT_EQ(plain.listpage->GetfgColor(), 0xff000000u);
+    EXPECT_EQ(plain.listpage->GetbgColor(), 0xffffffffu);
+    EXPECT_EQ(plain.listpage->GetspColor(), 0xffe0e0e0u);
+    EXPECT_EQ(plain.pageHeader->bgColor(), 0xff728ca7u);
+    EXPECT_EQ(plain.pageHeader->BGfill->gradientTop(), 0xff728ca7u);
+    EXPECT_EQ(plain.pageHeader->fgColor(), 0xff000000u); // follows the page, not 0xffeeeedd
+
+    b->extra = QStringLiteral("fgBarColorR=255");
+    TzarvoPageController bar(nullptr, b);
+    EXPECT_EQ(bar.listpage->GetfgColor(), 0xff000000u);
+    EXPECT_EQ(bar.pageHeader->fgColor(), 0xffff0000u);
+    EXPECT_EQ(bar.pageHeader->nameLabel->text(), "Beta");
+}
+
+TEST_F(PageStackTest, PhotoNodesNeedThePhotoPage)
+{
+    a->iex = 1;
+    {
+        TzarvoPageController noHook(nullptr, a);
+        EXPECT_TRUE(noHook.listpage);
+    }
+    int made = 0;
+    TzarvoPageController::MakePhotoPageHook = [&](TzarvoPageController*, TzarvoPageComponent*) -> QWidget* {
+        ++made;
+        return new QWidget;
+    };
+    {
+        TzarvoPageController photo(nullptr, a);
+        EXPECT_FALSE(photo.listpage);
+        EXPECT_TRUE(photo.photopage);
+        b->iex = 2;
+        TzarvoPageController list(nullptr, b);
+        EXPECT_TRUE(list.listpage);
+    }
+    TzarvoPageController::MakePhotoPageHook = nullptr;
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(PageStackTest, RescaleBuildsAFreshPage)
+{
+    TzarvoPageController pc(nullptr, a);
+    QPointer<TzarvoBaseCell> old = pc.listpage->cells.last();
+    mivo->GSF = 1.5f;
+    pc.rescale();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(pc.pageHeader->height(), 75);
+    EXPECT_EQ(cellOf(&pc)->polls, 1); // polled again at once
+}
+
+TEST_F(PageStackTest, QuestionThatOutlivesItsPageAnswersNo)
+{
+    auto s = stack(a);
+    QPointer<TzarvoBaseCell> cell = s->top()->listpage->cells.last();
+    PopupOCHook = [&](const QString&, const QString&) {
+        s.reset(); // an account switch while the question is open
+        return true;
+    };
+    EXPECT_FALSE(cell->Confirm(nullptr, QStringLiteral("Sure?")));
+    EXPECT_FALSE(cell);
+    PopupOCHook = nullptr;
+
+    auto t = stack(a);
+    PopupOCHook = [](const QString&, const QString&) { return true; };
+    EXPECT_TRUE(t->top()->listpage->cells.last()->Confirm(nullptr, QStringLiteral("Sure?")));
+    PopupOCHook = nullptr;
+}
+
+TEST_F(PageStackTest, HeaderMakesRoomForTheStatusIcon)
+{
+    TzarvoPageHeader h(nullptr, a);
+    h.resize(400, 50);
+    const int full = h.nameLabel->width();
+    h.setStatusIcon(419);
+    if (h.hasStatusImage()) {
+        EXPECT_EQ(h.rightBox, h.statusIcon);
+        EXPECT_EQ(h.nameLabel->width(), full - h.statusIcon->width());
+    }
+    int clicks = 0;
+    onHeaderClick = [&] { ++clicks; };
+    h.HeaderClick(nullptr);
+    onHeaderClick = nullptr;
+    h.HeaderClick(nullptr);
+    EXPECT_EQ(clicks, 1);
+}

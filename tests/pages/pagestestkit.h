@@ -1,0 +1,169 @@
+#pragma once
+// Configuration trees, recording cells and a controller object with a fake connector for the
+// tests of the page framework.
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "controller/mivofakes.h"
+#include "pages/basecell.h"
+#include "pages/cellfactory.h"
+#include "pages/design.h"
+#include "pages/framedata.h"
+#include "pages/pagecomponent.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace pagestest {
+
+// A tree shaped as the parser makes it: root "base" (value -1) whose section holds the pages;
+// each page has one section holding its cells.
+struct Tree {
+    std::unique_ptr<TzarvoPageComponent> root;
+
+    Tree()
+    {
+        root = std::make_unique<TzarvoPageComponent>();
+        root->cType = QStringLiteral("page");
+        root->Name = QStringLiteral("base");
+        root->value = QStringLiteral("-1");
+        root->addChildComponent(section());
+    }
+    static TzarvoPageComponent* section()
+    {
+        auto* s = new TzarvoPageComponent();
+        s->cType = QStringLiteral("section");
+        return s;
+    }
+    TzarvoPageComponent* addPage(int number, const QString& name, TzarvoPageComponent* under = nullptr)
+    {
+        auto* p = new TzarvoPageComponent();
+        p->cType = QStringLiteral("page");
+        p->Name = name;
+        p->value = QString::number(number);
+        p->addChildComponent(section());
+        (under ? under->getSection(0) : root->getSection(0))->addChildComponent(p);
+        return p;
+    }
+    static TzarvoPageComponent* addCell(TzarvoPageComponent* page, const QString& type, const QString& name,
+        const QString& statusgroup = QString(), const QString& extra = QString(),
+        const QString& value = QString())
+    {
+        auto* c = new TzarvoPageComponent();
+        c->cType = type;
+        c->Name = name;
+        c->statusgroup = statusgroup;
+        c->extra = extra;
+        c->value = value;
+        page->getSection(0)->addChildComponent(c);
+        return c;
+    }
+};
+
+// A cell that records what the page and the factory tell it.
+class RecordingCell : public TzarvoBaseCell {
+public:
+    RecordingCell(QObject* owner, TzarvoPageComponent* pc)
+        : TzarvoBaseCell(owner, pc)
+    {
+        factoryEntry.setTopLabel = [this](const QString& t) { calls << QStringLiteral("top:") + t; };
+        factoryEntry.setHeightRatio = [this](double xy) { calls << QStringLiteral("xy:%1").arg(xy); };
+        factoryEntry.setAsPWRChart = [this](bool fc, int phase) {
+            calls << QStringLiteral("chart:%1/%2").arg(fc ? 1 : 0).arg(phase);
+        };
+        factoryEntry.Connect = [this] { calls << QStringLiteral("connect"); };
+    }
+    QStringList calls;
+    QStringList status; // "S:id=value/type" and "G:..."
+    int polls = 0, shows = 0, hides = 0, didShows = 0, webHides = 0;
+    // Poll the node's status group as a device cell does.
+    bool pollsGroup = false;
+
+    void setExtra(const QString& e) override
+    {
+        TzarvoBaseCell::setExtra(e);
+        calls << QStringLiteral("extra:") + e;
+    }
+    void setValue(const QString& id, const QString&, const QString& v, int tag) override
+    {
+        calls << QStringLiteral("value:%1=%2/%3").arg(id, v).arg(tag);
+    }
+    void processStatusString(const QString& g, const QString& v, const QString& t) override
+    {
+        status << QStringLiteral("S:%1=%2/%3").arg(g, v, t);
+        TzarvoBaseCell::processStatusString(g, v, t);
+    }
+    void processGroupString(const QString& g, const QString& v, const QString& t) override
+    {
+        status << QStringLiteral("G:%1=%2/%3").arg(g, v, t);
+    }
+    void RefreshValues() override
+    {
+        ++polls;
+        if (pollsGroup && Mivo && pagecomponent)
+            Mivo->getValueForGroup(pagecomponent->statusgroup, this, 0);
+        TzarvoBaseCell::RefreshValues();
+    }
+    void willShow() override { ++shows; }
+    void willHide() override { ++hides; }
+    void didShow() override { ++didShows; }
+    void HideWebsites() override { ++webHides; }
+};
+
+// Registers RecordingCell for the given classes while it lives.
+struct RecordingMakers {
+    std::vector<TCellClass> classes;
+    bool poll = false;
+    explicit RecordingMakers(std::vector<TCellClass> cls, bool pollGroups = false)
+        : classes(std::move(cls))
+        , poll(pollGroups)
+    {
+        for (TCellClass c : classes)
+            RegisterCellMaker(c, [this](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+                auto* cell = new RecordingCell(owner, pc);
+                cell->pollsGroup = poll;
+                return cell;
+            });
+    }
+    ~RecordingMakers()
+    {
+        for (TCellClass c : classes)
+            UnregisterCellMaker(c);
+    }
+};
+
+// Sets a design type (and scheme 1) for the lifetime of the object.
+struct DesignScope {
+    int oldType, oldScheme;
+    explicit DesignScope(int type)
+        : oldType(getDesignType())
+        , oldScheme(getColorScheme())
+    {
+        setDesign(type, 1, false, false);
+    }
+    ~DesignScope() { setDesign(oldType, oldScheme, false, false); }
+};
+
+inline std::unique_ptr<TzarvoFrameData> pageFrame(
+    int id, int page, int target = -1, const char* pt = "r", int pv = 0)
+{
+    auto f = std::make_unique<TzarvoFrameData>();
+    f->frameType = QStringLiteral("p");
+    f->frameId = id;
+    f->framePage = page;
+    f->frameTarget = target;
+    f->framePt = QString::fromLatin1(pt);
+    f->framePv = pv;
+    return f;
+}
+
+inline std::unique_ptr<TzarvoFrameData> container(const char* type, int id, int base = 0)
+{
+    auto f = std::make_unique<TzarvoFrameData>();
+    f->frameType = QString::fromLatin1(type);
+    f->frameId = id;
+    f->baseframeid = base;
+    return f;
+}
+
+} // namespace pagestest

@@ -1,0 +1,62 @@
+// Renders a small two-frame configuration to PNG files beside the test program, to look at; the
+// pictures are not compared.
+#include "pages/frame.h"
+#include "pages/layout.h"
+
+#include "pages/pagestestkit.h"
+#include "support/testutil.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+using namespace pagestest;
+
+namespace {
+
+class Screenshot : public MivoFixture {
+protected:
+    Tree tree;
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        mivo->bindModelHooks();
+        TzarvoPageComponent* home = tree.addPage(1, QStringLiteral("Home"));
+        Tree::addCell(home, "groupheader", "Living room");
+        Tree::addCell(home, "switch", "Ceiling light", "1/1/1");
+        Tree::addCell(home, "dimmer", "Reading lamp", "1/1/2");
+        Tree::addCell(home, "tempc", "Temperature", "2/1/1");
+        Tree::addCell(home, "subpage", "Garden", QString(), QString(), "2");
+        TzarvoPageComponent* garden = tree.addPage(2, QStringLiteral("Garden"));
+        Tree::addCell(garden, "switch", "Pond pump", "3/1/1");
+        Tree::addCell(garden, "sendvalue", "All off", "3/1/2");
+    }
+    void render(const char* name)
+    {
+        auto root = container("h", 1, 11);
+        root->childeren.push_back(pageFrame(10, 1, 11, "x", 360));
+        root->childeren.push_back(pageFrame(11, 2));
+        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        l.resize(800, 480);
+        l.show();
+        testutil::spin(350); // the pages' delayed initialisation
+        const QPixmap shot = l.grab();
+        const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(Screenshot, TwoFramesClassic)
+{
+    render("pages_two_frames_classic.png");
+}
+
+TEST_F(Screenshot, TwoFramesDesignOne)
+{
+    DesignScope d1(1);
+    render("pages_two_frames_design1.png");
+}
