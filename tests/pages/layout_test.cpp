@@ -9,6 +9,7 @@
 #include "pages/listpage.h"
 #include "pages/pagecell.h"
 #include "pages/pagecontroller.h"
+#include "pages/pageframework.h"
 #include "pages/pageheader.h"
 #include "pages/pages.h"
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        mivo->bindModelHooks();
+        InstallPageFramework();
         mivo->onAlert = [this] { ++alertsRaised; };
         PlaySoundHook = [this](const QString& path) { sounds << path; };
         alpha = tree.addPage(1, QStringLiteral("Alpha"));

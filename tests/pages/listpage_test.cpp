@@ -2,6 +2,7 @@
 // background picture.
 #include "pages/basecell.h"
 #include "pages/listpage.h"
+#include "pages/pageframework.h"
 
 #include "pages/pagestestkit.h"
 #include "support/testutil.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        mivo->bindModelHooks();
+        InstallPageFramework();
         page = tree.addPage(1, QStringLiteral("One"));
     }
     static RecordingCell* rec(TzarvoBaseCell* c) { return dynamic_cast<RecordingCell*>(c); }

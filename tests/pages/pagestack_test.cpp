@@ -3,6 +3,7 @@
 #include "base/dialoghooks.h"
 #include "pages/listpage.h"
 #include "pages/pagecontroller.h"
+#include "pages/pageframework.h"
 #include "pages/pageheader.h"
 #include "pages/pages.h"
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        mivo->bindModelHooks();
+        InstallPageFramework();
         a = tree.addPage(1, QStringLiteral("Alpha"));
         b = tree.addPage(2, QStringLiteral("Beta"));
         c = tree.addPage(3, QStringLiteral("Gamma"));

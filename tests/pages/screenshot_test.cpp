@@ -2,6 +2,7 @@
 // pictures are not compared.
 #include "pages/frame.h"
 #include "pages/layout.h"
+#include "pages/pageframework.h"
 
 #include "pages/pagestestkit.h"
 #include "support/testutil.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        mivo->bindModelHooks();
+        InstallPageFramework();
         TzarvoPageComponent* home = tree.addPage(1, QStringLiteral("Home"));
         Tree::addCell(home, "groupheader", "Living room");
         Tree::addCell(home, "switch", "Ceiling light", "1/1/1");

@@ -1,0 +1,121 @@
+// The page framework bound to the controller object: the page interface it builds from the
+// account caches, and the condition reads of the configuration tree.
+#include "base/folders.h"
+#include "controller/accountcaches.h"
+#include "pages/alerts.h"
+#include "pages/frame.h"
+#include "pages/layout.h"
+#include "pages/pagecontroller.h"
+#include "pages/pageframework.h"
+#include "pages/pageheader.h"
+#include "pages/pages.h"
+
+#include "pages/pagestestkit.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace pagestest;
+
+namespace {
+
+class PageFramework : public MivoFixture {
+protected:
+    int layoutsMade = 0;
+
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        InstallPageFramework();
+        mivo->onLayoutChanged = [this] { ++layoutsMade; };
+    }
+    void TearDown() override
+    {
+        MakeLayoutHook = nullptr;
+        MivoFixture::TearDown();
+    }
+    TzarvoLayout* layout() const
+    {
+        return mivo->layout ? qobject_cast<TzarvoLayout*>(mivo->layout->layoutObject()) : nullptr;
+    }
+    TzarvoPageComponent* firstTopPage() const
+    {
+        TzarvoLayout* l = layout();
+        TzarvoPages* s = l && l->frame ? l->frame->findFirstPages() : nullptr;
+        return s && s->top() ? s->top()->pc : nullptr;
+    }
+    // A configuration of one page with a switch, its frame and one alert, cached for account.
+    static void writeCaches(int account)
+    {
+        Tree t;
+        TzarvoPageComponent* p = t.addPage(1, QStringLiteral("Home"));
+        Tree::addCell(p, QStringLiteral("switch"), QStringLiteral("Lamp"), QStringLiteral("1/1/1"));
+        TzarvoAlerts alerts;
+        alerts.alerts.push_back(std::make_unique<TzarvoAlert>());
+        alerts.alerts.back()->ServiceID = 4;
+        ASSERT_TRUE(WriteAccountCaches(account, *t.root, *pageFrame(1, 1), alerts));
+    }
+};
+
+} // namespace
+
+TEST_F(PageFramework, AccountWithoutFilesShowsTheStartCell)
+{
+    mivo->accountnr = 41;
+    mivo->loadLayout();
+    ASSERT_TRUE(layout());
+    EXPECT_EQ(layoutsMade, 1);
+    ASSERT_TRUE(firstTopPage());
+    EXPECT_EQ(firstTopPage()->cType, "emptystartup");
+    EXPECT_EQ(mivo->statusIconHeader(),
+        static_cast<IzarvoStatusIconHeader*>(layout()->frame->findFirstPages()->top()->pageHeader));
+}
+
+TEST_F(PageFramework, DamagedCacheShowsTheSameAsNone)
+{
+    writeCaches(42);
+    QFile f(AppDataFolder() + QStringLiteral("components.42.zcf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("\x78\x9c not a stream");
+    f.close();
+    mivo->accountnr = 42;
+    mivo->loadLayout();
+    ASSERT_TRUE(firstTopPage());
+    EXPECT_EQ(firstTopPage()->cType, "emptystartup");
+    RemoveAccountCacheFiles(42);
+}
+
+TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
+{
+    writeCaches(43);
+    mivo->accountnr = 43;
+    mivo->loadLayout();
+    QPointer<QObject> first = mivo->layout->layoutObject();
+    ASSERT_TRUE(firstTopPage());
+    EXPECT_EQ(firstTopPage()->Name, "Home");
+    // The alert definitions of the caches reach the layout.
+    layout()->processStatusData(QStringLiteral("A 4 0\n"));
+    mivo->recreateLayout(); // the same trees, a new interface
+    EXPECT_FALSE(first);
+    EXPECT_EQ(layoutsMade, 2);
+    EXPECT_EQ(firstTopPage()->Name, "Home");
+    // The controller object frees the interface before the trees it shows.
+    mivo->deleteLayout();
+    mivo->basePage.reset();
+    RemoveAccountCacheFiles(43);
+}
+
+TEST_F(PageFramework, NodeConditionReadReachesTheNode)
+{
+    TzarvoPageComponent node;
+    node.cType = QStringLiteral("switch");
+    node.en = 2;
+    node.encid = 99;
+    mivo->initMultiRequest();
+    EXPECT_FALSE(node.isEnabled()); // not known yet: asked for
+    mivo->doMultiRequest();
+    ASSERT_TRUE(last());
+    answer(last(), 200, QStringLiteral("id: 99\nvalue: 1\n"));
+    EXPECT_TRUE(node.isEnabled());
+}
