@@ -4,6 +4,7 @@
 // carries (message, sound, page jump, camera snapshot), navigation by page number, the top panel
 // for full-screen views, the full view of one page stack and the suspended phase.
 #include "controller/services.h"
+#include "pages/frame.h"
 #include "pages/statusroute.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@
 
 class TzarvoAlertFrame;
 class TzarvoAlerts;
-class TzarvoFrame;
 class TzarvoPageComponent;
 class TzarvoPages;
 class TzRectangle;
@@ -32,7 +32,8 @@ class TzarvoLayout : public QWidget, public IzarvoLayout {
     Q_OBJECT
 public:
     // bFrame: the root frame (none: no pages); pci: the root of the configuration tree (not owned).
-    TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame, TzarvoPageComponent* pci);
+    explicit TzarvoLayout(QObject* AOwner = nullptr, std::unique_ptr<TzarvoFrame> bFrame = nullptr,
+        TzarvoPageComponent* pci = nullptr);
     ~TzarvoLayout() override;
 
     QPointer<TzarvoFrame> frame;
