@@ -5,6 +5,7 @@
 #include "base/types.h"
 #include "controller/replyparsers.h"
 #include "controller/services.h"
+#include "link/connectorapi.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -42,10 +43,6 @@ struct TZCSRect {
     bool zcsinfodone = false;
 };
 extern TZCSRect ZCSInfo;
-
-// Error number of a request that a connection handed back unanswered when it ended: released
-// without a report (the connection's own end is reported as a connection event).
-constexpr int kErrRequestHandedBack = 112;
 
 // One call to the maker's web service on its own thread. The result always arrives on the UI
 // thread, failures included.

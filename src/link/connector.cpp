@@ -280,8 +280,21 @@ void TzarvoConnector::Disconnect()
     status = 4;
     prefactivecon = activeCon;
     const ThreadPtr threads[3] = {activeCon, localCon, remoteCon};
-    for (const ThreadPtr& t : threads)
+    std::vector<TzarvoRequest*> unanswered;
+    for (const ThreadPtr& t : threads) {
+        if (t) {
+            std::vector<TzarvoRequest*> carried = t->takeCarried();
+            unanswered.insert(unanswered.end(), carried.begin(), carried.end());
+        }
         stopThread(t);
+    }
+    // A stopped thread reports nothing more: what it still carried comes back now, so no
+    // request waits for an answer for ever.
+    for (TzarvoRequest* r : unanswered) {
+        r->ErrorNr = kErrRequestHandedBack;
+        if (onRequestFailed)
+            onRequestFailed(r);
+    }
     // At most 10 x 100 ms; a quick end is not held up.
     TzarvoConThread::WaitFinished({threads[0].get(), threads[1].get(), threads[2].get()}, 1000);
     // A thread still running frees itself when it ends: it holds its own reference.

@@ -7,6 +7,10 @@
 
 class TzarvoSettings;
 
+// Error number of a request that a stopped connection handed back unanswered: the controller
+// object releases it without a report (the connection's end has its own events).
+constexpr int kErrRequestHandedBack = 112;
+
 class TzarvoConnectorBase {
 public:
     virtual ~TzarvoConnectorBase() = default;

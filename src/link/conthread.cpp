@@ -101,6 +101,8 @@ void TzarvoConThread::addPost(TzarvoRequest* request)
         if (!ended)
             sendList_.push_back(snapshot(request));
     }
+    if (!ended)
+        carried_.push_back(request);
     if (ended) {
         // The connection is already gone: the request fails instead of waiting for ever.
         if (!stopping.load())
@@ -116,9 +118,24 @@ void TzarvoConThread::doPost(TzarvoRequest* request)
 {
     persist = false;
     singlerequest = request;
-    if (request)
+    if (request) {
         request->ErrorNr = 0;
+        carried_.push_back(request);
+    }
     start();
+}
+
+std::vector<TzarvoRequest*> TzarvoConThread::takeCarried()
+{
+    std::vector<TzarvoRequest*> left;
+    left.swap(carried_);
+    return left;
+}
+
+void TzarvoConThread::forget(TzarvoRequest* req)
+{
+    // Only the pointer is compared: the request may be gone by now.
+    carried_.erase(std::remove(carried_.begin(), carried_.end(), req), carried_.end());
 }
 
 void TzarvoConThread::startPersistant()
@@ -249,9 +266,12 @@ void TzarvoConThread::postResponse(TzarvoRequest* req, std::function<void(Tzarvo
 {
     if (!req)
         return;
-    post([this, req, apply = std::move(apply)](TzarvoConListener& l) {
+    enqueue([this, req, apply = std::move(apply)] {
+        forget(req);
+        if (!Listener)
+            return;
         apply(*req);
-        l.onRequestResponse(this, req);
+        Listener->onRequestResponse(this, req);
     });
 }
 
@@ -259,9 +279,12 @@ void TzarvoConThread::postRequestFailed(TzarvoRequest* req, int errorNr)
 {
     if (!req)
         return;
-    post([this, req, errorNr](TzarvoConListener& l) {
+    enqueue([this, req, errorNr] {
+        forget(req);
+        if (!Listener)
+            return;
         req->ErrorNr = errorNr;
-        l.onRequestFailed(this, req);
+        Listener->onRequestFailed(this, req);
     });
 }
 

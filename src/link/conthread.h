@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class TzarvoRequest;
 class TzarvoConThread;
@@ -81,6 +82,9 @@ public:
     void startPersistant();
     // Marks a request failed at once, on the caller's thread (no host).
     void failNow(TzarvoRequest* request, int errorNr);
+    // The requests given to this thread that it has not answered or failed yet; it will report
+    // nothing about them any more. For a stopped thread, whose reports are dropped.
+    std::vector<TzarvoRequest*> takeCarried();
 
     // Runs that have not ended, process-wide (tests and benchmarks).
     static int LiveCount();
@@ -135,4 +139,7 @@ private:
     // Requests a lost persistent connection carried; failed after its end is reported.
     std::deque<Outgoing> dropped_;
     int lostWith_ = 0;
+    // UI thread: requests handed to this thread and not yet reported back, in handing order.
+    std::vector<TzarvoRequest*> carried_;
+    void forget(TzarvoRequest* req);
 };

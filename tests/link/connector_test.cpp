@@ -345,6 +345,32 @@ TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
     EXPECT_EQ(events.disconnected.size(), 1);
 }
 
+TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    ctl.silent = true;
+    auto first = request(QStringLiteral("/iphone/status"));
+    auto second = request(QStringLiteral("/iphone/mstatus"));
+    connector->RequestEx(first.get(), true, 0);
+    connector->RequestEx(second.get(), true, 0);
+    testutil::spin(100);
+    connector->Disconnect();
+    // Both come back at once, marked as handed back, and nothing more arrives about them.
+    ASSERT_EQ(events.requestFailed.size(), 2);
+    EXPECT_EQ(events.requestFailed[0], first.get());
+    EXPECT_EQ(events.requestFailed[1], second.get());
+    EXPECT_EQ(first->ErrorNr, kErrRequestHandedBack);
+    EXPECT_EQ(second->ErrorNr, kErrRequestHandedBack);
+    first.reset();
+    second.reset();
+    testutil::spin(300);
+    EXPECT_EQ(events.requestFailed.size(), 2);
+    EXPECT_TRUE(events.answered.isEmpty());
+}
+
 TEST_F(Link, RejectedCertificateOnTheRace)
 {
     FakeController ctl;
