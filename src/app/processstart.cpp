@@ -4,7 +4,9 @@
 #include "app/mainform.h"
 #include "app/signalwatch.h"
 #include "base/folders.h"
+#include "cells/cellclasses.h"
 #include "link/linkservices.h"
+#include "pages/pageframework.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -54,6 +56,9 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     // HTTPS for the web service (relay tokens, certificate fingerprints) before any account is read.
     InstallLinkServices();
+    // The page framework and its cells, before the first page interface is built.
+    InstallPageFramework();
+    RegisterDeviceCells();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

@@ -63,11 +63,14 @@ TEmptyStartGeometry EmptyStartLayout(double w, double h)
         g.background = QRectF((w - pw) / 2, 0, pw, h);
     }
     g.logo = QRectF(0, h / 5, w, h / 3);
-    const double gh = h / 6;
-    g.greeting = QRectF((w - 2.5 * gh) / 2, g.logo.bottom(), 2.5 * gh, gh);
     const double sw = SetupButtonWidth(w);
     g.setup = QRectF((w - sw) / 2, std::min(h * 6 / 8, h - 100), sw, 60);
     const double dt = std::min(h * 5 / 8, h - 170);
+    // The greeting is drawn at its own aspect inside its box, centred between the logo and the
+    // demo buttons, so its text never runs into either.
+    const double gh = h / 6;
+    const double gy = (g.logo.bottom() + dt) / 2 - gh / 2;
+    g.greeting = QRectF((w - 2.5 * gh) / 2, gy, 2.5 * gh, gh);
     g.demo1 = QRectF(w / 2 - 200, dt, 120, 50);
     g.demo2 = QRectF(w / 2 - 60, dt, 120, 50);
     g.demo3 = QRectF(w / 2 + 80, dt, 120, 50);
@@ -121,6 +124,7 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent*
     Logo = picture(QStringLiteral("startuplogo"));
     Logo->setMode(TImageMode::Fit);
     logost = picture(GreetingPictureFor(CurrentLanguageCode()));
+    logost->setMode(TImageMode::Fit);
 
     configButton = makeButton(LocalizedString(QStringLiteral("Setup")).toUpper());
     configButton->resize(int(SetupButtonWidth(width())), 60);

@@ -65,6 +65,9 @@ TMivo::~TMivo()
     // The connector goes first: after it no connection thread writes to a request any more.
     zarvoConnector.reset();
     deleteLayout();
+    // The trees go while the set of watched senders still exists: their nodes are senders.
+    retiredTrees_.clear();
+    basePage.reset();
     if (DemoDevice == demoDevice_.get())
         DemoDevice = nullptr;
     demoDevice_.reset();

@@ -50,6 +50,8 @@ TEST(EmptyStartRules, SizesAndPlaces)
     EXPECT_EQ(tall.logo, QRectF(0, 120, 400, 200));
     EXPECT_DOUBLE_EQ(tall.greeting.height(), 100);
     EXPECT_DOUBLE_EQ(tall.greeting.width(), 250);
+    // Centred between the logo's bottom (320) and the demo buttons' top (375).
+    EXPECT_DOUBLE_EQ(tall.greeting.center().y(), 347.5);
     EXPECT_EQ(tall.setup, QRectF(80, 450, 240, 60));
     EXPECT_DOUBLE_EQ(tall.demo1.top(), 375);
     EXPECT_DOUBLE_EQ(tall.demo1.left(), 0);
