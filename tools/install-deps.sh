@@ -8,7 +8,8 @@ packages=(
   libssl-dev zlib1g-dev libpugixml-dev qtkeychain-qt6-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-inter fonts-crosextra-carlito fonts-liberation2 xvfb openssl
+  fonts-inter fonts-crosextra-carlito fonts-liberation2 fonts-material-design-icons-iconfont
+  xvfb openssl
 )
 
 missing=()

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -684,6 +686,47 @@ QStringList differences(const std::map<QString, QByteArray>& a, const std::map<Q
     return diff;
 }
 
+// Pictures of two folders that differ by more than rasteriser rounding: anti-aliasing and
+// blending may round differently on another processor, so pixels are compared, not bytes.
+QStringList pictureDifferences(const QString& dirA, const QString& dirB)
+{
+    QStringList diff;
+    const QStringList a = QDir(dirA).entryList(QDir::Files);
+    const QStringList b = QDir(dirB).entryList(QDir::Files);
+    for (const QString& f : b)
+        if (!a.contains(f))
+            diff << f;
+    for (const QString& f : a) {
+        if (!b.contains(f)) {
+            diff << f;
+            continue;
+        }
+        const QImage x = QImage(QDir(dirA).filePath(f)).convertToFormat(QImage::Format_ARGB32);
+        const QImage y = QImage(QDir(dirB).filePath(f)).convertToFormat(QImage::Format_ARGB32);
+        if (x.isNull() || y.isNull() || x.size() != y.size()) {
+            diff << f;
+            continue;
+        }
+        qint64 total = 0, far = 0;
+        for (int row = 0; row < x.height(); ++row) {
+            const auto* px = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+            const auto* py = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+            for (int col = 0; col < x.width(); ++col) {
+                const int d = std::max({std::abs(qRed(px[col]) - qRed(py[col])),
+                    std::abs(qGreen(px[col]) - qGreen(py[col])), std::abs(qBlue(px[col]) - qBlue(py[col])),
+                    std::abs(qAlpha(px[col]) - qAlpha(py[col]))});
+                total += d;
+                if (d > 24)
+                    ++far;
+            }
+        }
+        const qint64 pixels = qint64(x.width()) * x.height();
+        if (total > pixels * 2 || far * 200 > pixels)
+            diff << f;
+    }
+    return diff;
+}
+
 bool fontsPresent()
 {
     return QFile::exists(QStringLiteral(
@@ -709,7 +752,7 @@ TEST(Generator, CommittedResourcesAreTheGeneratorsOutput)
     ASSERT_TRUE(runGenerator({"icons", res + "/icons/icons.map", out.path() + "/Images"}, &error))
         << qPrintable(error);
     ASSERT_TRUE(runGenerator({"pictures", out.path() + "/Images"}, &error)) << qPrintable(error);
-    EXPECT_EQ(differences(digests(out.path() + "/Images"), digests(res + "/Images")), QStringList());
+    EXPECT_EQ(pictureDifferences(out.path() + "/Images", res + "/Images"), QStringList());
 }
 
 TEST(Generator, GivesTheSameBytesTwice)
