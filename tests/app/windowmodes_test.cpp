@@ -1,0 +1,427 @@
+#include "app/mainform.h"
+#include "app/windowmodes.h"
+#include "controller/mivofakes.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRect kScreen(0, 0, 1920, 1080);
+
+} // namespace
+
+TEST(WindowRules, ParkingAtTheFirstEdgeTouched)
+{
+    struct Case {
+        QRect window;
+        ParkEdge edge;
+        QPoint parked;
+    };
+    const Case cases[] = {
+        {{500, 0, 886, 800}, ParkEdge::Top, {500, -797}},
+        {{0, 100, 886, 800}, ParkEdge::Left, {-883, 100}},
+        {{1034, 100, 886, 800}, ParkEdge::Right, {1917, 100}},
+        {{300, 280, 886, 800}, ParkEdge::Bottom, {300, 1077}},
+        // A corner: the top wins over the left, the left over the bottom.
+        {{0, 0, 886, 800}, ParkEdge::Top, {0, -797}},
+        {{0, 280, 886, 800}, ParkEdge::Left, {-883, 280}},
+        {{1034, 280, 886, 800}, ParkEdge::Right, {1917, 280}},
+        // Touching no edge, or one pixel off: stays.
+        {{300, 100, 886, 800}, ParkEdge::None, {300, 100}},
+        {{1, 1, 886, 800}, ParkEdge::None, {1, 1}},
+        {{1033, 279, 886, 800}, ParkEdge::None, {1033, 279}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.window.x()).arg(c.window.y()).toStdString());
+        const Parking p = ParkedBounds(c.window, kScreen);
+        EXPECT_EQ(p.edge, c.edge);
+        EXPECT_EQ(p.bounds.topLeft(), c.parked);
+        EXPECT_EQ(p.bounds.size(), c.window.size());
+    }
+    // A second screen to the right of the first: its own edges count.
+    const QRect second(1920, 0, 1280, 1024);
+    EXPECT_EQ(ParkedBounds({1920, 50, 400, 300}, second).bounds.topLeft(), QPoint(1920 + 3 - 400, 50));
+    EXPECT_EQ(ParkedBounds({2800, 50, 400, 300}, second).bounds.topLeft(), QPoint(3200 - 3, 50));
+    EXPECT_EQ(ParkedBounds({0, 50, 400, 300}, second).edge, ParkEdge::None);
+}
+
+TEST(WindowRules, SnappingToCloseEdges)
+{
+    struct Case {
+        QPoint at;
+        QPoint snapped;
+    };
+    const Case cases[] = {
+        {{30, 100}, {0, 100}},
+        {{49, 100}, {0, 100}},
+        {{50, 100}, {50, 100}},
+        {{-20, 100}, {0, 100}},
+        {{1000, 100}, {1034, 100}}, // 1000 + 886 > 1920 - 50
+        {{984, 100}, {984, 100}}, // exactly 50 from the right: stays
+        {{300, 20}, {300, 0}},
+        {{300, 290}, {300, 280}}, // 290 + 800 > 1080 - 50
+        {{300, 230}, {300, 230}},
+        {{10, 270}, {0, 280}},
+        {{200, 200}, {200, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.at.x()).arg(c.at.y()).toStdString());
+        EXPECT_EQ(SnappedPosition(QRect(c.at, QSize(886, 800)), kScreen), c.snapped);
+    }
+    // Wider than the screen less the margin: the right edge rule wins over the left one.
+    EXPECT_EQ(SnappedPosition(QRect(10, 100, 1900, 800), kScreen), QPoint(20, 100));
+    EXPECT_EQ(SnappedPosition(QRect(1940, 30, 400, 300), QRect(1920, 0, 1280, 1024)), QPoint(1920, 0));
+}
+
+TEST(WindowRules, FullScreenButtonsAtTwoThirdsOfThePageScale)
+{
+    const FullScreenButtons one = FullScreenButtonRects(1920, 1.0);
+    EXPECT_EQ(one.close, QRect(1880, 6, 33, 33));
+    EXPECT_EQ(one.norm, QRect(1840, 6, 33, 33));
+    EXPECT_EQ(one.min, QRect(1800, 6, 33, 33));
+    const FullScreenButtons big = FullScreenButtonRects(1920, 1.5);
+    EXPECT_EQ(big.close, QRect(1860, 9, 50, 50));
+    EXPECT_EQ(big.norm, QRect(1800, 9, 50, 50));
+    EXPECT_EQ(big.min, QRect(1740, 9, 50, 50));
+}
+
+TEST(WindowRules, ReturnToPageOnTheIdleClock)
+{
+    qint64 now = 1'000'000;
+    const auto sec = [&](int s) { now += qint64(s) * 1000; };
+
+    // A limit of 120 s: due once idle exceeds it, then counted afresh.
+    {
+        TInactivity idle([&] { return now; });
+        sec(120);
+        EXPECT_FALSE(idle.tick(true, 120));
+        sec(1);
+        EXPECT_TRUE(idle.tick(true, 120));
+        sec(60);
+        EXPECT_FALSE(idle.tick(true, 120));
+        sec(30);
+        idle.UserActive();
+        sec(119);
+        EXPECT_FALSE(idle.tick(true, 120));
+    }
+    // A limit below 1: never while in the foreground, 30 s after going to the background.
+    {
+        TInactivity idle([&] { return now; });
+        sec(3600);
+        EXPECT_FALSE(idle.tick(true, 0));
+        sec(5);
+        EXPECT_FALSE(idle.tick(false, 0)); // went to the background: the idle time starts now
+        sec(30);
+        EXPECT_FALSE(idle.tick(false, 0));
+        sec(5);
+        EXPECT_TRUE(idle.tick(false, 0));
+        sec(5);
+        EXPECT_FALSE(idle.tick(true, 0)); // back in the foreground
+        for (int i = 0; i < 100; ++i) {
+            sec(5);
+            EXPECT_FALSE(idle.tick(true, -5));
+        }
+    }
+    // Without a controller nothing is due, but the foreground is still followed.
+    {
+        TInactivity idle([&] { return now; });
+        sec(1000);
+        EXPECT_FALSE(idle.tick(false, std::nullopt));
+        EXPECT_FALSE(idle.previousActiveApplication());
+        EXPECT_EQ(idle.lastUserActive(), now);
+    }
+}
+
+namespace {
+
+// The main window with the window modes on a fake screen and clocks.
+class WindowModesTest : public MivoFixture {
+protected:
+    std::unique_ptr<TMainForm> form;
+    TWindowModes* modes = nullptr;
+    QAction* fullscreenItem = nullptr;
+    qint64 clock = 5'000'000;
+    bool foreground = false;
+    bool softwareRendering = false;
+    bool layout = true;
+    int returns = 0;
+    QList<bool> killed;
+
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        MainFormOptions o;
+        o.screenSize = kScreen.size();
+        form = std::make_unique<TMainForm>(o);
+        TWindowModes::Hooks h;
+        h.controller = [this] { return mivo.get(); };
+        h.isActiveApplication = [this] { return foreground; };
+        h.monotonicMs = [this] { return clock; };
+        h.nowMs = [this] { return clock; };
+        h.screenGeometry = [] { return kScreen; };
+        h.softwareRendering = [this] { return softwareRendering; };
+        h.hasLayout = [this] { return layout; };
+        h.returnToPage = [this] { ++returns; };
+        h.changeKilledPhase = [this](bool k) { killed << k; };
+        modes = new TWindowModes(*form, h);
+        fullscreenItem = new QAction(QStringLiteral("Fullscreen"), form.get());
+        modes->setFullscreenMenuItem(fullscreenItem);
+        form->resize(886, 800);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        kioskMode = false;
+        fullScreenMode = false;
+        MivoFixture::TearDown();
+    }
+    void placeAt(int x, int y)
+    {
+        form->move(x, y);
+        testutil::waitUntil(
+            [&] { return form->pos() == QPoint(x, y) && !modes->maximizeCheckPending(); }, 1000);
+        form->saveLeft = x;
+        form->saveTop = y;
+    }
+    int frameHeight() const { return form->frameGeometry().height(); }
+    int frameWidth() const { return form->frameGeometry().width(); }
+};
+
+} // namespace
+
+TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
+{
+    mivo->autohide = true;
+    placeAt(500, 0);
+    const QSize size = form->size();
+    modes->HideTimerTimer();
+    ASSERT_TRUE(form->autoHiding);
+    EXPECT_EQ(form->pos(), QPoint(500, 3 - frameHeight()));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(modes->covered());
+    EXPECT_EQ(QRect(form->saveLeft, form->saveTop, form->saveWidth, form->saveHeight), QRect({500, 0}, size));
+
+    // The mouse on the strip: back after 250 ms, but not within a second of parking.
+    clock += 500;
+    modes->AutoShow();
+    EXPECT_TRUE(form->autoHiding);
+    clock += 500;
+    modes->FormMouseMove();
+    EXPECT_TRUE(form->autoHiding);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !form->autoHiding; }));
+    EXPECT_EQ(form->pos(), QPoint(500, 0));
+    EXPECT_EQ(form->size(), size);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(modes->covered());
+}
+
+TEST_F(WindowModesTest, ParkingAtEachEdgeAndNotAwayFromThem)
+{
+    mivo->autohide = true;
+    struct Case {
+        QPoint at;
+        bool parks;
+    };
+    const int w = frameWidth();
+    const int h = frameHeight();
+    const Case cases[] = {
+        {{0, 100}, true},
+        {{1920 - w, 100}, true},
+        {{300, 1080 - h}, true},
+        {{300, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.at.x()).arg(c.at.y()).toStdString());
+        placeAt(c.at.x(), c.at.y());
+        modes->HideTimerTimer();
+        EXPECT_EQ(form->autoHiding, c.parks);
+        const Parking expected = ParkedBounds(QRect(c.at, QSize(w, h)), kScreen);
+        EXPECT_EQ(form->pos(), expected.bounds.topLeft());
+        clock += 1000;
+        modes->AutoShow();
+        EXPECT_FALSE(form->autoHiding);
+        EXPECT_EQ(form->pos(), c.at);
+        // The cover of a window that did not park goes at the next tick.
+        modes->HideTimerTimer();
+        modes->HideTimerTimer();
+        if (!c.parks) {
+            EXPECT_FALSE(form->autoHiding);
+        }
+        clock += 1000;
+        modes->AutoShow();
+    }
+}
+
+TEST_F(WindowModesTest, NoParkingInTheForegroundWithoutAutoHideOrInFullScreen)
+{
+    placeAt(500, 0);
+    modes->HideTimerTimer();
+    EXPECT_FALSE(form->autoHiding);
+    mivo->autohide = true;
+    foreground = true;
+    modes->HideTimerTimer();
+    EXPECT_FALSE(form->autoHiding);
+    foreground = false;
+    fullscreenItem->setChecked(true);
+    modes->AutoHide();
+    EXPECT_FALSE(form->autoHiding);
+    EXPECT_EQ(form->pos(), QPoint(500, 0));
+}
+
+TEST_F(WindowModesTest, AutoHideSwitchedOffWhileParkedStaysParkedUntilAnAlert)
+{
+    mivo->autohide = true;
+    placeAt(500, 0);
+    modes->HideTimerTimer();
+    ASSERT_TRUE(form->autoHiding);
+    mivo->autohide = false;
+    clock += 5000;
+    modes->HideTimerTimer();
+    EXPECT_TRUE(form->autoHiding);
+    // An alert brings it back at once (a second has passed).
+    modes->AlertReceived();
+    EXPECT_FALSE(form->autoHiding);
+    EXPECT_EQ(form->pos(), QPoint(500, 0));
+}
+
+TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
+{
+    mivo->FSButtons = true;
+    placeAt(100, 100);
+    form->showMaximized();
+    ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    EXPECT_TRUE(fullscreenItem->isChecked());
+    EXPECT_TRUE(modes->FSCloseButton()->isVisible());
+    EXPECT_TRUE(modes->FSNormButton()->isVisible());
+    EXPECT_TRUE(modes->FSMinButton()->isVisible());
+    testutil::spin(100);
+    EXPECT_EQ(modes->FSCloseButton()->geometry(), FullScreenButtonRects(form->width(), 1.0).close);
+
+    // The normal button leaves full screen: the buttons go, the item is unchecked.
+    modes->FSNormButton()->click();
+    EXPECT_FALSE(fullScreenMode);
+    EXPECT_EQ(form->pos(), QPoint(100, 100));
+    EXPECT_FALSE(fullscreenItem->isChecked());
+    EXPECT_FALSE(modes->FSCloseButton()->isVisible());
+}
+
+TEST_F(WindowModesTest, KioskKeepsTheButtonsTheMenuBarAndTheWindowState)
+{
+    kioskMode = true;
+    mivo->FSButtons = true;
+    modes->FullscreenMenuClick(true);
+    EXPECT_TRUE(fullScreenMode);
+    EXPECT_FALSE(modes->FSCloseButton()->isVisible());
+    modes->minimizeAction()->trigger();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_FALSE(modes->FormKeyDown(Qt::Key_F10));
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    form->menuBar()->show();
+    modes->FormFocusChanged();
+    EXPECT_FALSE(form->menuBar()->isVisible());
+}
+
+TEST_F(WindowModesTest, MenuBarShownByKeysHiddenWhenTheFocusLeavesIt)
+{
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->menuBar()->hasFocus(); }, 1000));
+    modes->MenuTimerTimer();
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    form->Memo1()->show();
+    form->Memo1()->setFocus();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !form->menuBar()->isVisible(); }, 1000));
+    // A cell's tap hides it too.
+    form->menuBar()->show();
+    modes->UserAction();
+    EXPECT_FALSE(form->menuBar()->isVisible());
+}
+
+TEST_F(WindowModesTest, EscapeClosesTheHostedSubWindow)
+{
+    QWidget box;
+    box.resize(200, 200);
+    form->subWindows()->popupWindow(&box);
+    ASSERT_EQ(form->subWindows()->windowpopupitem(), &box);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
+}
+
+TEST_F(WindowModesTest, SnapsAfterAMoveWhenAutosnapIsOn)
+{
+    placeAt(200, 200);
+    form->move(30, 200);
+    testutil::spin(400);
+    EXPECT_EQ(form->pos(), QPoint(30, 200));
+    EXPECT_EQ(form->saveLeft, 30);
+    mivo->autosnap = true;
+    form->move(1920 - frameWidth() - 20, 20);
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->pos() == QPoint(1920 - frameWidth(), 0); }));
+    EXPECT_EQ(form->saveLeft, 1920 - frameWidth());
+    EXPECT_EQ(form->saveTop, 0);
+}
+
+TEST_F(WindowModesTest, PagesReturnAfterTheAccountsIdleTime)
+{
+    account().returnToPageTime = 120;
+    account().returnToPage = 0;
+    foreground = true;
+    modes->inactiveTimerTimer();
+    modes->UserActive();
+    clock += 119'000;
+    modes->inactiveTimerTimer();
+    EXPECT_EQ(returns, 0);
+    clock += 2'000;
+    modes->inactiveTimerTimer();
+    EXPECT_EQ(returns, 1);
+    // Never with returnToPage -1; never without a layout.
+    account().returnToPage = -1;
+    clock += 200'000;
+    modes->inactiveTimerTimer();
+    account().returnToPage = 0;
+    layout = false;
+    clock += 200'000;
+    modes->inactiveTimerTimer();
+    EXPECT_EQ(returns, 1);
+    // A key press counts as activity.
+    layout = true;
+    clock += 100'000;
+    QTest::keyClick(form.get(), Qt::Key_A);
+    clock += 100'000;
+    modes->inactiveTimerTimer();
+    EXPECT_EQ(returns, 1);
+}
+
+TEST_F(WindowModesTest, SuspendDisconnectsAndResumeReconnects)
+{
+    mivo->setActive(true);
+    const int reconnectsBefore = con->reconnects;
+    modes->WMPowerBroadcast(TWindowModes::kSuspend);
+    EXPECT_FALSE(mivo->active);
+    EXPECT_EQ(con->disconnects, 1);
+    EXPECT_TRUE(killed.isEmpty()); // the software rendering switch is off
+    modes->WMPowerBroadcast(TWindowModes::kResume);
+    EXPECT_TRUE(mivo->active);
+    EXPECT_EQ(con->reconnects, reconnectsBefore + 1);
+    EXPECT_TRUE(killed.isEmpty());
+
+    softwareRendering = true;
+    modes->WMPowerBroadcast(5);
+    modes->WMPowerBroadcast(8);
+    EXPECT_EQ(killed, QList<bool>({true, false}));
+    // Other notices change nothing.
+    modes->WMPowerBroadcast(10);
+    EXPECT_TRUE(mivo->active);
+    const QString memo = form->Memo1()->toPlainText();
+    EXPECT_TRUE(memo.contains("PBC: 4 0"));
+    EXPECT_TRUE(memo.contains("PBC: 7 0"));
+    EXPECT_TRUE(memo.contains("PBC: 10 0"));
+}
