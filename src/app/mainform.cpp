@@ -527,7 +527,7 @@ void TMainForm::rememberBounds()
 
 void TMainForm::rememberNormalBounds()
 {
-    if (settingSize || fullScreenMode || windowState() != Qt::WindowNoState || !isVisible())
+    if (settingSize || fullScreenMode || autoHiding || windowState() != Qt::WindowNoState || !isVisible())
         return;
     rememberBounds();
 }

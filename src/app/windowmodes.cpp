@@ -202,6 +202,7 @@ TWindowModes::TWindowModes(TMainForm& form, Hooks hooks)
     connect(&snapTimer_, &QTimer::timeout, this, &TWindowModes::FormPaint);
 
     lastFullScreen_ = fullScreenMode;
+    lastPaintPos_ = form_.pos();
     // One filter on the application sees the window's own events and those of every widget in it.
     if (qApp) {
         qApp->installEventFilter(this);
@@ -437,6 +438,15 @@ void TWindowModes::FormActivated()
         scheduleAutoShow();
 }
 
+void TWindowModes::saveBounds()
+{
+    const QRect g = form_.geometry();
+    form_.saveLeft = g.x();
+    form_.saveTop = g.y();
+    form_.saveWidth = g.width();
+    form_.saveHeight = g.height();
+}
+
 void TWindowModes::AutoHide()
 {
     if (form_.autoHiding || (fullscreenItem_ && fullscreenItem_->isChecked())
@@ -444,10 +454,7 @@ void TWindowModes::AutoHide()
         return;
     timeautoshow = hooks_.monotonicMs();
     showCover();
-    form_.saveLeft = form_.x();
-    form_.saveTop = form_.y();
-    form_.saveWidth = form_.width();
-    form_.saveHeight = form_.height();
+    saveBounds();
     const Parking p = ParkedBounds(frameRect(), hooks_.screenGeometry());
     if (p.edge == ParkEdge::None)
         return;
@@ -462,8 +469,7 @@ void TWindowModes::AutoShow()
     if (!form_.autoHiding || hooks_.monotonicMs() - timeautoshow < kMinParkedMs)
         return;
     removeCover();
-    form_.move(form_.saveLeft, form_.saveTop);
-    form_.resize(form_.saveWidth, form_.saveHeight);
+    form_.setGeometry(form_.saveLeft, form_.saveTop, form_.saveWidth, form_.saveHeight);
     setStayOnTop(false);
     form_.autoHiding = false;
     form_.SetFocus();
@@ -505,20 +511,25 @@ void TWindowModes::setStayOnTop(bool flag)
 
 void TWindowModes::FormPaint()
 {
-    if (form_.x() == form_.saveLeft && form_.y() == form_.saveTop)
+    if (form_.pos() == lastPaintPos_)
         return;
     if (form_.autoHiding)
         return;
     const bool normal = normalState() && !fullScreenMode;
+    QPoint at = form_.pos();
     TMivo* m = mivo();
     if (m && m->autosnap && normal) {
         const QPoint p = SnappedPosition(frameRect(), hooks_.screenGeometry());
-        if (p != form_.pos())
+        if (p != at) {
             form_.move(p);
+            at = p;
+        }
     }
     if (normal) {
-        form_.saveLeft = form_.x();
-        form_.saveTop = form_.y();
+        lastPaintPos_ = at;
+        const QPoint client = at + (form_.geometry().topLeft() - form_.pos());
+        form_.saveLeft = client.x();
+        form_.saveTop = client.y();
     }
 }
 
@@ -531,12 +542,8 @@ void TWindowModes::FormResize()
         placeFSButtons();
     if (form_.settingSize)
         return;
-    if (normalState() && !fullScreenMode && !form_.autoHiding && form_.x() > 0) {
-        form_.saveLeft = form_.x();
-        form_.saveTop = form_.y();
-        form_.saveWidth = form_.width();
-        form_.saveHeight = form_.height();
-    }
+    if (normalState() && !fullScreenMode && !form_.autoHiding && form_.x() > 0)
+        saveBounds();
     MaximizeTimer_.start();
 }
 

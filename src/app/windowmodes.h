@@ -149,6 +149,8 @@ private:
     bool normalState() const;
     QRect frameRect() const;
     void placeFSButtons();
+    // The window's bounds become the remembered normal bounds.
+    void saveBounds();
     void showCover();
     void removeCover();
     void scheduleAutoShow();
@@ -172,5 +174,7 @@ private:
     QTimer snapTimer_;
     TInactivity inactivity_;
     bool lastFullScreen_ = false;
+    // Where snapping last saw the window: it acts only on a window that has moved.
+    QPoint lastPaintPos_;
     bool appFilter_ = false;
 };

@@ -1,6 +1,5 @@
-#include "app/mainform.h"
 #include "app/windowmodes.h"
-#include "controller/mivofakes.h"
+#include "mainfixture.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -141,9 +140,8 @@ TEST(WindowRules, ReturnToPageOnTheIdleClock)
 namespace {
 
 // The main window with the window modes on a fake screen and clocks.
-class WindowModesTest : public MivoFixture {
+class WindowModesTest : public MainFormFixture {
 protected:
-    std::unique_ptr<TMainForm> form;
     TWindowModes* modes = nullptr;
     QAction* fullscreenItem = nullptr;
     qint64 clock = 5'000'000;
@@ -155,12 +153,9 @@ protected:
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        MainFormOptions o;
-        o.screenSize = kScreen.size();
-        form = std::make_unique<TMainForm>(o);
+        MainFormFixture::SetUp();
         TWindowModes::Hooks h;
-        h.controller = [this] { return mivo.get(); };
+        h.controller = [this] { return mivo; };
         h.isActiveApplication = [this] { return foreground; };
         h.monotonicMs = [this] { return clock; };
         h.nowMs = [this] { return clock; };
@@ -173,23 +168,13 @@ protected:
         fullscreenItem = new QAction(QStringLiteral("Fullscreen"), form.get());
         modes->setFullscreenMenuItem(fullscreenItem);
         form->resize(886, 800);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        kioskMode = false;
-        fullScreenMode = false;
-        MivoFixture::TearDown();
+        showForm();
     }
     void placeAt(int x, int y)
     {
         form->move(x, y);
         testutil::waitUntil(
             [&] { return form->pos() == QPoint(x, y) && !modes->maximizeCheckPending(); }, 1000);
-        form->saveLeft = x;
-        form->saveTop = y;
     }
     int frameHeight() const { return form->frameGeometry().height(); }
     int frameWidth() const { return form->frameGeometry().width(); }
@@ -201,13 +186,13 @@ TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
 {
     mivo->autohide = true;
     placeAt(500, 0);
-    const QSize size = form->size();
+    const QRect before = form->geometry();
     modes->HideTimerTimer();
     ASSERT_TRUE(form->autoHiding);
     EXPECT_EQ(form->pos(), QPoint(500, 3 - frameHeight()));
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(modes->covered());
-    EXPECT_EQ(QRect(form->saveLeft, form->saveTop, form->saveWidth, form->saveHeight), QRect({500, 0}, size));
+    EXPECT_EQ(QRect(form->saveLeft, form->saveTop, form->saveWidth, form->saveHeight), before);
 
     // The mouse on the strip: back after 250 ms, but not within a second of parking.
     clock += 500;
@@ -218,7 +203,7 @@ TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
     EXPECT_TRUE(form->autoHiding);
     ASSERT_TRUE(testutil::waitUntil([&] { return !form->autoHiding; }));
     EXPECT_EQ(form->pos(), QPoint(500, 0));
-    EXPECT_EQ(form->size(), size);
+    EXPECT_EQ(form->geometry(), before);
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(modes->covered());
 }
@@ -296,6 +281,7 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
 {
     mivo->FSButtons = true;
     placeAt(100, 100);
+    const QRect before = form->geometry();
     form->showMaximized();
     ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
     EXPECT_TRUE(fullscreenItem->isChecked());
@@ -308,7 +294,7 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
     // The normal button leaves full screen: the buttons go, the item is unchecked.
     modes->FSNormButton()->click();
     EXPECT_FALSE(fullScreenMode);
-    EXPECT_EQ(form->pos(), QPoint(100, 100));
+    EXPECT_EQ(form->geometry(), before);
     EXPECT_FALSE(fullscreenItem->isChecked());
     EXPECT_FALSE(modes->FSCloseButton()->isVisible());
 }
@@ -361,12 +347,11 @@ TEST_F(WindowModesTest, SnapsAfterAMoveWhenAutosnapIsOn)
     form->move(30, 200);
     testutil::spin(400);
     EXPECT_EQ(form->pos(), QPoint(30, 200));
-    EXPECT_EQ(form->saveLeft, 30);
+    EXPECT_EQ(form->saveLeft, form->geometry().x());
     mivo->autosnap = true;
     form->move(1920 - frameWidth() - 20, 20);
     ASSERT_TRUE(testutil::waitUntil([&] { return form->pos() == QPoint(1920 - frameWidth(), 0); }));
-    EXPECT_EQ(form->saveLeft, 1920 - frameWidth());
-    EXPECT_EQ(form->saveTop, 0);
+    EXPECT_EQ(QPoint(form->saveLeft, form->saveTop), form->geometry().topLeft());
 }
 
 TEST_F(WindowModesTest, PagesReturnAfterTheAccountsIdleTime)
@@ -404,9 +389,10 @@ TEST_F(WindowModesTest, SuspendDisconnectsAndResumeReconnects)
 {
     mivo->setActive(true);
     const int reconnectsBefore = con->reconnects;
+    const int disconnectsBefore = con->disconnects;
     modes->WMPowerBroadcast(TWindowModes::kSuspend);
     EXPECT_FALSE(mivo->active);
-    EXPECT_EQ(con->disconnects, 1);
+    EXPECT_EQ(con->disconnects, disconnectsBefore + 1);
     EXPECT_TRUE(killed.isEmpty()); // the software rendering switch is off
     modes->WMPowerBroadcast(TWindowModes::kResume);
     EXPECT_TRUE(mivo->active);

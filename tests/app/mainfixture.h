@@ -1,0 +1,64 @@
+#pragma once
+// The main window over a controller object whose connector is a fake and that makes no web
+// calls, with one account that has both hosts and credentials.
+#include "app/mainform.h"
+#include "base/dialoghooks.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "controller/mivofakes.h"
+#include "link/settings.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class MainFormFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<TMainForm> form;
+    TMivo* mivo = nullptr;
+    FakeConnector* con = nullptr;
+
+    void SetUp() override
+    {
+        // Every window writes its settings at the end: each test starts from the defaults.
+        QFile::remove(TMivo::settingsFilePath());
+        MainFormOptions o;
+        o.screenSize = QSize(1920, 1080);
+        o.quit = [] {};
+        o.makeController = [this](QObject* owner) {
+            return std::make_unique<TMivo>(owner, [this](QObject*) {
+                auto c = std::make_unique<FakeConnector>();
+                con = c.get();
+                return c;
+            });
+        };
+        form = std::make_unique<TMainForm>(o);
+        mivo = Mivo;
+        mivo->settings.clear();
+        mivo->settings.push_back(makeAccount());
+        mivo->accountnr = 0;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        kioskMode = false;
+        fullScreenMode = false;
+    }
+    static std::unique_ptr<TzarvoSettings> makeAccount(const QString& name = QStringLiteral("home"))
+    {
+        auto acc = std::make_unique<TzarvoSettings>();
+        acc->Accountname = name;
+        acc->LocalHost = QStringLiteral("127.0.0.1");
+        acc->Username = QStringLiteral("user");
+        acc->Password = QStringLiteral("secret1");
+        return acc;
+    }
+    TzarvoSettings& account() { return *mivo->settings.front(); }
+    void showForm()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+};
