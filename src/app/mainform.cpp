@@ -212,11 +212,13 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 29.
     firsttimestart = true;
     layoutMainPanel();
+    parts_ = std::make_unique<TMainParts>(*this, options.parts);
 }
 
 TMainForm::~TMainForm()
 {
     shutdown();
+    parts_.reset();
     if (Mivo == mivo_.get())
         Mivo = nullptr;
     mivo_.reset();
@@ -231,6 +233,8 @@ TMainForm::~TMainForm()
 void TMainForm::setFunctionWindows(TFunctionWindows* windows)
 {
     functionWindows_ = windows;
+    if (parts_)
+        parts_->setFunctionWindows(windows);
     windowpopupbgpanel_->closeInner = [this](QWidget* hosted) {
         IHostedWindow* owner = functionWindows_ ? functionWindows_->ownerOfBox(hosted) : nullptr;
         return owner && owner->closeInnerPanel();
@@ -407,6 +411,8 @@ void TMainForm::changeEvent(QEvent* e)
 void TMainForm::FormShow()
 {
     if (firsttimestart) {
+        if (parts_)
+            parts_->firstShow();
         firsttimestart = false;
         mainWindowShown = true;
     }
@@ -415,6 +421,8 @@ void TMainForm::FormShow()
         openFullscreen = false;
         QTimer::singleShot(250, this, [this] { StartFullScreenTimerTimer(); });
     }
+    if (parts_)
+        parts_->shown();
 }
 
 void TMainForm::StartFullScreenTimerTimer()
@@ -482,6 +490,8 @@ void TMainForm::LayoutChanged()
     hostLayout(qobject_cast<QWidget*>(Mivo->layout->layoutObject()));
     if (images_)
         images_->tryLoadNextImage();
+    if (parts_)
+        parts_->layoutChanged();
 }
 
 void TMainForm::hostLayout(QWidget* layoutWidget)
@@ -510,6 +520,8 @@ void TMainForm::Log(const QString& s)
 
 void TMainForm::SetFocus()
 {
+    if (parts_)
+        parts_->focused();
     if (!isVisible())
         return;
     raise();

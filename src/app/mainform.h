@@ -3,6 +3,7 @@
 // in-window dialogs and the sub-windows, and runs the once-only shut-down.
 #include "app/commandline.h"
 #include "app/dialoglayer.h"
+#include "app/menus.h"
 #include "app/subwindowlayer.h"
 #include "base/types.h"
 
@@ -39,6 +40,8 @@ struct MainFormOptions {
     std::function<void()> quit;
     // Makes the controller object; empty: the real one (the link's connector, HTTPS calls).
     std::function<std::unique_ptr<TMivo>(QObject* owner)> makeController;
+    // Discovery and suspend notices; off unless given (the program turns them on).
+    TMainPartsOptions parts;
 };
 
 class TMainForm : public QMainWindow {
@@ -91,6 +94,8 @@ public:
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }
     TLocalImages* images() const { return images_.get(); }
+    // Menus, window modes, discovery, suspend and resume, account switching.
+    TMainParts* parts() const { return parts_.get(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -121,6 +126,7 @@ private:
     std::function<void()> quit_;
     std::unique_ptr<TMivo> mivo_;
     std::unique_ptr<TLocalImages> images_;
+    std::unique_ptr<TMainParts> parts_;
     TFunctionWindows* functionWindows_ = nullptr;
     bool shutdownDone_ = false;
     bool shuttingDown_ = false;

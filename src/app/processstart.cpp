@@ -63,6 +63,8 @@ int RunProgram(int argc, char** argv)
     TSignalWatcher signalWatch;
     MainFormOptions options;
     options.arguments = QApplication::arguments().mid(1);
+    options.parts.discovery = DiscoveryOptions {};
+    options.parts.powerBusAddress = QString();
     auto mainForm = std::make_unique<TMainForm>(options);
     auto windows = std::make_unique<TFunctionWindows>();
     mainForm->setFunctionWindows(windows.get());

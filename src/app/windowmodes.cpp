@@ -140,27 +140,10 @@ bool TInactivity::tick(bool foregroundNow, std::optional<int> limitSecs)
 TWindowModes::TWindowModes(TMainForm& form, Hooks hooks)
     : QObject(&form)
     , form_(form)
-    , hooks_(std::move(hooks))
-    , inactivity_(hooks_.nowMs ? hooks_.nowMs : std::function<qint64()>(monotonicNow))
+    , inactivity_([this] { return hooks_.nowMs ? hooks_.nowMs() : monotonicNow(); })
 {
-    if (!hooks_.controller)
-        hooks_.controller = [] { return ::Mivo; };
-    if (!hooks_.isActiveApplication)
-        hooks_.isActiveApplication
-            = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    if (!hooks_.monotonicMs)
-        hooks_.monotonicMs = monotonicNow;
-    if (!hooks_.nowMs)
-        hooks_.nowMs = monotonicNow;
-    if (!hooks_.screenGeometry)
-        hooks_.screenGeometry = [this] {
-            QScreen* s = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
-            return s ? s->geometry() : QRect(0, 0, 1920, 1080);
-        };
-    if (!hooks_.softwareRendering)
-        hooks_.softwareRendering = [] { return QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL); };
-    if (!hooks_.hasLayout)
-        hooks_.hasLayout = [this] { return mivo() && mivo()->layout; };
+    setHooks(std::move(hooks));
+    inactivity_.UserActive();
 
     // Shown by a tap on a title or by Alt or F10, it must be able to hold the focus that keeps
     // it shown.
@@ -210,6 +193,29 @@ TWindowModes::TWindowModes(TMainForm& form, Hooks hooks)
         if (auto* app = qobject_cast<QApplication*>(qApp))
             connect(app, &QApplication::focusChanged, this, [this] { FormFocusChanged(); });
     }
+}
+
+void TWindowModes::setHooks(Hooks hooks)
+{
+    hooks_ = std::move(hooks);
+    if (!hooks_.controller)
+        hooks_.controller = [] { return ::Mivo; };
+    if (!hooks_.isActiveApplication)
+        hooks_.isActiveApplication
+            = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    if (!hooks_.monotonicMs)
+        hooks_.monotonicMs = monotonicNow;
+    if (!hooks_.nowMs)
+        hooks_.nowMs = monotonicNow;
+    if (!hooks_.screenGeometry)
+        hooks_.screenGeometry = [this] {
+            QScreen* s = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
+            return s ? s->geometry() : QRect(0, 0, 1920, 1080);
+        };
+    if (!hooks_.softwareRendering)
+        hooks_.softwareRendering = [] { return QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL); };
+    if (!hooks_.hasLayout)
+        hooks_.hasLayout = [this] { return mivo() && mivo()->layout; };
 }
 
 TWindowModes::~TWindowModes()

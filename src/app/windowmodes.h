@@ -84,6 +84,9 @@ public:
     TWindowModes(TMainForm& form, Hooks hooks = {});
     ~TWindowModes() override;
 
+    // Replaces the hooks; those left empty take their defaults.
+    void setHooks(Hooks hooks);
+
     // The menu item that follows full screen (checked while in it); may be none.
     void setFullscreenMenuItem(QAction* item);
     QAction* minimizeAction() const { return MinimizeWin_; }

@@ -1,3 +1,4 @@
+#include "app/menus.h"
 #include "app/windowmodes.h"
 #include "mainfixture.h"
 #include "support/testutil.h"
@@ -164,9 +165,9 @@ protected:
         h.hasLayout = [this] { return layout; };
         h.returnToPage = [this] { ++returns; };
         h.changeKilledPhase = [this](bool k) { killed << k; };
-        modes = new TWindowModes(*form, h);
-        fullscreenItem = new QAction(QStringLiteral("Fullscreen"), form.get());
-        modes->setFullscreenMenuItem(fullscreenItem);
+        modes = form->parts()->modes();
+        modes->setHooks(h);
+        fullscreenItem = form->parts()->menus()->item(MenuItem::Fullscreen);
         form->resize(886, 800);
         showForm();
     }

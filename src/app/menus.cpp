@@ -1,0 +1,851 @@
+#include "app/menus.h"
+
+#include "app/accountswitch.h"
+#include "app/discovery.h"
+#include "app/mainform.h"
+#include "app/powermonitor.h"
+#include "app/windowmodes.h"
+#include "base/delayedtask.h"
+#include "base/dialoghooks.h"
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "link/settings.h"
+#include "pages/design.h"
+#include "pages/layout.h"
+#include "pages/scrollboxfix.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+QString ls(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+struct ItemText {
+    MenuItem item;
+    const char* key; // translation key; none: the caption stays
+};
+
+// The caption keys of the items; the demo items get theirs when the menu opens.
+constexpr ItemText kItemKeys[] = {
+    {MenuItem::About, "About"},
+    {MenuItem::CleanScreen, "ScreenClean"},
+    {MenuItem::Quit, nullptr},
+    {MenuItem::Fullscreen, "Fullscreen"},
+    {MenuItem::AlertLog, "Alerts log"},
+    {MenuItem::KNXenable, "Enable remote KNX access"},
+    {MenuItem::KNXdisable, "Disable remote KNX access"},
+    {MenuItem::DeviceFirmware, "Update device firmware"},
+    {MenuItem::ReloadProfile, "Reload profile"},
+    {MenuItem::GeneralSettings, "Open settings"},
+    {MenuItem::StyleSettings, "DesignStyle"},
+    {MenuItem::Scenarios, "Scenarios"},
+    {MenuItem::Schedulers, "Scheduler"},
+    {MenuItem::Simulation, "Presence simulation"},
+    {MenuItem::PWR, "PWR"},
+    {MenuItem::SonosAuth, "Link your Sonos account"},
+};
+
+// Until the screen-cleaning window is built, its stand-in must not lock the screen: a tap or
+// a key ends it.
+class StandInCloser : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+            static_cast<QWidget*>(watched)->hide();
+        return false;
+    }
+};
+
+// Ends the modal loop when the window goes.
+class ModalWatch : public QObject {
+public:
+    explicit ModalWatch(QEventLoop& loop)
+        : loop_(loop)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
+
+// --- rules ---
+
+bool AccountConfigured(const TzarvoSettings* a)
+{
+    return a && (!a->LocalHost.isEmpty() || !a->RemoteHost.isEmpty()) && !a->Username.isEmpty()
+        && !a->Password.isEmpty();
+}
+
+MenuEnabling MenuEnablingFor(bool configured, int demo, bool deviceHasPWRSetup, bool mainConfigPWREnabled)
+{
+    MenuEnabling e;
+    e.fill(true);
+    const auto set = [&e](MenuItem m, bool on) { e[std::size_t(m)] = on; };
+    const bool controllerActions = configured && demo == 0;
+    for (MenuItem m :
+        {MenuItem::KNXdisable, MenuItem::KNXenable, MenuItem::ReloadProfile, MenuItem::AlertLog})
+        set(m, controllerActions);
+    // The firmware of no controller cannot be updated.
+    set(MenuItem::DeviceFirmware, configured);
+    if (!configured) {
+        for (MenuItem m : {MenuItem::Scenarios, MenuItem::Schedulers, MenuItem::Simulation, MenuItem::PWR,
+                 MenuItem::SonosAuth})
+            set(m, false);
+    } else if (demo != 0) {
+        set(MenuItem::Scenarios, true);
+        set(MenuItem::Schedulers, true);
+        for (MenuItem m : {MenuItem::Simulation, MenuItem::PWR, MenuItem::SonosAuth})
+            set(m, false);
+    } else {
+        set(MenuItem::PWR, deviceHasPWRSetup && mainConfigPWREnabled);
+    }
+    return e;
+}
+
+MenuTarget GotoMenuTarget(int i)
+{
+    switch (i) {
+    case 0:
+    case 1:
+    case 9:
+        return MenuTarget::Settings;
+    case 2:
+        return MenuTarget::Scenarios;
+    case 3:
+        return MenuTarget::Schedulers;
+    case 4:
+        return MenuTarget::AlertLog;
+    case 6:
+        return MenuTarget::Simulation;
+    case 21:
+        return MenuTarget::CleanScreen;
+    case 22:
+        return MenuTarget::PWR;
+    case -1:
+        return MenuTarget::Close;
+    default:
+        return MenuTarget::Nothing;
+    }
+}
+
+void ShowModalWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        dialog->exec();
+        return;
+    }
+    QEventLoop loop;
+    ModalWatch watch(loop);
+    QPointer<QWidget> w(window);
+    window->installEventFilter(&watch);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->raise();
+    loop.exec();
+    if (w)
+        w->removeEventFilter(&watch);
+}
+
+// --- menus ---
+
+TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
+    : QObject(&form)
+    , form_(form)
+    , hooks_(std::move(hooks))
+{
+    if (!hooks_.controller)
+        hooks_.controller = [] { return ::Mivo; };
+    if (!hooks_.showModal)
+        hooks_.showModal = ShowModalWindow;
+    if (!hooks_.screenGeometry)
+        hooks_.screenGeometry = [this] {
+            QScreen* s = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
+            return s ? s->geometry() : QRect(0, 0, 1920, 1080);
+        };
+
+    QMenuBar* WinMenu = form_.menuBar();
+    WinMenu->setObjectName(QStringLiteral("WinMenu"));
+    zarvoMenu_ = WinMenu->addMenu(QStringLiteral("zarvo"));
+    zarvoMenu_->setObjectName(QStringLiteral("zarvoMenu"));
+    addItem(zarvoMenu_, MenuItem::About, QStringLiteral("&About"), "AboutMenu");
+    addItem(zarvoMenu_, MenuItem::CleanScreen, QStringLiteral("Clean Screen"), "CleanScreen");
+    zarvoMenu_->addSeparator();
+    addItem(zarvoMenu_, MenuItem::StartDemo1, QStringLiteral("Start demo 1"), "MenuStartDemo1");
+    addItem(zarvoMenu_, MenuItem::StartDemo2, QStringLiteral("Start demo 2"), "MenuStartDemo2");
+    addItem(zarvoMenu_, MenuItem::StartDemo3, QStringLiteral("Start demo 3"), "MenuStartDemo3");
+    zarvoMenu_->addSeparator();
+    QAction* quit = addItem(zarvoMenu_, MenuItem::Quit, QStringLiteral("Quit"), "QuitMenu");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    ViewMenu_ = WinMenu->addMenu(QStringLiteral("View"));
+    ViewMenu_->setObjectName(QStringLiteral("ViewMenu"));
+    QAction* fullscreen
+        = addItem(ViewMenu_, MenuItem::Fullscreen, QStringLiteral("Fullscreen"), "FullscreenMenu");
+    fullscreen->setCheckable(true);
+    addItem(ViewMenu_, MenuItem::AlertLog, QStringLiteral("Alerts log"), "AlertLogMenu");
+
+    ActionsMenu_ = WinMenu->addMenu(QStringLiteral("Actions"));
+    ActionsMenu_->setObjectName(QStringLiteral("ActionsMenu"));
+    addItem(ActionsMenu_, MenuItem::KNXenable, QStringLiteral("KNX enable"), "KNXenableMenu");
+    addItem(ActionsMenu_, MenuItem::KNXdisable, QStringLiteral("KNX disable"), "KNXdisableMenu");
+    ActionsMenu_->addSeparator();
+    addItem(ActionsMenu_, MenuItem::DeviceFirmware, QStringLiteral("Update device firmware"),
+        "DeviceFirmwareMenu");
+    addItem(ActionsMenu_, MenuItem::ReloadProfile, QStringLiteral("Reload profile"), "ReloadProfileMenu");
+
+    SettingsMenu_ = WinMenu->addMenu(QStringLiteral("Settings"));
+    SettingsMenu_->setObjectName(QStringLiteral("SettingsMenu"));
+    addItem(
+        SettingsMenu_, MenuItem::GeneralSettings, QStringLiteral("General settings"), "GeneralSettingsMenu");
+    addItem(SettingsMenu_, MenuItem::StyleSettings, QStringLiteral("Style settings"), "StyleSettingsMenu");
+    addItem(SettingsMenu_, MenuItem::Scenarios, QStringLiteral("Scenario"), "ScenariosMenu");
+    addItem(SettingsMenu_, MenuItem::Schedulers, QStringLiteral("Scheduler"), "SchedulersMenu");
+    addItem(SettingsMenu_, MenuItem::Simulation, QStringLiteral("SimulationMenu"), "SimulationMenu");
+    addItem(SettingsMenu_, MenuItem::PWR, QStringLiteral("PWR"), "PWRmenu");
+    addItem(SettingsMenu_, MenuItem::SonosAuth, QStringLiteral("Link sonos"), "SonosAuthMenu");
+
+    const auto on = [this](MenuItem m, void (TMainMenus::*handler)()) {
+        connect(item(m), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on(MenuItem::About, &TMainMenus::AboutActionExecute);
+    on(MenuItem::CleanScreen, &TMainMenus::CleanScreenActionExecute);
+    on(MenuItem::Quit, &TMainMenus::QuitMenuClick);
+    on(MenuItem::AlertLog, &TMainMenus::AlertLogMenuClick);
+    on(MenuItem::KNXenable, &TMainMenus::KNXenableMenuClick);
+    on(MenuItem::KNXdisable, &TMainMenus::KNXdisableMenuClick);
+    on(MenuItem::DeviceFirmware, &TMainMenus::FirmwareUpdateActionExecute);
+    on(MenuItem::ReloadProfile, &TMainMenus::ReloadProfileMenuClick);
+    on(MenuItem::GeneralSettings, &TMainMenus::GeneralSettingsMenuClick);
+    on(MenuItem::StyleSettings, &TMainMenus::StyleSettingsMenuClick);
+    on(MenuItem::Scenarios, &TMainMenus::ScenariosMenuClick);
+    on(MenuItem::Schedulers, &TMainMenus::SchedulersMenuClick);
+    on(MenuItem::Simulation, &TMainMenus::SimulationMenuClick);
+    on(MenuItem::PWR, &TMainMenus::PWRmenuClick);
+    connect(item(MenuItem::SonosAuth), &QAction::triggered, this, [this] {
+        hideMenuBar();
+        if (auto link = hooks_.sonosAuth)
+            link();
+    });
+    connect(fullscreen, &QAction::triggered, this, [this](bool checked) {
+        hideMenuBar();
+        if (auto chosen = hooks_.fullscreenChosen)
+            chosen(checked);
+    });
+    for (int n = 1; n <= 3; ++n) {
+        const auto m = MenuItem(int(MenuItem::StartDemo1) + n - 1);
+        connect(item(m), &QAction::triggered, this, [this, n] { demoItemTriggered(n); });
+    }
+    connect(zarvoMenu_, &QMenu::aboutToShow, this, &TMainMenus::zarvoMenuClick);
+    // The shortcut works while the menu bar is hidden.
+    form_.addAction(quit);
+
+    InitLanguage();
+    zarvoMenuClick();
+}
+
+TMainMenus::~TMainMenus() = default;
+
+TMivo* TMainMenus::mivo() const
+{
+    return hooks_.controller();
+}
+
+QAction* TMainMenus::addItem(QMenu* menu, MenuItem m, const QString& caption, const char* name)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    items_[std::size_t(m)] = a;
+    return a;
+}
+
+void TMainMenus::InitLanguage()
+{
+    for (const ItemText& t : kItemKeys) {
+        if (t.key)
+            item(t.item)->setText(ls(t.key));
+    }
+    ViewMenu_->setTitle(ls("View"));
+    ActionsMenu_->setTitle(ls("Actions"));
+    SettingsMenu_->setTitle(ls("Settings"));
+    zarvoMenuClick();
+}
+
+void TMainMenus::updateMenu()
+{
+    TMivo* m = mivo();
+    const TzarvoSettings* acc = m ? m->currentAccount() : nullptr;
+    const MenuEnabling e = MenuEnablingFor(m && AccountConfigured(acc), m ? m->demo : 0,
+        acc && acc->deviceHasPWRSetup, acc && acc->mainConfigPWREnabled);
+    for (int i = 0; i < kMenuItemCount; ++i)
+        items_[std::size_t(i)]->setEnabled(e[std::size_t(i)]);
+}
+
+void TMainMenus::zarvoMenuClick()
+{
+    TMivo* m = mivo();
+    for (int n = 1; n <= 3; ++n) {
+        const bool running = m && m->demo == n;
+        demoItemStops_[std::size_t(n - 1)] = running;
+        const QString key
+            = (running ? QStringLiteral("End demo %1") : QStringLiteral("Start demo %1")).arg(n);
+        item(MenuItem(int(MenuItem::StartDemo1) + n - 1))->setText(LocalizedString(key));
+    }
+}
+
+void TMainMenus::demoItemTriggered(int demo)
+{
+    hideMenuBar();
+    TMivo* m = mivo();
+    if (!m || !hooks_.gotoAccount)
+        return;
+    // StopDemoN ends it by going back to the account the demo never changed.
+    if (demoItemStops_[std::size_t(demo - 1)])
+        hooks_.gotoAccount(m->accountnr);
+    else
+        hooks_.gotoAccount(-demo);
+}
+
+void TMainMenus::hideMenuBar()
+{
+    form_.menuBar()->hide();
+}
+
+void TMainMenus::websites(bool visible)
+{
+    TMivo* m = mivo();
+    if (m && m->layout && hooks_.setWebsitesVisible)
+        hooks_.setWebsitesVisible(visible);
+}
+
+bool TMainMenus::pinAccepted(bool windowAsks)
+{
+    TMivo* m = mivo();
+    if (!m || m->SetupPIN.isEmpty() || !windowAsks)
+        return true;
+    QPointer<TMainMenus> self(this);
+    const bool ok = AskPIN(m->SetupPIN);
+    return ok && self;
+}
+
+IMenuWindow* TMainMenus::control(FunctionWindow w) const
+{
+    return windows_ ? dynamic_cast<IMenuWindow*>(windows_->window(w)) : nullptr;
+}
+
+bool TMainMenus::openHosted(FunctionWindow w, bool hidesWebsites, bool pinFlag, bool configWindow)
+{
+    if (hidesWebsites)
+        websites(false);
+    hideMenuBar();
+    TMivo* m = mivo();
+    if (configWindow && m)
+        m->inConfigMenu = true;
+    QPointer<TMainMenus> self(this);
+    if (!pinAccepted(pinFlag)) {
+        // A refused PIN opens nothing, and must not keep the warnings silent for the run.
+        if (self && configWindow && mivo())
+            mivo()->inConfigMenu = false;
+        return false;
+    }
+    if (!windows_)
+        return false;
+    if (IMenuWindow* c = control(w)) {
+        if (configWindow)
+            c->setNeedToReloadLayoutAndSaveSettings(false);
+        c->prepareShow();
+        if (!self)
+            return false;
+    }
+    TScrollBoxFix* box = windows_->scrollBox(w);
+    IHostedWindow* hosted = windows_->hosted(w);
+    if (!box || !hosted)
+        return false;
+    form_.subWindows()->popupWindow(box);
+    QPointer<QWidget> window(windows_->window(w));
+    RunDelayed(250, [window, hosted] {
+        if (window)
+            hosted->InitDelayed();
+    });
+    // One pixel wider, so the content realigns to the panel.
+    box->resize(box->width() + 1, box->height());
+    QPointer<TMainForm> form(&form_);
+    RunDelayed(550, [form] {
+        if (form)
+            form->LayoutChanged();
+    });
+    return true;
+}
+
+void TMainMenus::showModal(FunctionWindow w)
+{
+    if (!windows_)
+        return;
+    QPointer<TMainMenus> self(this);
+    hooks_.showModal(windows_->window(w));
+    if (!self)
+        return;
+    form_.SetFocus();
+    websites(true);
+}
+
+void TMainMenus::AboutActionExecute()
+{
+    websites(false);
+    hideMenuBar();
+    showModal(FunctionWindow::About);
+}
+
+void TMainMenus::FirmwareUpdateActionExecute()
+{
+    websites(false);
+    hideMenuBar();
+    TMivo* m = mivo();
+    if (!pinAccepted(m && m->PINreqFirmwareUpdate))
+        return;
+    showModal(FunctionWindow::FirmwareUpdate);
+}
+
+void TMainMenus::ShowCleanScreen()
+{
+    hideMenuBar();
+    QWidget* w = windows_ ? windows_->window(FunctionWindow::CleanScreen) : nullptr;
+    if (!w)
+        return;
+    w->setWindowFlag(Qt::FramelessWindowHint, true);
+    w->setGeometry(hooks_.screenGeometry());
+    w->setStyleSheet(QStringLiteral("background-color: #000000;"));
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor::fromRgba(0xff000000));
+    w->setPalette(p);
+    if (dynamic_cast<TEmptyFunctionWindow*>(w) && !w->findChild<StandInCloser*>()) {
+        auto* closer = new StandInCloser(w);
+        w->installEventFilter(closer);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TMainMenus::QuitMenuClick()
+{
+    hideMenuBar();
+    if (kioskMode)
+        return;
+    form_.close();
+}
+
+void TMainMenus::AlertLogMenuClick()
+{
+    TMivo* m = mivo();
+    openHosted(FunctionWindow::AlertLog, true, m && m->PINreqAlert, false);
+}
+
+void TMainMenus::ScenariosMenuClick()
+{
+    TMivo* m = mivo();
+    openHosted(FunctionWindow::Scenarios, true, m && m->PINreqScene, false);
+}
+
+void TMainMenus::SchedulersMenuClick()
+{
+    TMivo* m = mivo();
+    openHosted(FunctionWindow::Scheduler, true, m && m->PINreqScheduler, false);
+}
+
+void TMainMenus::SimulationMenuClick()
+{
+    TMivo* m = mivo();
+    openHosted(FunctionWindow::Simulation, false, m && m->PINreqSimu, false);
+}
+
+void TMainMenus::PWRmenuClick()
+{
+    TMivo* m = mivo();
+    openHosted(FunctionWindow::PWR, false, m && m->PINreqPWR, false);
+}
+
+void TMainMenus::StyleSettingsMenuClick()
+{
+    TMivo* m = mivo();
+    openHosted(FunctionWindow::Style, true, m && m->PINreqStyle, true);
+}
+
+void TMainMenus::GeneralSettingsMenuClick()
+{
+    if (TMivo* m = mivo()) {
+        lastACNr = m->accountnr;
+        const TzarvoSettings* acc = m->currentAccount();
+        lastUN = acc ? acc->Username : QString();
+    }
+    openHosted(FunctionWindow::Settings, true, true, true);
+}
+
+void TMainMenus::KNXenableMenuClick()
+{
+    hideMenuBar();
+    TMivo* m = mivo();
+    if (!m || m->demo != 0)
+        return;
+    TDialogLayer* d = form_.dialogs();
+    d->loadingID = d->showPopupEx(
+        ls("Enabling"), QString(), QString(), ls("OK"), QString(), [d] { d->defaultClosePopup(); }, nullptr,
+        false, QString());
+    QPointer<TMainMenus> self(this);
+    QCoreApplication::processEvents();
+    if (self && mivo())
+        mivo()->enableRemoteAccess();
+}
+
+void TMainMenus::KNXdisableMenuClick()
+{
+    hideMenuBar();
+    TMivo* m = mivo();
+    if (!m || m->demo != 0)
+        return;
+    TDialogLayer* d = form_.dialogs();
+    d->loadingID = d->showPopupEx(
+        ls("Disabling"), QString(), QString(), ls("OK"), QString(), [d] { d->defaultClosePopup(); }, nullptr,
+        false, QString());
+    QPointer<TMainMenus> self(this);
+    QCoreApplication::processEvents();
+    if (self && mivo())
+        mivo()->disableRemoteAccess();
+}
+
+void TMainMenus::ReloadProfileMenuClick()
+{
+    hideMenuBar();
+    TMivo* m = mivo();
+    if (!m || m->demo != 0)
+        return;
+    LoadProfile();
+}
+
+void TMainMenus::LoadProfile()
+{
+    TMivo* m = mivo();
+    if (!m)
+        return;
+    CancelAllDelayed();
+    m->cancelAllHTTPcalls();
+    closeSubWindowLater(50);
+    TDialogLayer* d = form_.dialogs();
+    d->closePopup(d->loadingID);
+    d->loadingID = d->showPopupEx(
+        ls("Loading . . ."), QString(), QString(), ls("OK"), QString(), [d] { d->HideLoadingForm(); },
+        nullptr, false, QString());
+    QPointer<TMainMenus> self(this);
+    QCoreApplication::processEvents();
+    if (!self || !mivo())
+        return;
+    mivo()->reloadConfigProxy(&form_);
+    mivo()->Reconnect();
+}
+
+void TMainMenus::GotoMenu(int i)
+{
+    switch (GotoMenuTarget(i)) {
+    case MenuTarget::Settings:
+        GeneralSettingsMenuClick();
+        break;
+    case MenuTarget::Scenarios:
+        ScenariosMenuClick();
+        break;
+    case MenuTarget::Schedulers:
+        SchedulersMenuClick();
+        break;
+    case MenuTarget::AlertLog:
+        AlertLogMenuClick();
+        break;
+    case MenuTarget::Simulation:
+        SimulationMenuClick();
+        break;
+    case MenuTarget::CleanScreen:
+        ShowCleanScreen();
+        break;
+    case MenuTarget::PWR:
+        PWRmenuClick();
+        break;
+    case MenuTarget::Close:
+        if (!kioskMode)
+            form_.close();
+        break;
+    case MenuTarget::Nothing:
+        break;
+    }
+}
+
+void TMainMenus::ShowIntro()
+{
+    TMivo* m = mivo();
+    if (!m || m->introdone >= 1 || !windows_)
+        return;
+    QPointer<TMainMenus> self(this);
+    ShowDesignHook = [self] {
+        if (self)
+            self->showDesign();
+    };
+    if (IMenuWindow* c = control(FunctionWindow::Intro))
+        c->prepareShow();
+    if (!self)
+        return;
+    TScrollBoxFix* box = windows_->scrollBox(FunctionWindow::Intro);
+    if (!box)
+        return;
+    form_.subWindows()->popupWindow2(box, false, true, true);
+    if (TMivo* mv = mivo()) {
+        mv->introdone = 1;
+        mv->saveSettings(TMivo::settingsFilePath());
+    }
+}
+
+void TMainMenus::showDesign()
+{
+    StyleSettingsMenuClick();
+}
+
+// --- reports ---
+
+void TMainMenus::closeSubWindowLater(int ms)
+{
+    QPointer<TSubWindowLayer> layer(form_.subWindows());
+    RunDelayedEx(ms, false, [layer] {
+        if (layer)
+            layer->ClosePopupWindow();
+    });
+}
+
+void TMainMenus::reportDone(bool showWebsites)
+{
+    closeSubWindowLater(50);
+    form_.SetFocus();
+    if (showWebsites)
+        websites(true);
+}
+
+void TMainMenus::ScenariosDone()
+{
+    reportDone(true);
+}
+
+void TMainMenus::SchedulersDone()
+{
+    // The design-style window reports here too; its closing ends the configuration menu.
+    TMivo* m = mivo();
+    if (m && windows_ && form_.subWindows()->windowpopupitem()
+        && form_.subWindows()->windowpopupitem() == windows_->scrollBox(FunctionWindow::Style))
+        m->inConfigMenu = false;
+    reportDone(true);
+}
+
+void TMainMenus::AlertLogDone()
+{
+    reportDone(true);
+}
+
+void TMainMenus::SimulationDone()
+{
+    reportDone(false);
+}
+
+void TMainMenus::PWRDone()
+{
+    reportDone(false);
+}
+
+void TMainMenus::GeneralSettingsDone()
+{
+    IMenuWindow* settings = control(FunctionWindow::Settings);
+    // 1.
+    if (settings)
+        settings->formHide();
+    closeSubWindowLater(1250);
+    const int result = settings ? settings->modalResult() : 2;
+    form_.SetFocus();
+    TMivo* m = mivo();
+    if (!m)
+        return;
+    m->inConfigMenu = false;
+    InitLanguage();
+    // 2.
+    const TzarvoSettings* acc = m->currentAccount();
+    const QString un = acc ? acc->Username : QString();
+    const bool reload = (result == 1 && (m->accountnr != lastACNr || m->demo != 0 || un != lastUN))
+        || (settings && settings->needToReloadLayoutAndSaveSettings());
+    const int count = int(m->settings.size());
+    if (reload) {
+        // 3.
+        if (m->demo != 0 && hooks_.gotoAccountEx1)
+            hooks_.gotoAccountEx1(m->accountnr, true);
+        TDialogLayer* d = form_.dialogs();
+        d->closePopup(d->loadingID);
+        d->loadingID = d->showPopupEx(ls("Loading . . ."), QString(), QString(), QString(), QString(),
+            nullptr, nullptr, false, QString());
+        // A list index outside the accounts changes nothing.
+        const int selected = settings ? settings->selectedAccount() : m->accountnr;
+        if (selected >= 0 && selected < count)
+            m->accountnr = selected;
+        m->saveSettings(TMivo::settingsFilePath());
+        if (TLocalImages* images = TLocalImages::instance())
+            images->Load();
+        if (TzarvoSettings* a = m->currentAccount())
+            setDesign(a->designType, a->designColorScheme, a->autoDarkMode, false);
+        m->loadLayout();
+    } else if (result == 2 && m->accountnr != lastACNr && lastACNr >= 0 && lastACNr < count) {
+        // 4.
+        m->accountnr = lastACNr;
+    }
+    // 5.
+    if (auto update = hooks_.updateFSButtons)
+        update();
+    m->Reconnect();
+    websites(true);
+}
+
+// --- the parts of the main window ---
+
+namespace {
+
+TzarvoLayout* currentLayout()
+{
+    TMivo* m = ::Mivo;
+    return m && m->layout ? qobject_cast<TzarvoLayout*>(m->layout->layoutObject()) : nullptr;
+}
+
+} // namespace
+
+TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
+{
+    TWindowModes::Hooks wh;
+    wh.returnToPage = [] {
+        if (TzarvoLayout* l = currentLayout())
+            l->returnToPage();
+    };
+    wh.changeKilledPhase = [](bool killed) {
+        if (TzarvoLayout* l = currentLayout())
+            l->changeKilledPhase(killed);
+    };
+    modes_ = std::make_unique<TWindowModes>(form, wh);
+    TWindowModes* modes = modes_.get();
+
+    TAccountSwitch::Hooks ah;
+    accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), ah);
+    TAccountSwitch* accounts = accounts_.get();
+
+    TMainMenus::Hooks mh;
+    mh.setWebsitesVisible = [](bool visible) {
+        TzarvoLayout* l = currentLayout();
+        if (!l)
+            return;
+        if (visible)
+            l->ShowWebsites();
+        else
+            l->HideWebsites();
+    };
+    mh.fullscreenChosen = [modes](bool checked) { modes->FullscreenMenuClick(checked); };
+    mh.updateFSButtons = [modes] { modes->UpdateFSButtons(); };
+    mh.gotoAccount = [accounts](int i) { accounts->GotoAccount(i); };
+    mh.gotoAccountEx1 = [accounts](int i, bool donotdisplay) { accounts->GotoAccountEx1(i, donotdisplay); };
+    mh.sonosAuth = [accounts] { accounts->SonosAuthMenuClick(); };
+    menus_ = std::make_unique<TMainMenus>(form, mh);
+    TMainMenus* menus = menus_.get();
+    modes->setFullscreenMenuItem(menus->item(MenuItem::Fullscreen));
+
+    accounts->onMenusChanged = [menus] { menus->zarvoMenuClick(); };
+    accounts->onAlertLogEnabled = [menus](bool on) { menus->item(MenuItem::AlertLog)->setEnabled(on); };
+    accounts->onUpdateMenu = [menus] { menus->updateMenu(); };
+    accounts->onSetFocus = [&form] { form.SetFocus(); };
+
+    if (TMivo* m = ::Mivo) {
+        m->onGotoMenu = [menus](int i) { menus->GotoMenu(i); };
+        m->onGotoAccount = [accounts](int i) { accounts->GotoAccount(i); };
+        m->onAlert = [modes] { modes->AlertReceived(); };
+        m->onUserAction = [modes] { modes->UserAction(); };
+    }
+    SonosTokenHook = [accounts](const QString& token) { accounts->SonosAuthTokenSucces(token); };
+    SonosTokenFailedHook = [accounts](int code) { accounts->SonosAuthTokenFailed(code); };
+
+    if (options.discovery)
+        discovery_ = std::make_unique<TDiscovery>(nullptr, *options.discovery);
+    if (options.powerBusAddress) {
+        power_ = std::make_unique<TPowerMonitor>(nullptr, *options.powerBusAddress);
+        power_->onSuspend = [modes] { modes->WMPowerBroadcast(TWindowModes::kSuspend); };
+        power_->onResume = [modes] { modes->WMPowerBroadcast(TWindowModes::kResume); };
+    }
+}
+
+TMainParts::~TMainParts()
+{
+    if (TMivo* m = ::Mivo) {
+        m->onGotoMenu = nullptr;
+        m->onGotoAccount = nullptr;
+        m->onAlert = nullptr;
+        m->onUserAction = nullptr;
+    }
+    SonosTokenHook = nullptr;
+    SonosTokenFailedHook = nullptr;
+    ShowDesignHook = nullptr;
+    power_.reset();
+    discovery_.reset();
+    menus_.reset();
+    accounts_.reset();
+    modes_.reset();
+}
+
+void TMainParts::setFunctionWindows(TFunctionWindows* windows)
+{
+    menus_->setFunctionWindows(windows);
+}
+
+void TMainParts::firstShow()
+{
+    modes_->startTimers();
+    if (discovery_)
+        discovery_->discoveryBroadcast();
+    menus_->updateMenu();
+}
+
+void TMainParts::shown()
+{
+    modes_->UserActive();
+    menus_->ShowIntro();
+}
+
+void TMainParts::layoutChanged()
+{
+    modes_->UserActive();
+    menus_->updateMenu();
+}
+
+void TMainParts::focused()
+{
+    menus_->updateMenu();
+}
