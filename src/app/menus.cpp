@@ -18,6 +18,7 @@
 #include "pages/scrollboxfix.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -60,16 +61,28 @@ constexpr ItemText kItemKeys[] = {
 };
 
 // Until the screen-cleaning window is built, its stand-in must not lock the screen: a tap or
-// a key ends it.
+// a key anywhere on it ends it.
 class StandInCloser : public QObject {
 public:
-    using QObject::QObject;
+    explicit StandInCloser(QWidget* window)
+        : QObject(window)
+        , window_(window)
+    {
+        setObjectName(QStringLiteral("standInCloser"));
+        qApp->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
-            static_cast<QWidget*>(watched)->hide();
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == window_ || window_->isAncestorOf(w)))
+            window_->hide();
         return false;
     }
+
+private:
+    QWidget* window_;
 };
 
 // Ends the modal loop when the window goes.
@@ -445,10 +458,9 @@ void TMainMenus::ShowCleanScreen()
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor::fromRgba(0xff000000));
     w->setPalette(p);
-    if (dynamic_cast<TEmptyFunctionWindow*>(w) && !w->findChild<StandInCloser*>()) {
-        auto* closer = new StandInCloser(w);
-        w->installEventFilter(closer);
-    }
+    if (dynamic_cast<TEmptyFunctionWindow*>(w)
+        && !w->findChild<QObject*>(QStringLiteral("standInCloser"), Qt::FindDirectChildrenOnly))
+        new StandInCloser(w);
     w->show();
     w->raise();
     w->activateWindow();
