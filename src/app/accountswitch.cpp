@@ -132,14 +132,9 @@ void TAccountSwitch::GotoAccountEx1(int i, bool donotdisplay)
         // An account number from outside: no such account. Leaving a demo still brings the
         // current account back, so the demo's pages never talk to its controller.
         Log(QStringLiteral("Main.GotoAccount: no account %1").arg(i));
-        if (!wasDemo || count == 0) {
-            if (wasDemo) {
-                m->demo = 0;
-                m->loadLayout();
-            }
+        if (!wasDemo)
             return;
-        }
-        i = qBound(0, m->accountnr, count - 1);
+        i = qBound(0, m->accountnr, qMax(0, count - 1));
     }
     // 2.
     CancelAllDelayed();

@@ -103,6 +103,33 @@ private:
     QEventLoop& loop_;
 };
 
+// The windows the menus host in a sub-window: whether their opening hides the web cells, the
+// controller flag that makes them ask for the setup PIN (none: they always ask), and whether
+// they are part of the configuration menu.
+struct HostedWindow {
+    FunctionWindow window;
+    bool hidesWebsites;
+    bool TMivo::*pinFlag;
+    bool configWindow;
+};
+const HostedWindow kHostedWindows[] = {
+    {FunctionWindow::Scenarios, true, &TMivo::PINreqScene, false},
+    {FunctionWindow::Scheduler, true, &TMivo::PINreqScheduler, false},
+    {FunctionWindow::AlertLog, true, &TMivo::PINreqAlert, false},
+    {FunctionWindow::Simulation, false, &TMivo::PINreqSimu, false},
+    {FunctionWindow::PWR, false, &TMivo::PINreqPWR, false},
+    {FunctionWindow::Style, true, &TMivo::PINreqStyle, true},
+    {FunctionWindow::Settings, true, nullptr, true},
+};
+
+const HostedWindow* hostedWindow(FunctionWindow w)
+{
+    for (const HostedWindow& h : kHostedWindows)
+        if (h.window == w)
+            return &h;
+    return nullptr;
+}
+
 } // namespace
 
 // --- rules ---
@@ -372,12 +399,17 @@ IMenuWindow* TMainMenus::control(FunctionWindow w) const
     return windows_ ? dynamic_cast<IMenuWindow*>(windows_->window(w)) : nullptr;
 }
 
-bool TMainMenus::openHosted(FunctionWindow w, bool hidesWebsites, bool pinFlag, bool configWindow)
+bool TMainMenus::openHosted(FunctionWindow w)
 {
-    if (hidesWebsites)
+    const HostedWindow* entry = hostedWindow(w);
+    if (!entry)
+        return false;
+    const bool configWindow = entry->configWindow;
+    if (entry->hidesWebsites)
         websites(false);
     hideMenuBar();
     TMivo* m = mivo();
+    const bool pinFlag = !entry->pinFlag || (m && m->*(entry->pinFlag));
     if (configWindow && m)
         m->inConfigMenu = true;
     QPointer<TMainMenus> self(this);
@@ -476,38 +508,32 @@ void TMainMenus::QuitMenuClick()
 
 void TMainMenus::AlertLogMenuClick()
 {
-    TMivo* m = mivo();
-    openHosted(FunctionWindow::AlertLog, true, m && m->PINreqAlert, false);
+    openHosted(FunctionWindow::AlertLog);
 }
 
 void TMainMenus::ScenariosMenuClick()
 {
-    TMivo* m = mivo();
-    openHosted(FunctionWindow::Scenarios, true, m && m->PINreqScene, false);
+    openHosted(FunctionWindow::Scenarios);
 }
 
 void TMainMenus::SchedulersMenuClick()
 {
-    TMivo* m = mivo();
-    openHosted(FunctionWindow::Scheduler, true, m && m->PINreqScheduler, false);
+    openHosted(FunctionWindow::Scheduler);
 }
 
 void TMainMenus::SimulationMenuClick()
 {
-    TMivo* m = mivo();
-    openHosted(FunctionWindow::Simulation, false, m && m->PINreqSimu, false);
+    openHosted(FunctionWindow::Simulation);
 }
 
 void TMainMenus::PWRmenuClick()
 {
-    TMivo* m = mivo();
-    openHosted(FunctionWindow::PWR, false, m && m->PINreqPWR, false);
+    openHosted(FunctionWindow::PWR);
 }
 
 void TMainMenus::StyleSettingsMenuClick()
 {
-    TMivo* m = mivo();
-    openHosted(FunctionWindow::Style, true, m && m->PINreqStyle, true);
+    openHosted(FunctionWindow::Style);
 }
 
 void TMainMenus::GeneralSettingsMenuClick()
@@ -517,26 +543,20 @@ void TMainMenus::GeneralSettingsMenuClick()
         const TzarvoSettings* acc = m->currentAccount();
         lastUN = acc ? acc->Username : QString();
     }
-    openHosted(FunctionWindow::Settings, true, true, true);
+    openHosted(FunctionWindow::Settings);
 }
 
 void TMainMenus::KNXenableMenuClick()
 {
-    hideMenuBar();
-    TMivo* m = mivo();
-    if (!m || m->demo != 0)
-        return;
-    TDialogLayer* d = form_.dialogs();
-    d->loadingID = d->showPopupEx(
-        ls("Enabling"), QString(), QString(), ls("OK"), QString(), [d] { d->defaultClosePopup(); }, nullptr,
-        false, QString());
-    QPointer<TMainMenus> self(this);
-    QCoreApplication::processEvents();
-    if (self && mivo())
-        mivo()->enableRemoteAccess();
+    remoteAccess(true);
 }
 
 void TMainMenus::KNXdisableMenuClick()
+{
+    remoteAccess(false);
+}
+
+void TMainMenus::remoteAccess(bool enable)
 {
     hideMenuBar();
     TMivo* m = mivo();
@@ -544,11 +564,15 @@ void TMainMenus::KNXdisableMenuClick()
         return;
     TDialogLayer* d = form_.dialogs();
     d->loadingID = d->showPopupEx(
-        ls("Disabling"), QString(), QString(), ls("OK"), QString(), [d] { d->defaultClosePopup(); }, nullptr,
-        false, QString());
+        ls(enable ? "Enabling" : "Disabling"), QString(), QString(), ls("OK"), QString(),
+        [d] { d->defaultClosePopup(); }, nullptr, false, QString());
     QPointer<TMainMenus> self(this);
     QCoreApplication::processEvents();
-    if (self && mivo())
+    if (!self || !mivo())
+        return;
+    if (enable)
+        mivo()->enableRemoteAccess();
+    else
         mivo()->disableRemoteAccess();
 }
 

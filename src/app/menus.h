@@ -162,8 +162,9 @@ private:
     // True when no PIN is set up, the window does not ask for one, or the right one was typed.
     bool pinAccepted(bool windowAsks);
     IMenuWindow* control(FunctionWindow w) const;
-    // The common opening of a hosted window; false when nothing was opened.
-    bool openHosted(FunctionWindow w, bool hidesWebsites, bool pinFlag, bool configWindow);
+    // The common opening of a hosted window, by its row of the table; false when nothing opened.
+    bool openHosted(FunctionWindow w);
+    void remoteAccess(bool enable);
     void showModal(FunctionWindow w);
     void closeSubWindowLater(int ms);
     void reportDone(bool showWebsites);
