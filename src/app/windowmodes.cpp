@@ -271,7 +271,13 @@ void TWindowModes::UpdateFSButtons()
     if (m) {
         QPointer<TMivo> guard(m);
         RunDelayed(500, [guard] {
-            if (guard)
+            if (!guard)
+                return;
+            // A demo's pages exist only in memory: reloading from the account's caches would
+            // put the account's pages in its place.
+            if (guard->demo != 0)
+                guard->recreateLayout();
+            else
                 guard->rescaleLayout();
         });
     }

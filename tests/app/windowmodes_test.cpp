@@ -1,6 +1,8 @@
+#include "app/accountswitch.h"
 #include "app/menus.h"
 #include "app/windowmodes.h"
 #include "mainfixture.h"
+#include "pages/pagecomponent.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -411,4 +413,24 @@ TEST_F(WindowModesTest, SuspendDisconnectsAndResumeReconnects)
     EXPECT_TRUE(memo.contains("PBC: 4 0"));
     EXPECT_TRUE(memo.contains("PBC: 7 0"));
     EXPECT_TRUE(memo.contains("PBC: 10 0"));
+}
+
+TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
+{
+    form->parts()->accounts()->GotoAccount(-1);
+    ASSERT_EQ(mivo->demo, 1);
+    ASSERT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    bool rebuilt = false;
+    auto host = mivo->onLayoutChanged;
+    mivo->onLayoutChanged = [&] {
+        rebuilt = true;
+        if (host)
+            host();
+    };
+    modes->FullscreenMenuClick(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rebuilt; }));
+    EXPECT_EQ(mivo->demo, 1);
+    EXPECT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    EXPECT_NE(mivo->layout, nullptr);
+    mivo->onLayoutChanged = host;
 }
