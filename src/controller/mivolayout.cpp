@@ -55,6 +55,11 @@ void TMivo::rescaleLayout()
     setScaledCellFontSize(16.0 * double(GSF));
     CancelAllDelayed();
     cancelAllHTTPcalls();
+    // A demo's pages exist only in memory (the caches hold the real account's): rebuild those.
+    if (demo != 0 && basePage) {
+        recreateLayout();
+        return;
+    }
     loadLayout();
 }
 

@@ -111,6 +111,22 @@ TEST_F(ConfigurationLoad, ACacheWriteFailureKeepsTheOldChecksumLayoutAndValues)
     EXPECT_EQ(warned, QStringLiteral("Could not write local components file."));
 }
 
+TEST_F(ConfigurationLoad, RescalingADemoRebuildsTheDemoNotTheAccountsCachedPages)
+{
+    // The real account has cached pages.
+    mivo->reloadConfigProxy(nullptr);
+    answer(con->sent[0].req, 200, kProfile);
+    ASSERT_EQ(layoutsMade, 1);
+
+    mivo->demo = 1;
+    ASSERT_TRUE(mivo->parseProfileXML(kProfile));
+    TzarvoPageComponent* demoTree = mivo->basePage.get();
+    const int before = layoutsMade;
+    mivo->rescaleLayout();
+    EXPECT_EQ(mivo->basePage.get(), demoTree);
+    EXPECT_EQ(layoutsMade, before + 1);
+}
+
 TEST_F(ConfigurationLoad, AnAccountWithoutCachesGetsAnEmptyTree)
 {
     mivo->loadLayout();
