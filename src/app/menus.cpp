@@ -644,13 +644,17 @@ void TMainMenus::ShowIntro()
     TMivo* m = mivo();
     if (!m || m->introdone >= 1 || !windows_)
         return;
+    // An introduction without content would only hide the start page; it is shown once the
+    // real window exists, and not marked as seen before.
+    IMenuWindow* intro = control(FunctionWindow::Intro);
+    if (!intro)
+        return;
     QPointer<TMainMenus> self(this);
     ShowDesignHook = [self] {
         if (self)
             self->showDesign();
     };
-    if (IMenuWindow* c = control(FunctionWindow::Intro))
-        c->prepareShow();
+    intro->prepareShow();
     if (!self)
         return;
     TScrollBoxFix* box = windows_->scrollBox(FunctionWindow::Intro);

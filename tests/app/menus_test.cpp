@@ -69,6 +69,27 @@ public:
 };
 FakeSettingsWindow* FakeSettingsWindow::last = nullptr;
 
+// An introduction window with content, as far as the menus use it.
+class FakeIntroWindow : public QWidget, public IHostedWindow, public IMenuWindow {
+public:
+    FakeIntroWindow()
+    {
+        ScrollBox = new TScrollBoxFix(this);
+        ScrollBox->preferedWidth = 300;
+        ScrollBox->preferedHeight = 500;
+        ScrollBox->resize(300, 500);
+    }
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { }
+    void prepareShow() override { }
+    void formHide() override { }
+    bool needToReloadLayoutAndSaveSettings() const override { return false; }
+    void setNeedToReloadLayoutAndSaveSettings(bool) override { }
+    int modalResult() const override { return 2; }
+    int selectedAccount() const override { return -1; }
+    TScrollBoxFix* ScrollBox = nullptr;
+};
+
 class MenusTest : public MainFormFixture {
 protected:
     std::unique_ptr<TFunctionWindows> windows;
@@ -475,8 +496,23 @@ TEST_F(MenusTest, ControllerActionsOutsideDemosOnly)
     EXPECT_EQ(form->dialogs()->bigLabel()->text(), LocalizedString("Loading . . ."));
 }
 
+TEST_F(MenusTest, AnIntroductionWithoutContentIsNotShownNorMarkedSeen)
+{
+    mivo->introdone = 0;
+    closeHosted();
+    menus->ShowIntro();
+    EXPECT_EQ(hosted(), nullptr);
+    EXPECT_EQ(mivo->introdone, 0);
+}
+
 TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
 {
+    form->subWindows()->releaseAll();
+    windows.reset();
+    RegisterFunctionWindow(FunctionWindow::Intro, [] { return std::make_unique<FakeIntroWindow>(); });
+    windows = std::make_unique<TFunctionWindows>();
+    RegisterFunctionWindow(FunctionWindow::Intro, {});
+    form->setFunctionWindows(windows.get());
     mivo->introdone = 0;
     closeHosted();
     menus->ShowIntro();
