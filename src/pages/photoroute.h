@@ -1,0 +1,84 @@
+#pragma once
+// How a photo page hands values to its icons: the "S" lines of pushed status (the value is
+// every token after the type), the routing of one id, value and tag to every icon, and the
+// reads every icon asks for on a poll.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TzarvoPageComponent;
+
+// One "S" line: id, value type and value.
+struct TPhotoStatusLine {
+    QString id;
+    QString type;
+    QString value;
+    bool operator==(const TPhotoStatusLine&) const = default;
+};
+// The "S" lines of four or more tokens, in order. Lines end at CR or LF; tokens are separated by
+// blanks (a quoted token may hold blanks); the value joins tokens 4 and later with single blanks.
+std::vector<TPhotoStatusLine> ParsePhotoStatusLines(const QString& S);
+
+// Ids of the energy-flow overview data (the first is the one read).
+inline constexpr const char* kPWROverviewCid = "cid844424930131972";
+inline constexpr const char* kPWROverviewId = "844424930131972";
+
+// What the routing calls on an icon.
+class IzarvoPhotoIconSink {
+public:
+    virtual ~IzarvoPhotoIconSink() = default;
+    virtual TzarvoPageComponent* iconNode() const = 0;
+    virtual void setOnOff(bool on) = 0;
+    virtual void setOnOff2(bool on, int nr) = 0;
+    virtual void setDimTo(int v) = 0;
+    virtual void setFValue(double v) = 0;
+    virtual void setIValue(int v, int tag) = 0;
+    virtual void setStringValue(const QString& s) = 0;
+    // Embedded views; false: the icon has none.
+    virtual bool pwrOverviewValue(const QString& value) = 0;
+    virtual bool sonosCompactValue(const QString& value) = 0;
+    // Energy elements: the next status line fetches the element's data at once.
+    virtual bool firstTime() const = 0;
+    virtual void setFirstTime(bool f) = 0;
+};
+
+// What the routing needs of its page and the controller object.
+struct TPhotoRouteContext {
+    QDateTime now;
+    // The connector exists and a side has won the last race.
+    bool connected = false;
+    // The open full-screen player; unset: none open.
+    std::function<void(const QString& json)> playerJson;
+    // Asks for the JSON of an energy element; the reply goes to the node.
+    std::function<void(TzarvoPageComponent* node, quint64 sid)> getPWRjson;
+};
+
+// Decodes standard Base64 strictly; nothing for malformed text.
+std::optional<QByteArray> PhotoDecodeBase64(const QString& text);
+
+// One value for every icon, in list order. Icons are taken from the list as they are reached,
+// so an icon removed from it meanwhile is skipped.
+void RoutePhotoValue(const QList<IzarvoPhotoIconSink*>& icons, const QString& id, const QString& value,
+    int tag, const TPhotoRouteContext& ctx);
+
+// One read of a poll: the group or id, and its tag.
+struct TPhotoRead {
+    QString id;
+    int tag = 0;
+    bool operator==(const TPhotoRead&) const = default;
+};
+
+struct TPhotoPoll {
+    std::vector<TPhotoRead> reads;
+    // An energy element whose data is due: fetched with getPWRjson (the caller stores the time).
+    bool fetchPWR = false;
+    quint64 sid = 0;
+};
+
+// The reads of one icon's node. weatherView: the icon embeds a weather view; weatherLastCurrent:
+// the Unix time that view last took a current record (0 never).
+TPhotoPoll PhotoIconPoll(const TzarvoPageComponent& node, const QDateTime& now, bool weatherView = false,
+    qint64 weatherLastCurrent = 0);

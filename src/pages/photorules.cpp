@@ -1,0 +1,682 @@
+#include "pages/photorules.h"
+
+#include "base/text.h"
+#include "pages/pagecomponent.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QLatin1String kTextTypes[] = {QLatin1String("tempc"), QLatin1String("wind"), QLatin1String("inten"),
+    QLatin1String("press"), QLatin1String("humid"), QLatin1String("freevalue"), QLatin1String("freecontrol"),
+    QLatin1String("tempcontrol"), QLatin1String("text"), QLatin1String("time"), QLatin1String("flextext")};
+
+bool isTextType(const QString& t)
+{
+    return std::any_of(std::begin(kTextTypes), std::end(kTextTypes), [&](QLatin1String k) { return t == k; });
+}
+
+std::optional<int> optionalInt(const QString& s)
+{
+    const int a = SafeStrToInt(s, 0);
+    if (a == 0 && SafeStrToInt(s, 1) == 1)
+        return std::nullopt;
+    return a;
+}
+
+TAlphaColor rgbColor(int r, int g, int b, int a = 0xFF)
+{
+    return (TAlphaColor(a & 0xFF) << 24) | (TAlphaColor(r & 0xFF) << 16) | (TAlphaColor(g & 0xFF) << 8)
+        | TAlphaColor(b & 0xFF);
+}
+
+bool hasPicture(const std::optional<TPhotoPicRef>& p)
+{
+    return p && (p->nr != 0 || p->id != 0);
+}
+
+} // namespace
+
+double PhotoPageSizeOption(const QString& text)
+{
+    const double v = ParseFloatDef(text, 100);
+    return v < 10 ? 100 : v;
+}
+
+TPhotoPageOptions PhotoPageOptionsFor(const TzarvoPageComponent& pc, bool demo)
+{
+    TPhotoPageOptions o;
+    const QString& raw = pc.extraraw;
+    o.preferFS = raw.contains(QLatin1String("pagefullscreen")) && !demo;
+    if (raw.contains(QLatin1String("pageborder=1")))
+        o.bordertype = 1;
+    if (raw.contains(QLatin1String("pageborder=2")))
+        o.bordertype = 2;
+    if (raw.contains(QLatin1String("pageborder=3")))
+        o.bordertype = 3;
+    const QString id = pc.getExtraValue(QStringLiteral("fgImageID"), true);
+    if (!id.isEmpty())
+        o.fgImageID = optionalInt(id);
+    o.poss = PhotoPageSizeOption(pc.getExtraValue(QStringLiteral("poss"), true));
+    o.fontsize = PhotoPageSizeOption(pc.getExtraValue(QStringLiteral("fontsize"), true));
+    return o;
+}
+
+TPhotoFrame PhotoFrameFor(double pageW, double pageH, int bordertype, double GSF, const QSizeF& picture)
+{
+    TPhotoFrame f;
+    switch (bordertype) {
+    case 1:
+        break;
+    case 2:
+        f.side = 40;
+        f.bottom = 40;
+        break;
+    default:
+        f.side = 10;
+        f.bottom = 75 * GSF + 10;
+        break;
+    }
+    const double bw = picture.width();
+    const double bh = picture.height();
+    if (!(bw > 0) || !(bh > 0)) {
+        f.w = pageW;
+        f.h = pageH;
+        return f;
+    }
+    const double sx = (pageW - 2 * f.side) / bw;
+    const double sy = (pageH - f.side - f.bottom) / bh;
+    // A page smaller than its margins shows no photo rather than a negative one.
+    const double s = std::max(0.0, std::min(sx, sy));
+    f.w = s * bw;
+    f.h = s * bh;
+    f.x0 = (pageW - f.w) / 2;
+    f.y0 = (pageH - f.bottom + f.side - f.h) / 2;
+    return f;
+}
+
+QRectF PhotoIconRect(const TPhotoIconGeom& g, const TPhotoFrame& f)
+{
+    const double w = f.w;
+    double x = w * g.posx / 1000 + f.x0;
+    const double y = f.h * g.posy / 1000 + f.y0;
+    if (g.istext) {
+        double width;
+        if (g.sizex > 0)
+            width = w * g.sizex / 1000;
+        else if (g.isTime)
+            width = w * g.fontsize / 4000 * 30;
+        else
+            width = w * g.fontsize / 4000 * g.textLength;
+        if (g.alignright)
+            x -= width;
+        return QRectF(x, y, width, w * g.poss / 1500);
+    }
+    if (g.sizeset) {
+        if (g.absoluteSize)
+            return QRectF(x, y, g.sizex, g.sizey);
+        return QRectF(x, y, w * g.sizex / 1000, f.h * g.sizey / 1000);
+    }
+    const double side = w * g.poss / 1500;
+    return QRectF(x, y, side, side);
+}
+
+double PhotoIconFontSize(double lenX, double fontsize)
+{
+    return lenX * fontsize / 4000;
+}
+
+QRectF PhotoBackgroundRect(int mode, double pageW, double pageH, double bw, double bh, const QRectF& current)
+{
+    if (!(bw > 0) || !(bh > 0) || (mode != 2 && mode != 3))
+        return QRectF(current.x(), 0, pageW, pageH);
+    const double sx = pageW / bw;
+    const double sy = pageH / bh;
+    if (mode == 2) {
+        if (sy > sx) {
+            const double h = std::min(sx * bh, pageH);
+            return QRectF(0, (pageH - h) / 2, pageW, h);
+        }
+        const double w = std::min(sy * bw, pageW);
+        return QRectF((pageW - w) / 2, 0, w, pageH);
+    }
+    if (sx > sy) {
+        const double h = sx * bh;
+        return QRectF(0, (pageH - h) / 2, pageW, h);
+    }
+    return QRectF(0, 0, sy * bw, pageH);
+}
+
+bool IsPhotoPopupType(const QString& t)
+{
+    static const QLatin1String types[]
+        = {QLatin1String("switch"), QLatin1String("scene"), QLatin1String("sendvalue"),
+            QLatin1String("sendcommand"), QLatin1String("pwrelement"), QLatin1String("dimmer"),
+            QLatin1String("freecontrol"), QLatin1String("tempcontrol"), QLatin1String("iconrow"),
+            QLatin1String("rgb"), QLatin1String("rtc"), QLatin1String("sonos"), QLatin1String("ocppcharger")};
+    return std::any_of(std::begin(types), std::end(types), [&](QLatin1String k) { return t == k; });
+}
+
+namespace {
+
+void placeStrip(TPhotoStrip& s, const TPhotoStripIn& in)
+{
+    if (s.aligned) {
+        s.width = in.pageW;
+        s.x = 0;
+    } else {
+        s.width = std::min(in.pageW, 500.0);
+        s.x = (in.pageW - s.width) / 2;
+    }
+    s.y = in.pageH - s.height;
+}
+
+double classicRTCHeight(const TPhotoStripIn& in)
+{
+    return in.GSF * (in.fanButton ? 140 : 110);
+}
+
+} // namespace
+
+TPhotoStrip PhotoStripFor(const TPhotoStripIn& in)
+{
+    TPhotoStrip s;
+    const bool d1 = in.designType == 1;
+    const QString& t = in.cType;
+    if ((t == QLatin1String("dimmer") && in.colorTempID) || (t == QLatin1String("switch") && in.posID)) {
+        s.height = 0;
+    } else if (t == QLatin1String("rtc")) {
+        if (d1) {
+            s.selectNow = true;
+            s.height = 0;
+        } else {
+            s.fill = in.pageBg == 0 ? 0xFFFFFFFF : in.pageBg;
+            s.height = classicRTCHeight(in);
+            s.bringToFront = true;
+        }
+    } else if (!d1) {
+        s.height = in.GSF * 75;
+    } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
+        s.height = in.GSF * 130;
+        s.updateValueText = true;
+    } else if (t == QLatin1String("sonos")) {
+        s.height = in.GSF * 212;
+        s.aligned = false;
+        s.bottomShadowMargin = true;
+        s.layoutAgain = true;
+    } else {
+        s.height = in.GSF * 90;
+    }
+    placeStrip(s, in);
+    return s;
+}
+
+TPhotoStrip PhotoStripRelayout(const TPhotoStripIn& in, double currentHeight)
+{
+    TPhotoStrip s;
+    s.height = currentHeight;
+    if (in.cType == QLatin1String("sonos"))
+        s.aligned = false;
+    else if (in.cType == QLatin1String("rtc") && in.designType != 1)
+        s.height = classicRTCHeight(in);
+    placeStrip(s, in);
+    return s;
+}
+
+std::optional<TPhotoPicRef> ParsePhotoPicRef(const QString& text)
+{
+    const QStringList parts = SplitDelimited(u'-', text);
+    if (parts.size() < 3)
+        return std::nullopt;
+    return TPhotoPicRef {SafeStrToInt(parts[0], 0), SafeStrToInt(parts[1], 0), SafeStrToInt(parts[2], 0)};
+}
+
+std::optional<QString> PhotoDesignOnePicture(const QString& cType, const QString& extra, int nr)
+{
+    auto pick
+        = [](std::initializer_list<std::pair<int, const char*>> table, int n) -> std::optional<QString> {
+        for (const auto& [k, name] : table)
+            if (k == n)
+                return QString::fromLatin1(name);
+        return std::nullopt;
+    };
+    if (cType == QLatin1String("dimmer"))
+        return pick({{1, "d1in2168"}, {2, "d1in2095"}}, nr);
+    if (cType != QLatin1String("switch") || !extra.startsWith(QLatin1String("SW0")))
+        return std::nullopt;
+    if (auto p
+        = pick({{1, "d1in2168"}, {2, "d1in2095"}, {25, "d1in1069"}, {26, "d1in1066"}, {27, "d1in2671"},
+                   {28, "d1in2673"}, {34, "d1in2411"}, {35, "d1in2410"}, {36, "d1in2317"}, {37, "d1in2304"}},
+            nr))
+        return p;
+    if (extra.startsWith(QLatin1String("SW002")))
+        return pick({{3, "d1in2424"}, {5, "d1in2423"}}, nr);
+    if (extra.startsWith(QLatin1String("SW003")))
+        return pick({{3, "d1in2424"}, {4, "d1in2423"}}, nr);
+    if (extra.startsWith(QLatin1String("SW004")))
+        return pick({{4, "d1in2424"}, {5, "d1in2423"}}, nr);
+    if (extra.startsWith(QLatin1String("SW005")))
+        return pick({{6, "d1in2686"}, {7, "d1in2688"}}, nr);
+    if (extra.startsWith(QLatin1String("SW008")))
+        return pick({{9, "d1in2690"}, {0, "d1in2691"}}, nr);
+    return std::nullopt;
+}
+
+TAlphaColor PhotoHalfColor(TAlphaColor c)
+{
+    const int r = int((c >> 16) & 0xFF) / 2;
+    const int g = int((c >> 8) & 0xFF) / 2;
+    const int b = int(c & 0xFF) / 2;
+    return rgbColor(r, g, b, int(c >> 24));
+}
+
+bool IsPWROverviewNode(const QString& cType, const QString& statusgroup)
+{
+    return cType == QLatin1String("pwrelement") && SafeStrToInt64(statusgroup, 0) == 0;
+}
+
+int PhotoWeatherHeightFactor(const QString& extraraw)
+{
+    const int wtype = SafeStrToInt(GetExtraValue(extraraw, QStringLiteral("type")), 1);
+    const int iwf = SafeStrToInt(GetExtraValue(extraraw, QStringLiteral("ifc")), 0);
+    return (wtype > 1 ? 2 : 1) + (iwf > 0 ? 1 : 0);
+}
+
+TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page, double isize,
+    double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb)
+{
+    TPhotoIconSpec s;
+    const bool d1 = designType == 1;
+    const QString& t = pc.cType;
+    s.cType = t;
+    auto raw = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), true); };
+    auto opt = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), false); };
+
+    // Basic set-up.
+    s.posx = ParseFloatDef(raw("posx"), 0);
+    s.posy = ParseFloatDef(raw("posy"), 0);
+    s.poss = isize;
+    s.fontsize = ifontsize;
+    if (pc.extraraw.contains(QLatin1String("sizex")))
+        s.sizex = ParseFloatDef(raw("sizex"), 0);
+    if (pc.extraraw.contains(QLatin1String("sizey"))) {
+        s.sizey = ParseFloatDef(raw("sizey"), 0);
+        s.sizeset = true;
+    }
+    s.noswitchonoff = t == QLatin1String("ocppcharger") || t == QLatin1String("pwrelement");
+
+    // Text icons.
+    if (isTextType(t)) {
+        s.istext = true;
+        s.noswitchonoff = true;
+        s.alignright = raw("textalign") == QLatin1String("r");
+        if (t == QLatin1String("tempc") || t == QLatin1String("tempcontrol")) {
+            const QString d = opt("decimals");
+            if (!d.isEmpty())
+                s.decimals = SafeStrToInt(d, 1);
+        } else if (t == QLatin1String("flextext")) {
+            s.knxtext = pc.extra.contains(QLatin1String("kind=knx"));
+            s.baseText = opt("desc");
+        } else if (t == QLatin1String("time")) {
+            s.timeformat = PhotoTimeFormat(pc.extra);
+            s.timetick = !pc.extra.contains(QLatin1String("tick=0"));
+        } else if (t == QLatin1String("freevalue") || t == QLatin1String("freecontrol")) {
+            s.units = PhotoUnescapeUnits(opt("units"));
+            s.preunits = PhotoUnescapeUnits(opt("preunits"));
+            const QString d = opt("decimals");
+            s.decimals = d.isEmpty() ? 2 : SafeStrToInt(d, 2);
+            const QString f = opt("factor");
+            s.factor = f.isEmpty() ? 1 : ParseFloatDef(f, 1);
+            const QString sh = opt("shift");
+            s.shift = sh.isEmpty() ? 0 : ParseFloatDef(sh, 0);
+        } else if (t == QLatin1String("text")) {
+            s.baseText = pc.Name;
+            const QString fs = raw("fontsize");
+            if (!fs.isEmpty())
+                s.fontsize = ParseFloatDef(fs, s.fontsize);
+        }
+    }
+    s.isicon = !s.istext;
+    s.whiteicon = !d1 && opt("iconwhite") == QLatin1String("1");
+    if (opt("ECObutton") == QLatin1String("2"))
+        s.showEcoType = 2;
+    if (t == QLatin1String("dimmer")) {
+        s.hasdimstatus = true;
+        if (opt("upnpcom") == QLatin1String("1"))
+            s.noswitchonoff = true;
+    }
+
+    // Pictures named by the options.
+    s.pic0 = ParsePhotoPicRef(raw("pfgicon0"));
+    s.pic1 = ParsePhotoPicRef(raw("pfgicon1"));
+    const QString wit = raw("wit");
+    s.witLight = wit == QLatin1String("1") || wit == QLatin1String("2");
+
+    // Background kind.
+    const QString pbg = raw("pbgicon");
+    if (!pbg.isEmpty() && pbg != QLatin1String("d"))
+        s.bgtype = SafeStrToInt(pbg, 1);
+    else if (page && !page->getExtraValue(QStringLiteral("pbgicontype"), true).isEmpty())
+        s.bgtype = SafeStrToInt(page->getExtraValue(QStringLiteral("pbgicontype"), true), 1);
+    else
+        s.bgtype = 1;
+    if (d1) {
+        if (s.bgtype == 2)
+            s.bgtype = 1;
+        if (s.bgtype == 0 && (hasPicture(s.pic0) || hasPicture(s.pic1))) {
+            s.bgtype = 1;
+            s.sizeset = false;
+        }
+    }
+    auto colourFrom = [](const TzarvoPageComponent& n, bool preferRaw) -> std::optional<TAlphaColor> {
+        const QString r = n.getExtraValue(QStringLiteral("bgIconColorR"), preferRaw);
+        if (r.isEmpty())
+            return std::nullopt;
+        return rgbColor(SafeStrToInt(r, 0),
+            SafeStrToInt(n.getExtraValue(QStringLiteral("bgIconColorG"), preferRaw), 0),
+            SafeStrToInt(n.getExtraValue(QStringLiteral("bgIconColorB"), preferRaw), 0));
+    };
+    if (auto c = colourFrom(pc, true))
+        s.color = *c;
+    else if (auto pcol = page ? colourFrom(*page, false) : std::nullopt)
+        s.color = *pcol;
+    else
+        s.color = 0xFF00AFED;
+    s.halfColor = PhotoHalfColor(s.color);
+    if (s.istext)
+        s.bgtype = 0;
+    if (t == QLatin1String("rgb") && rgb) {
+        s.color = *rgb | 0xFF000000;
+        s.halfColor = PhotoHalfColor(s.color);
+    }
+    if (t == QLatin1String("albumcover") || t == QLatin1String("staticimage")) {
+        s.isicon = false;
+        s.bgtype = 0;
+    }
+
+    // Embedded views.
+    const int viewKind = pc.extraraw.contains(QLatin1String("usebg=0")) ? 0 : 3;
+    if (IsPWROverviewNode(t, pc.statusgroup)) {
+        s.view = TPhotoViewKind::PWROverview;
+        s.bgtype = viewKind;
+        s.sizex = 380;
+        s.sizey = 240;
+        s.sizeset = true;
+        s.absoluteSize = true;
+    } else if (t == QLatin1String("sonos") && pc.extra.contains(QLatin1String("compactplayer=1"))) {
+        s.view = TPhotoViewKind::SonosCompact;
+        s.bgtype = viewKind;
+        s.sizex = 280;
+        s.sizey = 130;
+        s.sizeset = true;
+        s.absoluteSize = true;
+    } else if (t == QLatin1String("camera")) {
+        s.view = TPhotoViewKind::Camera;
+        s.bgtype = 0;
+    } else if (t == QLatin1String("weatherinfo")) {
+        s.view = TPhotoViewKind::Weather;
+        s.bgtype = viewKind;
+        s.sizex = 350;
+        s.sizey = GSF * (d1 ? 80 : 60) * PhotoWeatherHeightFactor(pc.extraraw);
+        s.sizeset = true;
+        s.absoluteSize = true;
+    } else if (t == QLatin1String("graph")) {
+        s.view = TPhotoViewKind::Chart;
+        s.bgtype = 0;
+    } else if (t == QLatin1String("url")) {
+        s.bgtype = 0;
+    }
+    if (s.view != TPhotoViewKind::None)
+        s.isicon = false;
+
+    // Text and chart colours.
+    const QString fr = raw("fgColorR");
+    if (!fr.isEmpty()) {
+        const TAlphaColor c = rgbColor(SafeStrToInt(fr, 0), SafeStrToInt(raw("fgColorG"), 0),
+            SafeStrToInt(raw("fgColorB"), 0), SafeStrToInt(raw("fgColorA"), 255));
+        s.textColor = c;
+        s.chartColor = c;
+    }
+    return s;
+}
+
+QString PhotoUnescapeUnits(const QString& text)
+{
+    static const std::pair<QLatin1String, QString> codes[] = {
+        {QLatin1String("*e;"), QStringLiteral("\u20AC")},
+        {QLatin1String("*s;"), QStringLiteral(" ")},
+        {QLatin1String("*p;"), QStringLiteral("%")},
+        {QLatin1String("*k;"), QStringLiteral(",")},
+        {QLatin1String("*i;"), QStringLiteral("=")},
+        {QLatin1String("*n;"), QStringLiteral("&")},
+        {QLatin1String("*g;"), QStringLiteral("\u00B0")},
+        {QLatin1String("*2;"), QStringLiteral("\u00B2")},
+        {QLatin1String("*3;"), QStringLiteral("\u00B3")},
+    };
+    QString s = text;
+    for (const auto& [code, with] : codes)
+        s.replace(code, with, Qt::CaseSensitive);
+    return s;
+}
+
+namespace {
+
+// v with the given decimals, rounded on its decimal digits (half away from zero) after it was
+// cut to `precision` significant digits. Nothing when more than `precision` digits stand before
+// the point.
+std::optional<QString> decimalText(double v, int decimals, int precision, QChar dp)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    const QString e = QString::number(std::fabs(v), 'e', precision - 1);
+    const qsizetype ePos = e.indexOf(u'e');
+    QString digits = e.left(ePos);
+    digits.remove(u'.');
+    int intDigits = e.mid(ePos + 1).toInt() + 1;
+    if (intDigits > precision)
+        return std::nullopt;
+    const int keep = intDigits + decimals;
+    QString kept;
+    bool roundUp = false;
+    if (keep >= 0) {
+        kept = digits.left(keep).leftJustified(keep, u'0');
+        roundUp = keep < digits.size() && digits[keep] >= u'5';
+    }
+    if (roundUp) {
+        qsizetype i = kept.size() - 1;
+        for (; i >= 0; --i) {
+            if (kept[i] == u'9') {
+                kept[i] = u'0';
+                continue;
+            }
+            kept[i] = QChar(kept[i].unicode() + 1);
+            break;
+        }
+        if (i < 0) {
+            kept.prepend(u'1');
+            ++intDigits;
+        }
+    }
+    if (keep < 0) {
+        // Too small for the decimals shown.
+        kept = QString(decimals, u'0');
+        intDigits = 0;
+    }
+    // Leading zeros when the value lies below 1.
+    if (intDigits <= 0) {
+        kept.prepend(QString(1 - intDigits, u'0'));
+        intDigits = 1;
+    }
+    QString out = kept.left(intDigits);
+    if (decimals > 0)
+        out += dp + kept.mid(intDigits, decimals).leftJustified(decimals, u'0');
+    const bool zero = std::all_of(out.cbegin(), out.cend(), [&](QChar c) { return c == u'0' || c == dp; });
+    if (v < 0 && !zero)
+        out.prepend(u'-');
+    return out;
+}
+
+QString fixed(double v, int decimals, QChar dp)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    if (auto t = decimalText(v, decimals, 15, dp))
+        return *t;
+    return QString::number(v, 'f', std::clamp(decimals, 0, 18)).replace(u'.', dp);
+}
+
+} // namespace
+
+QString PhotoFixedText(double v, int decimals, QChar dp)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    if (auto t = decimalText(v, decimals, 8, dp))
+        return *t;
+    return QString::number(v, 'E', 7).replace(u'.', dp);
+}
+
+std::optional<QString> PhotoValueText(const TPhotoIconSpec& s, double v, QChar dp)
+{
+    const QString& t = s.cType;
+    if (t == QLatin1String("tempc") || t == QLatin1String("tempcontrol"))
+        return fixed(v, s.decimals, dp) + QStringLiteral(" \u00B0C");
+    if (t == QLatin1String("humid"))
+        return fixed(v, 1, dp) + QStringLiteral(" %");
+    if (t == QLatin1String("press"))
+        return fixed(v, 0, dp) + QStringLiteral(" Pa");
+    if (t == QLatin1String("inten"))
+        return fixed(v, 0, dp) + QStringLiteral(" lux");
+    if (t == QLatin1String("wind"))
+        return fixed(v, 1, dp) + QStringLiteral(" m/s");
+    if (t == QLatin1String("freevalue") || t == QLatin1String("freecontrol"))
+        return s.preunits + PhotoFixedText(v * s.factor + s.shift, s.decimals, dp) + s.units;
+    return std::nullopt;
+}
+
+QString PhotoTimeFormat(const QString& extra)
+{
+    const bool secs = !extra.contains(QLatin1String("secs=0"));
+    const bool h24 = !extra.contains(QLatin1String("24h=0"));
+    const bool date = !extra.contains(QLatin1String("date=0"));
+    const bool time = !extra.contains(QLatin1String("time=0"));
+    const bool us = extra.contains(QLatin1String("US=1"));
+    QString f;
+    if (date)
+        f += us ? QLatin1String("mm-dd-yyyy") : QLatin1String("dd-mm-yyyy");
+    if (time) {
+        if (date)
+            f += QLatin1String("     ");
+        f += h24 ? QLatin1String("hh:") : QLatin1String("h:");
+        f += QLatin1String("nn");
+        if (secs)
+            f += QLatin1String(":ss");
+        if (!h24)
+            f += QLatin1String(" ampm");
+    }
+    return f;
+}
+
+QString FormatPhotoTime(qint64 unixSeconds, const QString& format)
+{
+    if (format.isEmpty())
+        return {};
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC);
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    const bool twelve = format.contains(QLatin1String("ampm"));
+    auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    int hour = tm.hour();
+    if (twelve) {
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    QString out;
+    for (qsizetype i = 0; i < format.size();) {
+        const QStringView rest = QStringView(format).mid(i);
+        if (rest.startsWith(QLatin1String("yyyy"))) {
+            out += QString::number(d.year()).rightJustified(4, u'0');
+            i += 4;
+        } else if (rest.startsWith(QLatin1String("ampm"))) {
+            out += tm.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM");
+            i += 4;
+        } else if (rest.startsWith(QLatin1String("dd"))) {
+            out += two(d.day());
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("mm"))) {
+            out += two(d.month());
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("hh"))) {
+            out += two(hour);
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("nn"))) {
+            out += two(tm.minute());
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("ss"))) {
+            out += two(tm.second());
+            i += 2;
+        } else if (rest.startsWith(u'h')) {
+            out += QString::number(hour);
+            i += 1;
+        } else {
+            out += format[i];
+            i += 1;
+        }
+    }
+    return out;
+}
+
+QString PhotoFlexText(const QString& desc, bool knxtext, const QString& s, const QString& noInfo)
+{
+    if (s.isEmpty())
+        return desc.isEmpty() ? noInfo : desc;
+    if (knxtext) {
+        QString d = desc;
+        d.replace(QLatin1String("*comma*"), QLatin1String(","));
+        d.replace(QLatin1String("*eqsign*"), QLatin1String("="));
+        d.replace(QLatin1String("[x]"), s);
+        return d;
+    }
+    if (s == QLatin1String("0"))
+        return noInfo;
+    return desc + s;
+}
+
+TPhotoRTCPicture PhotoRTCPicture(int iconState, int heatCoolState, int showEcoType)
+{
+    switch (iconState) {
+    case 0:
+        if (heatCoolState < 0)
+            return {QStringLiteral("rtc007"), true};
+        if (heatCoolState == 0)
+            return {QStringLiteral("rtc002"), true};
+        return {QStringLiteral("rtc009"), true};
+    case 2:
+        return {QStringLiteral("rtc018"), true};
+    case 3:
+        return {QStringLiteral("rtc014"), true};
+    case 4:
+        return {QStringLiteral("IM475"), true};
+    case 5:
+        return {showEcoType == 2 ? QStringLiteral("rtc012") : QStringLiteral("rtc011"), true};
+    case 6:
+        return {QStringLiteral("rtc013"), true};
+    case 7:
+        return {QStringLiteral("rtc003"), true};
+    case 8:
+        return {QStringLiteral("rtc005"), true};
+    case 9:
+        return {QStringLiteral("rtc019"), true};
+    default:
+        return {QStringLiteral("rtc006"), false};
+    }
+}
+
+QString ChargerStatusId(int n)
+{
+    const qint64 id = (qint64(1) << 50) + qint64(n) * 100 + 99;
+    return QStringLiteral("cid") + QString::number(id);
+}
