@@ -1,0 +1,122 @@
+#include "pages/roundedimage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+TRoundedImage::TRoundedImage(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+TRoundedImage::~TRoundedImage() = default;
+
+void TRoundedImage::setBitmap(const QImage& b)
+{
+    bitmap_ = b;
+    original_ = QImage();
+    scaled_ = QImage();
+    mask_ = QImage();
+    maskedbmp_ = QImage();
+    update();
+}
+
+void TRoundedImage::setRadius(int r)
+{
+    if (radius == r)
+        return;
+    radius = r;
+    update();
+}
+
+QSize TRoundedImage::targetSize() const
+{
+    return QSize(int(std::ceil(width())), int(std::ceil(height())));
+}
+
+namespace {
+
+// Opaque white inside a rounded rectangle of the whole size, transparent outside.
+QImage roundedMask(const QSize& size, int radius)
+{
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(mask.rect()), radius, radius);
+    p.fillPath(path, Qt::white);
+    return mask;
+}
+
+QImage applyMask(const QImage& picture, const QImage& mask)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, mask);
+    return out;
+}
+
+} // namespace
+
+void TRoundedImage::updateMask()
+{
+    if (original_.isNull() && !bitmap_.isNull())
+        original_ = bitmap_;
+    if (original_.isNull())
+        return;
+    const QSize target = targetSize();
+    if (radius <= 0) {
+        // Unmasked: the picture as it was given, also after an earlier mask.
+        bitmap_ = original_;
+        maskedbmp_ = bitmap_;
+        return;
+    }
+    if (target.isEmpty())
+        return;
+    if (scaled_.isNull() || scaled_.size() != target)
+        scaled_ = original_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (mask_.isNull() || mask_.size() != target || mcr != radius) {
+        mask_ = roundedMask(target, radius);
+        mcr = radius;
+        ++maskBuilds_;
+    }
+    maskedbmp_ = applyMask(scaled_, mask_);
+    bitmap_ = maskedbmp_;
+}
+
+void TRoundedImage::paintEvent(QPaintEvent*)
+{
+    const bool current
+        = radius == mcr && !maskedbmp_.isNull() && !bitmap_.isNull() && maskedbmp_.size() == targetSize();
+    if (!current)
+        updateMask();
+    if (bitmap_.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fitted, keeping its proportions, centred.
+    QSizeF s = QSizeF(bitmap_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF r((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
+    p.drawImage(r, bitmap_);
+}
+
+void TRoundedImage::mousePressEvent(QMouseEvent* e)
+{
+    pressed_ = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void TRoundedImage::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    e->accept();
+    if (tap && onClick) {
+        const std::function<void()> f = onClick;
+        f();
+    }
+}
