@@ -443,6 +443,22 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
     return s;
 }
 
+QString PhotoChartStyleLookup(int designType, int scheme)
+{
+    if (designType != 1)
+        return {};
+    switch (scheme) {
+    case 6:
+        return QStringLiteral("panelpopupbgstyled1dm6");
+    case 5:
+        return QStringLiteral("panelpopupbgstyled1dm5");
+    case 4:
+        return QStringLiteral("panelpopupbgstyled1dm");
+    default:
+        return QStringLiteral("panelpopupbgstyled1");
+    }
+}
+
 QString PhotoUnescapeUnits(const QString& text)
 {
     static const std::pair<QLatin1String, QString> codes[] = {

@@ -178,6 +178,9 @@ bool IsPWROverviewNode(const QString& cType, const QString& statusgroup);
 // with the forecast ("type" and "ifc" of the raw option text).
 int PhotoWeatherHeightFactor(const QString& extraraw);
 
+// The style lookup of an embedded chart: design one by colour scheme; empty in the classic design.
+QString PhotoChartStyleLookup(int designType, int scheme);
+
 // The unit escape codes of "units" and "preunits" (case-sensitive, in a fixed order).
 QString PhotoUnescapeUnits(const QString& text);
 // The fixed-point text of 8 significant digits with the given decimals; decimalPoint replaces ".".

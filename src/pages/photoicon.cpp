@@ -1,0 +1,630 @@
+#include "pages/photoicon.h"
+
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/modulestate.h"
+#include "base/text.h"
+#include "controller/mivo.h"
+#include "pages/design.h"
+#include "pages/imageview.h"
+#include "pages/pagecomponent.h"
+#include "pages/photoviews.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+std::function<IzarvoPhotoView*(const TPhotoViewRequest&, QWidget*)> MakePhotoViewHook;
+std::function<IzarvoFullScreenPlayer*(const TFullScreenPlayerRequest&, QWidget*)> MakeFullScreenPlayerHook;
+
+std::function<QImage(const QString&)> PhotoPictureSource;
+
+namespace {
+
+constexpr TAlphaColor kDimColor = 0xB3F3C50F;
+constexpr TAlphaColor kWhite = 0xFFFFFFFF;
+
+QColor qcolor(TAlphaColor c)
+{
+    return QColor::fromRgba(c);
+}
+
+double scaleFactor()
+{
+    return Mivo ? double(Mivo->GSF) : 1.0;
+}
+
+// Tints b in colour; the classic design's theme colours are 0 and leave the picture alone.
+void tint(QImage& b, TAlphaColor colour)
+{
+    if (colour != 0 && !b.isNull())
+        TLocalImages::colorBitmap(b, colour);
+}
+
+QImage named(const QString& name)
+{
+    return PhotoPictureSource ? PhotoPictureSource(name) : TLocalImages::getResourceImage(name);
+}
+
+// A numbered icon; number 999 is an icon picture of the image cache.
+QImage numbered(int nr, int id, bool invert)
+{
+    if (nr == 999) {
+        TLocalImages* cache = TLocalImages::instance();
+        return cache && id > 0 ? cache->getIcon(nr, id, invert) : QImage();
+    }
+    QImage b;
+    if (nr >= 1 && nr <= 998)
+        b = named(TLocalImages::iconName(nr));
+    if (invert)
+        TLocalImages::invertBitmap(b);
+    return b;
+}
+
+TAlphaColor nodeFgColor(const TzarvoPageComponent* n)
+{
+    return n && n->fgColorSet ? n->fgColor : 0xFF000000;
+}
+
+} // namespace
+
+TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, TzarvoPageComponent* pci,
+    double isize, double ifontsize, TzarvoPageComponent* defaults)
+    : QWidget(parent)
+    , pc(pci)
+    , host_(host)
+{
+    const bool d1 = designOne();
+    std::optional<TAlphaColor> stored;
+    if (pc && pc->cType == QLatin1String("rgb")) {
+        rgbr = pc->currentIValue();
+        rgbg = pc->currentIValue2();
+        rgbb = pc->currentIValue3();
+        stored
+            = (TAlphaColor(rgbr & 0xFF) << 16) | (TAlphaColor(rgbg & 0xFF) << 8) | TAlphaColor(rgbb & 0xFF);
+    }
+    if (pc)
+        spec = PhotoIconSpecFor(*pc, defaults, isize, ifontsize, getDesignType(), scaleFactor(), stored);
+    const bool isRGB = spec.cType == QLatin1String("rgb");
+    if (d1 && !isRGB) {
+        spec.color = designButtonColor();
+        spec.halfColor = PhotoHalfColor(spec.color);
+    }
+    bgColor_ = spec.color;
+    bgHalf_ = spec.halfColor;
+    bgGradient_ = !d1;
+    if (spec.hasdimstatus && pc)
+        dimstatus = int(std::floor(pc->currentFValue()));
+
+    if (spec.bgtype == 3 && d1) {
+        card_ = createGroupShape(this, true, true);
+        if (card_) {
+            card_->setFill(designCardColor());
+            card_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            card_->lower();
+        }
+    }
+    makeView(defaults);
+    makePictures(defaults);
+    if (isRGB)
+        setBGRGBColor(rgbr, rgbg, rgbb);
+
+    if (spec.istext) {
+        if (d1) {
+            font_ = designPhotoIconFont();
+            setDesignFontSize(font_, spec.fontsize * 34 / 100);
+            textColor_ = kWhite;
+            textShadow_ = true;
+        } else {
+            font_ = QFont();
+            setDesignFontSize(font_, spec.fontsize * 30 / 100);
+            textColor_ = spec.textColor.value_or(nodeFgColor(defaults));
+        }
+        setText(spec.baseText);
+        if (pc)
+            setFValue(pc->currentFValue());
+        if (spec.cType == QLatin1String("time") && spec.timetick) {
+            timeticker_ = std::make_unique<QTimer>();
+            timeticker_->setInterval(1000);
+            connect(timeticker_.get(), &QTimer::timeout, this, [this] { tickTime(); });
+            timeticker_->start();
+        }
+    } else {
+        showPicture(fgicon0_);
+    }
+    if (spec.cType == QLatin1String("staticimage")) {
+        fgicon0_ = QImage();
+        shown_ = QImage();
+        const QString id = pc ? pc->getExtraValue(QStringLiteral("fgImageID"), true) : QString();
+        if (!id.isEmpty()) {
+            staticImage_ = new QLabel(this);
+            staticImage_->setScaledContents(true);
+            staticImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            setImageToImage(staticImage_, SafeStrToInt(id, 0), 0);
+            staticImage_->show();
+        }
+    }
+}
+
+TzarvoPhotoIcon::~TzarvoPhotoIcon()
+{
+    if (longtimer_)
+        longtimer_->stop();
+    if (timeticker_)
+        timeticker_->stop();
+    delete viewWidget_.data();
+    view_ = nullptr;
+}
+
+bool TzarvoPhotoIcon::designOne() const
+{
+    return getDesignType() == 1;
+}
+
+void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
+{
+    if (spec.view == TPhotoViewKind::None || !MakePhotoViewHook || !pc)
+        return;
+    TPhotoViewRequest r;
+    r.kind = spec.view;
+    r.pc = pc;
+    r.fgColor = host_ ? host_->pageFgColor() : 0;
+    if (spec.view == TPhotoViewKind::Chart) {
+        r.statisticsId = SafeStrToInt(pc->value, 0);
+        r.title = pc->Name;
+        r.styleLookup = PhotoChartStyleLookup(getDesignType(), getColorScheme());
+        r.fgColor = spec.chartColor.value_or(nodeFgColor(defaults));
+    } else if (spec.view == TPhotoViewKind::Weather) {
+        r.title = pc->Name;
+    }
+    view_ = MakePhotoViewHook(r, this);
+    if (!view_)
+        return;
+    viewWidget_ = view_->viewWidget();
+    if (spec.view == TPhotoViewKind::Weather) {
+        view_->setExtra(pc->extraraw);
+        view_->setValue(pc->currentSValue());
+    } else {
+        view_->setExtra(pc->extra);
+    }
+    if (spec.view != TPhotoViewKind::Camera && spec.view != TPhotoViewKind::Chart)
+        view_->setFgColor(r.fgColor);
+    if (viewWidget_)
+        viewWidget_->show();
+}
+
+QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
+{
+    if (designOne()) {
+        if (auto name = PhotoDesignOnePicture(spec.cType, pc ? pc->extra : QString(), ref.nr))
+            return named(*name);
+    }
+    return numbered(ref.nr, ref.id, ref.inv == 1);
+}
+
+void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
+{
+    const bool d1 = designOne();
+    if (spec.view == TPhotoViewKind::SonosCompact || spec.view == TPhotoViewKind::Weather
+        || spec.view == TPhotoViewKind::PWROverview)
+        return;
+    if (spec.pic0)
+        fgicon0_ = picture(*spec.pic0);
+    if (spec.pic1)
+        fgicon1_ = picture(*spec.pic1);
+    if (d1) {
+        if (fgicon0_.isNull() && !fgicon1_.isNull())
+            fgicon0_ = fgicon1_.copy();
+        tint(fgicon0_, designButtonIconColor());
+        tint(fgicon1_, designButtonSelectedIconColor());
+    }
+    const QString& t = spec.cType;
+    if (t == QLatin1String("iconrow") && fgicon0_.isNull()) {
+        const TAlphaColor fg = nodeFgColor(defaults);
+        const int r = int((fg >> 16) & 0xFF), g = int((fg >> 8) & 0xFF), b = int(fg & 0xFF);
+        islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || spec.witLight;
+        fgicon0_ = numbered(475, 0, islight);
+        tint(fgicon0_, designButtonIconColor());
+    }
+    if (t == QLatin1String("rtc")) {
+        fgicon0_ = named(QStringLiteral("rtc002"));
+        if (spec.whiteicon)
+            tint(fgicon0_, kWhite);
+        if (d1)
+            tint(fgicon0_, designButtonIconColor());
+        fgicon1_ = fgicon0_;
+    }
+    if (fgicon0_.isNull() && !fgicon1_.isNull())
+        fgicon0_ = fgicon1_;
+}
+
+void TzarvoPhotoIcon::tintOffRGB()
+{
+    if (!designOne())
+        return;
+    const bool bright = rgbr + rgbg + rgbb > 637.5;
+    tint(fgicon0_, bright ? designButtonIconColor() : kWhite);
+}
+
+void TzarvoPhotoIcon::showPicture(const QImage& b)
+{
+    shown_ = b;
+    update();
+}
+
+void TzarvoPhotoIcon::setText(const QString& t)
+{
+    if (text_ == t)
+        return;
+    text_ = t;
+    update();
+}
+
+QMarginsF TzarvoPhotoIcon::overdraw() const
+{
+    if (!spec.hasdimstatus)
+        return {};
+    // The level pie (classic circle) and bar reach beyond the icon.
+    const double m = logical_.width() / 20;
+    return QMarginsF(3 * m, 3 * m, 3 * m, 5 * m);
+}
+
+void TzarvoPhotoIcon::placeAt(const QRectF& r)
+{
+    logical_ = r;
+    const QRectF outer = r.marginsAdded(overdraw());
+    const int x = int(std::lround(outer.left()));
+    const int y = int(std::lround(outer.top()));
+    setGeometry(x, y, std::max(0, int(std::lround(outer.right())) - x),
+        std::max(0, int(std::lround(outer.bottom())) - y));
+}
+
+TPhotoIconGeom TzarvoPhotoIcon::geometry() const
+{
+    TPhotoIconGeom g;
+    g.istext = spec.istext;
+    g.isTime = spec.cType == QLatin1String("time");
+    g.alignright = spec.alignright;
+    g.sizeset = spec.sizeset;
+    g.absoluteSize = spec.absoluteSize;
+    g.posx = spec.posx;
+    g.posy = spec.posy;
+    g.poss = spec.poss;
+    g.fontsize = spec.fontsize;
+    g.sizex = spec.sizex;
+    g.sizey = spec.sizey;
+    g.textLength = int(text_.size());
+    return g;
+}
+
+void TzarvoPhotoIcon::doLayout()
+{
+    const bool d1 = designOne();
+    const QMarginsF od = overdraw();
+    const QRect inner(int(std::lround(od.left())), int(std::lround(od.top())),
+        int(std::lround(logical_.width())), int(std::lround(logical_.height())));
+    if (card_)
+        card_->setGeometry(inner);
+    if (view_ && viewWidget_) {
+        const TAlphaColor fg = host_ ? host_->pageFgColor() : 0;
+        switch (spec.view) {
+        case TPhotoViewKind::PWROverview:
+            viewWidget_->setGeometry(inner.adjusted(10, 10, -10, -10));
+            view_->setFgColor(fg);
+            break;
+        case TPhotoViewKind::SonosCompact:
+        case TPhotoViewKind::Weather:
+            viewWidget_->setGeometry(inner);
+            if (!d1)
+                view_->setFgColor(fg);
+            break;
+        default:
+            viewWidget_->setGeometry(inner);
+            break;
+        }
+        view_->doLayout();
+        if (spec.view == TPhotoViewKind::Weather)
+            view_->doLayout();
+    }
+    if (staticImage_) {
+        const double m = logical_.width() / 20;
+        staticImage_->setGeometry(inner.adjusted(int(m), int(m), -int(m), -int(m)));
+    }
+    if (spec.istext)
+        setDesignFontSize(font_, PhotoIconFontSize(lenX, spec.fontsize));
+    update();
+}
+
+void TzarvoPhotoIcon::setFValue(double fvalue)
+{
+    if (!spec.istext)
+        return;
+    if (!spec.baseText.isEmpty()) {
+        setText(spec.baseText);
+        return;
+    }
+    const QString dp = QLocale().decimalPoint();
+    if (auto t = PhotoValueText(spec, fvalue, dp.isEmpty() ? u'.' : dp.at(0)))
+        setText(*t);
+}
+
+void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
+{
+    const QString& t = spec.cType;
+    if (t == QLatin1String("time")) {
+        timevalue = ivalue;
+        setText(FormatPhotoTime(timevalue, spec.timeformat));
+    } else if (t == QLatin1String("rtc")) {
+        if (tag == 99)
+            rtc_iconstate = ivalue;
+        else if (tag == 98)
+            rtc_heatcoolstate = ivalue;
+        const TPhotoRTCPicture p = PhotoRTCPicture(rtc_iconstate, rtc_heatcoolstate, spec.showEcoType);
+        QImage b = named(p.name);
+        if (p.tinted) {
+            if (spec.whiteicon)
+                tint(b, kWhite);
+            if (designOne())
+                tint(b, designButtonIconColor());
+        }
+        fgicon1_ = b;
+        showPicture(fgicon1_);
+    } else if (t == QLatin1String("rgb")) {
+        if (tag == 0)
+            rgbr = ivalue;
+        else if (tag == 1)
+            rgbg = ivalue;
+        else if (tag == 2)
+            rgbb = ivalue;
+        setBGRGBColor(rgbr, rgbg, rgbb);
+    }
+}
+
+void TzarvoPhotoIcon::setBGRGBColor(int r, int g, int b)
+{
+    if (pc) {
+        pc->setCurrentIValue(r);
+        pc->setCurrentIValue2(g);
+        pc->setCurrentIValue3(b);
+    }
+    rgbr = r;
+    rgbg = g;
+    rgbb = b;
+    if (spec.bgtype == 1 || spec.bgtype == 2) {
+        bgColor_ = 0xFF000000 | (TAlphaColor(r & 0xFF) << 16) | (TAlphaColor(g & 0xFF) << 8)
+            | TAlphaColor(b & 0xFF);
+        bgHalf_ = PhotoHalfColor(bgColor_);
+    }
+    if (designOne()) {
+        tintOffRGB();
+        showPicture(fgicon0_);
+    }
+    update();
+}
+
+void TzarvoPhotoIcon::setOnOff(bool on)
+{
+    onoff = on;
+    showPicture(on ? fgicon1_ : fgicon0_);
+    if (designOne() && spec.bgtype == 1)
+        bgColor_ = on ? designButtonSelectedColor() : designButtonColor();
+    update();
+}
+
+void TzarvoPhotoIcon::setOnOff2(bool on, int nr)
+{
+    if (!on)
+        return;
+    fgicon1_ = numbered(nr, 0, islight);
+    if (designOne())
+        tint(fgicon1_, designButtonIconColor());
+    showPicture(fgicon1_);
+}
+
+void TzarvoPhotoIcon::setDimTo(int v)
+{
+    dimstatus = v;
+    update();
+}
+
+void TzarvoPhotoIcon::setStringValue(const QString& s)
+{
+    const QString& t = spec.cType;
+    if (t == QLatin1String("flextext")) {
+        setText(PhotoFlexText(
+            spec.baseText, spec.knxtext, s, LocalizedString(QStringLiteral("No information available"))));
+    } else if (t == QLatin1String("albumcover")) {
+        if (s == spec.units)
+            return;
+        // The album cover's last address lives in `units`.
+        spec.units = s;
+        if (s.size() >= 8) {
+            if (Mivo)
+                Mivo->getSonosImage(s, this);
+        } else {
+            fgicon0_ = QImage();
+            showPicture(QImage());
+        }
+    }
+}
+
+void TzarvoPhotoIcon::parseImage(const QByteArray& data)
+{
+    shown_ = QImage();
+    fgicon0_ = data.isEmpty() ? QImage() : QImage::fromData(data);
+    showPicture(fgicon0_);
+}
+
+void TzarvoPhotoIcon::tickTime()
+{
+    if (!spec.timetick)
+        return;
+    ++timevalue;
+    setText(FormatPhotoTime(timevalue, spec.timeformat));
+}
+
+bool TzarvoPhotoIcon::pwrOverviewValue(const QString& value)
+{
+    if (spec.view != TPhotoViewKind::PWROverview || !view_)
+        return false;
+    view_->setValue(value);
+    return true;
+}
+
+bool TzarvoPhotoIcon::sonosCompactValue(const QString& value)
+{
+    if (spec.view != TPhotoViewKind::SonosCompact || !view_)
+        return false;
+    view_->setValue(value);
+    return true;
+}
+
+void TzarvoPhotoIcon::willHide()
+{
+    if (view_ && spec.view == TPhotoViewKind::Camera)
+        view_->willHide();
+    if (longtimer_)
+        longtimer_->stop();
+    if (timeticker_)
+        timeticker_->stop();
+}
+
+void TzarvoPhotoIcon::IconLongClick()
+{
+    if (longtimer_)
+        longtimer_->stop();
+    if (!mdown)
+        return;
+    mdown = false;
+    if (host_)
+        host_->onIconClick(this, true);
+}
+
+void TzarvoPhotoIcon::IconMouseLeave()
+{
+    mdown = false;
+    if (longtimer_)
+        longtimer_->stop();
+}
+
+void TzarvoPhotoIcon::mousePressEvent(QMouseEvent* e)
+{
+    const QPointF p
+        = e->position() + QPointF(logical_.left() - overdraw().left(), logical_.top() - overdraw().top());
+    // Presses on the overdrawn level indicators belong to what lies below.
+    if (e->button() != Qt::LeftButton || !logical_.contains(p)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    mdown = true;
+    if (!longtimer_) {
+        longtimer_ = std::make_unique<QTimer>();
+        longtimer_->setInterval(1000);
+        connect(longtimer_.get(), &QTimer::timeout, this, [this] { IconLongClick(); });
+    }
+    longtimer_->start();
+}
+
+void TzarvoPhotoIcon::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (!mdown)
+        return;
+    if (longtimer_)
+        longtimer_->stop();
+    mdown = false;
+    if (host_)
+        host_->onIconClick(this, false);
+}
+
+void TzarvoPhotoIcon::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPointF p
+        = e->position() + QPointF(logical_.left() - overdraw().left(), logical_.top() - overdraw().top());
+    if (mdown && !logical_.contains(p))
+        IconMouseLeave();
+}
+
+void TzarvoPhotoIcon::leaveEvent(QEvent*)
+{
+    IconMouseLeave();
+}
+
+void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
+{
+    const bool d1 = designOne();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QMarginsF od = overdraw();
+    p.translate(od.left(), od.top());
+    const double w = logical_.width();
+    const double h = logical_.height();
+    const QRectF R(0, 0, w, h);
+    const double m = w / 20;
+
+    auto fillShape = [&](const QPainterPath& path) {
+        if (bgGradient_) {
+            // A soft shadow, then the diagonal gradient.
+            p.fillPath(path.translated(1.5, 1.5), QColor(0, 0, 0, 50));
+            QLinearGradient g(R.topLeft(), R.bottomRight());
+            g.setColorAt(0, qcolor(bgColor_));
+            g.setColorAt(1, qcolor(bgHalf_));
+            p.fillPath(path, g);
+        } else {
+            p.fillPath(path, qcolor(bgColor_));
+        }
+    };
+    QPainterPath shape;
+    switch (spec.bgtype) {
+    case 2:
+        shape.addEllipse(R);
+        fillShape(shape);
+        if (spec.hasdimstatus && dimstatus > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(qcolor(kDimColor));
+            p.drawPie(QRectF(-3 * m, -3 * m, 26 * m, 26 * m), -120 * 16, -3 * dimstatus * 16);
+        }
+        break;
+    case 3:
+        if (!card_)
+            p.fillRect(R, qcolor(host_ ? host_->pageBgColor() : 0));
+        break;
+    case 0:
+    case 1:
+        if (spec.bgtype == 1) {
+            shape.addRoundedRect(R, d1 ? 5 : 3, d1 ? 5 : 3);
+            fillShape(shape);
+        } else if (!d1 && (spec.cType == QLatin1String("graph") || spec.cType == QLatin1String("url"))) {
+            p.fillRect(R, Qt::white);
+        }
+        if (spec.hasdimstatus && dimstatus > 0)
+            p.fillRect(QRectF(-2 * m, 21 * m, 24 * m * dimstatus / 100, 4 * m), qcolor(kDimColor));
+        break;
+    default:
+        break;
+    }
+
+    if (!spec.istext && !shown_.isNull() && !staticImage_) {
+        const QRectF area = R.adjusted(m, m, -m, -m);
+        const QSizeF s = QSizeF(shown_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(area.center().x() - s.width() / 2, area.center().y() - s.height() / 2, s.width(),
+                        s.height()),
+            shown_);
+    }
+    if (spec.istext && !text_.isEmpty()) {
+        p.setFont(font_);
+        const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        if (textShadow_) {
+            p.setPen(qcolor(designPhotoShadowColor()));
+            p.drawText(R.translated(0.7, 0.7), flags, text_);
+        }
+        p.setPen(qcolor(textColor_));
+        p.drawText(R, flags, text_);
+    }
+}
