@@ -219,6 +219,12 @@ TzarvoBaseCell* CreateCellFor(QObject* owner, TzarvoPageComponent* pc, bool prev
 {
     const TCellRecipe r = CellRecipeFor(pc ? pc->cType : QString(), getDesignType(),
         pc ? pc->statusgroup : QString(), pc ? pc->extra : QString(), pc ? pc->value : QString());
+    return BuildCell(owner, pc, r, prevHasShadow, pageIconColor);
+}
+
+TzarvoBaseCell* BuildCell(
+    QObject* owner, TzarvoPageComponent* pc, const TCellRecipe& r, bool prevHasShadow, int pageIconColor)
+{
     TzarvoBaseCell* cell = nullptr;
     bool stand_in = false;
     if (r.cls == TCellClass::PageCell) {

@@ -95,3 +95,6 @@ struct TCellExtras {
 // Builds the cell of a node (the list page's createCell): constructs it (a registered maker or a
 // plain cell), then runs the recipe's steps. pageIconColor goes to navigation cells.
 TzarvoBaseCell* CreateCellFor(QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor);
+// Builds a cell by a recipe of the caller's (the photo page's pop-up factory has its own table).
+TzarvoBaseCell* BuildCell(
+    QObject* owner, TzarvoPageComponent* pc, const TCellRecipe& r, bool prevHasShadow, int pageIconColor);
