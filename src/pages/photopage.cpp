@@ -1,0 +1,793 @@
+#include "pages/photopage.h"
+
+#include "base/localimages.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "link/connectorapi.h"
+#include "pages/basecell.h"
+#include "pages/design.h"
+#include "pages/dock.h"
+#include "pages/layout.h"
+#include "pages/pagecomponent.h"
+#include "pages/pagecontroller.h"
+#include "pages/photopopup.h"
+#include "pages/photoroute.h"
+#include "pages/photoviews.h"
+#include "pages/roundedimage.h"
+#include "pages/zwidgets.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace {
+
+// Groups widget updates so that a rebuild paints once at its end.
+class BatchUpdate {
+public:
+    BatchUpdate(QWidget* w, int& depth)
+        : w_(w)
+        , depth_(depth)
+    {
+        if (depth_++ == 0)
+            w_->setUpdatesEnabled(false);
+    }
+    ~BatchUpdate()
+    {
+        if (--depth_ == 0 && w_)
+            w_->setUpdatesEnabled(true);
+    }
+
+private:
+    QPointer<QWidget> w_;
+    int& depth_;
+};
+
+constexpr qint64 kIdleCloseMs = 10000;
+
+} // namespace
+
+QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc)
+{
+    return new TzarvoPhotoPage(owner, pc);
+}
+
+TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
+    : QWidget(nullptr)
+{
+    zOwner = AOwner;
+    pc = pci;
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (pc) {
+        options = PhotoPageOptionsFor(*pc, Mivo && Mivo->demo != 0);
+        pageIconColor = pc->pageIconColor;
+    }
+    preferFS = options.preferFS;
+    bordertype = options.bordertype;
+
+    BGfill = new TzRectangle(this);
+    BGfill->setFill(0xFF000000);
+    BGfill->setGeometry(rect());
+    BGimage = new TzImage(this);
+    BGimage->setGeometry(rect());
+    if (options.fgImageID) {
+        if (TLocalImages* cache = TLocalImages::instance())
+            FGbitmap = cache->getImage(*options.fgImageID, 0);
+    }
+    FGimage = new TRoundedImage(this);
+    FGimage->setGeometry(rect());
+    if (!FGbitmap.isNull())
+        FGimage->setBitmap(FGbitmap);
+    if (bordertype == 2 && getDesignType() == 1) {
+        const int scheme = getColorScheme();
+        FGimage->setRadius(scheme == 5 || scheme == 6 ? 3 : 21);
+        auto* shadow = new QGraphicsDropShadowEffect(FGimage);
+        shadow->setColor(QColor::fromRgba(designPhotoShadowColor()));
+        shadow->setBlurRadius(0.4 * 30);
+        shadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
+        FGimage->setGraphicsEffect(shadow);
+    }
+
+    RebuildPage();
+
+    container = new TzRectangle(this);
+    container->setFill(0);
+    container->setHitTest(true);
+    container->setGeometry(0, height(), width(), 0);
+
+    for (TzTapTarget* t : {static_cast<TzTapTarget*>(BGfill), static_cast<TzTapTarget*>(BGimage)}) {
+        t->setHitTest(true);
+        t->onClick = [this] { bgClick(); };
+    }
+    FGimage->onClick = [this] { bgClick(); };
+    BGimage->lower();
+    BGfill->lower();
+
+    doLayout(this);
+    QPointer<TzarvoPhotoPage> self(this);
+    settle1_ = RunDelayed(800, [self] {
+        if (self)
+            self->doLayoutFR();
+    });
+    settle2_ = RunDelayed(1300, [self] {
+        if (self)
+            self->doLayoutFR();
+    });
+    lastUserActive = clock();
+    ticktimer.setInterval(250);
+    connect(&ticktimer, &QTimer::timeout, this, [this] { Tick(); });
+    ticktimer.start();
+}
+
+TzarvoPhotoPage::~TzarvoPhotoPage()
+{
+    ticktimer.stop();
+    CancelDelayed(delayedtask);
+    CancelDelayed(settle1_);
+    CancelDelayed(settle2_);
+    // A player opened from here cannot be closed through its page any more.
+    endSonosFS();
+    setUpdatesEnabled(false);
+    freeCell();
+    delete BGfill;
+    BGfill = nullptr;
+    if (BGimage)
+        BGimage->setBitmap(QImage());
+    delete BGimage;
+    BGimage = nullptr;
+    BGbitmap = QImage();
+    delete FGimage;
+    FGimage = nullptr;
+    FGbitmap = QImage();
+    freeIcons();
+}
+
+// --- helpers ---
+
+TzarvoPageController* TzarvoPhotoPage::controller() const
+{
+    return qobject_cast<TzarvoPageController*>(zOwner);
+}
+
+TzarvoLayout* TzarvoPhotoPage::layout() const
+{
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* l = qobject_cast<TzarvoLayout*>(p))
+            return l;
+    if (Mivo && Mivo->layout)
+        return qobject_cast<TzarvoLayout*>(Mivo->layout->layoutObject());
+    return nullptr;
+}
+
+QDateTime TzarvoPhotoPage::clock() const
+{
+    if (now)
+        return now();
+    if (PageComponentHooks.now)
+        return PageComponentHooks.now();
+    return QDateTime::currentDateTime();
+}
+
+bool TzarvoPhotoPage::connected() const
+{
+    if (connectedCheck)
+        return connectedCheck();
+    return Mivo && Mivo->zarvoConnector && Mivo->zarvoConnector->status == 2;
+}
+
+double TzarvoPhotoPage::scale() const
+{
+    return Mivo ? double(Mivo->GSF) : 1.0;
+}
+
+void TzarvoPhotoPage::freeCell()
+{
+    TzarvoBaseCell* c = cell.data();
+    cell = nullptr;
+    if (!c)
+        return;
+    if (Mivo)
+        Mivo->RemoveAllSenders(c);
+    delete c;
+}
+
+void TzarvoPhotoPage::freeIcons()
+{
+    ++generation_;
+    sinks_.clear();
+    const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        if (Mivo)
+            Mivo->RemoveAllSenders(*it);
+        delete *it;
+    }
+}
+
+TPhotoStripIn TzarvoPhotoPage::stripIn(const QString& cType) const
+{
+    TPhotoStripIn in;
+    in.cType = cType;
+    in.designType = getDesignType();
+    in.GSF = scale();
+    in.pageW = width();
+    in.pageH = height();
+    TzarvoPageComponent* node = cell ? cell->pagecomponent : nullptr;
+    if (node) {
+        in.colorTempID = !node->getExtraValue(QStringLiteral("colorTempID")).isEmpty();
+        in.posID = !node->getExtraValue(QStringLiteral("posID")).isEmpty();
+        in.fanButton = node->getExtraValue(QStringLiteral("FANbutton")) == QLatin1String("1");
+    }
+    in.pageBg = pc && pc->bgColorSet ? pc->bgColor : 0;
+    return in;
+}
+
+void TzarvoPhotoPage::placeStrip(double h)
+{
+    if (!container)
+        return;
+    const QString type = cell && cell->pagecomponent ? cell->pagecomponent->cType : QString();
+    TPhotoStripIn in = stripIn(type);
+    if (stripAligned_ && type == QLatin1String("sonos"))
+        in.cType.clear();
+    const TPhotoStrip s = PhotoStripRelayout(in, h);
+    container->setGeometry(DockPixels(QRectF(s.x, s.y, s.width, s.height)));
+    if (cell && cell->parentWidget() == container)
+        cell->setGeometry(0, 0, container->width(), cell->height());
+}
+
+void TzarvoPhotoPage::repaintLater()
+{
+    CancelDelayed(delayedtask);
+    QPointer<TzarvoPhotoPage> self(this);
+    delayedtask = RunDelayed(300, [self] {
+        if (!self)
+            return;
+        self->delayedtask = {};
+        self->update();
+    });
+}
+
+TPhotoRouteContext TzarvoPhotoPage::routeContext() const
+{
+    TPhotoRouteContext ctx;
+    ctx.now = clock();
+    ctx.connected = connected();
+    if (sfv_ && sfvWidget_) {
+        IzarvoFullScreenPlayer* player = sfv_;
+        QPointer<QWidget> w = sfvWidget_;
+        ctx.playerJson = [player, w](const QString& json) {
+            if (w)
+                player->processJson(json);
+        };
+    }
+    ctx.getPWRjson = [](TzarvoPageComponent* node, quint64 sid) {
+        if (PageComponentHooks.getPWRjson)
+            PageComponentHooks.getPWRjson(node, qint64(sid));
+    };
+    return ctx;
+}
+
+// --- icons and the pop-up ---
+
+TzarvoBaseCell* TzarvoPhotoPage::createPopupCell(TzarvoPageComponent* node)
+{
+    return CreatePopupCellFor(this, node, FfgColor, pageIconColor);
+}
+
+void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
+{
+    QPointer<TzarvoPhotoPage> self(this);
+    userActive();
+    TzarvoPageComponent* node = pi ? pi->pc : nullptr;
+    const bool d1 = getDesignType() == 1;
+    const bool same = cell && node && cell->pagecomponent == node;
+    if (!same) {
+        closePopup();
+        if (node) {
+            node->inPhotoPage = true;
+            const QString& t = node->cType;
+            bool acts = true;
+            if (t == QLatin1String("pwrelement") && pi->spec.view == TPhotoViewKind::PWROverview) {
+                acts = false;
+            } else if (t == QLatin1String("sonos") && !d1) {
+                acts = false;
+                if (!node->extra.contains(QLatin1String("compactplayer=1")))
+                    openPlayer(node);
+            }
+            if (acts && self) {
+                node->topOfGroup = true;
+                node->bottomOfGroup = true;
+                cell = createPopupCell(node);
+                stripAligned_ = true;
+                if (cell && IsPhotoPopupType(t))
+                    showPopup(node);
+                else if (cell) {
+                    cell->setParent(this);
+                    cell->hide();
+                }
+            }
+        }
+    }
+    if (!self || !cell)
+        return;
+    TzarvoBaseCell* c = cell.data();
+    if (longPress) {
+        if (node && node->cType == QLatin1String("sendvalue"))
+            if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
+                lc->longClickAction();
+    } else if (pi && !pi->spec.noswitchonoff) {
+        c->SelectCell(nullptr);
+    }
+}
+
+void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
+{
+    QPointer<TzarvoPhotoPage> self(this);
+    QPointer<TzarvoBaseCell> c = cell;
+    const bool d1 = getDesignType() == 1;
+    c->setParent(container);
+    c->setSPColor(0);
+    c->selectanimation = false;
+    c->setFGColor(d1 ? designTextColor() : (pc && pc->fgColorSet ? pc->fgColor : 0xFF000000));
+    c->setGeometry(0, 0, width(), c->height());
+    c->doLayout(nullptr);
+    c->show();
+    const TPhotoStrip s = PhotoStripFor(stripIn(node->cType));
+    if (s.selectNow) {
+        c->SelectCell(nullptr);
+        if (!self || !c)
+            return;
+    }
+    container->setFill(s.fill);
+    container->raise();
+    if (node->cType == QLatin1String("rtc") && !d1)
+        userActive();
+    if (s.updateValueText)
+        if (auto* v = dynamic_cast<IzarvoValueTextCell*>(c.data()))
+            v->UpdateValueText();
+    if (!self || !c)
+        return;
+    stripAligned_ = s.aligned;
+    if (s.bottomShadowMargin)
+        node->BottomShadowMargin = true;
+    container->setGeometry(DockPixels(QRectF(s.x, s.y, s.width, s.height)));
+    c->setGeometry(0, 0, container->width(), c->height());
+    if (s.layoutAgain)
+        c->doLayout(nullptr);
+    repaintLater();
+}
+
+void TzarvoPhotoPage::openPlayer(TzarvoPageComponent* node)
+{
+    if (!MakeFullScreenPlayerHook)
+        return;
+    TzarvoLayout* l = layout();
+    QWidget* top = l ? l->getTopFrame() : nullptr;
+    if (!top)
+        return;
+    endSonosFS();
+    QPointer<TzarvoPhotoPage> self(this);
+    TFullScreenPlayerRequest r;
+    r.photopage = this;
+    r.UDN = node->getExtraValue(QStringLiteral("udn"), true);
+    r.endSonosFS = [self] {
+        if (self)
+            self->endSonosFS();
+    };
+    r.userActive = [self] {
+        if (self)
+            self->userActive();
+    };
+    r.RefreshValues = [self] {
+        if (!self)
+            return;
+        if (TzarvoPageController* c = self->controller())
+            c->RefreshValues(nullptr);
+        else
+            self->RefreshValues(nullptr);
+    };
+    IzarvoFullScreenPlayer* p = MakeFullScreenPlayerHook(r, top);
+    if (!self)
+        return;
+    if (!p || !p->playerWidget()) {
+        l->hideTopFrame();
+        return;
+    }
+    // Kept, so that the player can be closed and gets the status of its player.
+    sfv_ = p;
+    sfvWidget_ = p->playerWidget();
+    sfvWidget_->show();
+}
+
+IzarvoFullScreenPlayer* TzarvoPhotoPage::sfv() const
+{
+    return sfvWidget_ ? sfv_ : nullptr;
+}
+
+void TzarvoPhotoPage::endSonosFS()
+{
+    const bool open = sfv_ != nullptr;
+    QPointer<QWidget> w = sfvWidget_;
+    sfv_ = nullptr;
+    sfvWidget_ = nullptr;
+    if (!open)
+        return;
+    if (w) {
+        w->hide();
+        w->setParent(nullptr);
+        FreeLaterDelayed(2000, [w] { delete w.data(); });
+    }
+    if (TzarvoLayout* l = layout())
+        l->hideTopFrame();
+}
+
+void TzarvoPhotoPage::closePopup()
+{
+    freeCell();
+    stripAligned_ = true;
+    if (!container)
+        return;
+    container->setFill(0);
+    container->setGeometry(0, height(), width(), 0);
+}
+
+void TzarvoPhotoPage::bgClick()
+{
+    closePopup();
+}
+
+void TzarvoPhotoPage::Tick()
+{
+    if (!cell)
+        return;
+    if (lastUserActive.msecsTo(clock()) > kIdleCloseMs)
+        closePopup();
+}
+
+// --- status and polls ---
+
+void TzarvoPhotoPage::processStatusData(const QString& S)
+{
+    const std::vector<TPhotoStatusLine> lines = ParsePhotoStatusLines(S);
+    if (lines.empty())
+        return;
+    QPointer<TzarvoPhotoPage> self(this);
+    const quint64 gen = generation_;
+    const TPhotoRouteContext ctx = routeContext();
+    for (const TPhotoStatusLine& l : lines) {
+        if (pc)
+            pc->processStatusString(l.id, l.value, l.type, 15);
+        for (int tag = 0; tag <= 2; ++tag) {
+            if (!self || generation_ != gen)
+                return;
+            RoutePhotoValue(sinks_, l.id, l.value, tag, ctx);
+        }
+    }
+}
+
+void TzarvoPhotoPage::processStatusString(const QString& id, const QString& value, int tag)
+{
+    RoutePhotoValue(sinks_, id, value, tag, routeContext());
+}
+
+void TzarvoPhotoPage::RefreshValues(QObject*)
+{
+    QPointer<TzarvoPhotoPage> self(this);
+    if (pc)
+        pc->refreshValuesDept(2);
+    const QDateTime t = clock();
+    const quint64 gen = generation_;
+    const QList<TzarvoPhotoIcon*> snapshot = icons;
+    for (TzarvoPhotoIcon* icon : snapshot) {
+        if (!self || generation_ != gen)
+            return;
+        TzarvoPageComponent* node = icon->pc;
+        if (!node)
+            continue;
+        IzarvoPhotoView* v = icon->view();
+        const TPhotoPoll p = PhotoIconPoll(
+            *node, t, v && icon->spec.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
+        if (PageComponentHooks.getValueForGroup)
+            for (const TPhotoRead& r : p.reads)
+                PageComponentHooks.getValueForGroup(r.id, this, r.tag);
+        if (p.fetchPWR) {
+            node->setCurrentFValue(DateTimeToDays(t));
+            if (PageComponentHooks.getPWRjson)
+                PageComponentHooks.getPWRjson(node, qint64(p.sid));
+        }
+    }
+    if (self && cell)
+        cell->RefreshValues();
+}
+
+// --- page interface ---
+
+void TzarvoPhotoPage::SetfgColor(TAlphaColor c)
+{
+    FfgColor = c;
+}
+
+void TzarvoPhotoPage::SetbgColor(TAlphaColor c)
+{
+    FbgColor = getDesignType() == 1 ? designPhotoPageColor() : c;
+    if (BGfill)
+        BGfill->setFill(FbgColor);
+}
+
+void TzarvoPhotoPage::SetspColor(TAlphaColor c)
+{
+    FspColor = c;
+}
+
+void TzarvoPhotoPage::iconsVisibilityUpdate()
+{
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        icon->setVisible(!icon->pc || icon->pc->isVisible());
+}
+
+void TzarvoPhotoPage::RebuildPage()
+{
+    BatchUpdate batch(this, batch_);
+    if (pc)
+        pc->fillColors();
+    freeIcons();
+    if (pc) {
+        options.poss = PhotoPageSizeOption(pc->getExtraValue(QStringLiteral("poss"), true));
+        options.fontsize = PhotoPageSizeOption(pc->getExtraValue(QStringLiteral("fontsize"), true));
+        for (int s = 0; s < pc->getNumberOfSections(); ++s) {
+            TzarvoPageComponent* section = pc->getSection(s);
+            if (!section)
+                continue;
+            for (int i = 0; i < section->getNumberOfCells(); ++i) {
+                TzarvoPageComponent* node = section->getCell(i);
+                if (!node)
+                    continue;
+                auto* icon = new TzarvoPhotoIcon(this, this, node, options.poss, options.fontsize, pc);
+                icons.append(icon);
+                sinks_.append(icon);
+            }
+        }
+    }
+    closePopup();
+    iconsVisibilityUpdate();
+    if (container)
+        container->raise();
+}
+
+void TzarvoPhotoPage::doLayout(QObject* Sender)
+{
+    doLayoutE(Sender, false);
+}
+
+void TzarvoPhotoPage::doLayoutFR()
+{
+    doLayoutE(nullptr, true);
+}
+
+void TzarvoPhotoPage::doLayoutFR2()
+{
+    doLayoutE(nullptr, false);
+}
+
+void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
+{
+    if (!isVis())
+        return;
+    BatchUpdate batch(this, batch_);
+    const double pw = width();
+    const double ph = height();
+    frame_ = PhotoFrameFor(pw, ph, bordertype, scale(), QSizeF(FGbitmap.size()));
+    if (FGimage)
+        FGimage->setGeometry(DockPixels(QRectF(frame_.x0, frame_.y0, frame_.w, frame_.h)));
+    for (TzarvoPhotoIcon* icon : std::as_const(icons)) {
+        icon->lenX = frame_.w;
+        icon->placeAt(PhotoIconRect(icon->geometry(), frame_));
+        icon->doLayout();
+        if (!icon->spec.istext && !icon->spec.isicon)
+            icon->raise();
+    }
+    // Views lie below texts, texts below icons.
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        if (icon->spec.istext)
+            icon->raise();
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        if (icon->spec.isicon)
+            icon->raise();
+    if (container) {
+        placeStrip(container->height());
+        container->raise();
+    }
+    const TzarvoPageController* c = controller();
+    const bool sliding = c && c->animating;
+    for (QWidget* w : {static_cast<QWidget*>(BGfill), static_cast<QWidget*>(BGimage)}) {
+        if (!w)
+            continue;
+        w->resize(int(pw), int(ph));
+        if (!sliding)
+            w->move(0, w->y());
+    }
+    if (forceRepaint) {
+        update();
+        return;
+    }
+    if (BGimage && !BGimage->bitmap().isNull()) {
+        const QImage& b = BGimage->bitmap();
+        const QRectF r
+            = PhotoBackgroundRect(bgImageMode, pw, ph, b.width(), b.height(), QRectF(BGimage->geometry()));
+        BGimage->setGeometry(DockPixels(r));
+    }
+}
+
+void TzarvoPhotoPage::GotoPage(TzarvoPageComponent* pagecomponent)
+{
+    TzarvoPageController* c = controller();
+    if (!pagecomponent || !c)
+        return;
+    // A navigation node names its page by number, as on list pages; a page node is itself.
+    TzarvoPageComponent* target = pagecomponent;
+    if (pagecomponent->cType == QLatin1String("subpage")) {
+        bool ok = false;
+        const int number = pagecomponent->value.trimmed().toInt(&ok);
+        TzarvoPageComponent* root = c->rootComponent();
+        if (!ok || !root)
+            return;
+        const QList<TzarvoPageComponent*> path = root->findPage(number, 0, 15);
+        if (path.isEmpty())
+            return;
+        target = path.last();
+    }
+    c->gotoPage(target);
+}
+
+void TzarvoPhotoPage::GoneToPage(TzarvoPageComponent*) { }
+
+bool TzarvoPhotoPage::Confirm(QObject* Sender, const QString& msg)
+{
+    QPointer<QObject> owner = zOwner;
+    TzarvoPageController* c = controller();
+    if (!c)
+        return false;
+    const bool yes = c->Confirm(Sender, msg);
+    return yes && owner;
+}
+
+void TzarvoPhotoPage::setBGimage(const QImage& bmp, int mode)
+{
+    BGbitmap = QImage();
+    if (BGimage)
+        BGimage->setBitmap(QImage());
+    // Design one shows no background picture.
+    if (getDesignType() == 1)
+        return;
+    BGbitmap = bmp;
+    bgImageMode = mode;
+    if (!BGimage)
+        return;
+    BGimage->setBitmap(bmp);
+    switch (mode) {
+    case 1:
+    case 2:
+    case 3:
+        BGimage->setMode(TImageMode::Stretch);
+        break;
+    case 4:
+        BGimage->setMode(TImageMode::Tile);
+        break;
+    case 5:
+        BGimage->setMode(TImageMode::Center);
+        break;
+    default:
+        break;
+    }
+}
+
+void TzarvoPhotoPage::DoResize(QObject* Sender)
+{
+    doLayout(Sender);
+}
+
+void TzarvoPhotoPage::DoRealign(QObject*) { }
+
+void TzarvoPhotoPage::RefreshImages()
+{
+    if (FGbitmap.isNull() && pc) {
+        options.fgImageID = PhotoPageOptionsFor(*pc, false).fgImageID;
+        TLocalImages* cache = TLocalImages::instance();
+        if (options.fgImageID && cache)
+            FGbitmap = cache->getImage(*options.fgImageID, 0);
+        if (FGimage)
+            FGimage->setBitmap(FGbitmap);
+    }
+    RebuildPage();
+}
+
+void TzarvoPhotoPage::HideWebsites()
+{
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        icon->HideWebsites();
+}
+
+void TzarvoPhotoPage::ShowWebsites()
+{
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        icon->ShowWebsites();
+}
+
+void TzarvoPhotoPage::pauseDemoVideo() { }
+
+void TzarvoPhotoPage::showDemoVideo() { }
+
+void TzarvoPhotoPage::willShow() { }
+
+void TzarvoPhotoPage::willHide()
+{
+    HideWebsites();
+    if (preferFS)
+        if (TzarvoPageController* c = controller())
+            c->setPreferFullView(false);
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        icon->willHide();
+}
+
+void TzarvoPhotoPage::didShow()
+{
+    QPointer<TzarvoPhotoPage> self(this);
+    if (TzarvoPageController* c = controller())
+        c->setPreferFullView(preferFS);
+    if (!self)
+        return;
+    ShowWebsites();
+    if (!pc)
+        return;
+    bool ok = false;
+    const int number = pc->value.trimmed().toInt(&ok);
+    if (ok && Mivo)
+        Mivo->PageOpened(number);
+}
+
+void TzarvoPhotoPage::userActive()
+{
+    lastUserActive = clock();
+}
+
+void TzarvoPhotoPage::removeAllSenders()
+{
+    if (!Mivo)
+        return;
+    Mivo->RemoveAllSenders(this);
+    if (cell)
+        Mivo->RemoveAllSenders(cell.data());
+    for (TzarvoPhotoIcon* icon : std::as_const(icons))
+        Mivo->RemoveAllSenders(icon);
+}
+
+bool TzarvoPhotoPage::isVis()
+{
+    if (isHidden() || !parentWidget())
+        return false;
+    auto* c = qobject_cast<TzarvoPageController*>(parentWidget());
+    return c && c->isVis();
+}
+
+void TzarvoPhotoPage::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    DoResize(this);
+}
+
+void TzarvoPhotoPage::mousePressEvent(QMouseEvent* e)
+{
+    bgPressed_ = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void TzarvoPhotoPage::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool tap = bgPressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    bgPressed_ = false;
+    e->accept();
+    if (tap)
+        bgClick();
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The photo page: a photo of a room or floor plan scaled to fit the page, with one icon per cell
+// node placed on it. A tap on an icon acts through the node's cell, shown in a strip at the
+// bottom of the page or kept hidden; pushed status and polled values reach the icons through the
+// page. The page controller drives it through the page interface, as it drives a list page.
+#include "base/delayedtask.h"
+#include "controller/services.h"
+#include "pages/page.h"
+#include "pages/photoicon.h"
+#include "pages/photorules.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class IzarvoFullScreenPlayer;
+class TRoundedImage;
+class TzarvoBaseCell;
+class TzarvoLayout;
+class TzarvoPageController;
+class TzImage;
+class TzRectangle;
+
+class TzarvoPhotoPage : public QWidget,
+                        public IzarvoPage,
+                        public IzarvoStatusStringReceiver,
+                        public IzarvoPhotoIconHost {
+    Q_OBJECT
+public:
+    // AOwner: the page controller.
+    TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci);
+    ~TzarvoPhotoPage() override;
+
+    TzarvoPageComponent* pc = nullptr;
+    QList<TzarvoPhotoIcon*> icons;
+    TzRectangle* BGfill = nullptr;
+    TzImage* BGimage = nullptr;
+    QImage BGbitmap;
+    TRoundedImage* FGimage = nullptr;
+    QImage FGbitmap;
+    int bgImageMode = 0;
+    TAlphaColor FfgColor = 0;
+    TAlphaColor FbgColor = 0;
+    TAlphaColor FspColor = 0;
+    int pageIconColor = 0;
+    TaskHandle delayedtask;
+    QPointer<QObject> zOwner;
+    TzRectangle* container = nullptr;
+    QPointer<TzarvoBaseCell> cell;
+    bool preferFS = false;
+    QDateTime lastUserActive;
+    QTimer ticktimer;
+    int bordertype = 3;
+    TPhotoPageOptions options;
+
+    // The clock of the idle close and the energy fetches; unset: the tree's clock, else the
+    // system clock.
+    std::function<QDateTime()> now;
+    // A connection stands (a side won the last race); unset: asks the controller object.
+    std::function<bool()> connectedCheck;
+
+    // The pop-up cell factory.
+    TzarvoBaseCell* createPopupCell(TzarvoPageComponent* node);
+    void onIconClick(TzarvoPhotoIcon* pi, bool longPress) override;
+    void endSonosFS();
+    void bgClick();
+    void Tick();
+    // The full-screen player opened from this page, if any.
+    IzarvoFullScreenPlayer* sfv() const;
+    QWidget* sfvWidget() const { return sfvWidget_.data(); }
+    // Where the photo lies now.
+    const TPhotoFrame& photoFrame() const { return frame_; }
+    // The strip's state: aligned to the bottom over the whole width, or placed by hand.
+    bool stripAligned() const { return stripAligned_; }
+
+    // Pushed status and the replies of the page's own reads.
+    void processStatusString(const QString& id, const QString& value, int tag) override;
+
+    // IzarvoPhotoIconHost.
+    TAlphaColor pageFgColor() const override { return FfgColor; }
+    TAlphaColor pageBgColor() const override { return FbgColor; }
+
+    // IzarvoPage.
+    void SetfgColor(TAlphaColor c) override;
+    void SetbgColor(TAlphaColor c) override;
+    void SetspColor(TAlphaColor c) override;
+    TAlphaColor GetfgColor() const override { return FfgColor; }
+    TAlphaColor GetbgColor() const override { return FbgColor; }
+    TAlphaColor GetspColor() const override { return FspColor; }
+    void iconsVisibilityUpdate() override;
+    void RebuildPage() override;
+    void doLayout(QObject* Sender) override;
+    void doLayoutFR() override;
+    void doLayoutFR2() override;
+    void doLayoutE(QObject* Sender, bool forceRepaint) override;
+    void GotoPage(TzarvoPageComponent* pagecomponent) override;
+    void GoneToPage(TzarvoPageComponent* pagecomponent) override;
+    bool Confirm(QObject* Sender, const QString& msg) override;
+    void setBGimage(const QImage& bmp, int mode) override;
+    void DoResize(QObject* Sender) override;
+    void DoRealign(QObject* Sender) override;
+    void processStatusData(const QString& S) override;
+    void RefreshValues(QObject* Sender) override;
+    void RefreshImages() override;
+    void HideWebsites() override;
+    void ShowWebsites() override;
+    void pauseDemoVideo() override;
+    void showDemoVideo() override;
+    void willShow() override;
+    void willHide() override;
+    void didShow() override;
+    void userActive() override;
+    void removeAllSenders() override;
+    bool isVis() override;
+    QWidget* pageWidget() override { return this; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TzarvoPageController* controller() const;
+    TzarvoLayout* layout() const;
+    QDateTime clock() const;
+    bool connected() const;
+    double scale() const;
+    void closePopup();
+    void showPopup(TzarvoPageComponent* node);
+    void openPlayer(TzarvoPageComponent* node);
+    void freeCell();
+    void freeIcons();
+    void placeStrip(double height);
+    void repaintLater();
+    TPhotoStripIn stripIn(const QString& cType) const;
+    TPhotoRouteContext routeContext() const;
+
+    TPhotoFrame frame_;
+    bool stripAligned_ = true;
+    QList<IzarvoPhotoIconSink*> sinks_;
+    IzarvoFullScreenPlayer* sfv_ = nullptr;
+    QPointer<QWidget> sfvWidget_;
+    TaskHandle settle1_;
+    TaskHandle settle2_;
+    quint64 generation_ = 0;
+    bool bgPressed_ = false;
+    int batch_ = 0;
+};
+
+// Makes a photo page for a page controller (the page framework's hook for nodes whose iex is 1).
+QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc);
