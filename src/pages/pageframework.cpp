@@ -4,6 +4,8 @@
 #include "controller/mivo.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
+#include "pages/pagecontroller.h"
+#include "pages/photopage.h"
 
 void InstallPageFramework()
 {
@@ -12,4 +14,5 @@ void InstallPageFramework()
             = frames ? TzarvoFrame::fromData(*frames) : std::make_unique<TzarvoFrame>();
         return new TzarvoLayout(Mivo ? Mivo->parent() : nullptr, std::move(root), tree);
     };
+    TzarvoPageController::MakePhotoPageHook = MakePhotoPage;
 }

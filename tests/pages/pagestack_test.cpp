@@ -207,6 +207,8 @@ TEST_F(PageStackTest, ClassicColoursFromTheNode)
 TEST_F(PageStackTest, PhotoNodesNeedThePhotoPage)
 {
     a->iex = 1;
+    // Other tests install the page framework, which binds the hook.
+    TzarvoPageController::MakePhotoPageHook = nullptr;
     {
         TzarvoPageController noHook(nullptr, a);
         EXPECT_TRUE(noHook.listpage);
