@@ -324,19 +324,8 @@ void TzarvoListPage::GotoPage(TzarvoPageComponent* pagecomponent)
     auto* controller = qobject_cast<TzarvoPageController*>(zOwner);
     if (!controller)
         return;
-    TzarvoPageComponent* target = pagecomponent;
-    if (pagecomponent->cType == QLatin1String("subpage")) {
-        bool ok = false;
-        const int number = pagecomponent->value.trimmed().toInt(&ok);
-        TzarvoPageComponent* root = controller->rootComponent();
-        if (!ok || !root)
-            return;
-        const QList<TzarvoPageComponent*> path = root->findPage(number, 0, 15);
-        if (path.isEmpty())
-            return;
-        target = path.last();
-    }
-    controller->gotoPage(target);
+    if (TzarvoPageComponent* target = NavigationTarget(pagecomponent, controller->rootComponent()))
+        controller->gotoPage(target);
 }
 
 void TzarvoListPage::GoneToPage(TzarvoPageComponent* pagecomponent)

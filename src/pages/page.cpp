@@ -1,6 +1,20 @@
 #include "pages/page.h"
 
+#include "pages/pagecomponent.h"
+
 #include <QWidget>
+
+TzarvoPageComponent* NavigationTarget(TzarvoPageComponent* node, TzarvoPageComponent* root)
+{
+    if (!node || node->cType != QLatin1String("subpage"))
+        return node;
+    bool ok = false;
+    const int number = node->value.trimmed().toInt(&ok);
+    if (!ok || !root)
+        return nullptr;
+    const QList<TzarvoPageComponent*> path = root->findPage(number, 0, 15);
+    return path.isEmpty() ? nullptr : path.last();
+}
 
 IzarvoPage* FindPageAncestor(const QWidget* w)
 {

@@ -52,6 +52,11 @@ public:
     virtual QWidget* pageWidget() = 0;
 };
 
+// The page a tap on a navigation node opens: a "subpage" node names its page by number, searched
+// from root up to 15 levels deep; any other node is that page itself. None when the number is no
+// integer or names no page.
+TzarvoPageComponent* NavigationTarget(TzarvoPageComponent* node, TzarvoPageComponent* root);
+
 // The nearest ancestor of w (w itself excluded) that implements IzarvoPage, or none.
 IzarvoPage* FindPageAncestor(const QWidget* w);
 // o as a page, when it is one.
