@@ -24,27 +24,6 @@
 
 namespace {
 
-// Groups widget updates so that a rebuild paints once at its end.
-class BatchUpdate {
-public:
-    BatchUpdate(QWidget* w, int& depth)
-        : w_(w)
-        , depth_(depth)
-    {
-        if (depth_++ == 0)
-            w_->setUpdatesEnabled(false);
-    }
-    ~BatchUpdate()
-    {
-        if (--depth_ == 0 && w_)
-            w_->setUpdatesEnabled(true);
-    }
-
-private:
-    QPointer<QWidget> w_;
-    int& depth_;
-};
-
 constexpr qint64 kIdleCloseMs = 10000;
 
 } // namespace
@@ -55,7 +34,7 @@ QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc)
 }
 
 TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
-    : QWidget(nullptr)
+    : TzTapTarget(nullptr)
 {
     zOwner = AOwner;
     pc = pci;
@@ -101,7 +80,10 @@ TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
         t->setHitTest(true);
         t->onClick = [this] { bgClick(); };
     }
+    FGimage->setHitTest(true);
     FGimage->onClick = [this] { bgClick(); };
+    setHitTest(true);
+    onClick = [this] { bgClick(); };
     BGimage->lower();
     BGfill->lower();
 
@@ -529,7 +511,9 @@ void TzarvoPhotoPage::iconsVisibilityUpdate()
 
 void TzarvoPhotoPage::RebuildPage()
 {
-    BatchUpdate batch(this, batch_);
+    // One paint at the end of the rebuild.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
     if (pc)
         pc->fillColors();
     freeIcons();
@@ -554,6 +538,7 @@ void TzarvoPhotoPage::RebuildPage()
     iconsVisibilityUpdate();
     if (container)
         container->raise();
+    setUpdatesEnabled(updates);
 }
 
 void TzarvoPhotoPage::doLayout(QObject* Sender)
@@ -575,7 +560,6 @@ void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
 {
     if (!isVis())
         return;
-    BatchUpdate batch(this, batch_);
     const double pw = width();
     const double ph = height();
     frame_ = PhotoFrameFor(pw, ph, bordertype, scale(), QSizeF(FGbitmap.size()));
@@ -622,23 +606,12 @@ void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
 
 void TzarvoPhotoPage::GotoPage(TzarvoPageComponent* pagecomponent)
 {
+    // A "subpage" node opens the page it names by number, as on list pages.
     TzarvoPageController* c = controller();
-    if (!pagecomponent || !c)
+    if (!c)
         return;
-    // A navigation node names its page by number, as on list pages; a page node is itself.
-    TzarvoPageComponent* target = pagecomponent;
-    if (pagecomponent->cType == QLatin1String("subpage")) {
-        bool ok = false;
-        const int number = pagecomponent->value.trimmed().toInt(&ok);
-        TzarvoPageComponent* root = c->rootComponent();
-        if (!ok || !root)
-            return;
-        const QList<TzarvoPageComponent*> path = root->findPage(number, 0, 15);
-        if (path.isEmpty())
-            return;
-        target = path.last();
-    }
-    c->gotoPage(target);
+    if (TzarvoPageComponent* target = NavigationTarget(pagecomponent, c->rootComponent()))
+        c->gotoPage(target);
 }
 
 void TzarvoPhotoPage::GoneToPage(TzarvoPageComponent*) { }
@@ -775,19 +748,4 @@ void TzarvoPhotoPage::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     DoResize(this);
-}
-
-void TzarvoPhotoPage::mousePressEvent(QMouseEvent* e)
-{
-    bgPressed_ = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void TzarvoPhotoPage::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = bgPressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    bgPressed_ = false;
-    e->accept();
-    if (tap)
-        bgClick();
 }

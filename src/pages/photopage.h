@@ -8,6 +8,7 @@
 #include "pages/page.h"
 #include "pages/photoicon.h"
 #include "pages/photorules.h"
+#include "pages/zwidgets.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,10 +24,8 @@ class TRoundedImage;
 class TzarvoBaseCell;
 class TzarvoLayout;
 class TzarvoPageController;
-class TzImage;
-class TzRectangle;
 
-class TzarvoPhotoPage : public QWidget,
+class TzarvoPhotoPage : public TzTapTarget,
                         public IzarvoPage,
                         public IzarvoStatusStringReceiver,
                         public IzarvoPhotoIconHost {
@@ -121,8 +120,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     TzarvoPageController* controller() const;
@@ -148,8 +145,6 @@ private:
     TaskHandle settle1_;
     TaskHandle settle2_;
     quint64 generation_ = 0;
-    bool bgPressed_ = false;
-    int batch_ = 0;
 };
 
 // Makes a photo page for a page controller (the page framework's hook for nodes whose iex is 1).

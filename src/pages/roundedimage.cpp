@@ -1,13 +1,12 @@
 #include "pages/roundedimage.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 
 TRoundedImage::TRoundedImage(QWidget* parent)
-    : QWidget(parent)
+    : TzTapTarget(parent)
 {
 }
 
@@ -102,21 +101,4 @@ void TRoundedImage::paintEvent(QPaintEvent*)
     QSizeF s = QSizeF(bitmap_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF r((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
     p.drawImage(r, bitmap_);
-}
-
-void TRoundedImage::mousePressEvent(QMouseEvent* e)
-{
-    pressed_ = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void TRoundedImage::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    e->accept();
-    if (tap && onClick) {
-        const std::function<void()> f = onClick;
-        f();
-    }
 }

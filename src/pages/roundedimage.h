@@ -1,12 +1,11 @@
 #pragma once
 // The photo of a photo page: a picture drawn to the control's size through a mask with rounded
 // corners. The scaled copy and the mask are made again only when the size or the radius changes.
+#include "pages/zwidgets.h"
+
 #include <QImage>
-#include <QWidget>
 
-#include <functional>
-
-class TRoundedImage : public QWidget {
+class TRoundedImage : public TzTapTarget {
     Q_OBJECT
 public:
     explicit TRoundedImage(QWidget* parent = nullptr);
@@ -23,9 +22,6 @@ public:
     const QImage& bitmap() const { return bitmap_; }
     void setRadius(int r);
 
-    // A tap on the photo; empty: taps pass through.
-    std::function<void()> onClick;
-
     // The mask step of a paint (public for tests).
     void updateMask();
     const QImage& maskedBitmap() const { return maskedbmp_; }
@@ -33,8 +29,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     QSize targetSize() const;
@@ -45,5 +39,4 @@ private:
     QImage mask_;
     QImage maskedbmp_;
     int maskBuilds_ = 0;
-    bool pressed_ = false;
 };

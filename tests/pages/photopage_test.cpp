@@ -313,8 +313,8 @@ TEST_F(PhotoPageTest, StripPerCellKind)
         EXPECT_EQ(p->container->geometry(), QRect(c.x, p->height() - c.h, c.w, c.h)) << c.what;
         EXPECT_EQ(p->container->fill(), c.fill) << c.what;
         EXPECT_EQ(cell->selects, c.selects) << c.what;
-        if (QLatin1String(c.type) == QLatin1String("freecontrol"))
-            EXPECT_EQ(cell->valueTexts, 1);
+        // Design one set-point cells redraw their value text once shown.
+        EXPECT_EQ(cell->valueTexts, QLatin1String(c.type) == QLatin1String("freecontrol") ? 1 : 0) << c.what;
         if (QLatin1String(c.type) == QLatin1String("sonos")) {
             EXPECT_TRUE(n->BottomShadowMargin);
             EXPECT_EQ(cell->width(), 500);
