@@ -260,7 +260,20 @@ void TzarvoPhotoIcon::setText(const QString& t)
 {
     if (text_ == t)
         return;
+    const qsizetype oldLength = text_.size();
     text_ = t;
+    // A text icon is as wide as its text: a new length moves its free edge at once rather than
+    // at the page's next layout.
+    const TPhotoIconGeom g = geometry();
+    if (g.istext && !g.isTime && g.sizex <= 0 && lenX > 0 && t.size() != oldLength && !logical_.isNull()) {
+        const double w = lenX * g.fontsize / 4000 * double(t.size());
+        QRectF r = logical_;
+        if (g.alignright)
+            r.setLeft(r.right() - w);
+        else
+            r.setWidth(w);
+        placeAt(r);
+    }
     update();
 }
 

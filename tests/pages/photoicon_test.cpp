@@ -132,6 +132,18 @@ TEST_F(PhotoIconTest, ValueTextsOfTextIcons)
 
     // The text size follows the photo width.
     EXPECT_EQ(a->textFont().pixelSize(), 25);
+    // A longer text widens the icon at once; a right-aligned one keeps its right edge.
+    a->setFValue(100000);
+    EXPECT_EQ(a->text(), QStringLiteral("9998.0 \u00B0C"));
+    EXPECT_DOUBLE_EQ(a->iconRect().width(), 980 * 100 / 4000.0 * 9);
+    EXPECT_DOUBLE_EQ(a->iconRect().left(), 100);
+    TzarvoPageComponent* right = node("humid", QStringLiteral("textalign=r"), QStringLiteral("8/8/8"));
+    right->setCurrentFValue(0);
+    auto r = icon(right);
+    const double edge = r->iconRect().right();
+    r->setFValue(100);
+    EXPECT_DOUBLE_EQ(r->iconRect().right(), edge);
+    EXPECT_DOUBLE_EQ(r->iconRect().width(), 980 * 100 / 4000.0 * 7);
 }
 
 TEST_F(PhotoIconTest, ClockTicksFromTheLastValueUntilHidden)
