@@ -87,8 +87,10 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
         stored
             = (TAlphaColor(rgbr & 0xFF) << 16) | (TAlphaColor(rgbg & 0xFF) << 8) | TAlphaColor(rgbb & 0xFF);
     }
-    if (pc)
+    if (pc) {
         spec = PhotoIconSpecFor(*pc, defaults, isize, ifontsize, getDesignType(), scaleFactor(), stored);
+        route_ = PhotoRouteInfoFor(*pc);
+    }
     const bool isRGB = spec.cType == QLatin1String("rgb");
     if (d1 && !isRGB) {
         spec.color = designButtonColor();

@@ -80,6 +80,7 @@ public:
 
     // Routing.
     TzarvoPageComponent* iconNode() const override { return pc; }
+    const TPhotoRouteInfo& routeInfo() const override { return route_; }
     bool pwrOverviewValue(const QString& value) override;
     bool sonosCompactValue(const QString& value) override;
     bool firstTime() const override { return firsttime; }
@@ -125,6 +126,7 @@ private:
     void IconMouseLeave();
 
     IzarvoPhotoIconHost* host_ = nullptr;
+    TPhotoRouteInfo route_;
     QRectF logical_;
     QString text_;
     QFont font_;
@@ -136,6 +138,8 @@ private:
     QImage fgicon0_;
     QImage fgicon1_;
     QImage shown_;
+    QImage scaled_;
+    qint64 scaledKey_ = 0;
     QPointer<QLabel> staticImage_;
     QPointer<TzarvoGroupShape> card_;
     IzarvoPhotoView* view_ = nullptr;

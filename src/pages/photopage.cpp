@@ -178,6 +178,7 @@ void TzarvoPhotoPage::freeCell()
 void TzarvoPhotoPage::freeIcons()
 {
     ++generation_;
+    route_.clear();
     sinks_.clear();
     const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
@@ -233,8 +234,7 @@ void TzarvoPhotoPage::repaintLater()
 
 TPhotoRouteContext TzarvoPhotoPage::routeContext() const
 {
-    TPhotoRouteContext ctx;
-    ctx.now = clock();
+    TPhotoRouteContext ctx = PhotoRouteContextAt(clock());
     ctx.connected = connected();
     if (sfv_ && sfvWidget_) {
         IzarvoFullScreenPlayer* player = sfv_;
@@ -444,14 +444,14 @@ void TzarvoPhotoPage::processStatusData(const QString& S)
         for (int tag = 0; tag <= 2; ++tag) {
             if (!self || generation_ != gen)
                 return;
-            RoutePhotoValue(sinks_, l.id, l.value, tag, ctx);
+            route_.route(l.id, l.value, tag, ctx);
         }
     }
 }
 
 void TzarvoPhotoPage::processStatusString(const QString& id, const QString& value, int tag)
 {
-    RoutePhotoValue(sinks_, id, value, tag, routeContext());
+    route_.route(id, value, tag, routeContext());
 }
 
 void TzarvoPhotoPage::RefreshValues(QObject*)
@@ -534,6 +534,7 @@ void TzarvoPhotoPage::RebuildPage()
             }
         }
     }
+    route_.build(sinks_);
     closePopup();
     iconsVisibilityUpdate();
     if (container)

@@ -140,6 +140,7 @@ private:
     TPhotoFrame frame_;
     bool stripAligned_ = true;
     QList<IzarvoPhotoIconSink*> sinks_;
+    TPhotoRouteIndex route_;
     IzarvoFullScreenPlayer* sfv_ = nullptr;
     QPointer<QWidget> sfvWidget_;
     TaskHandle settle1_;

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace {
@@ -24,107 +26,98 @@ double secondsSince(double days, const QDateTime& now)
     return (DateTimeToDays(now) - days) * 86400.0;
 }
 
-void routeIconRow(
-    IzarvoPhotoIconSink& icon, const TzarvoPageComponent& node, const QString& id, const QString& value)
-{
-    const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
-    for (int i = 0; i < n; ++i) {
-        const QString stat = node.getExtraValue(QStringLiteral("icon%1stat").arg(i));
-        const QString icim = node.getExtraValue(QStringLiteral("icon%1icim").arg(i));
-        if (stat.isEmpty() || icim.isEmpty())
-            continue;
-        const QStringList sp = SplitDelimited(u'-', stat);
-        const QStringList ip = SplitDelimited(u'-', icim);
-        if (sp.size() < 4 || ip.size() < 3 || sp[0] != id || sp[1] != QLatin1String("eq"))
-            continue;
-        const int nr = SafeStrToInt(ip[0], 0);
-        if (sp[3] == QLatin1String("i"))
-            icon.setOnOff2(SafeStrToInt(sp[2], 0) == SafeStrToInt(value, 1), nr);
-        else if (sp[3] == QLatin1String("f"))
-            icon.setOnOff2(ParseFloatDef(sp[2], 0) == ParseFloatDef(value, 1), nr);
-    }
-}
-
-void routePWRElement(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QString& id,
-    const QString& value, const TPhotoRouteContext& ctx)
+void routePWRElement(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const TPhotoRouteInfo& info,
+    const QString& id, const QString& value, const TPhotoRouteContext& ctx)
 {
     if ((id == QLatin1String(kPWROverviewCid) || id == QLatin1String(kPWROverviewId))
         && icon.pwrOverviewValue(value))
         return;
-    const qint64 sid = SafeStrToInt64(node.statusgroup, 0);
-    if (sid == 0)
+    if (info.pwrSid == 0)
         return;
-    if (secondsSince(node.currentFValue(), ctx.now) <= 1800 && !icon.firstTime())
+    if ((ctx.nowDays - node.currentFValue()) * 86400.0 <= 1800 && !icon.firstTime())
         return;
     if (ctx.connected) {
         icon.setFirstTime(false);
-        node.setCurrentFValue(DateTimeToDays(ctx.now));
+        node.setCurrentFValue(ctx.nowDays);
     } else {
         icon.setFirstTime(true);
         node.setCurrentFValue(0);
     }
     if (ctx.getPWRjson)
-        ctx.getPWRjson(&node, quint64(sid));
+        ctx.getPWRjson(&node, quint64(info.pwrSid));
+}
+
+void routeSonos(IzarvoPhotoIconSink& icon, const TPhotoRouteInfo& info, const QString& id,
+    const QString& value, const TPhotoRouteContext& ctx)
+{
+    if (info.udn.isEmpty() || !id.contains(info.udn) || id.contains(QLatin1String("UPNPuuid")))
+        return;
+    const std::optional<QByteArray> json = PhotoDecodeBase64(value);
+    if (!json)
+        return;
+    const QString text = QString::fromUtf8(*json);
+    if (ctx.playerJson && !text.isEmpty())
+        ctx.playerJson(text);
+    icon.sonosCompactValue(value);
 }
 
 void routeOne(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QString& id, const QString& value,
     int tag, const TPhotoRouteContext& ctx)
 {
-    const QString& t = node.cType;
-    const bool matches = node.statusgroup == id;
-    if (t == QLatin1String("sonos")) {
-        const QString udn = node.getExtraValue(QStringLiteral("udn"), true);
-        if (!udn.isEmpty() && id.contains(udn) && !id.contains(QLatin1String("UPNPuuid"))) {
-            const std::optional<QByteArray> json = PhotoDecodeBase64(value);
-            if (json) {
-                const QString text = QString::fromUtf8(*json);
-                if (ctx.playerJson && !text.isEmpty())
-                    ctx.playerJson(text);
-                icon.sonosCompactValue(value);
-            }
-        }
-    }
-    if (t == QLatin1String("switch")) {
+    const TPhotoRouteInfo& info = icon.routeInfo();
+    if (!info.udn.isEmpty())
+        routeSonos(icon, info, id, value, ctx);
+    const bool matches = info.group == id;
+    switch (info.kind) {
+    case TPhotoRouteKind::None:
+        break;
+    case TPhotoRouteKind::Switch:
         if (matches && tag == 0)
             icon.setOnOff(value == QLatin1String("1"));
-    } else if (t == QLatin1String("dimmer")) {
+        break;
+    case TPhotoRouteKind::Dimmer:
         if (matches && tag == 0) {
             const int v = SafeStrToInt(value, 0);
             icon.setOnOff(v > 0);
             node.setCurrentFValue(v);
             icon.setDimTo(v);
         }
-    } else if (isOneOf(t, {"tempc", "humid", "inten", "press", "wind", "freevalue"})) {
+        break;
+    case TPhotoRouteKind::Number:
         if (matches && tag == 0)
             icon.setFValue(ParseFloatDef(value, 0));
-    } else if (t == QLatin1String("time")) {
+        break;
+    case TPhotoRouteKind::Time:
         if (matches && tag == 0)
             icon.setIValue(SafeStrToInt(value, 0), 0);
-    } else if (isOneOf(t, {"flextext", "albumcover", "weatherinfo"})) {
+        break;
+    case TPhotoRouteKind::Text:
         if (matches && tag == 0)
             icon.setStringValue(value);
-    } else if (t == QLatin1String("ocppcharger")) {
-        const int n = SafeStrToInt(node.statusgroup, -1);
-        if (n >= 1 && id == ChargerStatusId(n))
+        break;
+    case TPhotoRouteKind::Charger:
+        if (!info.chargerId.isEmpty() && id == info.chargerId)
             node.setCurrentSValue(value);
-    } else if (t == QLatin1String("pwrelement")) {
-        routePWRElement(icon, node, id, value, ctx);
-    } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
-        const double f = ParseFloatDef(value, 0);
+        break;
+    case TPhotoRouteKind::PWR:
+        routePWRElement(icon, node, info, id, value, ctx);
+        break;
+    case TPhotoRouteKind::SetPoint:
         if (tag == 0 && matches)
-            icon.setFValue(f);
-        else if (tag == 1 && id == node.getExtraValue(QStringLiteral("ct")))
-            node.setCurrentFValue2(f);
-    } else if (t == QLatin1String("rgb")) {
-        static const char* const keys[] = {"RSt", "GSt", "BSt"};
-        if (tag >= 0 && tag <= 2 && id == node.getExtraValue(QString::fromLatin1(keys[tag])))
+            icon.setFValue(ParseFloatDef(value, 0));
+        else if (tag == 1 && id == info.ct)
+            node.setCurrentFValue2(ParseFloatDef(value, 0));
+        break;
+    case TPhotoRouteKind::RGB:
+        if (tag >= 0 && tag <= 2 && id == info.rgb[tag])
             icon.setIValue(SafeStrToInt(value, 0), tag);
-    } else if (t == QLatin1String("rtc")) {
-        if (id != QLatin1String("rtc") + node.value)
-            return;
+        break;
+    case TPhotoRouteKind::RTC: {
+        if (id != info.rtcId)
+            break;
         const std::optional<QByteArray> bytes = PhotoDecodeBase64(value);
         if (!bytes)
-            return;
+            break;
         const QString text = QString::fromUtf8(*bytes);
         node.FSValue1 = text;
         bool found = false;
@@ -134,8 +127,18 @@ void routeOne(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QStrin
         const QString hc = GetExtraValue(text, QStringLiteral("heatCoolState"), &found);
         if (found)
             icon.setIValue(SafeStrToInt(hc, 1), 98);
-    } else if (t == QLatin1String("iconrow")) {
-        routeIconRow(icon, node, id, value);
+        break;
+    }
+    case TPhotoRouteKind::IconRow:
+        for (const TPhotoIconRowItem& item : info.rowItems) {
+            if (item.id != id)
+                continue;
+            if (item.isFloat)
+                icon.setOnOff2(item.fvalue == ParseFloatDef(value, 1), item.nr);
+            else
+                icon.setOnOff2(item.ivalue == SafeStrToInt(value, 1), item.nr);
+        }
+        break;
     }
 }
 
@@ -164,6 +167,79 @@ std::vector<TPhotoStatusLine> ParsePhotoStatusLines(const QString& S)
     return out;
 }
 
+TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
+{
+    TPhotoRouteInfo r;
+    const QString& t = node.cType;
+    r.group = node.statusgroup;
+    if (t == QLatin1String("sonos"))
+        r.udn = node.getExtraValue(QStringLiteral("udn"), true);
+    if (t == QLatin1String("switch")) {
+        r.kind = TPhotoRouteKind::Switch;
+    } else if (t == QLatin1String("dimmer")) {
+        r.kind = TPhotoRouteKind::Dimmer;
+    } else if (isOneOf(t, {"tempc", "humid", "inten", "press", "wind", "freevalue"})) {
+        r.kind = TPhotoRouteKind::Number;
+    } else if (t == QLatin1String("time")) {
+        r.kind = TPhotoRouteKind::Time;
+    } else if (isOneOf(t, {"flextext", "albumcover", "weatherinfo"})) {
+        r.kind = TPhotoRouteKind::Text;
+    } else if (t == QLatin1String("ocppcharger")) {
+        r.kind = TPhotoRouteKind::Charger;
+        const int n = SafeStrToInt(node.statusgroup, -1);
+        if (n >= 1)
+            r.chargerId = ChargerStatusId(n);
+    } else if (t == QLatin1String("pwrelement")) {
+        r.kind = TPhotoRouteKind::PWR;
+        r.pwrSid = SafeStrToInt64(node.statusgroup, 0);
+    } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
+        r.kind = TPhotoRouteKind::SetPoint;
+        r.ct = node.getExtraValue(QStringLiteral("ct"));
+    } else if (t == QLatin1String("rgb")) {
+        r.kind = TPhotoRouteKind::RGB;
+        r.rgb[0] = node.getExtraValue(QStringLiteral("RSt"));
+        r.rgb[1] = node.getExtraValue(QStringLiteral("GSt"));
+        r.rgb[2] = node.getExtraValue(QStringLiteral("BSt"));
+    } else if (t == QLatin1String("rtc")) {
+        r.kind = TPhotoRouteKind::RTC;
+        r.rtcId = QStringLiteral("rtc") + node.value;
+    } else if (t == QLatin1String("iconrow")) {
+        r.kind = TPhotoRouteKind::IconRow;
+        const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
+        for (int i = 0; i < n; ++i) {
+            const QString stat = node.getExtraValue(QStringLiteral("icon%1stat").arg(i));
+            const QString icim = node.getExtraValue(QStringLiteral("icon%1icim").arg(i));
+            if (stat.isEmpty() || icim.isEmpty())
+                continue;
+            const QStringList sp = SplitDelimited(u'-', stat);
+            const QStringList ip = SplitDelimited(u'-', icim);
+            if (sp.size() < 4 || ip.size() < 3 || sp[1] != QLatin1String("eq"))
+                continue;
+            TPhotoIconRowItem item;
+            item.id = sp[0];
+            item.nr = SafeStrToInt(ip[0], 0);
+            if (sp[3] == QLatin1String("i")) {
+                item.ivalue = SafeStrToInt(sp[2], 0);
+            } else if (sp[3] == QLatin1String("f")) {
+                item.isFloat = true;
+                item.fvalue = ParseFloatDef(sp[2], 0);
+            } else {
+                continue;
+            }
+            r.rowItems.push_back(std::move(item));
+        }
+    }
+    return r;
+}
+
+TPhotoRouteContext PhotoRouteContextAt(const QDateTime& now)
+{
+    TPhotoRouteContext ctx;
+    ctx.now = now;
+    ctx.nowDays = DateTimeToDays(now);
+    return ctx;
+}
+
 std::optional<QByteArray> PhotoDecodeBase64(const QString& text)
 {
     const QByteArray::FromBase64Result r
@@ -179,6 +255,79 @@ void RoutePhotoValue(const QList<IzarvoPhotoIconSink*>& icons, const QString& id
     for (IzarvoPhotoIconSink* icon : icons) {
         TzarvoPageComponent* node = icon ? icon->iconNode() : nullptr;
         if (node)
+            routeOne(*icon, *node, id, value, tag, ctx);
+    }
+}
+
+void TPhotoRouteIndex::clear()
+{
+    icons_.clear();
+    byId_.clear();
+    always_.clear();
+}
+
+void TPhotoRouteIndex::build(const QList<IzarvoPhotoIconSink*>& icons)
+{
+    clear();
+    icons_ = icons;
+    for (int i = 0; i < int(icons.size()); ++i) {
+        IzarvoPhotoIconSink* icon = icons[i];
+        if (!icon || !icon->iconNode())
+            continue;
+        const TPhotoRouteInfo& r = icon->routeInfo();
+        if (r.kind == TPhotoRouteKind::PWR || !r.udn.isEmpty()) {
+            always_.push_back(i);
+            continue;
+        }
+        QList<QString> ids;
+        switch (r.kind) {
+        case TPhotoRouteKind::None:
+            break;
+        case TPhotoRouteKind::Charger:
+            ids << r.chargerId;
+            break;
+        case TPhotoRouteKind::SetPoint:
+            ids << r.group << r.ct;
+            break;
+        case TPhotoRouteKind::RGB:
+            ids << r.rgb[0] << r.rgb[1] << r.rgb[2];
+            break;
+        case TPhotoRouteKind::RTC:
+            ids << r.rtcId;
+            break;
+        case TPhotoRouteKind::IconRow:
+            for (const TPhotoIconRowItem& item : r.rowItems)
+                ids << item.id;
+            break;
+        default:
+            ids << r.group;
+            break;
+        }
+        for (const QString& id : std::as_const(ids)) {
+            std::vector<int>& at = byId_[id];
+            if (at.empty() || at.back() != i)
+                at.push_back(i);
+        }
+    }
+}
+
+void TPhotoRouteIndex::route(const QString& id, const QString& value, int tag, const TPhotoRouteContext& ctx)
+{
+    const auto it = byId_.constFind(id);
+    const std::vector<int>* hits = it == byId_.constEnd() ? nullptr : &*it;
+    if (!hits && always_.empty())
+        return;
+    // List order across the icons of this id and those that take every id.
+    std::vector<int> order;
+    order.reserve((hits ? hits->size() : 0) + always_.size());
+    if (hits)
+        order = *hits;
+    order.insert(order.end(), always_.begin(), always_.end());
+    if (hits && !always_.empty())
+        std::sort(order.begin(), order.end());
+    for (int i : order) {
+        IzarvoPhotoIconSink* icon = icons_[i];
+        if (TzarvoPageComponent* node = icon->iconNode())
             routeOne(*icon, *node, id, value, tag, ctx);
     }
 }

@@ -3,10 +3,12 @@
 // every token after the type), the routing of one id, value and tag to every icon, and the
 // reads every icon asks for on a poll.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TzarvoPageComponent;
@@ -26,11 +28,54 @@ std::vector<TPhotoStatusLine> ParsePhotoStatusLines(const QString& S);
 inline constexpr const char* kPWROverviewCid = "cid844424930131972";
 inline constexpr const char* kPWROverviewId = "844424930131972";
 
+// What an icon's node asks of a value, read once from its options when the icon is made: the
+// routing then compares ids only.
+enum class TPhotoRouteKind {
+    None,
+    Switch,
+    Dimmer,
+    Number,
+    Time,
+    Text,
+    Charger,
+    PWR,
+    SetPoint,
+    RGB,
+    RTC,
+    IconRow
+};
+
+// One icon-row item that follows a group: "eq" with an integer or a float.
+struct TPhotoIconRowItem {
+    QString id;
+    bool isFloat = false;
+    int ivalue = 0;
+    double fvalue = 0;
+    int nr = 0;
+};
+
+struct TPhotoRouteInfo {
+    TPhotoRouteKind kind = TPhotoRouteKind::None;
+    QString group;
+    // Set-point: the actual-value group "ct"; RGB: the channel groups; thermostat: "rtc" + value;
+    // charging station: its status id (empty unless the group is a number from 1).
+    QString ct;
+    QString rgb[3];
+    QString rtcId;
+    QString chargerId;
+    qint64 pwrSid = 0;
+    std::vector<TPhotoIconRowItem> rowItems;
+    // A player node: its "udn" (raw option text first); empty for other nodes.
+    QString udn;
+};
+TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node);
+
 // What the routing calls on an icon.
 class IzarvoPhotoIconSink {
 public:
     virtual ~IzarvoPhotoIconSink() = default;
     virtual TzarvoPageComponent* iconNode() const = 0;
+    virtual const TPhotoRouteInfo& routeInfo() const = 0;
     virtual void setOnOff(bool on) = 0;
     virtual void setOnOff2(bool on, int nr) = 0;
     virtual void setDimTo(int v) = 0;
@@ -48,6 +93,8 @@ public:
 // What the routing needs of its page and the controller object.
 struct TPhotoRouteContext {
     QDateTime now;
+    // now as days (the form energy nodes keep their last fetch in); set by PhotoRouteContextAt.
+    double nowDays = 0;
     // The connector exists and a side has won the last race.
     bool connected = false;
     // The open full-screen player; unset: none open.
@@ -56,6 +103,9 @@ struct TPhotoRouteContext {
     std::function<void(TzarvoPageComponent* node, quint64 sid)> getPWRjson;
 };
 
+// A context at a time (now and nowDays).
+TPhotoRouteContext PhotoRouteContextAt(const QDateTime& now);
+
 // Decodes standard Base64 strictly; nothing for malformed text.
 std::optional<QByteArray> PhotoDecodeBase64(const QString& text);
 
@@ -63,6 +113,20 @@ std::optional<QByteArray> PhotoDecodeBase64(const QString& text);
 // so an icon removed from it meanwhile is skipped.
 void RoutePhotoValue(const QList<IzarvoPhotoIconSink*>& icons, const QString& id, const QString& value,
     int tag, const TPhotoRouteContext& ctx);
+
+// The same routing, by id: made once from the icons, it visits only the icons that may take an
+// id (energy elements and players take every id), in list order. The icons must outlive it.
+class TPhotoRouteIndex {
+public:
+    void build(const QList<IzarvoPhotoIconSink*>& icons);
+    void clear();
+    void route(const QString& id, const QString& value, int tag, const TPhotoRouteContext& ctx);
+
+private:
+    QList<IzarvoPhotoIconSink*> icons_;
+    QHash<QString, std::vector<int>> byId_;
+    std::vector<int> always_;
+};
 
 // One read of a poll: the group or id, and its tag.
 struct TPhotoRead {

@@ -96,9 +96,16 @@ void TRoundedImage::paintEvent(QPaintEvent*)
     if (bitmap_.isNull())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Fitted, keeping its proportions, centred.
-    QSizeF s = QSizeF(bitmap_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF r((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
-    p.drawImage(r, bitmap_);
+    // Fitted, keeping its proportions, centred; the scaled copy is kept for the next paints.
+    const QSizeF s = QSizeF(bitmap_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QSize whole(int(std::lround(s.width())), int(std::lround(s.height())));
+    if (whole.isEmpty())
+        return;
+    if (fitted_.size() != whole || fittedKey_ != bitmap_.cacheKey()) {
+        fitted_ = bitmap_.size() == whole
+            ? bitmap_
+            : bitmap_.scaled(whole, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        fittedKey_ = bitmap_.cacheKey();
+    }
+    p.drawImage(QPoint((width() - whole.width()) / 2, (height() - whole.height()) / 2), fitted_);
 }

@@ -38,5 +38,8 @@ private:
     QImage scaled_;
     QImage mask_;
     QImage maskedbmp_;
+    // The picture as painted, at its fitted size.
+    QImage fitted_;
+    qint64 fittedKey_ = 0;
     int maskBuilds_ = 0;
 };

@@ -61,6 +61,13 @@ struct FakeIcon : IzarvoPhotoIconSink {
     bool first = true;
 
     TzarvoPageComponent* iconNode() const override { return const_cast<TzarvoPageComponent*>(&node); }
+    // Read from the node at each call: the tests change nodes after making their icons.
+    const TPhotoRouteInfo& routeInfo() const override
+    {
+        info = PhotoRouteInfoFor(node);
+        return info;
+    }
+    mutable TPhotoRouteInfo info;
     void setOnOff(bool on) override { calls << QStringLiteral("onoff %1").arg(on); }
     void setOnOff2(bool on, int nr) override { calls << QStringLiteral("onoff2 %1 %2").arg(on).arg(nr); }
     void setDimTo(int v) override { calls << QStringLiteral("dim %1").arg(v); }
@@ -89,11 +96,16 @@ protected:
     {
         PageComponentHooks = {};
         PageComponentHooks.accountNr = [] { return 4; };
-        ctx.now = QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime);
+        setNow(QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime));
         ctx.connected = true;
         ctx.getPWRjson = [this](TzarvoPageComponent* n, quint64 sid) { pwr.push_back({n, sid}); };
     }
     void TearDown() override { PageComponentHooks = {}; }
+    void setNow(const QDateTime& t)
+    {
+        ctx.now = t;
+        ctx.nowDays = PhotoRouteContextAt(t).nowDays;
+    }
 
     // What a pushed status line does: tried with the tags 0, 1 and 2.
     void push(const QList<IzarvoPhotoIconSink*>& icons, const QString& id, const QString& value)
@@ -210,17 +222,17 @@ TEST_F(PhotoRouteTest, EnergyElementIsFetchedAtMostEveryHalfHourWhileConnected)
     ASSERT_EQ(pwr.size(), 1u);
     EXPECT_EQ(pwr[0].second, 42u);
     EXPECT_FALSE(el.first);
-    ctx.now = ctx.now.addSecs(60);
+    setNow(ctx.now.addSecs(60));
     push({&el}, QStringLiteral("9/9/9"), QStringLiteral("0"));
     EXPECT_EQ(pwr.size(), 1u);
-    ctx.now = ctx.now.addSecs(1800);
+    setNow(ctx.now.addSecs(1800));
     push({&el}, QStringLiteral("9/9/9"), QStringLiteral("0"));
     EXPECT_EQ(pwr.size(), 2u);
 
     // Once a fetch found no connection, every try fetches again.
     pwr.clear();
     ctx.connected = false;
-    ctx.now = ctx.now.addSecs(1801);
+    setNow(ctx.now.addSecs(1801));
     push({&el}, QStringLiteral("9/9/9"), QStringLiteral("0"));
     EXPECT_EQ(pwr.size(), 3u);
     EXPECT_TRUE(el.first);
@@ -257,6 +269,61 @@ TEST_F(PhotoRouteTest, SonosStatusReachesThePlayerDecodedAndTheCompactPlayerAsIt
     RoutePhotoValue({&s}, QStringLiteral("sonos-RINCON_2"), v, 0, ctx);
     EXPECT_EQ(player.size(), 1);
     EXPECT_EQ(s.calls.size(), 1);
+}
+
+TEST_F(PhotoRouteTest, IndexRoutesAsTheFullScanDoes)
+{
+    // Two identical sets of icons: one routed by scanning every icon, one through the index.
+    auto makeSet = [] {
+        std::vector<std::unique_ptr<FakeIcon>> v;
+        v.push_back(std::make_unique<FakeIcon>("switch", QStringLiteral("1/1/1")));
+        v.push_back(std::make_unique<FakeIcon>("dimmer", QStringLiteral("1/1/1")));
+        v.push_back(
+            std::make_unique<FakeIcon>("tempcontrol", QStringLiteral("1/1/2"), QStringLiteral("ct=1/1/1")));
+        v.push_back(
+            std::make_unique<FakeIcon>("rgb", QString(), QStringLiteral("RSt=1/1/1,GSt=1/1/2,BSt=1/1/3")));
+        v.push_back(std::make_unique<FakeIcon>("iconrow", QString(),
+            QStringLiteral("nroficons=2,icon0stat=1/1/3-eq-1-i,icon0icim=4-0-0,"
+                           "icon1stat=1/1/1-eq-0-i,icon1icim=5-0-0")));
+        v.push_back(std::make_unique<FakeIcon>("pwrelement", QStringLiteral("77")));
+        v.push_back(std::make_unique<FakeIcon>("sonos", QString(), QStringLiteral("udn=R1,compactplayer=1")));
+        v.back()->compact = true;
+        v.push_back(std::make_unique<FakeIcon>("flextext", QStringLiteral("1/1/3")));
+        v.push_back(std::make_unique<FakeIcon>("switch", QStringLiteral("1/1/3")));
+        return v;
+    };
+    const QString b64 = QString::fromLatin1(QByteArray("{}").toBase64());
+    const std::vector<std::tuple<QString, QString, int>> values
+        = {{"1/1/1", "1", 0}, {"1/1/1", "0", 1}, {"1/1/2", "7", 1}, {"1/1/3", "1", 2}, {"1/1/3", "1", 0},
+            {"x-R1-y", b64, 0}, {"9/9/9", "3", 0}, {"1/1/1", "0", 0}};
+    auto calls = [](const std::vector<std::unique_ptr<FakeIcon>>& v) {
+        QStringList all;
+        for (const auto& i : v)
+            all << i->calls.join(u';');
+        return all;
+    };
+    auto scanned = makeSet();
+    QList<IzarvoPhotoIconSink*> a;
+    for (auto& i : scanned)
+        a << i.get();
+    scanned[5]->node.setCurrentFValue(0);
+    for (const auto& [id, v, tag] : values)
+        RoutePhotoValue(a, id, v, tag, ctx);
+    const size_t scannedFetches = pwr.size();
+
+    auto indexed = makeSet();
+    QList<IzarvoPhotoIconSink*> b;
+    for (auto& i : indexed)
+        b << i.get();
+    indexed[5]->node.setCurrentFValue(0);
+    pwr.clear();
+    TPhotoRouteIndex index;
+    index.build(b);
+    for (const auto& [id, v, tag] : values)
+        index.route(id, v, tag, ctx);
+    EXPECT_EQ(calls(indexed), calls(scanned));
+    EXPECT_EQ(pwr.size(), scannedFetches);
+    EXPECT_FALSE(calls(indexed).join(QString()).isEmpty());
 }
 
 // --- polling ---
