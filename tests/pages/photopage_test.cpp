@@ -560,3 +560,40 @@ TEST_F(PhotoPageTest, FreedPageDetachesItsReads)
     layout.reset();
     EXPECT_EQ(r->sender, nullptr);
 }
+
+TEST_F(PhotoPageTest, RepliesOfThePagesReadsReachItsIcons)
+{
+    TzarvoPageComponent* sw = add("switch", "1/1/1");
+    TzarvoPageComponent* rgb = add("rgb", {}, QStringLiteral("RSt=3/1/1,GSt=3/1/2,BSt=3/1/3"));
+    PageComponentHooks.getValueForGroup
+        = [this](const QString& id, QObject* s, int tag) { mivo->getValueForGroup(id, s, tag); };
+    TzarvoPhotoPage* p = show();
+    con->sent.clear();
+    stack()->top()->RefreshValues(nullptr);
+    ASSERT_EQ(con->sent.size(), 1u);
+    TzarvoRequest* r = con->sent.back().req;
+    EXPECT_EQ(r->postcom, QStringLiteral("/iphone/mstatus"));
+    answer(r, 200, QStringLiteral("id: 1/1/1\r\nvalue: 1\r\nid: 3/1/2\r\nvalue: 99\r\n"));
+    EXPECT_TRUE(iconOf(p, sw)->onoff);
+    // The green channel's read carries tag 1, so the colour changes only there.
+    EXPECT_EQ(iconOf(p, rgb)->rgbg, 99);
+    EXPECT_EQ(iconOf(p, rgb)->rgbr, rgb->currentIValue());
+}
+
+TEST_F(PhotoPageTest, PlayerClosesWithItsPage)
+{
+    QPointer<FakePlayer> made;
+    MakeFullScreenPlayerHook
+        = [&](const TFullScreenPlayerRequest&, QWidget* parent) -> IzarvoFullScreenPlayer* {
+        made = new FakePlayer(parent);
+        return made.data();
+    };
+    TzarvoPageComponent* s = add("sonos", "1/1/1", QStringLiteral("udn=RINCON_5"));
+    TzarvoPhotoPage* p = show();
+    tap(p, s);
+    ASSERT_TRUE(made);
+    // A rebuilt controller makes a new page; the old page's player cannot stay behind.
+    stack()->top()->rescale();
+    EXPECT_TRUE(layout->FGpanel->isHidden());
+    EXPECT_TRUE(testutil::waitUntil([&] { return made.isNull(); }, 10000));
+}
