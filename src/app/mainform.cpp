@@ -566,6 +566,11 @@ void TMainForm::shutdown()
     appClosing = true;
     // Questions still waiting answer "no": nothing may wait on what is freed below.
     popupbgpanel_->cancelQuestions();
+    // 2. Pages are told they hide.
+    if (Mivo && Mivo->layout) {
+        if (auto* l = qobject_cast<TzarvoLayout*>(Mivo->layout->layoutObject()))
+            l->appWillClose();
+    }
     if (Mivo) {
         // 3.
         Mivo->setActive(false);
