@@ -25,14 +25,14 @@ page 1 @home extra=Image=IM001
   subpage value=14
 
 page 2 @floor_plan iex=1 extra=Image=IM999,IconID=300011,fgImageID=400001,poss=90
-  subpage @living_room value=4 raw=posx=260,posy=330
-  subpage @kitchen value=6 raw=posx=700,posy=300
-  subpage @bedroom value=8 raw=posx=720,posy=730
-  switch @ceiling_light status=43 send=1/3/0 raw=posx=200,posy=500
-  dimmer @spots status=1 send=0/0/8 raw=posx=620,posy=200
-  dimmer @dining_table status=3 send=0/0/3 raw=posx=820,posy=420
-  dimmer @wall_lights status=14 send=1/1/2 raw=posx=600,posy=820
-  switch @front_door_light status=40 send=0/4/0 raw=posx=450,posy=930
+  subpage @living_room value=4 raw=posx=260,posy=330,pfgicon0=102-0-0,pfgicon1=102-0-0
+  subpage @kitchen value=6 raw=posx=700,posy=300,pfgicon0=104-0-0,pfgicon1=104-0-0
+  subpage @bedroom value=8 raw=posx=720,posy=730,pfgicon0=105-0-0,pfgicon1=105-0-0
+  switch @ceiling_light status=43 send=1/3/0 raw=posx=200,posy=500,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @spots status=1 send=0/0/8 raw=posx=620,posy=200,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @dining_table status=3 send=0/0/3 raw=posx=820,posy=420,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @wall_lights status=14 send=1/1/2 raw=posx=600,posy=820,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @front_door_light status=40 send=0/4/0 raw=posx=450,posy=930,pfgicon0=1-0-0,pfgicon1=2-0-0
   tempc @room_temperature status=65 extra=decimals=1 raw=posx=380,posy=560
 
 page 3 @living_room extra=Image=IM101
@@ -54,11 +54,11 @@ page 3 @living_room extra=Image=IM101
   sendvalue @living_room_off send=4/0/4 value=1 extra="1.001IM113 left,confirm=1"
 
 page 4 @living_room_view iex=1 extra=Image=IM102,fgImageID=400011,poss=110
-  dimmer @spots_bookcase status=4 send=1/3/2 raw=posx=180,posy=300
-  dimmer @spots_fireplace status=2 send=1/3/7 raw=posx=520,posy=260
-  dimmer @coffee_table status=68 send=1/3/12 raw=posx=480,posy=700
-  switch @television status=22 send=1/3/30 raw=posx=800,posy=420
-  switch @curtains status=73 send=2/1/0 raw=posx=900,posy=180
+  dimmer @spots_bookcase status=4 send=1/3/2 raw=posx=180,posy=300,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @spots_fireplace status=2 send=1/3/7 raw=posx=520,posy=260,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @coffee_table status=68 send=1/3/12 raw=posx=480,posy=700,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @television status=22 send=1/3/30 raw=posx=800,posy=420,pfgicon0=21-0-0,pfgicon1=22-0-0
+  switch @curtains status=73 send=2/1/0 raw=posx=900,posy=180,pfgicon0=28-0-0,pfgicon1=27-0-0
   tempc @room_temperature status=65 extra=decimals=1 raw=posx=120,posy=850
 
 page 5 @kitchen extra=Image=IM103
@@ -78,11 +78,11 @@ page 5 @kitchen extra=Image=IM103
   sendvalue @kitchen_off send=4/0/5 value=1 extra="1.001IM113 left"
 
 page 6 @kitchen_view iex=1 extra=Image=IM104,fgImageID=400009,poss=110
-  dimmer @spots status=1 send=0/0/8 raw=posx=300,posy=200
-  dimmer @dining_table status=3 send=0/0/3 raw=posx=700,posy=560
-  dimmer @sink status=9 send=0/1/2 raw=posx=160,posy=600
-  switch @sockets status=75 send=0/0/16 raw=posx=420,posy=640
-  switch @coffee_machine status=33 send=0/0/11 raw=posx=880,posy=300
+  dimmer @spots status=1 send=0/0/8 raw=posx=300,posy=200,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @dining_table status=3 send=0/0/3 raw=posx=700,posy=560,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @sink status=9 send=0/1/2 raw=posx=160,posy=600,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @sockets status=75 send=0/0/16 raw=posx=420,posy=640,pfgicon0=7-0-0,pfgicon1=6-0-0
+  switch @coffee_machine status=33 send=0/0/11 raw=posx=880,posy=300,pfgicon0=7-0-0,pfgicon1=6-0-0
 
 page 7 @bedroom extra=Image=IM105
   dimmer @wall_lights status=14 send=1/1/2
@@ -96,10 +96,10 @@ page 7 @bedroom extra=Image=IM105
   sendvalue @bedroom_off send=4/0/6 value=1 extra="1.001IM113 left"
 
 page 8 @bedroom_view iex=1 extra=Image=IM106,fgImageID=400007,poss=110
-  dimmer @wall_lights status=14 send=1/1/2 raw=posx=250,posy=280
-  dimmer @closet_lights status=15 send=1/1/7 raw=posx=850,posy=260
-  switch @colour_wall status=38 send=1/1/0 raw=posx=560,posy=150
-  switch @ceiling_fan status=37 send=1/1/5 raw=posx=540,posy=620
+  dimmer @wall_lights status=14 send=1/1/2 raw=posx=250,posy=280,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @closet_lights status=15 send=1/1/7 raw=posx=850,posy=260,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @colour_wall status=38 send=1/1/0 raw=posx=560,posy=150,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @ceiling_fan status=37 send=1/1/5 raw=posx=540,posy=620,pfgicon0=29-0-0,pfgicon1=30-0-0
 
 page 9 @bathroom extra=Image=IM107
   dimmer @ceiling_light status=17 send=1/2/2

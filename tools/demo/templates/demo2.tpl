@@ -23,15 +23,15 @@ page 1 @office extra=Image=IM020
   subpage value=13
 
 page 2 @office_floor_plan iex=1 extra=Image=IM021,fgImageID=400016,poss=80
-  subpage @reception value=3 raw=posx=120,posy=820
-  subpage @open_office value=4 raw=posx=420,posy=300
-  subpage @meeting_room value=5 raw=posx=820,posy=260
-  subpage @directors_office value=6 raw=posx=820,posy=720
-  dimmer @reception_lights status=10 send=0/4/2 raw=posx=200,posy=650
-  dimmer @desk_group_a status=1 send=0/0/8 raw=posx=320,posy=180
-  dimmer @desk_group_b status=3 send=0/0/3 raw=posx=520,posy=180
-  dimmer @meeting_spots status=4 send=1/3/2 raw=posx=720,posy=150
-  switch @projector status=22 send=1/3/30 raw=posx=920,posy=380
+  subpage @reception value=3 raw=posx=120,posy=820,pfgicon0=120-0-0,pfgicon1=120-0-0
+  subpage @open_office value=4 raw=posx=420,posy=300,pfgicon0=122-0-0,pfgicon1=122-0-0
+  subpage @meeting_room value=5 raw=posx=820,posy=260,pfgicon0=124-0-0,pfgicon1=124-0-0
+  subpage @directors_office value=6 raw=posx=820,posy=720,pfgicon0=122-0-0,pfgicon1=122-0-0
+  dimmer @reception_lights status=10 send=0/4/2 raw=posx=200,posy=650,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @desk_group_a status=1 send=0/0/8 raw=posx=320,posy=180,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @desk_group_b status=3 send=0/0/3 raw=posx=520,posy=180,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @meeting_spots status=4 send=1/3/2 raw=posx=720,posy=150,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @projector status=22 send=1/3/30 raw=posx=920,posy=380,pfgicon0=21-0-0,pfgicon1=22-0-0
   tempc @room_temperature status=65 extra=decimals=1 raw=posx=480,posy=560
 
 page 3 @reception extra=Image=IM022
