@@ -107,7 +107,7 @@ private:
             if (p)
                 rootSection->addChildComponent(p.release());
         pages.clear();
-        initTree(root.get());
+        root->InitTree();
         if (opts.demo > 0 && start) {
             TzarvoPageComponent* section = start->getSection(0);
             auto* stop = new TzarvoPageComponent(section);
@@ -438,27 +438,6 @@ private:
                 cell->extraraw = cell->extraraw + QLatin1Char(',') + to->extraraw;
                 cell->Name = to->Name;
             }
-        }
-    }
-
-    // Children before their parent, as the cache reader does.
-    static void initTree(TzarvoPageComponent* root)
-    {
-        struct Item {
-            TzarvoPageComponent* node;
-            qsizetype next;
-        };
-        std::vector<Item> stack {{root, 0}};
-        while (!stack.empty()) {
-            Item& top = stack.back();
-            if (top.next < top.node->childeren.size()) {
-                TzarvoPageComponent* c = top.node->childeren[top.next++];
-                if (top.node->ownsChild(c))
-                    stack.push_back({c, 0});
-                continue;
-            }
-            top.node->Init();
-            stack.pop_back();
         }
     }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 TzarvoTreeHooks PageComponentHooks;
 
@@ -124,19 +125,46 @@ double DateTimeToDays(const QDateTime& t)
 }
 
 TzarvoPageComponent::TzarvoPageComponent(QObject* owner)
-    : QObject(owner)
 {
+    if (!owner)
+        return;
+    if (auto* node = qobject_cast<TzarvoPageComponent*>(owner)) {
+        owner_ = node;
+        node->owned_.append(this);
+    } else {
+        setParent(owner);
+    }
 }
 
 TzarvoPageComponent::~TzarvoPageComponent()
 {
-    // Owned children go first, front to back. Referenced ones belong to another node and may be
-    // gone already, so ownership is looked up among the Qt children, never through the child.
+    if (owner_) {
+        // Freed on its own (a discarded reference record): the owner forgets it.
+        QList<TzarvoPageComponent*>& list = owner_->owned_;
+        for (qsizetype i = list.size() - 1; i >= 0; --i)
+            if (list[i] == this) {
+                list.remove(i);
+                break;
+            }
+    }
+    // Owned children go first, front to back, then owned nodes that are not in the list.
+    // Referenced ones belong to another node and may be gone already, so ownership is looked up in
+    // the own list, never through the child.
     const QList<TzarvoPageComponent*> kids = std::exchange(childeren, {});
-    const QObjectList& own = children();
-    QSet<const QObject*> owned(own.cbegin(), own.cend());
+    const QList<TzarvoPageComponent*> own = std::exchange(owned_, {});
+    for (TzarvoPageComponent* c : own)
+        c->owner_ = nullptr;
+    if (kids == own) {
+        for (TzarvoPageComponent* c : own)
+            delete c;
+        return;
+    }
+    QSet<const TzarvoPageComponent*> left(own.cbegin(), own.cend());
     for (TzarvoPageComponent* c : kids)
-        if (owned.remove(c)) // a node listed twice under the same parent is freed once
+        if (left.remove(c)) // a node listed twice under the same parent is freed once
+            delete c;
+    for (TzarvoPageComponent* c : own)
+        if (left.contains(c))
             delete c;
 }
 
@@ -215,14 +243,76 @@ void TzarvoPageComponent::addChildComponent(TzarvoPageComponent* pc)
         return;
     // A node of this branch is added as a reference only: adopting it would make it own itself.
     bool ancestor = false;
-    for (const QObject* o = this; o && !ancestor; o = o->parent())
+    for (const TzarvoPageComponent* o = this; o && !ancestor; o = o->owner_)
         ancestor = o == pc;
-    if (!pc->parent() && !ancestor)
-        pc->setParent(this);
+    if (!pc->owner_ && !pc->parent() && !ancestor) {
+        pc->owner_ = this;
+        owned_.append(pc);
+    }
     childeren.append(pc);
 }
 
+// Loading a tree sets ".I1" and ".F1" of every node's value key to "0". Within one load the writes
+// of a key after its first change nothing, so each key is written once, in first-seen order, when
+// the load ends, also when it ends with an error.
+class TzarvoPageComponent::ZeroWrites {
+public:
+    ZeroWrites()
+        : account(accountNr())
+    {
+    }
+    ZeroWrites(const ZeroWrites&) = delete;
+    ZeroWrites& operator=(const ZeroWrites&) = delete;
+    ~ZeroWrites()
+    {
+        static const QString zero = QStringLiteral("0");
+        const QString prefix = QString::number(account) + QLatin1Char('.');
+        for (const QString& key : std::as_const(order)) {
+            SetStatusValue(prefix + key + QLatin1String(".I1"), zero);
+            SetStatusValue(prefix + key + QLatin1String(".F1"), zero);
+        }
+    }
+    void add(const QString& key)
+    {
+        const qsizetype before = seen.size();
+        seen.insert(key);
+        if (seen.size() != before)
+            order.append(key);
+    }
+
+private:
+    int account;
+    QSet<QString> seen;
+    QList<QString> order;
+};
+
 void TzarvoPageComponent::Init()
+{
+    init(nullptr);
+}
+
+void TzarvoPageComponent::InitTree()
+{
+    ZeroWrites zeros;
+    struct Item {
+        TzarvoPageComponent* node;
+        qsizetype next;
+    };
+    std::vector<Item> stack {{this, 0}};
+    while (!stack.empty()) {
+        Item& top = stack.back();
+        if (top.next < top.node->childeren.size()) {
+            TzarvoPageComponent* c = top.node->childeren[top.next++];
+            if (top.node->ownsChild(c))
+                stack.push_back({c, 0});
+            continue;
+        }
+        top.node->init(&zeros);
+        stack.pop_back();
+    }
+}
+
+void TzarvoPageComponent::init(ZeroWrites* zeros)
 {
     linked = false;
     bgColorSet = fgColorSet = spColorSet = bgBarColorSet = fgBarColorSet = false;
@@ -232,10 +322,12 @@ void TzarvoPageComponent::Init()
     bottomOfGroup = false;
     inPhotoPage = false;
     // currentIValue := 0 and currentFValue := 0, both stored as "0".
-    static const QString zero = QStringLiteral("0");
-    const QString key = QString::number(accountNr()) + QLatin1Char('.') + valueKey();
-    SetStatusValue(key + QLatin1String(".I1"), zero);
-    SetStatusValue(key + QLatin1String(".F1"), zero);
+    if (zeros) {
+        zeros->add(valueKey());
+    } else {
+        ZeroWrites one;
+        one.add(valueKey());
+    }
     if (cType == QLatin1String("camera")) {
         double ratio = 0;
         bool found = false;
@@ -830,7 +922,7 @@ public:
         }
         if (readRecord(root, name, 0))
             throw ZarvoReadError("Invalid component file: the root is a reference");
-        root->Init();
+        root->init(&zeros);
     }
 
 private:
@@ -874,13 +966,14 @@ private:
             }
         }
         r.ReadListEnd();
-        node->Init();
+        node->init(&zeros);
         return nullptr;
     }
 
     TValueReader r;
     int version = 1;
     QList<TzarvoPageComponent*> done;
+    TzarvoPageComponent::ZeroWrites zeros;
 };
 
 void TzarvoPageComponent::LoadFromBytes(const QByteArray& values)

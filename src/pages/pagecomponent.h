@@ -1,7 +1,7 @@
 #pragma once
 // A node of the configuration tree: pages, their sections and their cells. Nodes own their
-// children through the Qt parent; a child taken over from a cache reference stays owned where it
-// was first read.
+// children (not through the Qt parent: a large tree would pay a child event per node); a child
+// taken over from a cache reference stays owned where it was first read.
 #include "base/types.h"
 
 #include <QByteArray>
@@ -49,7 +49,7 @@ public:
     QString extra;
     QString extraraw;
     qint32 iex = 0;
-    // Child nodes in order. A child whose Qt parent is this node is owned by it; any other is a
+    // Child nodes in order. A child this node owns (ownsChild) is freed with it; any other is a
     // reference to a node owned elsewhere in the tree.
     QList<TzarvoPageComponent*> childeren;
     bool bgColorSet = false;
@@ -95,14 +95,19 @@ public:
     // The value-store name of a current value, e.g. "2.1/2/3.F1".
     QString statusName(const char* suffix) const;
 
-    // Appends pc; a node without a Qt parent becomes owned by this one, unless it is this node or
-    // one of its ancestors (then it is a reference).
+    // Appends pc; a node without an owner (node or Qt parent) becomes owned by this one, unless it
+    // is this node or one of its ancestors (then it is a reference).
     void addChildComponent(TzarvoPageComponent* pc);
-    bool ownsChild(const TzarvoPageComponent* pc) const { return pc && pc->parent() == this; }
+    bool ownsChild(const TzarvoPageComponent* pc) const { return pc && pc->owner_ == this; }
+    // The node that owns this one; none for a root or a node owned by another kind of object.
+    TzarvoPageComponent* ownerNode() const { return owner_; }
 
     // Prepares the node after its texts were set. Throws ZarvoReadError for an option that must
     // be an integer and is not.
     void Init();
+    // Init on every node of the subtree this node owns, children before their parent, as a load
+    // does. The store sees the same zero writes, in the same order, as from Init node by node.
+    void InitTree();
     void initVisEn();
     void fillColors();
 
@@ -141,6 +146,9 @@ public:
 
 private:
     friend class TzarvoComponentReader;
+    // The zero current values of a whole load, each value key written once at the end.
+    class ZeroWrites;
+    void init(ZeroWrites* zeros);
     QString valueKey() const;
     bool conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag);
     void refreshValues(int d, QList<const TzarvoPageComponent*>& path);
@@ -150,6 +158,10 @@ private:
     bool findPath(int pageNr, int curdep, int maxdep, QList<TzarvoPageComponent*>& out,
         QList<const TzarvoPageComponent*>& path);
     void grouping(QList<const TzarvoPageComponent*>& path);
+
+    TzarvoPageComponent* owner_ = nullptr;
+    // What this node frees with itself, in the order it came to own them.
+    QList<TzarvoPageComponent*> owned_;
 };
 
 // The TDateTime of the original runtime (days since 1899-12-30, local time), as kept in

@@ -1,5 +1,7 @@
 #include "base/folders.h"
+#include "base/modulestate.h"
 #include "base/typedvalue.h"
+#include "base/valuestore.h"
 #include "base/zlibstream.h"
 #include "pages/pagecomponent.h"
 
@@ -7,9 +9,11 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -95,7 +99,101 @@ protected:
     void SetUp() override { PageComponentHooks = {}; }
 };
 
+// The value-store file after f ran on a store that held only the lines of start.
+QByteArray storeAfter(const QByteArray& start, const std::function<void()>& f)
+{
+    QTemporaryDir dir;
+    const QString saved = DataFolder;
+    DataFolder = dir.path() + QStringLiteral("/");
+    QFile file(DataFolder + QStringLiteral("status.zlf"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(start);
+    file.close();
+    LoadStatusCache();
+    f();
+    SaveStatusCache();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray lines = file.readAll();
+    file.close();
+    DataFolder = saved;
+    LoadStatusCache();
+    return lines;
+}
+
+// Init on every owned node, children before their parent, one node at a time.
+void initNodeByNode(TzarvoPageComponent* n)
+{
+    for (TzarvoPageComponent* c : std::as_const(n->childeren))
+        if (n->ownsChild(c))
+            initNodeByNode(c);
+    n->Init();
+}
+
+// Shared value keys, keys that differ only in case, an "RSt" key, empty keys and lines already
+// in the store; with badPage the second page holds a colour option that is no number.
+std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage)
+{
+    std::unique_ptr<TzarvoPageComponent> root(node(nullptr, QStringLiteral("base"), "page", "", "", "-1"));
+    TzarvoPageComponent* s = node(root.get(), {}, "section");
+    TzarvoPageComponent* p1 = node(s, QStringLiteral("One"), "page", "", "", "1");
+    TzarvoPageComponent* s1 = node(p1, {}, "section");
+    node(s1, QStringLiteral("a"), "switch", "1/1/1");
+    node(s1, QStringLiteral("b"), "dimmer", "A/b");
+    node(s1, QStringLiteral("c"), "switch", "0", "", "", QStringLiteral("RSt=12"));
+    node(s1, QStringLiteral("d"), "switch", "1/1/1");
+    node(s1, QStringLiteral("e"), "switch", "a/B");
+    TzarvoPageComponent* p2 = node(
+        s, QStringLiteral("Two"), "page", "", "", "2", badPage ? QStringLiteral("bgColorR=x") : QString());
+    TzarvoPageComponent* s2 = node(p2, {}, "section");
+    node(s2, QStringLiteral("f"), "tempc", "0");
+    node(s2, QStringLiteral("g"), "switch", "2/2/2");
+    node(s, QStringLiteral("Three"), "page", "7/7/7", "", "3");
+    return root;
+}
+
 } // namespace
+
+TEST_F(ComponentCache, LoadsZeroCurrentValuesAsInitNodeByNode)
+{
+    PageComponentHooks.accountNr = [] { return 5; };
+    const QByteArray start = "5.1/1/1.F1=3.5\r\n5.a/b.I1=7\r\n5.x.I2=4\r\n6.1/1/1.I1=9\r\n";
+    for (bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "failing load" : "whole load");
+        const QByteArray bytes = zeroTree(bad)->SaveToBytes();
+        const QByteArray expected = storeAfter(start, [&] {
+            auto tree = zeroTree(bad);
+            try {
+                initNodeByNode(tree.get());
+                tree->Init(); // the cache reader ends with the root once more
+            } catch (const ZarvoReadError&) {
+            }
+        });
+        // Sanity of the node-by-node reference: lines in place keep their place and spelling.
+        EXPECT_TRUE(expected.startsWith("5.1/1/1.F1=0\r\n5.a/b.I1=0\r\n5.x.I2=4\r\n6.1/1/1.I1=9\r\n"))
+            << expected.toStdString();
+        EXPECT_EQ(expected.contains("5.7/7/7.I1=0"), !bad);
+        const QByteArray read = storeAfter(start, [&] {
+            TzarvoPageComponent root;
+            try {
+                root.LoadFromBytes(bytes);
+                EXPECT_FALSE(bad);
+            } catch (const ZarvoReadError&) {
+                EXPECT_TRUE(bad);
+            }
+        });
+        EXPECT_EQ(read, expected);
+        const QByteArray parsed = storeAfter(start, [&] {
+            auto tree = zeroTree(bad);
+            try {
+                tree->InitTree(); // the root's second Init above adds no line
+                EXPECT_FALSE(bad);
+            } catch (const ZarvoReadError&) {
+                EXPECT_TRUE(bad);
+            }
+        });
+        EXPECT_EQ(parsed, expected);
+    }
+}
 
 TEST_F(ComponentCache, WriterMatchesFreePascalGolden)
 {

@@ -575,3 +575,40 @@ TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
     root.reset();
     EXPECT_TRUE(watch.isNull());
 }
+
+TEST_F(TreeTest, OwnershipFreesEachOwnedNodeOnce)
+{
+    QObject holder;
+    auto* foreign = new TzarvoPageComponent(&holder); // owned by another kind of object
+    QPointer<TzarvoPageComponent> watchForeign = foreign;
+    QPointer<TzarvoPageComponent> unlisted, listedTwice, adopted;
+    {
+        TzarvoPageComponent root;
+        unlisted = new TzarvoPageComponent(&root); // owned but never listed
+        EXPECT_TRUE(root.ownsChild(unlisted));
+        EXPECT_EQ(unlisted->ownerNode(), &root);
+        EXPECT_TRUE(root.childeren.isEmpty());
+        listedTwice = new TzarvoPageComponent(&root);
+        root.addChildComponent(listedTwice);
+        root.addChildComponent(listedTwice);
+        EXPECT_EQ(root.childeren.size(), 2);
+        // Freed on their own: the owner forgets them and does not free them again.
+        delete new TzarvoPageComponent(&root);
+        auto* alone = new TzarvoPageComponent(&root);
+        root.addChildComponent(alone);
+        root.childeren.removeOne(alone);
+        delete alone;
+        adopted = new TzarvoPageComponent;
+        root.addChildComponent(adopted);
+        EXPECT_TRUE(root.ownsChild(adopted));
+        root.addChildComponent(foreign); // a node with a Qt owner joins as a reference
+        EXPECT_FALSE(root.ownsChild(foreign));
+        EXPECT_EQ(foreign->parent(), &holder);
+    }
+    EXPECT_TRUE(unlisted.isNull());
+    EXPECT_TRUE(listedTwice.isNull());
+    EXPECT_TRUE(adopted.isNull());
+    EXPECT_FALSE(watchForeign.isNull());
+    delete foreign;
+    EXPECT_TRUE(holder.children().isEmpty());
+}
