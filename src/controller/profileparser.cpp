@@ -25,10 +25,28 @@ bool is(const pugi::xml_node& n, const char* name)
     return std::strcmp(n.name(), name) == 0;
 }
 
+QString utf8Text(const char* t)
+{
+    // Mostly ASCII: widened in one pass, and decoded again only when a byte was not ASCII.
+    const size_t n = std::strlen(t);
+    if (n == 0)
+        return QString();
+    QString s(qsizetype(n), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    quint8 high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const quint8 c = quint8(t[i]);
+        high |= c;
+        d[i] = c;
+    }
+    if (high & 0x80)
+        return QString::fromUtf8(t, qsizetype(n));
+    return s;
+}
+
 QString textOf(const pugi::xml_node& n)
 {
-    const char* t = n.text().get();
-    return *t ? QString::fromUtf8(t) : QString();
+    return utf8Text(n.text().get());
 }
 
 qint32 intOf(const pugi::xml_node& n)
@@ -80,9 +98,11 @@ private:
     void parse(const QByteArray& xml, TProfileParseResult& res)
     {
         {
-            // The document goes as soon as it is read: the tree is built from copies.
+            // The document goes as soon as it is read: the tree is built from copies. An element's
+            // first text is kept in the element itself: the same texts with half the nodes.
             pugi::xml_document doc;
-            const pugi::xml_parse_result pr = doc.load_buffer(xml.constData(), size_t(xml.size()));
+            const pugi::xml_parse_result pr = doc.load_buffer(
+                xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_embed_pcdata);
             if (!pr)
                 throw ZarvoReadError(QStringLiteral("The configuration is no valid XML (%1 at offset %2)")
                                          .arg(QString::fromUtf8(pr.description()))
@@ -126,25 +146,29 @@ private:
             res.images = std::move(images);
     }
 
-    // Every element in document order, each before its children.
-    void walk(const pugi::xml_document& doc)
+    // Every element below top in document order, each before its children.
+    void walk(const pugi::xml_node& top)
     {
-        pugi::xml_node n = doc.first_child();
+        pugi::xml_node n = top.first_child();
         while (n) {
-            if (n.type() == pugi::node_element)
-                element(n);
-            if (n.first_child()) {
-                n = n.first_child();
-                continue;
+            const bool descend = n.type() != pugi::node_element || element(n);
+            if (descend) {
+                if (pugi::xml_node c = n.first_child()) {
+                    n = c;
+                    continue;
+                }
             }
-            while (n && !n.next_sibling())
+            while (!n.next_sibling()) {
                 n = n.parent();
-            if (n)
-                n = n.next_sibling();
+                if (!n || n == top)
+                    return;
+            }
+            n = n.next_sibling();
         }
     }
 
-    void element(const pugi::xml_node& n)
+    // Handles one element; false when it walked the elements below it itself.
+    bool element(const pugi::xml_node& n)
     {
         const char* name = n.name();
         switch (name[0]) {
@@ -154,7 +178,7 @@ private:
             break;
         case 'c':
             if (is(n, "component"))
-                component(n);
+                return component(n);
             break;
         case 'd':
             if (is(n, "disablepwr"))
@@ -193,6 +217,7 @@ private:
         default:
             break;
         }
+        return true;
     }
 
     void alert(const pugi::xml_node& n)
@@ -311,59 +336,100 @@ private:
         return f;
     }
 
-    void component(const pugi::xml_node& n)
+    // Places one component. Its children are walked here, after it is placed, and only when one
+    // of them could be an element of interest: a name that is no component field, or content
+    // below it.
+    bool component(const pugi::xml_node& n)
     {
         int page = 0;
         int order = 0;
         int iex = 0;
+        bool walkChildren = false;
         QString type, desc, statusgroup, sendgroup, value, extra, rawextra;
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
+            if (c.first_child())
+                walkChildren = true;
             const char* name = c.name();
+            bool field = true;
             switch (name[0]) {
             case 'p':
                 if (is(c, "page"))
                     page = intOf(c);
+                else
+                    field = false;
                 break;
             case 'o':
                 if (is(c, "order"))
                     order = intOf(c);
+                else
+                    field = false;
                 break;
             case 't':
-                if (is(c, "type"))
-                    type = TzarvoPageComponent::sharedTypeName(textOf(c));
+                if (is(c, "type")) {
+                    const char* t = c.text().get();
+                    const QString* known = TzarvoPageComponent::knownTypeName(QByteArrayView(t));
+                    type = known ? *known : utf8Text(t);
+                } else {
+                    field = false;
+                }
                 break;
             case 'd':
                 if (is(c, "desc"))
                     desc = textOf(c);
+                else
+                    field = false;
                 break;
             case 's':
                 if (is(c, "statusgroup"))
                     statusgroup = textOf(c);
                 else if (is(c, "sendgroup"))
                     sendgroup = textOf(c);
+                else
+                    field = false;
                 break;
             case 'v':
                 if (is(c, "value"))
                     value = textOf(c);
+                else
+                    field = false;
                 break;
             case 'e':
                 if (is(c, "extra"))
                     extra = textOf(c);
+                else
+                    field = false;
                 break;
             case 'r':
                 if (is(c, "rawextra"))
                     rawextra = textOf(c);
+                else
+                    field = false;
                 break;
             case 'i':
                 if (is(c, "iex"))
                     iex = intOf(c);
+                else
+                    field = false;
                 break;
             default:
+                field = false;
                 break;
             }
+            if (!field)
+                walkChildren = true;
         }
+        place(page, order, iex, type, desc, statusgroup, sendgroup, value, extra, rawextra);
+        if (walkChildren)
+            walk(n);
+        return false;
+    }
+
+    void place(int page, int order, int iex, const QString& type, const QString& desc,
+        const QString& statusgroup, const QString& sendgroup, const QString& value, const QString& extra,
+        const QString& rawextra)
+    {
         if (page <= 0 || order <= 0 || type.isEmpty())
             return;
         if (page > kMaxProfilePages)

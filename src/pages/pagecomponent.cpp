@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -435,7 +437,15 @@ void TzarvoPageComponent::initVisEn()
         = {QStringLiteral("en"), QStringLiteral("vis"), QStringLiteral("encid"), QStringLiteral("viscid")};
     // Every key holds "en" or "vis"; most option texts hold neither.
     auto mayHold = [](const QString& t) {
-        return t.contains(QLatin1String("en")) || t.contains(QLatin1String("vis"));
+        const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
+        const qsizetype n = t.size();
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            if (p[i] == u'e' && p[i + 1] == u'n')
+                return true;
+            if (p[i] == u'v' && p[i + 1] == u'i' && i + 2 < n && p[i + 2] == u's')
+                return true;
+        }
+        return false;
     };
     if (!mayHold(extraraw) && !mayHold(extra))
         return;
@@ -491,34 +501,62 @@ bool TzarvoPageComponent::isSpacer() const
 
 namespace {
 
-const QSet<QString>& cellTypes()
+// The cell types, "section" and "linkedpage": every type a tree repeats.
+constexpr const char* kKnownTypes[] = {"emptystartup", "switch", "dimmer", "page", "subpage", "sendvalue",
+    "tempc", "inten", "wind", "press", "humid", "tempcontrol", "rgb", "camera", "time", "freevalue",
+    "freecontrol", "flextext", "iconrow", "text", "sonos", "rtc", "url", "graph", "groupheader", "albumcover",
+    "staticimage", "weatherinfo", "ocppcharger", "pwrelement", "section", "linkedpage"};
+constexpr int kCellTypeCount = 30;
+
+struct KnownTypes {
+    QString names[std::size(kKnownTypes)];
+    QSet<QString> cells;
+    // Indexes into names by length, for the lookup from bytes.
+    QList<int> byLength[16];
+
+    KnownTypes()
+    {
+        for (size_t i = 0; i < std::size(kKnownTypes); ++i) {
+            names[i] = QString::fromLatin1(kKnownTypes[i]);
+            if (i < kCellTypeCount)
+                cells.insert(names[i]);
+            byLength[std::strlen(kKnownTypes[i])].append(int(i));
+        }
+    }
+};
+
+const KnownTypes& knownTypes()
 {
-    static const QSet<QString> types = {QStringLiteral("emptystartup"), QStringLiteral("switch"),
-        QStringLiteral("dimmer"), QStringLiteral("page"), QStringLiteral("subpage"),
-        QStringLiteral("sendvalue"), QStringLiteral("tempc"), QStringLiteral("inten"), QStringLiteral("wind"),
-        QStringLiteral("press"), QStringLiteral("humid"), QStringLiteral("tempcontrol"),
-        QStringLiteral("rgb"), QStringLiteral("camera"), QStringLiteral("time"), QStringLiteral("freevalue"),
-        QStringLiteral("freecontrol"), QStringLiteral("flextext"), QStringLiteral("iconrow"),
-        QStringLiteral("text"), QStringLiteral("sonos"), QStringLiteral("rtc"), QStringLiteral("url"),
-        QStringLiteral("graph"), QStringLiteral("groupheader"), QStringLiteral("albumcover"),
-        QStringLiteral("staticimage"), QStringLiteral("weatherinfo"), QStringLiteral("ocppcharger"),
-        QStringLiteral("pwrelement")};
-    return types;
+    static const KnownTypes k;
+    return k;
 }
 
 } // namespace
 
 bool TzarvoPageComponent::isCellType(const QString& t)
 {
-    return cellTypes().contains(t);
+    return knownTypes().cells.contains(t);
 }
 
 QString TzarvoPageComponent::sharedTypeName(const QString& t)
 {
-    if (t == kSection)
-        return kSection;
-    const auto it = cellTypes().constFind(t);
-    return it != cellTypes().constEnd() ? *it : t;
+    const KnownTypes& k = knownTypes();
+    if (t.size() < qsizetype(std::size(k.byLength)))
+        for (int i : k.byLength[t.size()])
+            if (k.names[i] == t)
+                return k.names[i];
+    return t;
+}
+
+const QString* TzarvoPageComponent::knownTypeName(QByteArrayView t)
+{
+    const KnownTypes& k = knownTypes();
+    if (t.size() >= qsizetype(std::size(k.byLength)))
+        return nullptr;
+    for (int i : k.byLength[t.size()])
+        if (std::memcmp(kKnownTypes[i], t.data(), size_t(t.size())) == 0)
+            return &k.names[i];
+    return nullptr;
 }
 
 int TzarvoPageComponent::getNumberOfSections() const

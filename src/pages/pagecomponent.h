@@ -5,6 +5,7 @@
 #include "base/types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -119,6 +120,8 @@ public:
     static bool isCellType(const QString& t);
     // One shared copy of a known component type: trees repeat them thousands of times.
     static QString sharedTypeName(const QString& t);
+    // The shared copy of the known type whose UTF-8 text is t; none for any other text.
+    static const QString* knownTypeName(QByteArrayView t);
 
     int getNumberOfSections() const;
     TzarvoPageComponent* getSection(int secnr) const;

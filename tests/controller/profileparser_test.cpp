@@ -383,3 +383,60 @@ TEST_F(ProfileParser, ParsedNodesStartWithFreshCurrentValues)
     EXPECT_EQ(GetStatusValue(QStringLiteral("9.4/4/4.I1")), QStringLiteral("0"));
     EXPECT_EQ(GetStatusValue(QStringLiteral("9.4/4/4.I2")), QStringLiteral("13"));
 }
+
+TEST_F(ProfileParser, TextsAsTheDocumentHoldsThem)
+{
+    const struct {
+        const char* xml;
+        const char* text;
+    } cases[] = {
+        {"Caf&#233; &amp; Bar", "Caf\xc3\xa9 & Bar"},
+        {"K\xc3\xbc"
+         "che \xe2\x82\xac",
+            "K\xc3\xbc"
+            "che \xe2\x82\xac"},
+        {"<![CDATA[a<b]]>", "a<b"},
+        {"  spaced  ", "  spaced  "},
+        {"   ", ""},
+        {"ab<!--note-->cd", "ab"}, // the first text only
+        {"<b>bold</b>tail", "tail"},
+        {"line1\r\nline2", "line1\nline2"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const auto r = parseProfileXML(profile({{1, 1, "page", "P"}, {1, 2, "switch", c.xml}}));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(page(r, "1")->getSection(0)->getCell(0)->Name, QString::fromUtf8(c.text));
+    }
+    // A type is compared as the text it holds, whatever its spelling in the document.
+    const auto r = parseProfileXML(profile({{1, 1, "page", "P"}, {1, 2, "sw&#105;tch", "A"},
+        {1, 3, "<![CDATA[dimmer]]>", "B"}, {1, 4, "Schalter\xc3\xa4", "C"}}));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const TzarvoPageComponent* section = page(r, "1")->getSection(0);
+    EXPECT_EQ(
+        names(section), (QStringList {"switch:A", "dimmer:B", QString::fromUtf8("Schalter\xc3\xa4:C")}));
+    EXPECT_EQ(section->getNumberOfCells(), 2);
+}
+
+TEST_F(ProfileParser, ElementsInsideAComponentCountAfterIt)
+{
+    // Elements of interest inside a component's children are read where they stand, after the
+    // component itself is placed.
+    const QByteArray xml = "<profile>" + kFrame
+        + "<startpage>1</startpage>"
+          "<component><page>1</page><order>1</order><type>page</type><desc>P</desc></component>"
+          "<component><page>1</page><order>2</order><type>switch</type><desc>Outer</desc>"
+          "<extra>x=1<md5>inside</md5></extra>"
+          "<note><component><page>1</page><order>3</order><type>dimmer</type><desc>Inner</desc>"
+          "</component></note><returnpage>4</returnpage></component>"
+          "<component><page>1</page><order>4</order><type>text</type><desc>After</desc></component>"
+          "</profile>";
+    const auto r = parseProfileXML(xml);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const TzarvoPageComponent* section = page(r, "1")->getSection(0);
+    EXPECT_EQ(names(section), (QStringList {"switch:Outer", "dimmer:Inner", "text:After"}));
+    EXPECT_EQ(section->getCell(0)->extra, QStringLiteral("x=1"));
+    EXPECT_EQ(r.settings.md5, QStringLiteral("inside"));
+    EXPECT_EQ(r.settings.returnpage, 4);
+}
