@@ -245,6 +245,11 @@ void TValueReader::ReadListEnd()
 
 qint32 StrToIntOrThrow(const QString& s)
 {
+    return StrToIntOrThrow(QStringView(s));
+}
+
+qint32 StrToIntOrThrow(QStringView s)
+{
     bool ok = false;
     const qint32 v = s.trimmed().toInt(&ok, 10);
     if (!ok)

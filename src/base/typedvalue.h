@@ -79,6 +79,7 @@ private:
 // A decimal integer as the readers of cache files and profiles need it: an optional sign and
 // digits, blanks around allowed. Throws ZarvoReadError ("'x' is not a valid integer value").
 qint32 StrToIntOrThrow(const QString& s);
+qint32 StrToIntOrThrow(QStringView s);
 
 // Whole cache files. The inflated size is capped so that a damaged file cannot ask for a huge
 // allocation.

@@ -6,6 +6,7 @@
 #include "pages/alerts.h"
 #include "pages/framedata.h"
 #include "pages/pagecomponent.h"
+#include "pages/textpool.h"
 
 #include <QHash>
 
@@ -25,34 +26,21 @@ bool is(const pugi::xml_node& n, const char* name)
     return std::strcmp(n.name(), name) == 0;
 }
 
-QString utf8Text(const char* t)
-{
-    // Mostly ASCII: widened in one pass, and decoded again only when a byte was not ASCII.
-    const size_t n = std::strlen(t);
-    if (n == 0)
-        return QString();
-    QString s(qsizetype(n), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    quint8 high = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const quint8 c = quint8(t[i]);
-        high |= c;
-        d[i] = c;
-    }
-    if (high & 0x80)
-        return QString::fromUtf8(t, qsizetype(n));
-    return s;
-}
-
 QString textOf(const pugi::xml_node& n)
 {
-    return utf8Text(n.text().get());
+    return Utf8ToQString(QByteArrayView(n.text().get()));
 }
+
+qint32 intOf(const char* t);
 
 qint32 intOf(const pugi::xml_node& n)
 {
+    return intOf(n.text().get());
+}
+
+qint32 intOf(const char* t)
+{
     // Plain digits, the usual case, without a detour through QString.
-    const char* t = n.text().get();
     const size_t len = std::strlen(t);
     if (len > 0 && len < 10) {
         size_t i = t[0] == '-' ? 1 : 0;
@@ -108,7 +96,11 @@ private:
                                          .arg(QString::fromUtf8(pr.description()))
                                          .arg(qint64(pr.offset))
                                          .toStdString());
+            // The pool keeps pointers into the document: it goes with it.
+            TTextPool pool;
+            texts = &pool;
             walk(doc);
+            texts = nullptr;
         }
         linkNavigationCells();
         // The start page leads the root's section, then every other page in number order.
@@ -349,67 +341,70 @@ private:
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
-            if (c.first_child())
-                walkChildren = true;
+            // A text-only element holds its text itself.
+            const bool hasChildren = bool(c.first_child());
+            walkChildren |= hasChildren;
+            auto text = [&] { return hasChildren ? c.text().get() : c.value(); };
+            auto pooled = [&] { return texts->text(QByteArrayView(text()), TTextPool::Encoding::Utf8); };
             const char* name = c.name();
             bool field = true;
             switch (name[0]) {
             case 'p':
                 if (is(c, "page"))
-                    page = intOf(c);
+                    page = intOf(text());
                 else
                     field = false;
                 break;
             case 'o':
                 if (is(c, "order"))
-                    order = intOf(c);
+                    order = intOf(text());
                 else
                     field = false;
                 break;
             case 't':
                 if (is(c, "type")) {
-                    const char* t = c.text().get();
+                    const char* t = text();
                     const QString* known = TzarvoPageComponent::knownTypeName(QByteArrayView(t));
-                    type = known ? *known : utf8Text(t);
+                    type = known ? *known : Utf8ToQString(QByteArrayView(t));
                 } else {
                     field = false;
                 }
                 break;
             case 'd':
                 if (is(c, "desc"))
-                    desc = textOf(c);
+                    desc = pooled();
                 else
                     field = false;
                 break;
             case 's':
                 if (is(c, "statusgroup"))
-                    statusgroup = textOf(c);
+                    statusgroup = pooled();
                 else if (is(c, "sendgroup"))
-                    sendgroup = textOf(c);
+                    sendgroup = pooled();
                 else
                     field = false;
                 break;
             case 'v':
                 if (is(c, "value"))
-                    value = textOf(c);
+                    value = pooled();
                 else
                     field = false;
                 break;
             case 'e':
                 if (is(c, "extra"))
-                    extra = textOf(c);
+                    extra = pooled();
                 else
                     field = false;
                 break;
             case 'r':
                 if (is(c, "rawextra"))
-                    rawextra = textOf(c);
+                    rawextra = pooled();
                 else
                     field = false;
                 break;
             case 'i':
                 if (is(c, "iex"))
-                    iex = intOf(c);
+                    iex = intOf(text());
                 else
                     field = false;
                 break;
@@ -509,6 +504,7 @@ private:
 
     const TProfileParseOptions& opts;
     TzarvoAlerts* alerts = nullptr;
+    TTextPool* texts = nullptr;
     TProfileSettings settings;
     std::vector<std::unique_ptr<TzarvoPageComponent>> pages;
     std::vector<std::unique_ptr<TImageInfo>> images;

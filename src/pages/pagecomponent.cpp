@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
+#include "pages/textpool.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,29 +58,33 @@ int floorToInt(double x)
     return int(f);
 }
 
-// The own option lookup over one option text, for several keys at once: parts of at least two
-// characters, split at "=", the first piece compared case-sensitively; the last match wins.
-template <int N>
-void lookupOwn(const QString& text, const QString (&keys)[N], QString (&values)[N], bool (&found)[N])
+// Calls f(key, value) for each part of an option text, in order, as the own option lookup and
+// the colour options read it: parts split at "," (quoted commas kept), parts of 0 or 1 character
+// skipped, each split at "=", parts with fewer than two pieces skipped; the value is the second
+// piece. The views stay valid until keep or text change.
+template <typename F> void forEachOption(const QString& text, QStringList& keep, F&& f)
 {
-    if (text.size() < 2 || !text.contains(QLatin1Char('=')))
+    if (text.size() < 2 || !text.contains(u'='))
         return;
-    if (!text.contains(QLatin1Char('"'))) {
+    if (!text.contains(u'"')) {
         // Without quotes the delimited-text rule is a plain split; no list is built.
-        for (QStringView part : QStringView(text).tokenize(u',')) {
-            if (part.size() <= 1)
-                continue;
-            const qsizetype eq = part.indexOf(u'=');
-            if (eq < 0)
-                continue;
-            const QStringView key = part.left(eq);
-            const QStringView rest = part.mid(eq + 1);
-            const qsizetype eq2 = rest.indexOf(u'=');
-            for (int i = 0; i < N; ++i)
-                if (key == keys[i]) {
-                    values[i] = (eq2 < 0 ? rest : rest.left(eq2)).toString();
-                    found[i] = true;
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        for (qsizetype start = 0; start <= n;) {
+            qsizetype end = start;
+            qsizetype eq = -1;
+            qsizetype eq2 = -1;
+            for (; end < n && p[end] != u','; ++end)
+                if (p[end] == u'=') {
+                    if (eq < 0)
+                        eq = end;
+                    else if (eq2 < 0)
+                        eq2 = end;
                 }
+            if (end - start > 1 && eq >= 0)
+                f(QStringView(p + start, eq - start),
+                    QStringView(p + eq + 1, (eq2 < 0 ? end : eq2) - eq - 1));
+            start = end + 1;
         }
         return;
     }
@@ -92,11 +97,9 @@ void lookupOwn(const QString& text, const QString (&keys)[N], QString (&values)[
         SplitDelimited(QLatin1Char('='), part, pieces);
         if (pieces.size() < 2)
             continue;
-        for (int i = 0; i < N; ++i)
-            if (pieces[0] == keys[i]) {
-                values[i] = pieces[1];
-                found[i] = true;
-            }
+        keep.append(pieces[0]);
+        keep.append(pieces[1]);
+        f(QStringView(keep[keep.size() - 2]), QStringView(keep.last()));
     }
 }
 
@@ -269,23 +272,48 @@ public:
     {
         static const QString zero = QStringLiteral("0");
         const QString prefix = QString::number(account) + QLatin1Char('.');
+        QString name;
         for (const QString& key : std::as_const(order)) {
-            SetStatusValue(prefix + key + QLatin1String(".I1"), zero);
-            SetStatusValue(prefix + key + QLatin1String(".F1"), zero);
+            name.resize(0);
+            name.append(prefix).append(key).append(QLatin1String(".I1"));
+            SetStatusValue(name, zero);
+            name[name.size() - 2] = u'F';
+            SetStatusValue(name, zero);
         }
     }
     void add(const QString& key)
     {
-        const qsizetype before = seen.size();
-        seen.insert(key);
-        if (seen.size() != before)
+        // A set of the keys seen, by open addressing over indexes into order.
+        if (order.size() * 2 >= qsizetype(table.size())) {
+            table.assign(table.empty() ? 256 : table.size() * 2, 0);
+            for (qsizetype k = 0; k < order.size(); ++k)
+                table[find(order[k], hashOf(order[k]))] = quint32(k + 1);
+        }
+        const quint64 h = hashOf(key);
+        const size_t i = find(key, h);
+        if (table[i] == 0) {
             order.append(key);
+            table[i] = quint32(order.size());
+        }
     }
 
 private:
+    static quint64 hashOf(const QString& key)
+    {
+        return TextHash(QByteArrayView(reinterpret_cast<const char*>(key.constData()), key.size() * 2));
+    }
+    // The slot holding key, or the empty slot where it belongs.
+    size_t find(const QString& key, quint64 h) const
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
+            if (table[i] == 0 || order[table[i] - 1] == key)
+                return i;
+    }
+
     int account;
-    QSet<QString> seen;
     QList<QString> order;
+    std::vector<quint32> table;
 };
 
 void TzarvoPageComponent::Init()
@@ -375,42 +403,31 @@ void TzarvoPageComponent::fillColors()
     };
     const Group groups[] = {{"bgColor", bg, &bgColorSet}, {"fgColor", fg, &fgColorSet},
         {"spColor", sp, &spColorSet}, {"bgBarColor", bb, &bgBarColorSet}, {"fgBarColor", fb, &fgBarColorSet}};
-    if (extra.contains(QLatin1Char('='))) {
-        QStringList parts;
-        SplitDelimited(QLatin1Char(','), extra, parts);
-        QStringList kv;
-        for (const QString& part : std::as_const(parts)) {
-            if (part.size() <= 1 || !part.contains(QLatin1Char('=')))
-                continue;
-            SplitDelimited(QLatin1Char('='), part, kv);
-            if (kv.size() < 2)
-                continue;
-            const QString& key = kv[0];
-            const QString& val = kv[1];
-            if (key == QLatin1String("indicolor")) {
-                pageIconColor = val == QLatin1String("white") ? 1 : val == QLatin1String("black") ? 2 : 0;
-                continue;
-            }
-            if (key == QLatin1String("bgImageID")) {
-                bgImageID = StrToIntOrThrow(val);
-                continue;
-            }
-            if (key == QLatin1String("bgImageDisplayType")) {
-                bgImageDisplayType = StrToIntOrThrow(val);
-                continue;
-            }
-            for (const Group& g : groups) {
-                const qsizetype pl = qsizetype(qstrlen(g.prefix));
-                if (key.size() != pl + 1 || !key.startsWith(QLatin1String(g.prefix)))
-                    continue;
-                const int idx = QStringLiteral("RGBA").indexOf(key.back());
-                if (idx < 0)
-                    continue;
-                g.comp[idx] = StrToIntOrThrow(val);
-                *g.set = true;
-            }
+    QStringList keep;
+    forEachOption(extra, keep, [&](QStringView key, QStringView val) {
+        if (key == u"indicolor") {
+            pageIconColor = val == u"white" ? 1 : val == u"black" ? 2 : 0;
+            return;
         }
-    }
+        if (key == u"bgImageID") {
+            bgImageID = StrToIntOrThrow(val);
+            return;
+        }
+        if (key == u"bgImageDisplayType") {
+            bgImageDisplayType = StrToIntOrThrow(val);
+            return;
+        }
+        for (const Group& g : groups) {
+            const qsizetype pl = qsizetype(qstrlen(g.prefix));
+            if (key.size() != pl + 1 || !key.startsWith(QLatin1String(g.prefix)))
+                continue;
+            const int idx = QStringView(u"RGBA").indexOf(key.back());
+            if (idx < 0)
+                continue;
+            g.comp[idx] = StrToIntOrThrow(val);
+            *g.set = true;
+        }
+    });
     fgColor = 0xFF000000u;
     auto make = [](const int* c) { return MakeAlphaColor(c[0], c[1], c[2], c[3]); };
     if (bgColorSet)
@@ -433,8 +450,6 @@ void TzarvoPageComponent::initVisEn()
     viscid = 0;
     enval = kConditionUnknown;
     visval = kConditionUnknown;
-    static const QString keys[4]
-        = {QStringLiteral("en"), QStringLiteral("vis"), QStringLiteral("encid"), QStringLiteral("viscid")};
     // Every key holds "en" or "vis"; most option texts hold neither.
     auto mayHold = [](const QString& t) {
         const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
@@ -447,16 +462,46 @@ void TzarvoPageComponent::initVisEn()
         }
         return false;
     };
-    if (!mayHold(extraraw) && !mayHold(extra))
+    const bool inRaw = mayHold(extraraw);
+    const bool inExtra = mayHold(extra);
+    if (!inRaw && !inExtra)
         return;
-    QString values[4];
+    // "en", "vis", "encid", "viscid" with the own lookup, the raw options first; the last match
+    // of a text wins.
+    QStringView values[4];
     bool found[4] = {false, false, false, false};
-    lookupOwn(extraraw, keys, values, found);
-    // Keys that the raw options lack are looked up in the processed ones.
-    QString fromExtra[4];
-    bool foundExtra[4] = {false, false, false, false};
-    if (!(found[0] && found[1] && found[2] && found[3]) && mayHold(extra)) {
-        lookupOwn(extra, keys, fromExtra, foundExtra);
+    QStringList keep;
+    auto scan = [&](const QString& text, QStringView(&v)[4], bool(&f)[4]) {
+        forEachOption(text, keep, [&](QStringView key, QStringView value) {
+            int i = -1;
+            switch (key.size()) {
+            case 2:
+                i = key == u"en" ? 0 : -1;
+                break;
+            case 3:
+                i = key == u"vis" ? 1 : -1;
+                break;
+            case 5:
+                i = key == u"encid" ? 2 : -1;
+                break;
+            case 6:
+                i = key == u"viscid" ? 3 : -1;
+                break;
+            default:
+                break;
+            }
+            if (i >= 0) {
+                v[i] = value;
+                f[i] = true;
+            }
+        });
+    };
+    if (inRaw)
+        scan(extraraw, values, found);
+    if (!(found[0] && found[1] && found[2] && found[3]) && inExtra) {
+        QStringView fromExtra[4];
+        bool foundExtra[4] = {false, false, false, false};
+        scan(extra, fromExtra, foundExtra);
         for (int i = 0; i < 4; ++i)
             if (!found[i])
                 values[i] = fromExtra[i];
@@ -465,8 +510,8 @@ void TzarvoPageComponent::initVisEn()
         en = quint8(StrToIntOrThrow(values[0]));
     if (!values[1].isEmpty())
         vis = quint8(StrToIntOrThrow(values[1]));
-    auto toId = [](const QString& s) -> quint64 {
-        if (s.isEmpty() || s == QLatin1String("-1"))
+    auto toId = [](QStringView s) -> quint64 {
+        if (s.isEmpty() || s == u"-1")
             return 0;
         bool ok = false;
         const quint64 v = s.toULongLong(&ok, 10);
@@ -478,13 +523,21 @@ void TzarvoPageComponent::initVisEn()
 
 QString TzarvoPageComponent::getExtraValue(const QString& param, bool preferRaw) const
 {
-    const QString keys[1] = {param};
-    QString values[1];
-    bool found[1] = {false};
-    lookupOwn(preferRaw ? extraraw : extra, keys, values, found);
-    if (preferRaw && !found[0])
-        lookupOwn(extra, keys, values, found);
-    return values[0];
+    QStringView result;
+    bool found = false;
+    QStringList keep;
+    auto scan = [&](const QString& text) {
+        forEachOption(text, keep, [&](QStringView key, QStringView value) {
+            if (key == param) {
+                result = value;
+                found = true;
+            }
+        });
+    };
+    scan(preferRaw ? extraraw : extra);
+    if (preferRaw && !found)
+        scan(extra);
+    return result.toString();
 }
 
 QString TzarvoPageComponent::getPIN() const
