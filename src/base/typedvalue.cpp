@@ -184,49 +184,53 @@ bool TValueReader::ReadBoolean()
     }
 }
 
-QString TValueReader::ReadString()
+TValueReader::StringBytes TValueReader::ReadStringBytes()
 {
     const TValueType t = NextValue();
+    qint64 n = 0;
     switch (t) {
-    case TValueType::String: {
+    case TValueType::String:
         m_pos++;
-        const qsizetype n = takeByte();
-        if (n == 0)
-            return QString();
-        need(n);
-        const QString s = QString::fromLatin1(m_data.data() + m_pos, n);
-        m_pos += n;
-        return s;
-    }
+        n = takeByte();
+        break;
     case TValueType::LString:
-    case TValueType::Utf8String: {
+    case TValueType::Utf8String:
         m_pos++;
-        const qint64 n = takeU32();
-        if (n == 0)
-            return QString();
-        need(n);
-        const char* p = m_data.data() + m_pos;
-        m_pos += qsizetype(n);
-        return t == TValueType::LString ? QString::fromLatin1(p, qsizetype(n))
-                                        : QString::fromUtf8(p, qsizetype(n));
-    }
-    case TValueType::WString: {
+        n = takeU32();
+        break;
+    case TValueType::WString:
         m_pos++;
-        const qint64 c = takeU32();
-        if (c == 0)
-            return QString();
-        need(2 * c);
-        QString s(qsizetype(c), Qt::Uninitialized);
-        const char* p = m_data.data() + m_pos;
-        QChar* d = s.data();
-        for (qint64 i = 0; i < c; ++i)
-            d[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
-        m_pos += qsizetype(2 * c);
-        return s;
-    }
+        n = 2 * qint64(takeU32());
+        break;
     default:
         fail("Invalid property value: a string was expected");
     }
+    need(n);
+    const QByteArrayView bytes(m_data.data() + m_pos, qsizetype(n));
+    m_pos += qsizetype(n);
+    return {t, bytes};
+}
+
+QString TValueReader::ReadString()
+{
+    const StringBytes s = ReadStringBytes();
+    const qsizetype n = s.bytes.size();
+    if (n == 0)
+        return QString();
+    switch (s.type) {
+    case TValueType::String:
+    case TValueType::LString:
+        return QString::fromLatin1(s.bytes.data(), n);
+    case TValueType::Utf8String:
+        return QString::fromUtf8(s.bytes.data(), n);
+    default:
+        break;
+    }
+    QString out(n / 2, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n / 2; ++i)
+        d[i] = QChar(qFromLittleEndian<quint16>(s.bytes.data() + 2 * i));
+    return out;
 }
 
 void TValueReader::ReadListBegin()

@@ -61,6 +61,13 @@ public:
     qint32 ReadInteger();
     bool ReadBoolean();
     QString ReadString();
+    // The next string undecoded: its type (6, 12, 18 or 20) and payload (UTF-16LE code units for
+    // type 18); the bytes are a view of the reader's data.
+    struct StringBytes {
+        TValueType type;
+        QByteArrayView bytes;
+    };
+    StringBytes ReadStringBytes();
     void ReadListBegin();
     void ReadListEnd();
 

@@ -26,7 +26,11 @@ struct Line {
 // A name compared and hashed without case, as QString::compare(CaseInsensitive) does.
 struct FoldedName {
     QString s;
-    bool operator==(const FoldedName& o) const { return s.compare(o.s, Qt::CaseInsensitive) == 0; }
+    bool operator==(const FoldedName& o) const
+    {
+        return s.size() == o.s.size()
+            && (s.constData() == o.s.constData() || s.compare(o.s, Qt::CaseInsensitive) == 0);
+    }
 };
 
 size_t qHash(const FoldedName& k, size_t seed = 0)
@@ -36,9 +40,16 @@ size_t qHash(const FoldedName& k, size_t seed = 0)
     const qsizetype n = k.s.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), p[++i].unicode());
-        h = (h ^ QChar::toCaseFolded(c)) * 0x100000001B3ull;
+        if (c < 0x80) {
+            // ASCII folds to lower case, as toCaseFolded gives.
+            if (c >= u'A' && c <= u'Z')
+                c += 0x20;
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), p[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 0x100000001B3ull;
     }
     return h;
 }

@@ -1021,7 +1021,7 @@ private:
     TzarvoPageComponent* readRecord(TzarvoPageComponent* node, const QString& name, int depth)
     {
         node->Name = name;
-        const QString ct = TzarvoPageComponent::sharedTypeName(r.ReadString());
+        const QString ct = type();
         if (ct == kLinkedPage) {
             const qint32 p = r.ReadInteger();
             if (p < 0 || p >= done.size())
@@ -1029,12 +1029,12 @@ private:
             return done[p];
         }
         node->cType = ct;
-        node->statusgroup = r.ReadString();
-        node->sendgroup = r.ReadString();
-        node->value = r.ReadString();
-        node->extra = r.ReadString();
+        node->statusgroup = text();
+        node->sendgroup = text();
+        node->value = text();
+        node->extra = text();
         if (version >= 2) {
-            node->extraraw = r.ReadString();
+            node->extraraw = text();
             node->iex = r.ReadInteger();
         } else {
             node->extraraw.clear();
@@ -1048,7 +1048,7 @@ private:
             if (depth + 1 > kMaxComponentDepth)
                 throw ZarvoReadError("Invalid component file: nested too deep");
             auto* child = new TzarvoPageComponent(node);
-            const QString childName = r.ReadString();
+            const QString childName = text();
             if (TzarvoPageComponent* ref = readRecord(child, childName, depth + 1)) {
                 node->childeren.append(ref);
                 delete child;
@@ -1061,7 +1061,36 @@ private:
         return nullptr;
     }
 
+    static TTextPool::Encoding encodingOf(TValueType t)
+    {
+        switch (t) {
+        case TValueType::Utf8String:
+            return TTextPool::Encoding::Utf8;
+        case TValueType::WString:
+            return TTextPool::Encoding::Utf16LE;
+        default:
+            return TTextPool::Encoding::Latin1;
+        }
+    }
+
+    QString text()
+    {
+        const TValueReader::StringBytes s = r.ReadStringBytes();
+        return pool.text(s.bytes, encodingOf(s.type));
+    }
+
+    QString type()
+    {
+        const TValueReader::StringBytes s = r.ReadStringBytes();
+        // The known types are ASCII: the same bytes in either single-byte type.
+        if (s.type != TValueType::WString)
+            if (const QString* known = TzarvoPageComponent::knownTypeName(s.bytes))
+                return *known;
+        return TzarvoPageComponent::sharedTypeName(pool.text(s.bytes, encodingOf(s.type)));
+    }
+
     TValueReader r;
+    TTextPool pool;
     int version = 1;
     QList<TzarvoPageComponent*> done;
     TzarvoPageComponent::ZeroWrites zeros;

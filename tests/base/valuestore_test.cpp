@@ -64,6 +64,12 @@ TEST_F(ValueStore, NamesIgnoreCaseAndValuesKeepEquals)
     EXPECT_EQ(GetStatusValue(QStringLiteral("2.KITCHEN.s1")), QStringLiteral("a=b=c"));
     SetStatusValue(QString::fromUtf8("2.KÜCHE.S1"), QStringLiteral("x"));
     EXPECT_EQ(GetStatusValue(QString::fromUtf8("2.küche.s1")), QStringLiteral("x"));
+    // A letter outside ASCII whose folded form is an ASCII letter (the Kelvin sign).
+    SetStatusValue(QString::fromUtf8("2.\xe2\x84\xaa"
+                                     "ey.S1"),
+        QStringLiteral("k"));
+    EXPECT_EQ(GetStatusValue(QStringLiteral("2.KEY.s1")), QStringLiteral("k"));
+    SetStatusValue(QStringLiteral("2.key.S1"), QString());
     SetStatusValue(QStringLiteral("2.kitchen.s1"), QStringLiteral("new"));
     EXPECT_EQ(StatusCacheCount(), 2);
     SaveStatusCache();
