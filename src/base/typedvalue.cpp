@@ -186,29 +186,39 @@ bool TValueReader::ReadBoolean()
 
 TValueReader::StringBytes TValueReader::ReadStringBytes()
 {
-    const TValueType t = NextValue();
+    // One check for the type byte and the length field, one for the payload.
+    const qsizetype left = m_data.size() - m_pos;
+    if (left < 1)
+        fail("Stream read error: the data ends early");
+    const char* p = m_data.data() + m_pos;
+    const TValueType t = TValueType(quint8(p[0]));
     qint64 n = 0;
+    qsizetype header = 0;
     switch (t) {
     case TValueType::String:
-        m_pos++;
-        n = takeByte();
+        if (left < 2)
+            fail("Stream read error: the data ends early");
+        n = quint8(p[1]);
+        header = 2;
         break;
     case TValueType::LString:
     case TValueType::Utf8String:
-        m_pos++;
-        n = takeU32();
-        break;
     case TValueType::WString:
-        m_pos++;
-        n = 2 * qint64(takeU32());
+        if (left < 5)
+            fail("Stream read error: the data ends early");
+        n = qFromLittleEndian<quint32>(p + 1);
+        if (t == TValueType::WString)
+            n *= 2;
+        header = 5;
         break;
     default:
+        NextValue(); // an unknown type byte fails there
         fail("Invalid property value: a string was expected");
     }
-    need(n);
-    const QByteArrayView bytes(m_data.data() + m_pos, qsizetype(n));
-    m_pos += qsizetype(n);
-    return {t, bytes};
+    if (n > qint64(left - header))
+        fail("Stream read error: the data ends early");
+    m_pos += header + qsizetype(n);
+    return {t, QByteArrayView(p + header, qsizetype(n))};
 }
 
 QString TValueReader::ReadString()

@@ -21,9 +21,19 @@ TProfileParseResult& TProfileParseResult::operator=(TProfileParseResult&&) noexc
 
 namespace {
 
+// Element names are short: compared in line, without a call per name.
+inline bool sameName(const char* a, const char* b)
+{
+    while (*b && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool is(const pugi::xml_node& n, const char* name)
 {
-    return std::strcmp(n.name(), name) == 0;
+    return sameName(n.name(), name);
 }
 
 QString textOf(const pugi::xml_node& n)
@@ -350,19 +360,19 @@ private:
             bool field = true;
             switch (name[0]) {
             case 'p':
-                if (is(c, "page"))
+                if (sameName(name, "page"))
                     page = intOf(text());
                 else
                     field = false;
                 break;
             case 'o':
-                if (is(c, "order"))
+                if (sameName(name, "order"))
                     order = intOf(text());
                 else
                     field = false;
                 break;
             case 't':
-                if (is(c, "type")) {
+                if (sameName(name, "type")) {
                     const char* t = text();
                     const QString* known = TzarvoPageComponent::knownTypeName(QByteArrayView(t));
                     type = known ? *known : Utf8ToQString(QByteArrayView(t));
@@ -371,39 +381,39 @@ private:
                 }
                 break;
             case 'd':
-                if (is(c, "desc"))
+                if (sameName(name, "desc"))
                     desc = pooled();
                 else
                     field = false;
                 break;
             case 's':
-                if (is(c, "statusgroup"))
+                if (sameName(name, "statusgroup"))
                     statusgroup = pooled();
-                else if (is(c, "sendgroup"))
+                else if (sameName(name, "sendgroup"))
                     sendgroup = pooled();
                 else
                     field = false;
                 break;
             case 'v':
-                if (is(c, "value"))
+                if (sameName(name, "value"))
                     value = pooled();
                 else
                     field = false;
                 break;
             case 'e':
-                if (is(c, "extra"))
+                if (sameName(name, "extra"))
                     extra = pooled();
                 else
                     field = false;
                 break;
             case 'r':
-                if (is(c, "rawextra"))
+                if (sameName(name, "rawextra"))
                     rawextra = pooled();
                 else
                     field = false;
                 break;
             case 'i':
-                if (is(c, "iex"))
+                if (sameName(name, "iex"))
                     iex = intOf(text());
                 else
                     field = false;
