@@ -343,11 +343,18 @@ private:
     // below it.
     bool component(const pugi::xml_node& n)
     {
-        int page = 0;
-        int order = 0;
-        int iex = 0;
+        Fields f;
+        int& page = f.page;
+        int& order = f.order;
+        int& iex = f.iex;
+        QString& type = f.type;
+        QString& desc = f.desc;
+        QString& statusgroup = f.statusgroup;
+        QString& sendgroup = f.sendgroup;
+        QString& value = f.value;
+        QString& extra = f.extra;
+        QString& rawextra = f.rawextra;
         bool walkChildren = false;
-        QString type, desc, statusgroup, sendgroup, value, extra, rawextra;
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
@@ -425,16 +432,27 @@ private:
             if (!field)
                 walkChildren = true;
         }
-        place(page, order, iex, type, desc, statusgroup, sendgroup, value, extra, rawextra);
+        place(std::move(f));
         if (walkChildren)
             walk(n);
         return false;
     }
 
-    void place(int page, int order, int iex, const QString& type, const QString& desc,
-        const QString& statusgroup, const QString& sendgroup, const QString& value, const QString& extra,
-        const QString& rawextra)
+    // The children of one component; texts are moved into the node they fill.
+    struct Fields {
+        int page = 0;
+        int order = 0;
+        int iex = 0;
+        QString type, desc, statusgroup, sendgroup, value, extra, rawextra;
+    };
+
+    void place(Fields&& f)
     {
+        const int page = f.page;
+        const int order = f.order;
+        const QString& type = f.type;
+        const QString& desc = f.desc;
+        const QString& value = f.value;
         if (page <= 0 || order <= 0 || type.isEmpty())
             return;
         if (page > kMaxProfilePages)
@@ -448,14 +466,14 @@ private:
                 QStringLiteral("subpage: ") + desc + QStringLiteral(" [") + value + QStringLiteral("]"));
         while (int(pages.size()) < page - 1)
             pages.push_back(newPage());
-        auto fill = [&](TzarvoPageComponent* node, const QString& v) {
-            node->Name = desc;
-            node->statusgroup = statusgroup;
-            node->sendgroup = sendgroup;
-            node->value = v;
-            node->extra = extra;
-            node->extraraw = rawextra;
-            node->iex = iex;
+        auto fill = [&](TzarvoPageComponent* node, QString&& v) {
+            node->Name = std::move(f.desc);
+            node->statusgroup = std::move(f.statusgroup);
+            node->sendgroup = std::move(f.sendgroup);
+            node->value = std::move(v);
+            node->extra = std::move(f.extra);
+            node->extraraw = std::move(f.rawextra);
+            node->iex = f.iex;
         };
         if (int(pages.size()) == page - 1)
             pages.push_back(newPage());
@@ -467,7 +485,7 @@ private:
             TzarvoPageComponent* section = p->childeren.first();
             auto* cell = new TzarvoPageComponent(section);
             cell->cType = type;
-            fill(cell, value);
+            fill(cell, std::move(f.value));
             section->childeren.append(cell);
         }
     }

@@ -353,7 +353,10 @@ void TzarvoPageComponent::init(ZeroWrites* zeros)
     inPhotoPage = false;
     // currentIValue := 0 and currentFValue := 0, both stored as "0".
     if (zeros) {
-        zeros->add(valueKey());
+        if (statusgroup == QLatin1String("0"))
+            zeros->add(valueKey());
+        else
+            zeros->add(statusgroup);
     } else {
         ZeroWrites one;
         one.add(valueKey());
