@@ -46,11 +46,11 @@ TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame,
     BGfill->setFill(0xffffffff);
     startRefreshTimer();
 
-    // Every page frame gets its page stack, starting at the page getPageComponent chooses.
+    // Every page frame gets its page stack, starting at the page it shows first.
     TzarvoFrame::CreatePageStackHook = [](TzarvoFrame* f, TzarvoLayout* l) {
         if (!f || !l)
             return;
-        auto* stack = new TzarvoPages(l, l->getPageComponent(f->framePage), l->MainPageComponent);
+        auto* stack = new TzarvoPages(l, l->firstStackPage(f->framePage), l->MainPageComponent);
         f->setPageStack(stack, stack);
     };
     if (bFrame) {
@@ -237,6 +237,19 @@ void TzarvoLayout::processStatusData(const QString& S)
     }
     if (frame)
         frame->processStatusData(S);
+}
+
+TzarvoPageComponent* TzarvoLayout::firstStackPage(int pnr)
+{
+    // InitPages pushes a page that exists as the stack's first page right away, which frees the
+    // root page the stack would start at: the stack starts at that page, so the root page's
+    // cells are not built for nothing.
+    if (pnr >= 0 && MainPageComponent) {
+        const QList<TzarvoPageComponent*> path = MainPageComponent->findPage(pnr, 0, 20);
+        if (!path.isEmpty())
+            return path.last();
+    }
+    return getPageComponent(pnr);
 }
 
 TzarvoPageComponent* TzarvoLayout::getPageComponent(int pnr)

@@ -72,6 +72,9 @@ public:
     void processStatusData(const QString& S) override;
 
     TzarvoPageComponent* getPageComponent(int pnr);
+    // The page a frame's new stack starts at: the frame's own page when the tree holds it (the
+    // page InitPages puts there), else getPageComponent's answer.
+    TzarvoPageComponent* firstStackPage(int pnr);
     void GotoPage(TzarvoPages* sender, TzarvoPageComponent* pagecomponent, int target);
     void GotoPageNr(int i) override;
     void returnToPage();

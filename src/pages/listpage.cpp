@@ -117,7 +117,8 @@ void TzarvoListPage::freeCells()
     const QList<TzarvoBaseCell*> old = std::exchange(cells, {});
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
         (*it)->RemoveFromSenders();
-        (*it)->setParent(nullptr);
+        // Deleting takes the cell off the page; a separate setParent(nullptr) would walk the
+        // whole window's focus chain and restyle the cell, once per cell.
         delete *it;
     }
 }

@@ -119,6 +119,14 @@ TEST_F(LayoutTest, StacksStartAtTheirConfiguredPages)
     EXPECT_EQ(l->getPageComponent(99), alpha); // a missing page: the start page
 }
 
+TEST_F(LayoutTest, NewStacksStartAtTheFramePageItself)
+{
+    auto l = make(twoFrames());
+    EXPECT_EQ(l->firstStackPage(2), beta);
+    EXPECT_EQ(l->firstStackPage(99), alpha); // a missing page: the start page
+    EXPECT_EQ(l->firstStackPage(-1), l->getPageComponent(-1));
+}
+
 TEST_F(LayoutTest, PollGathersOneMultiReadForEveryPageOfEveryStack)
 {
     auto l = make(twoFrames());
