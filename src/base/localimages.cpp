@@ -41,6 +41,67 @@ QImage toArgb(const QImage& b)
     return b.format() == QImage::Format_ARGB32 ? b : b.convertToFormat(QImage::Format_ARGB32);
 }
 
+// What was made from shared pictures (recoloured, inverted, squared), by the source picture's
+// cache key and the operation: a list page asks for the same icon in the same colour for every
+// cell. A cache key names one picture content for good (any change gives a new key), so an entry
+// never goes stale; the results are shared, and a caller that changes its copy detaches from it.
+enum class Derived : quint64 { Colour = 1, Invert = 2, Square = 3 };
+constexpr int kMaxDerived = 256;
+
+QHash<QPair<qint64, quint64>, QImage>& derivedCache()
+{
+    static QHash<QPair<qint64, quint64>, QImage> cache;
+    return cache;
+}
+
+template <typename F> QImage derived(const QImage& source, Derived op, quint64 arg, F&& make)
+{
+    // A picture nobody else holds is not asked for again.
+    if (source.isDetached())
+        return make();
+    auto& cache = derivedCache();
+    const QPair<qint64, quint64> key(source.cacheKey(), (quint64(op) << 40) | arg);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() >= kMaxDerived)
+        cache.clear();
+    const QImage made = make();
+    cache.insert(key, made);
+    return made;
+}
+
+// Decoded image files, by path, time and size of the file: read again only when it changed.
+struct FileKey {
+    QDateTime changed;
+    qint64 size = -1;
+    QImage picture;
+};
+constexpr int kMaxDecodedFiles = 64;
+
+QHash<QString, FileKey>& decodedFiles()
+{
+    static QHash<QString, FileKey> cache;
+    return cache;
+}
+
+QImage decodeFile(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return QImage();
+    auto& cache = decodedFiles();
+    const QDateTime changed = fi.lastModified();
+    const qint64 size = fi.size();
+    if (const auto it = cache.constFind(path);
+        it != cache.constEnd() && it->changed == changed && it->size == size)
+        return it->picture;
+    if (cache.size() >= kMaxDecodedFiles)
+        cache.clear();
+    QImage img(path);
+    cache.insert(path, FileKey {changed, size, img});
+    return img;
+}
+
 } // namespace
 
 void TImageInfo::SaveToWriter(TValueWriter& w) const
@@ -174,6 +235,7 @@ void TLocalImages::switchAccountImages(int a, int b)
     moveIfFree(imageFolder(a), tempFolder);
     moveIfFree(imageFolder(b), imageFolder(a));
     moveIfFree(tempFolder, imageFolder(b));
+    decodedFiles().clear();
 }
 
 TImageInfo* TLocalImages::findImageInfo(int identifier) const
@@ -220,6 +282,7 @@ void TLocalImages::removeImage(TImageInfo* item)
         return;
     if (item->loaded)
         QFile::remove(imageFile(*item));
+    decodedFiles().remove(imageFile(*item));
     std::erase_if(info, [item](const auto& p) { return p.get() == item; });
 }
 
@@ -260,6 +323,7 @@ void TLocalImages::parseData(int identifier, const QByteArray& bytes)
             Log(QStringLiteral("Image %1: the reply is no picture").arg(identifier));
         } else {
             QDir().mkpath(imageFolder(accountNr()));
+            decodedFiles().remove(imageFile(*item));
             if (WriteFileAtomic(imageFile(*item), bytes)) {
                 item->loaded = true;
                 item->loading = false;
@@ -279,10 +343,7 @@ QImage TLocalImages::getImage(int identifier, int kind) const
     const TImageInfo* item = findImageInfo(identifier);
     if (!item || item->itype != kind)
         return QImage();
-    const QString path = imageFile(*item);
-    if (!QFileInfo::exists(path))
-        return QImage();
-    return QImage(path);
+    return decodeFile(imageFile(*item));
 }
 
 QImage TLocalImages::getIcon(int number, int identifier, bool invert) const
@@ -379,16 +440,21 @@ QImage TLocalImages::scaleBitmap(const QImage& b)
 {
     if (b.isNull())
         return QImage();
-    const int side = std::min(std::max(b.width(), b.height()), 100);
-    return toArgb(b).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return derived(b, Derived::Square, 0, [&b] {
+        const int side = std::min(std::max(b.width(), b.height()), 100);
+        return toArgb(b).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
 }
 
 void TLocalImages::invertBitmap(QImage& b)
 {
     if (b.isNull())
         return;
-    b = toArgb(b);
-    b.invertPixels(QImage::InvertRgb);
+    b = derived(b, Derived::Invert, 0, [&b] {
+        QImage out = toArgb(b);
+        out.invertPixels(QImage::InvertRgb);
+        return out;
+    });
 }
 
 void TLocalImages::colorBitmap(QImage& b, TAlphaColor color)
@@ -400,17 +466,21 @@ void TLocalImages::colorBitmapEx(QImage& b, TAlphaColor color, bool removeAlpha)
 {
     if (b.isNull())
         return;
-    b = toArgb(b);
     const QRgb rgb = color & 0x00FFFFFFu;
-    for (int y = 0; y < b.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(b.scanLine(y));
-        for (int x = 0; x < b.width(); ++x) {
-            quint32 a = qAlpha(line[x]);
-            if (removeAlpha)
-                a = a >= 201 ? 255 : 0;
-            line[x] = (a << 24) | rgb;
+    b = derived(b, Derived::Colour, (quint64(removeAlpha) << 32) | rgb, [&b, rgb, removeAlpha] {
+        QImage out = toArgb(b);
+        const int w = out.width();
+        for (int y = 0; y < out.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                quint32 a = qAlpha(line[x]);
+                if (removeAlpha)
+                    a = a >= 201 ? 255 : 0;
+                line[x] = (a << 24) | rgb;
+            }
         }
-    }
+        return out;
+    });
 }
 
 bool TLocalImages::isAnimatedGif(const QString& path)

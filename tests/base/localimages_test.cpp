@@ -376,3 +376,69 @@ TEST_F(ImageCache, SwitchAccountImages)
     EXPECT_FALSE(QFileInfo::exists(cache.indexFile(5)));
     EXPECT_TRUE(QFileInfo::exists(cache.imageFolder(5))); // the image files stay
 }
+
+// Pictures handed out are shared between callers: a recoloured, inverted or squared result must
+// never carry one caller's change, or another colour, into what the next caller gets.
+TEST(ImageHelpers, SharedPicturesKeepEveryCallersColour)
+{
+    QImage source(2, 1, QImage::Format_ARGB32);
+    source.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    source.setPixel(1, 0, qRgba(10, 20, 30, 0));
+    const QImage held = source; // as the picture cache holds it: shared
+
+    QImage red = held, blue = held, redAgain = held;
+    TLocalImages::colorBitmap(red, 0xFFFF0000u);
+    TLocalImages::colorBitmap(blue, 0xFF0000FFu);
+    EXPECT_EQ(red.pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(blue.pixel(0, 0), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(source.pixel(0, 0), qRgba(10, 20, 30, 255));
+
+    // One caller paints over its copy; the next one asking for red gets a clean red picture.
+    red.setPixel(0, 0, qRgba(1, 2, 3, 255));
+    TLocalImages::colorBitmap(redAgain, 0xFFFF0000u);
+    EXPECT_EQ(redAgain.pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(redAgain.pixel(1, 0)), 0);
+
+    // The hard-alpha form is a colour of its own.
+    QImage hard = held;
+    TLocalImages::colorBitmapEx(hard, 0xFFFF0000u, true);
+    EXPECT_EQ(hard.pixel(0, 0), qRgba(255, 0, 0, 255));
+    QImage soft = held;
+    source.setPixel(0, 0, qRgba(10, 20, 30, 100));
+    TLocalImages::colorBitmapEx(soft, 0xFFFF0000u, false);
+    EXPECT_EQ(soft.pixel(0, 0), qRgba(255, 0, 0, 255)); // from the picture it was handed
+
+    // Inverting a shared picture leaves the others, and later tints, as they were.
+    QImage inv = held;
+    TLocalImages::invertBitmap(inv);
+    EXPECT_EQ(inv.pixel(0, 0), qRgba(245, 235, 225, 255));
+    QImage plain = held;
+    TLocalImages::colorBitmap(plain, 0xFF00FF00u);
+    EXPECT_EQ(plain.pixel(0, 0), qRgba(0, 255, 0, 255));
+    EXPECT_EQ(held.pixel(0, 0), qRgba(10, 20, 30, 255));
+
+    // A changed source gives a new result, not the one made from its earlier content.
+    QImage changed = held;
+    changed.setPixel(0, 0, qRgba(10, 20, 30, 50));
+    QImage tinted = changed;
+    const QImage keepChanged = changed;
+    TLocalImages::colorBitmap(tinted, 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(tinted.pixel(0, 0)), 50);
+    EXPECT_EQ(keepChanged.pixel(0, 0), qRgba(10, 20, 30, 50));
+}
+
+TEST_F(ImageCache, ReplacedImageFileIsReadAgain)
+{
+    cache.info = list({image(7, 1, 1, 1).release()});
+    cache.parseData(7, png(4, 4, Qt::green));
+    const QImage first = cache.getImage(7, 1);
+    EXPECT_EQ(first.pixel(0, 0), QColor(Qt::green).rgba());
+    EXPECT_EQ(cache.getImage(7, 1).pixel(0, 0), QColor(Qt::green).rgba());
+    cache.parseData(7, png(4, 4, Qt::red)); // a new version of the same image
+    EXPECT_EQ(cache.getImage(7, 1).pixel(0, 0), QColor(Qt::red).rgba());
+    EXPECT_EQ(first.pixel(0, 0), QColor(Qt::green).rgba()); // what was handed out stays
+    const QImage squared = cache.getIcon(999, 7, false);
+    EXPECT_EQ(squared.pixel(0, 0), QColor(Qt::red).rgba());
+    cache.removeImage(cache.findImageInfo(7));
+    EXPECT_TRUE(cache.getImage(7, 1).isNull());
+}
