@@ -16,15 +16,24 @@ constexpr TAlphaColor kTransparent = 0x00FFFFFF;
 constexpr TAlphaColor kClassicFlash = 0xff4682b4;
 constexpr int kFlashMs = 300;
 
-TzImage* asImage(QWidget* w)
+bool isImageBox(const TzCellBox& b)
 {
-    return qobject_cast<TzImage*>(w);
+    return dynamic_cast<TzCellImage*>(b.part()) || qobject_cast<TzImage*>(b.widget());
+}
+
+// The flash tints an icon box, whether the icon is a part or a derived cell's image widget.
+void setBoxTint(const TzCellBox& b, std::optional<TAlphaColor> c)
+{
+    if (auto* im = dynamic_cast<TzCellImage*>(b.part()))
+        im->setTint(c);
+    else if (auto* w = qobject_cast<TzImage*>(b.widget()))
+        w->setTint(c);
 }
 
 } // namespace
 
 TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : QWidget(nullptr)
+    : TzPartHost(nullptr)
 {
     zOwner = AOwner;
     forceClassic = pc == nullptr;
@@ -39,49 +48,38 @@ TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
     pagecomponent = pc;
     setAttribute(Qt::WA_NoSystemBackground);
 
-    BGfill = new TzRectangle(this);
+    BGfill = std::make_unique<TzCellRect>(this);
     BGfill->setFill(kTransparent);
     BGfill->setHitTest(true);
-    BGfill->onClick = [this] { SelectCell(BGfill); };
+    BGfill->onClick = [this] { SelectCell(this); };
 
     const TCellShape s = shape();
     const double h = CellCreateHeight(s);
     resize(width(), int(std::lround(h)));
     innerHeight = h;
     if (s.designOne && !s.isSpacerNode && !isHeader) {
-        bgdesign = createGroupShape(this, pc && pc->topOfGroup, pc && pc->bottomOfGroup);
-        if (bgdesign) {
-            bgdesign->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (const auto look = groupShapeLook(pc && pc->topOfGroup, pc && pc->bottomOfGroup)) {
+            bgdesign = std::make_unique<TzCellCard>(this, *look);
             bgdesign->setFill(designCardColor());
             bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
-            ApplyShadow(
-                bgdesign, pc && pc->inPhotoPage ? designPhotoShadowColor() : designShadowColor(), 0.3);
+            bgdesign->setShadow(pc && pc->inPhotoPage ? designPhotoShadowColor() : designShadowColor(), 0.3);
             innerHeight = 80 * SF;
         }
     } else if (s.designOne && isHeader) {
-        delete BGfill.data();
+        BGfill.reset();
     }
     if (isHeader)
         applyHeaderLook();
 
-    spl = new TzRectangle(this);
+    spl = std::make_unique<TzCellRect>(this);
     spl->setFill(FspColor);
 
-    BGani = new TzColorAnimation(this);
-    BGani->onFinished = [this] { DoAniFinished(); };
-    if (DesignOne()) {
-        FGaniT1 = new TzColorAnimation(this);
-        FGAniT2 = new TzColorAnimation(this);
-        FGaniL = new TzColorAnimation(this);
-        FGaniR = new TzColorAnimation(this);
-    }
-
-    leftLabel = new TzLabel(this);
+    leftLabel = std::make_unique<TzCellLabel>(this);
     leftLabel->setLabelFont(isHeader ? designGroupHeaderFont() : FS);
     leftLabel->setTextAlign(Qt::AlignLeft | (DesignOne() && isHeader ? Qt::AlignBottom : Qt::AlignVCenter));
     leftLabelMargins = QMarginsF(DesignOne() ? 25 * SF : 15, 0, 5, DesignOne() && isHeader ? 5 : 0);
 
-    rightLabel = new TzLabel(this);
+    rightLabel = std::make_unique<TzCellLabel>(this);
     rightLabel->setLabelFont(FS);
     rightLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
     rightLabelMargins = QMarginsF(5, 0, DesignOne() ? 31 * SF : 5, 0);
@@ -97,6 +95,20 @@ TzarvoBaseCell::~TzarvoBaseCell()
     leftBox = nullptr;
     rightBox = nullptr;
     pagecomponent = nullptr;
+}
+
+void TzarvoBaseCell::makeFlashAnimations()
+{
+    if (BGani)
+        return;
+    BGani = new TzColorAnimation(this);
+    BGani->onFinished = [this] { DoAniFinished(); };
+    if (DesignOne()) {
+        FGaniT1 = new TzColorAnimation(this);
+        FGAniT2 = new TzColorAnimation(this);
+        FGaniL = new TzColorAnimation(this);
+        FGaniR = new TzColorAnimation(this);
+    }
 }
 
 TCellShape TzarvoBaseCell::shape() const
@@ -203,8 +215,8 @@ void TzarvoBaseCell::doLayout(QObject*)
     const TCellShape s = shape();
     if (const auto h = CellLayoutHeight(s)) {
         if (s.isTopSpacer) {
-            delete bgdesign.data();
-            delete BGfill.data();
+            bgdesign.reset();
+            BGfill.reset();
             setObjectName(QStringLiteral("panelstylenb"));
             resize(width(), int(std::lround(*h)));
             innerHeight = height();
@@ -219,15 +231,15 @@ void TzarvoBaseCell::doLayout(QObject*)
     in.width = width();
     in.height = height();
     in.hasCard = bgdesign != nullptr;
-    auto box = [](QWidget* w) {
+    auto box = [](const TzCellBox& w) {
         TCellBox b;
-        if (!w || w->isHidden())
+        if (!w || w.isHidden())
             return b;
         b.exists = true;
-        b.isImage = asImage(w) != nullptr;
-        b.isSwitch = w->property("zSwitch").toBool();
-        b.size = QSizeF(w->size());
-        b.margins = DockMarginsOf(w);
+        b.isImage = isImageBox(w);
+        b.isSwitch = w.widget() && w.widget()->property("zSwitch").toBool();
+        b.size = QSizeF(w.size());
+        b.margins = w.margins();
         return b;
     };
     in.left = box(leftBox);
@@ -246,12 +258,12 @@ void TzarvoBaseCell::doLayout(QObject*)
         BGfill->setGeometry(rect());
     spl->setGeometry(DockPixels(out.separator));
     if (in.left.exists) {
-        SetDock(leftBox, TDockAlign::MostLeft, out.leftBoxMargins);
-        leftBox->setGeometry(DockPixels(out.leftBox));
+        leftBox.setDock(TDockAlign::MostLeft, out.leftBoxMargins);
+        leftBox.setGeometry(DockPixels(out.leftBox));
     }
     if (in.right.exists) {
-        SetDock(rightBox, TDockAlign::MostRight, out.rightBoxMargins);
-        rightBox->setGeometry(DockPixels(out.rightBox));
+        rightBox.setDock(TDockAlign::MostRight, out.rightBoxMargins);
+        rightBox.setGeometry(DockPixels(out.rightBox));
     }
     rightLabel->setVisible(in.rightTextWidth > 0);
     if (in.rightTextWidth > 0)
@@ -329,16 +341,16 @@ void TzarvoBaseCell::updategrouping()
     } else if (isHeader) {
         resize(width(), int(std::lround(*CellGroupingHeight(s))));
         applyHeaderLook();
-        delete BGfill.data();
+        BGfill.reset();
         innerHeight = height();
     } else {
         innerHeight = 80 * SF;
         if (bgdesign) {
-            styleGroupShape(bgdesign, pagecomponent && pagecomponent->topOfGroup,
-                pagecomponent && pagecomponent->bottomOfGroup);
-            bgdesign->setFill(designCardColor());
             bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
-            bgdesign->setAttribute(Qt::WA_TransparentForMouseEvents);
+            bgdesign->restyle(
+                pagecomponent && pagecomponent->topOfGroup, pagecomponent && pagecomponent->bottomOfGroup);
+            bgdesign->setFill(designCardColor());
+            bgdesign->setHitTest(false);
         }
         resize(width(), int(std::lround(*CellGroupingHeight(s))));
     }
@@ -387,25 +399,24 @@ bool TzarvoBaseCell::Confirm(QObject* Sender, const QString& msg)
 void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
 {
     if (iconim) {
-        TzImage* old = iconim;
-        if (leftBox == old)
+        if (leftBox == iconim.get())
             leftBox = nullptr;
-        if (rightBox == old)
+        if (rightBox == iconim.get())
             rightBox = nullptr;
-        delete old;
+        iconim.reset();
     }
-    auto* im = new TzImage(this);
-    iconim = im;
+    iconim = std::make_unique<TzCellImage>(this);
+    TzCellImage* im = iconim.get();
     const bool d1 = DesignOne();
     if (d1) {
         const double side = 50 * SF;
         const double v = (innerHeight - side) / 2 + 10;
         im->resize(int(std::lround(side)), int(std::lround(side)));
-        SetDock(im, left ? TDockAlign::MostLeft : TDockAlign::MostRight, QMarginsF(15, v, left ? 0 : 15, v));
+        im->dockMargins = QMarginsF(15, v, left ? 0 : 15, v);
     } else {
         const int side = int(std::lround(innerHeight));
         im->resize(side, side);
-        SetDock(im, left ? TDockAlign::MostLeft : TDockAlign::MostRight, QMarginsF(5, 5, 5, 5));
+        im->dockMargins = QMarginsF(5, 5, 5, 5);
     }
     QImage bmp;
     if (TLocalImages* cache = TLocalImages::instance())
@@ -414,7 +425,7 @@ void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
         TLocalImages::colorBitmap(bmp, designAccentColor());
     im->setBitmap(bmp);
     im->setHitTest(true);
-    im->onClick = [this] { SelectCell(iconim); };
+    im->onClick = [this] { SelectCell(this); };
     if (left) {
         if (d1)
             leftLabelMargins.setLeft(5);
@@ -442,6 +453,7 @@ void TzarvoBaseCell::DoAnimation(int aniType)
     if (!pagecomponent)
         return;
     animationType = aniType;
+    makeFlashAnimations();
     if (bgdesign && FGaniT1) {
         CancelDelayed(reverseTask_);
         reverseTask_ = {};
@@ -450,10 +462,9 @@ void TzarvoBaseCell::DoAnimation(int aniType)
     }
     if (!BGfill)
         return;
-    QPointer<TzRectangle> fill = BGfill;
-    BGani->setter = [fill](TAlphaColor c) {
-        if (fill)
-            fill->setFill(c);
+    BGani->setter = [this](TAlphaColor c) {
+        if (BGfill)
+            BGfill->setFill(c);
     };
     phase_ = FlashPhase::ClassicOn;
     BGani->from = kTransparent;
@@ -483,10 +494,9 @@ void TzarvoBaseCell::startCardFlash(FlashPhase p)
         break;
     }
     phase_ = p;
-    QPointer<TzarvoGroupShape> shapeP = bgdesign;
-    BGani->setter = [shapeP](TAlphaColor c) {
-        if (shapeP)
-            shapeP->setFill(c);
+    BGani->setter = [this](TAlphaColor c) {
+        if (bgdesign)
+            bgdesign->setFill(c);
     };
     BGani->from = r.cardFrom;
     BGani->to = r.cardTo;
@@ -497,21 +507,21 @@ void TzarvoBaseCell::startCardFlash(FlashPhase p)
     FGAniT2->setter = [this](TAlphaColor c) { rightLabel->setFontColor(c); };
     FGAniT2->from = r.rightFrom;
     FGAniT2->to = r.rightTo;
-    auto iconRun = [&](TzColorAnimation* a, QWidget* box) {
-        QPointer<TzImage> im = asImage(box);
-        if (!im)
+    // The box is looked up on every step: the icon may be made anew while the flash runs.
+    auto iconRun = [&](TzColorAnimation* a, TzCellBox TzarvoBaseCell::*box) {
+        if (!isImageBox(this->*box))
             return false;
-        a->setter = [im](TAlphaColor c) {
-            if (im)
-                im->setTint(c);
+        a->setter = [this, box](TAlphaColor c) {
+            if (isImageBox(this->*box))
+                setBoxTint(this->*box, c);
         };
         a->from = r.iconFrom;
         a->to = r.iconTo;
-        im->setTint(r.iconFrom);
+        setBoxTint(this->*box, r.iconFrom);
         return true;
     };
-    const bool leftIcon = iconRun(FGaniL, leftBox);
-    const bool rightIcon = iconRun(FGaniR, rightBox);
+    const bool leftIcon = iconRun(FGaniL, &TzarvoBaseCell::leftBox);
+    const bool rightIcon = iconRun(FGaniR, &TzarvoBaseCell::rightBox);
     BGani->run(kFlashMs);
     FGaniT1->run(kFlashMs);
     if (rightText)
@@ -526,10 +536,8 @@ void TzarvoBaseCell::restoreCardAnimation()
 {
     BGani->from = designCardColor();
     BGani->to = designSelectColor();
-    if (auto* im = asImage(leftBox))
-        im->setTint(std::nullopt);
-    if (auto* im = asImage(rightBox))
-        im->setTint(std::nullopt);
+    setBoxTint(leftBox, std::nullopt);
+    setBoxTint(rightBox, std::nullopt);
 }
 
 void TzarvoBaseCell::DoAniFinished()
@@ -567,6 +575,7 @@ void TzarvoBaseCell::DoAniFinished()
 void TzarvoBaseCell::DelayedReverse()
 {
     reverseTask_ = {};
+    makeFlashAnimations();
     if (bgdesign && FGaniT1)
         startCardFlash(FlashPhase::Reverse);
 }

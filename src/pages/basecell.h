@@ -8,6 +8,7 @@
 #include "controller/services.h"
 #include "pages/cellfactory.h"
 #include "pages/cellgeometry.h"
+#include "pages/cellparts.h"
 #include "pages/zlabel.h"
 #include "pages/zwidgets.h"
 
@@ -15,11 +16,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class IzarvoPage;
-class TzarvoGroupShape;
 class TzarvoPageComponent;
 
-class TzarvoBaseCell : public QWidget, public IzarvoValueReceiver {
+// The frame's pieces (labels, icons, separator, background fill, card) are parts the cell paints
+// itself (cellparts.h); a derived cell's controls are widgets of their own, put in a box.
+class TzarvoBaseCell : public TzPartHost, public IzarvoValueReceiver {
     Q_OBJECT
 public:
     // AOwner: the page that made the cell (its zOwner); the cell is made without a widget parent.
@@ -84,14 +88,15 @@ public:
     TAlphaColor FfgColorRL = 0;
     TAlphaColor FspColor = 0x88888888;
     TAlphaColor FbgColor = 0;
-    TzRectangle* spl = nullptr;
-    QPointer<TzarvoGroupShape> bgdesign;
+    std::unique_ptr<TzCellRect> spl;
+    std::unique_ptr<TzCellCard> bgdesign;
     QFont FS;
     double SF = 1;
-    QPointer<TzImage> iconim;
+    std::unique_ptr<TzCellImage> iconim;
     QString FEIS;
     QString Fextra;
     int animationType = 1;
+    // The flash animations are made by the first flash: most cells are never tapped.
     TzColorAnimation* BGani = nullptr;
     TzColorAnimation* FGaniT1 = nullptr;
     TzColorAnimation* FGAniT2 = nullptr;
@@ -101,16 +106,17 @@ public:
     bool prevHasShadow = false;
     bool forceClassic = false;
     bool donotsetheight = false;
-    QPointer<TzRectangle> BGfill;
+    std::unique_ptr<TzCellRect> BGfill;
     QPointer<QObject> linkedObject;
     bool preview = false;
     double innerHeight = 0;
     TzarvoPageComponent* pagecomponent = nullptr;
-    TzLabel* leftLabel = nullptr;
-    TzLabel* rightLabel = nullptr;
-    // Not owned through these fields; a derived cell's control or the icon.
-    QPointer<QWidget> leftBox;
-    QPointer<QWidget> rightBox;
+    std::unique_ptr<TzCellLabel> leftLabel;
+    std::unique_ptr<TzCellLabel> rightLabel;
+    // Not owned through these fields: a derived cell's control or an icon part (cleared before
+    // the part is freed).
+    TzCellBox leftBox;
+    TzCellBox rightBox;
     OCCFunc onClickCheck;
     bool selectanimation = true;
     bool headerinvers = true;
@@ -132,6 +138,7 @@ protected:
 
 private:
     TCellShape shape() const;
+    void makeFlashAnimations();
     void startCardFlash(FlashPhase p);
     void restoreCardAnimation();
     void applyHeaderLook();

@@ -538,6 +538,24 @@ QPainterPath roundedPath(const QRectF& r, double radius, unsigned corners)
 
 } // namespace
 
+QPainterPath groupShapeOutline(const TGroupShapeLook& look, const QRectF& r)
+{
+    if (look.kind == TzarvoGroupShape::Kind::Rectangle)
+        return roundedPath(r, look.radius, look.corners);
+    const auto path = parsePathData(look.pathData);
+    if (!path)
+        return {};
+    const QRectF b = path->boundingRect();
+    if (b.width() <= 0 || b.height() <= 0)
+        return {};
+    // The outline is stretched to the card, whatever units it was written in.
+    QTransform t;
+    t.translate(r.left(), r.top());
+    t.scale(r.width() / b.width(), r.height() / b.height());
+    t.translate(-b.left(), -b.top());
+    return t.map(*path);
+}
+
 void TzarvoGroupShape::paintEvent(QPaintEvent*)
 {
     if ((fill >> 24) == 0)
@@ -546,23 +564,8 @@ void TzarvoGroupShape::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(fill));
-    const QRectF r(0, 0, width(), height());
-    if (kind_ == Kind::Rectangle) {
-        painter.drawPath(roundedPath(r, radius, corners));
-        return;
-    }
-    const auto path = parsePathData(pathData);
-    if (!path)
-        return;
-    const QRectF b = path->boundingRect();
-    if (b.width() <= 0 || b.height() <= 0)
-        return;
-    // The outline is stretched to the card, whatever units it was written in.
-    QTransform t;
-    t.translate(r.left(), r.top());
-    t.scale(r.width() / b.width(), r.height() / b.height());
-    t.translate(-b.left(), -b.top());
-    painter.drawPath(t.map(*path));
+    const TGroupShapeLook look {kind_, tag, pathData, radius, corners, resizeHandler};
+    painter.drawPath(groupShapeOutline(look, QRectF(0, 0, width(), height())));
 }
 
 void TzarvoGroupShape::resizeEvent(QResizeEvent* e)
@@ -620,6 +623,37 @@ TzarvoGroupShape* createGroupShape(QWidget* owner, bool top, bool bottom)
         cutCornerScheme() ? TzarvoGroupShape::Kind::Path : TzarvoGroupShape::Kind::Rectangle, owner);
     styleShape(shape, top, bottom);
     return shape;
+}
+
+std::optional<TGroupShapeLook> groupShapeLook(bool top, bool bottom)
+{
+    if (!designOne())
+        return std::nullopt;
+    TGroupShapeLook look;
+    look.kind = cutCornerScheme() ? TzarvoGroupShape::Kind::Path : TzarvoGroupShape::Kind::Rectangle;
+    restyleGroupShapeLook(look, top, bottom);
+    return look;
+}
+
+void restyleGroupShapeLook(TGroupShapeLook& look, bool top, bool bottom)
+{
+    if (look.kind == TzarvoGroupShape::Kind::Path) {
+        look.tag = groupShapeTag(top, bottom);
+        look.pathData = groupShapePath(top, bottom);
+        look.resizeHandler = look.tag != 0;
+    } else {
+        look.radius = 21;
+        look.corners = groupShapeCorners(top, bottom);
+        look.resizeHandler = false;
+    }
+}
+
+void fitGroupShapeLook(TGroupShapeLook& look, double w, double h)
+{
+    if (!look.resizeHandler || look.kind != TzarvoGroupShape::Kind::Path)
+        return;
+    if (auto p = cutCornerPath(look.tag, w, h))
+        look.pathData = *p;
 }
 
 void styleGroupShape(TzarvoGroupShape* shape, bool top, bool bottom)

@@ -162,6 +162,26 @@ private:
     Kind kind_;
 };
 
+// A card's outline settings without a widget, for cards that their cell paints itself.
+struct TGroupShapeLook {
+    TzarvoGroupShape::Kind kind = TzarvoGroupShape::Kind::Rectangle;
+    int tag = 0;
+    QString pathData;
+    double radius = 0;
+    unsigned corners = 0;
+    bool resizeHandler = false;
+    bool operator==(const TGroupShapeLook&) const = default;
+};
+// The look createGroupShape gives a card; nothing in the classic design.
+std::optional<TGroupShapeLook> groupShapeLook(bool topOfGroup, bool bottomOfGroup);
+// The look for a new grouping, as styleGroupShape restyles a card.
+void restyleGroupShapeLook(TGroupShapeLook& look, bool topOfGroup, bool bottomOfGroup);
+// A cut-corner card keeps its cuts at a fixed size when it is resized.
+void fitGroupShapeLook(TGroupShapeLook& look, double w, double h);
+// The outline of a card in a rectangle (a path stretched to it, or a rounded rectangle); empty
+// for malformed path data.
+QPainterPath groupShapeOutline(const TGroupShapeLook& look, const QRectF& r);
+
 class TzarvoShapeMonitor {
 public:
     // Resize handler of cut-corner cards: only path cards change.

@@ -2,6 +2,7 @@
 
 #include "base/delayedtask.h"
 #include "pages/pagecomponent.h"
+#include "pages/zwidgets.h"
 
 std::function<void(TzarvoFrame* frame, TzarvoLayout* layout)> TzarvoFrame::CreatePageStackHook;
 
@@ -54,7 +55,7 @@ void TzarvoFrame::setPageStack(TzarvoPages* stack, IzarvoPageStack* ops)
     if (ops && ops->stackWidget()) {
         ops->stackWidget()->setParent(this);
         ops->stackWidget()->setGeometry(rect());
-        ops->stackWidget()->show();
+        ShowWithParent(ops->stackWidget());
     }
 }
 

@@ -57,7 +57,7 @@ TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame,
         frame = bFrame.release();
         frame->setLayoutRoot(this, this, MainPageComponent);
         frame->setGeometry(rect());
-        frame->show();
+        ShowWithParent(frame);
         if (TzarvoPages* first = frame->findFirstPages())
             if (Mivo)
                 Mivo->setStatusIconHeader(first->getStatusIconHeader());

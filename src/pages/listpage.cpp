@@ -151,7 +151,7 @@ void TzarvoListPage::addCell(TzarvoBaseCell* cell, bool separatorColour)
 {
     cell->setParent(content_);
     cell->resize(content_->width(), cell->height());
-    cell->show();
+    ShowWithParent(cell);
     cells.append(cell);
     if (separatorColour)
         cell->setSPColor(FspColor);
@@ -200,12 +200,12 @@ void TzarvoListPage::placeCells()
     std::vector<TStackedRow> rows;
     rows.reserve(size_t(cells.size()));
     for (const TzarvoBaseCell* c : std::as_const(cells))
-        rows.push_back({!c->isHidden(), c->height(), int(std::lround(c->bottomGap()))});
+        rows.push_back({IsShownWithParent(c), c->height(), int(std::lround(c->bottomGap()))});
     const auto [ys, total] = StackRows(rows);
     content_->resize(w, std::max(total, viewport()->height()));
     for (qsizetype i = 0; i < cells.size(); ++i) {
         TzarvoBaseCell* c = cells[i];
-        if (c->isHidden())
+        if (!IsShownWithParent(c))
             continue;
         c->setGeometry(0, ys[size_t(i)], w, c->height());
     }

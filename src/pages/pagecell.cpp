@@ -55,31 +55,34 @@ QString PageIndicatorPicture(int n)
 TzarvoPageCell::TzarvoPageCell(QObject* AOwner, TzarvoPageComponent* pc)
     : TzarvoBaseCell(AOwner, pc)
 {
-    rightImage = new TzImage(this);
+    rightImage = std::make_unique<TzCellImage>(this);
     rightImage->setHitTest(true);
-    rightImage->onClick = [this] { SelectCell(rightImage); };
+    rightImage->onClick = [this] { SelectCell(this); };
     if (DesignOne()) {
         selectanimation = false;
         const double side = 50 * SF;
         const double v = (height() - side) / 2 + 15;
         rightImage->resize(int(std::lround(side)), int(std::lround(side)));
-        SetDock(rightImage, TDockAlign::MostRight, QMarginsF(15, v, 15, v));
+        rightImage->dockMargins = QMarginsF(15, v, 15, v);
         QImage b = TLocalImages::getResourceImage(QStringLiteral("design01pageindi"));
         if (!b.isNull())
             TLocalImages::colorBitmap(b, designAccentColor());
         rightImage->setBitmap(b);
     } else {
         rightImage->resize(height(), height());
-        SetDock(rightImage, TDockAlign::MostRight, QMarginsF(15, 15, 15, 15));
+        rightImage->dockMargins = QMarginsF(15, 15, 15, 15);
         rightImage->setBitmap(TLocalImages::getResourceImage(QStringLiteral("pageiconBlauw")));
     }
-    rightBox = rightImage;
+    rightBox = rightImage.get();
     if (pc)
         setEnabledChanged(pc->isEnabled());
     doLayout(nullptr);
 }
 
-TzarvoPageCell::~TzarvoPageCell() = default;
+TzarvoPageCell::~TzarvoPageCell()
+{
+    rightBox = nullptr;
+}
 
 void TzarvoPageCell::setExtra(const QString& e)
 {

@@ -15,7 +15,7 @@ public:
     // Classic design only: 0 blue, 1 white, 2 black indicator, any other value none.
     void setIndiColor(int n);
 
-    TzImage* rightImage = nullptr;
+    std::unique_ptr<TzCellImage> rightImage;
     // The scene editor's list that holds the row; none on pages.
     QPointer<QObject> linkedParent;
     bool pageselected = false;

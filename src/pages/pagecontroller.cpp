@@ -45,7 +45,7 @@ TzarvoPageController::TzarvoPageController(QObject* AOwner, TzarvoPageComponent*
     pageHeader = new TzarvoPageHeader(this, pci);
     pageHeader->setParent(this);
     pageHeader->setGeometry(0, 0, width(), int(std::lround((Mivo ? Mivo->GSF : 1.0) * 50)));
-    pageHeader->show();
+    ShowWithParent(pageHeader);
     buildPage();
 }
 
@@ -93,7 +93,7 @@ void TzarvoPageController::buildPage()
     }
     w->setParent(this);
     placeParts();
-    w->show();
+    ShowWithParent(w);
     IzarvoPage* page = getPage();
     if (!page)
         return;

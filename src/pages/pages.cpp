@@ -35,7 +35,7 @@ TzarvoPages::TzarvoPages(QObject* AOwner, TzarvoPageComponent* pci, TzarvoPageCo
     auto* c = new TzarvoPageController(this, pci);
     c->setParent(this);
     c->setGeometry(rect());
-    c->show();
+    ShowWithParent(c);
     pagesL.append(c);
     c->willShow();
 }
@@ -93,7 +93,7 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
         nc->setBackButton(oldTop->pc->Name);
     nc->setParent(this);
     nc->setGeometry(width(), 0, width(), height());
-    nc->show();
+    ShowWithParent(nc);
     bool oldLeft = false;
     if (asFirstPage && oldTop) {
         while (pagesL.size() > 1 && pagesL.first() != oldTop)

@@ -58,18 +58,25 @@ void TzLabel::setAutoWidth()
     resize(autoWidthFor(text_, font_), height());
 }
 
+void TzLabel::paintText(QPainter& p, const QRect& r, const QString& text, const QFont& font,
+    TAlphaColor colour, Qt::Alignment align, bool wrap)
+{
+    if (text.isEmpty() || (colour >> 24) == 0)
+        return;
+    p.setFont(font);
+    p.setPen(ToQColor(colour));
+    if (wrap) {
+        p.drawText(r, int(align) | Qt::TextWordWrap, text);
+        return;
+    }
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width());
+    p.drawText(r, int(align) | Qt::TextSingleLine, shown);
+}
+
 void TzLabel::paintEvent(QPaintEvent*)
 {
     if (text_.isEmpty() || (color_ >> 24) == 0)
         return;
     QPainter p(this);
-    p.setFont(font_);
-    p.setPen(ToQColor(color_));
-    const QRect r = rect();
-    if (wrap_) {
-        p.drawText(r, int(align_) | Qt::TextWordWrap, text_);
-        return;
-    }
-    const QString shown = QFontMetrics(font_).elidedText(text_, Qt::ElideRight, r.width());
-    p.drawText(r, int(align_) | Qt::TextSingleLine, shown);
+    paintText(p, rect(), text_, font_, color_, align_, wrap_);
 }

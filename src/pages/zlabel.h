@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+class QPainter;
+
 class TzLabel : public TzTapTarget {
     Q_OBJECT
 public:
@@ -27,6 +29,10 @@ public:
     void setAutoWidth();
     // The width setAutoWidth gives for a text in a font.
     static int autoWidthFor(const QString& text, const QFont& font);
+    // Paints a text as a label shows it in the rectangle r (one line cut with an ellipsis, or
+    // wrapped).
+    static void paintText(QPainter& p, const QRect& r, const QString& text, const QFont& font,
+        TAlphaColor colour, Qt::Alignment align, bool wrap);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

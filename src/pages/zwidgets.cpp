@@ -1,6 +1,5 @@
 #include "pages/zwidgets.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -183,28 +182,35 @@ QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area)
     return area;
 }
 
+void PaintPicture(QPainter& p, const QRect& area, const QImage& bitmap, QImage& tinted, TImageMode mode,
+    std::optional<TAlphaColor> tint)
+{
+    if (bitmap.isNull())
+        return;
+    const QImage* img = &bitmap;
+    if (tint) {
+        if (tinted.isNull()) {
+            tinted = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter tp(&tinted);
+            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tp.fillRect(tinted.rect(), ToQColor(*tint));
+        }
+        img = &tinted;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (mode == TImageMode::Tile) {
+        p.drawTiledPixmap(area, QPixmap::fromImage(*img));
+        return;
+    }
+    p.drawImage(ImageTargetRect(mode, QSizeF(img->size()), QRectF(area)), *img);
+}
+
 void TzImage::paintEvent(QPaintEvent*)
 {
     if (bitmap_.isNull())
         return;
-    const QImage* img = &bitmap_;
-    if (tint_) {
-        if (tinted_.isNull()) {
-            tinted_ = bitmap_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter tp(&tinted_);
-            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tp.fillRect(tinted_.rect(), ToQColor(*tint_));
-        }
-        img = &tinted_;
-    }
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area(rect());
-    if (mode_ == TImageMode::Tile) {
-        p.drawTiledPixmap(rect(), QPixmap::fromImage(*img));
-        return;
-    }
-    p.drawImage(ImageTargetRect(mode_, QSizeF(img->size()), area), *img);
+    PaintPicture(p, rect(), bitmap_, tinted_, mode_, tint_);
 }
 
 TzColorAnimation::TzColorAnimation(QObject* parent)
@@ -240,13 +246,16 @@ void TzColorAnimation::updateCurrentValue(const QVariant& value)
         setter(value.value<quint32>());
 }
 
-void ApplyShadow(QWidget* w, TAlphaColor color, double softness)
+void ShowWithParent(QWidget* w)
 {
     if (!w)
         return;
-    auto* e = new QGraphicsDropShadowEffect(w);
-    e->setColor(ToQColor(color));
-    e->setBlurRadius(std::max(1.0, softness * 30));
-    e->setOffset(0, 2);
-    w->setGraphicsEffect(e);
+    QWidget* parent = w->parentWidget();
+    if (!parent || parent->isVisible() || w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        w->show();
+}
+
+bool IsShownWithParent(const QWidget* w)
+{
+    return w && (!w->isHidden() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }

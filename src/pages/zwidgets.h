@@ -91,6 +91,10 @@ private:
 
 // The rectangle where a picture of size b is drawn in an area by each mode (Tile answers the area).
 QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area);
+// Paints a picture into an area by its mode; with a tint every pixel takes the colour, keeping its
+// alpha (made once into tinted and kept there until the caller clears it).
+void PaintPicture(QPainter& p, const QRect& area, const QImage& bitmap, QImage& tinted, TImageMode mode,
+    std::optional<TAlphaColor> tint);
 
 // A colour running from one value to another, handed to a setter on every step (linear, the
 // owner's object keeps it). Its end calls onFinished.
@@ -110,5 +114,10 @@ protected:
     void updateCurrentValue(const QVariant& value) override;
 };
 
-// A soft shadow under a widget; softness as the original's (0..1) becomes the blur radius.
-void ApplyShadow(QWidget* w, TAlphaColor color, double softness);
+// Shows a child at once when its parent is on screen; otherwise leaves it to be shown with its
+// parent. A widget shown while its tree is still being built is polished by the style sheet there
+// and again every time the tree moves into a new parent; shown with its parent it is polished once,
+// in its final place.
+void ShowWithParent(QWidget* w);
+// Not hidden on purpose: shown, or waiting to be shown with its parent.
+bool IsShownWithParent(const QWidget* w);

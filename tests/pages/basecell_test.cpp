@@ -246,12 +246,12 @@ TEST_F(BaseCellTest, IconReplacedOnTheOtherSideLeavesNoStaleBox)
     TzarvoBaseCell cell(nullptr, n.get());
     cell.resize(300, cell.height());
     cell.setIcon(true, 1, 0, false);
-    EXPECT_EQ(cell.leftBox, cell.iconim);
+    EXPECT_TRUE(cell.leftBox == cell.iconim.get());
     cell.setIcon(false, 2, 0, false);
     EXPECT_FALSE(cell.leftBox);
-    EXPECT_EQ(cell.rightBox, cell.iconim);
+    EXPECT_TRUE(cell.rightBox == cell.iconim.get());
     // The title makes room for the icon at the right.
-    EXPECT_LE(cell.leftLabel->geometry().right(), cell.rightBox->geometry().left());
+    EXPECT_LE(cell.leftLabel->geometry().right(), cell.rightBox.geometry().left());
 }
 
 TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)

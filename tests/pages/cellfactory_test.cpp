@@ -98,7 +98,7 @@ TEST_F(CellFactoryTest, NavigationCellTakesThePageIconColour)
     auto* nav = qobject_cast<TzarvoPageCell*>(make("page"));
     ASSERT_TRUE(nav);
     EXPECT_EQ(nav->leftLabel->text(), "Living room");
-    EXPECT_EQ(nav->rightBox, nav->rightImage);
+    EXPECT_TRUE(nav->rightBox == nav->rightImage.get());
     nav->setIndiColor(3);
     EXPECT_TRUE(nav->rightImage->bitmap().isNull());
 }
