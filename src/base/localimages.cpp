@@ -56,9 +56,6 @@ QHash<QPair<qint64, quint64>, QImage>& derivedCache()
 
 template <typename F> QImage derived(const QImage& source, Derived op, quint64 arg, F&& make)
 {
-    // A picture nobody else holds is not asked for again.
-    if (source.isDetached())
-        return make();
     auto& cache = derivedCache();
     const QPair<qint64, quint64> key(source.cacheKey(), (quint64(op) << 40) | arg);
     if (const auto it = cache.constFind(key); it != cache.constEnd())
@@ -68,6 +65,21 @@ template <typename F> QImage derived(const QImage& source, Derived op, quint64 a
     const QImage made = make();
     cache.insert(key, made);
     return made;
+}
+
+// Changes a picture in place when nobody else holds it (it is not asked for again); a shared
+// one is replaced by the shared result of the same change.
+template <typename F> void changeShared(QImage& b, Derived op, quint64 arg, F&& change)
+{
+    if (b.isDetached()) {
+        change(b);
+        return;
+    }
+    b = derived(b, op, arg, [&b, &change] {
+        QImage made = b;
+        change(made);
+        return made;
+    });
 }
 
 // Decoded image files, by path, time and size of the file: read again only when it changed.
@@ -440,20 +452,20 @@ QImage TLocalImages::scaleBitmap(const QImage& b)
 {
     if (b.isNull())
         return QImage();
-    return derived(b, Derived::Square, 0, [&b] {
+    auto make = [&b] {
         const int side = std::min(std::max(b.width(), b.height()), 100);
         return toArgb(b).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    });
+    };
+    return b.isDetached() ? make() : derived(b, Derived::Square, 0, make);
 }
 
 void TLocalImages::invertBitmap(QImage& b)
 {
     if (b.isNull())
         return;
-    b = derived(b, Derived::Invert, 0, [&b] {
-        QImage out = toArgb(b);
-        out.invertPixels(QImage::InvertRgb);
-        return out;
+    changeShared(b, Derived::Invert, 0, [](QImage& img) {
+        img = toArgb(img);
+        img.invertPixels(QImage::InvertRgb);
     });
 }
 
@@ -467,11 +479,11 @@ void TLocalImages::colorBitmapEx(QImage& b, TAlphaColor color, bool removeAlpha)
     if (b.isNull())
         return;
     const QRgb rgb = color & 0x00FFFFFFu;
-    b = derived(b, Derived::Colour, (quint64(removeAlpha) << 32) | rgb, [&b, rgb, removeAlpha] {
-        QImage out = toArgb(b);
-        const int w = out.width();
-        for (int y = 0; y < out.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    changeShared(b, Derived::Colour, (quint64(removeAlpha) << 32) | rgb, [rgb, removeAlpha](QImage& img) {
+        img = toArgb(img);
+        const int w = img.width();
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 quint32 a = qAlpha(line[x]);
                 if (removeAlpha)
@@ -479,7 +491,6 @@ void TLocalImages::colorBitmapEx(QImage& b, TAlphaColor color, bool removeAlpha)
                 line[x] = (a << 24) | rgb;
             }
         }
-        return out;
     });
 }
 
