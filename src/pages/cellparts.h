@@ -8,6 +8,7 @@
 #include "base/types.h"
 #include "pages/design.h"
 #include "pages/dock.h"
+#include "pages/zlabel.h"
 #include "pages/zwidgets.h"
 
 #include <QFont>
@@ -109,48 +110,17 @@ private:
 };
 
 // Text in a font and colour of its own, as TzLabel shows it.
-class TzCellLabel : public TzPart {
+class TzCellLabel : public TzPart, public TzTextLook<TzCellLabel> {
 public:
     using TzPart::TzPart;
-    void setText(const QString& t);
-    const QString& text() const { return text_; }
-    void setLabelFont(const QFont& f);
-    const QFont& labelFont() const { return font_; }
-    void setFontColor(TAlphaColor c);
-    TAlphaColor fontColor() const { return color_; }
-    void setTextAlign(Qt::Alignment a);
-    Qt::Alignment textAlign() const { return align_; }
-    void setWordWrap(bool on);
-    bool wordWrap() const { return wrap_; }
-    // With a text: the width of the text on one line in the label's font, plus 10.
-    void setAutoWidth();
-    void paint(QPainter& p) override;
-
-private:
-    QString text_;
-    QFont font_;
-    TAlphaColor color_ = 0xff000000;
-    Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignVCenter;
-    bool wrap_ = false;
+    void paint(QPainter& p) override { paintLook(p, geometry()); }
 };
 
 // A picture, as TzImage shows it (modes and the tint of the select flash).
-class TzCellImage : public TzPart {
+class TzCellImage : public TzPart, public TzPictureLook<TzCellImage> {
 public:
     using TzPart::TzPart;
-    void setBitmap(const QImage& b);
-    const QImage& bitmap() const { return bitmap_; }
-    void setMode(TImageMode m);
-    TImageMode mode() const { return mode_; }
-    void setTint(std::optional<TAlphaColor> c);
-    std::optional<TAlphaColor> tint() const { return tint_; }
-    void paint(QPainter& p) override;
-
-private:
-    QImage bitmap_;
-    QImage tinted_;
-    TImageMode mode_ = TImageMode::Fit;
-    std::optional<TAlphaColor> tint_;
+    void paint(QPainter& p) override { paintPicture(p, geometry()); }
 };
 
 // The design-one group card with its soft shadow.

@@ -5,61 +5,13 @@
 
 #include <cmath>
 
-TzLabel::TzLabel(QWidget* parent)
-    : TzTapTarget(parent)
-{
-    setAttribute(Qt::WA_NoSystemBackground);
-    font_ = font();
-}
-
-void TzLabel::setText(const QString& t)
-{
-    if (t == text_)
-        return;
-    text_ = t;
-    update();
-}
-
-void TzLabel::setLabelFont(const QFont& f)
-{
-    font_ = f;
-    update();
-}
-
-void TzLabel::setFontColor(TAlphaColor c)
-{
-    if (c == color_)
-        return;
-    color_ = c;
-    update();
-}
-
-void TzLabel::setTextAlign(Qt::Alignment a)
-{
-    align_ = a;
-    update();
-}
-
-void TzLabel::setWordWrap(bool on)
-{
-    wrap_ = on;
-    update();
-}
-
-int TzLabel::autoWidthFor(const QString& text, const QFont& font)
+int TextAutoWidth(const QString& text, const QFont& font)
 {
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 10;
 }
 
-void TzLabel::setAutoWidth()
-{
-    if (text_.isEmpty())
-        return;
-    resize(autoWidthFor(text_, font_), height());
-}
-
-void TzLabel::paintText(QPainter& p, const QRect& r, const QString& text, const QFont& font,
-    TAlphaColor colour, Qt::Alignment align, bool wrap)
+void PaintLabelText(QPainter& p, const QRect& r, const QString& text, const QFont& font, TAlphaColor colour,
+    Qt::Alignment align, bool wrap)
 {
     if (text.isEmpty() || (colour >> 24) == 0)
         return;
@@ -73,10 +25,17 @@ void TzLabel::paintText(QPainter& p, const QRect& r, const QString& text, const 
     p.drawText(r, int(align) | Qt::TextSingleLine, shown);
 }
 
+TzLabel::TzLabel(QWidget* parent)
+    : TzTapTarget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setLabelFont(font());
+}
+
 void TzLabel::paintEvent(QPaintEvent*)
 {
-    if (text_.isEmpty() || (color_ >> 24) == 0)
+    if (text().isEmpty() || (fontColor() >> 24) == 0)
         return;
     QPainter p(this);
-    paintText(p, rect(), text_, font_, color_, align_, wrap_);
+    paintLook(p, rect());
 }

@@ -138,28 +138,6 @@ TzImage::TzImage(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void TzImage::setBitmap(const QImage& b)
-{
-    bitmap_ = b;
-    tinted_ = QImage();
-    update();
-}
-
-void TzImage::setMode(TImageMode m)
-{
-    mode_ = m;
-    update();
-}
-
-void TzImage::setTint(std::optional<TAlphaColor> c)
-{
-    if (tint_ == c)
-        return;
-    tint_ = c;
-    tinted_ = QImage();
-    update();
-}
-
 QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area)
 {
     if (b.isEmpty())
@@ -207,10 +185,10 @@ void PaintPicture(QPainter& p, const QRect& area, const QImage& bitmap, QImage& 
 
 void TzImage::paintEvent(QPaintEvent*)
 {
-    if (bitmap_.isNull())
+    if (bitmap().isNull())
         return;
     QPainter p(this);
-    PaintPicture(p, rect(), bitmap_, tinted_, mode_, tint_);
+    paintPicture(p, rect());
 }
 
 TzColorAnimation::TzColorAnimation(QObject* parent)

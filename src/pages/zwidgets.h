@@ -66,35 +66,62 @@ private:
 
 enum class TImageMode { Fit, Stretch, Tile, Center };
 
-class TzImage : public TzTapTarget {
-    Q_OBJECT
-public:
-    explicit TzImage(QWidget* parent = nullptr);
-
-    void setBitmap(const QImage& b);
-    const QImage& bitmap() const { return bitmap_; }
-    void setMode(TImageMode m);
-    TImageMode mode() const { return mode_; }
-    // Every pixel drawn in the colour, keeping its alpha (the tint of the select flash).
-    void setTint(std::optional<TAlphaColor> c);
-    std::optional<TAlphaColor> tint() const { return tint_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QImage bitmap_;
-    QImage tinted_;
-    TImageMode mode_ = TImageMode::Fit;
-    std::optional<TAlphaColor> tint_;
-};
-
 // The rectangle where a picture of size b is drawn in an area by each mode (Tile answers the area).
 QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area);
 // Paints a picture into an area by its mode; with a tint every pixel takes the colour, keeping its
 // alpha (made once into tinted and kept there until the caller clears it).
 void PaintPicture(QPainter& p, const QRect& area, const QImage& bitmap, QImage& tinted, TImageMode mode,
     std::optional<TAlphaColor> tint);
+
+// A picture and how it is shown, for an image widget or an image part; Owner repaints on a change.
+template <typename Owner> class TzPictureLook {
+public:
+    void setBitmap(const QImage& b)
+    {
+        bitmap_ = b;
+        tinted_ = QImage();
+        owner().update();
+    }
+    const QImage& bitmap() const { return bitmap_; }
+    void setMode(TImageMode m)
+    {
+        mode_ = m;
+        owner().update();
+    }
+    TImageMode mode() const { return mode_; }
+    // Every pixel drawn in the colour, keeping its alpha (the tint of the select flash).
+    void setTint(std::optional<TAlphaColor> c)
+    {
+        if (tint_ == c)
+            return;
+        tint_ = c;
+        tinted_ = QImage();
+        owner().update();
+    }
+    std::optional<TAlphaColor> tint() const { return tint_; }
+
+protected:
+    void paintPicture(QPainter& p, const QRect& area)
+    {
+        PaintPicture(p, area, bitmap_, tinted_, mode_, tint_);
+    }
+
+private:
+    Owner& owner() { return static_cast<Owner&>(*this); }
+    QImage bitmap_;
+    QImage tinted_;
+    TImageMode mode_ = TImageMode::Fit;
+    std::optional<TAlphaColor> tint_;
+};
+
+class TzImage : public TzTapTarget, public TzPictureLook<TzImage> {
+    Q_OBJECT
+public:
+    explicit TzImage(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // A colour running from one value to another, handed to a setter on every step (linear, the
 // owner's object keeps it). Its end calls onFinished.

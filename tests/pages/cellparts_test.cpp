@@ -26,6 +26,16 @@ QRgb pixelAt(QWidget& w, QPoint p)
     return w.grab().toImage().pixel(p);
 }
 
+// A white window to paint on.
+void whiteWindow(QWidget& window, int w, int h)
+{
+    window.setAutoFillBackground(true);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    window.setPalette(pal);
+    window.resize(w, h);
+}
+
 } // namespace
 
 TEST(CellParts, TapsGoToTheTopmostPartThatTakesThem)
@@ -92,11 +102,7 @@ TEST(CellParts, ATapMayFreeTheHostAndItsParts)
 TEST(CellParts, PartsPaintInOrderAtTheirPlaceUnlessHidden)
 {
     QWidget window;
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    window.setPalette(pal);
-    window.resize(120, 60);
+    whiteWindow(window, 120, 60);
     auto* host = new TzPartHost(&window);
     host->setGeometry(0, 0, 120, 60);
     TzCellRect under(host);
@@ -159,11 +165,7 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
     n.Name = QStringLiteral("Lamp");
     n.BottomShadowMargin = true;
     QWidget window;
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    window.setPalette(pal);
-    window.resize(300, 120);
+    whiteWindow(window, 300, 120);
     auto* cell = new TzarvoBaseCell(nullptr, &n);
     cell->setParent(&window);
     cell->setGeometry(0, 0, 300, cell->height());
