@@ -81,6 +81,18 @@ TzPart* TzPartHost::partAt(const QPoint& pos) const
     return nullptr;
 }
 
+bool TzPartHost::event(QEvent* e)
+{
+    // Every rule of the application style sheet names a style ("zstyle"), and a host paints all
+    // of itself: one without a style name has nothing to take from the style. Polishing it anyway
+    // costs a style-sheet match per cell when a page of hundreds of cells is first shown.
+    if (e->type() == QEvent::Polish && !property("zstyle").isValid()) {
+        setAttribute(Qt::WA_WState_Polished);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void TzPartHost::paintEvent(QPaintEvent* e)
 {
     if (parts_.empty())

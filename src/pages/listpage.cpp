@@ -182,10 +182,7 @@ void TzarvoListPage::RebuildPage()
         if (!section)
             continue;
         const TzarvoPageComponent* prev = nullptr;
-        for (int i = 0; i < section->getNumberOfCells(); ++i) {
-            TzarvoPageComponent* node = section->getCell(i);
-            if (!node)
-                continue;
+        for (TzarvoPageComponent* node : SectionCells(section)) {
             const bool prevShadow = prev && prev->BottomShadowMargin;
             addCell(createCell(node, prevShadow), true);
             prev = node;

@@ -28,3 +28,14 @@ IzarvoPage* AsPage(QObject* o)
 {
     return dynamic_cast<IzarvoPage*>(o);
 }
+
+QList<TzarvoPageComponent*> SectionCells(const TzarvoPageComponent* section)
+{
+    QList<TzarvoPageComponent*> out;
+    if (!section)
+        return out;
+    for (TzarvoPageComponent* c : section->childeren)
+        if (c && TzarvoPageComponent::isCellType(c->cType))
+            out.append(c);
+    return out;
+}

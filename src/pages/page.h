@@ -61,3 +61,6 @@ TzarvoPageComponent* NavigationTarget(TzarvoPageComponent* node, TzarvoPageCompo
 IzarvoPage* FindPageAncestor(const QWidget* w);
 // o as a page, when it is one.
 IzarvoPage* AsPage(QObject* o);
+// The cell nodes of a section in order (getCell(0), getCell(1), ...), found in one walk: asking
+// getCell for each position walks the children from the start every time.
+QList<TzarvoPageComponent*> SectionCells(const TzarvoPageComponent* section);

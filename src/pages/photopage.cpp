@@ -524,10 +524,7 @@ void TzarvoPhotoPage::RebuildPage()
             TzarvoPageComponent* section = pc->getSection(s);
             if (!section)
                 continue;
-            for (int i = 0; i < section->getNumberOfCells(); ++i) {
-                TzarvoPageComponent* node = section->getCell(i);
-                if (!node)
-                    continue;
+            for (TzarvoPageComponent* node : SectionCells(section)) {
                 auto* icon = new TzarvoPhotoIcon(this, this, node, options.poss, options.fontsize, pc);
                 icons.append(icon);
                 sinks_.append(icon);

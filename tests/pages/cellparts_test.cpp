@@ -188,3 +188,18 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
     tap(cell, card.center(), card.center());
     EXPECT_EQ(taps, 1);
 }
+
+TEST(CellParts, OnlyHostsWithAStyleNameTakeTheStyleSheet)
+{
+    DesignScope d1(1); // the application style sheet is set
+    QWidget window;
+    window.resize(100, 100);
+    auto* plain = new TzPartHost(&window);
+    auto* styled = new TzPartHost(&window);
+    styled->setProperty("zstyle", QStringLiteral("panelstylebg"));
+    window.show();
+    EXPECT_TRUE(plain->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_TRUE(styled->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_FALSE(plain->testAttribute(Qt::WA_StyleSheetTarget));
+    EXPECT_TRUE(styled->testAttribute(Qt::WA_StyleSheetTarget)); // its rule applies
+}
