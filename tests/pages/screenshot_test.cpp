@@ -61,3 +61,23 @@ TEST_F(Screenshot, TwoFramesDesignOne)
     DesignScope d1(1);
     render("pages_two_frames_design1.png");
 }
+
+// What the first paint shows is the finished page: the pages' delayed initialisation, a moment
+// later, changes nothing that can be seen.
+TEST_F(Screenshot, FirstPaintIsTheFinishedPage)
+{
+    for (int design : {0, 1}) {
+        DesignScope d(design);
+        auto root = container("h", 1, 11);
+        root->childeren.push_back(pageFrame(10, 1, 11, "x", 360));
+        root->childeren.push_back(pageFrame(11, 2));
+        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        l.resize(800, 480);
+        l.show();
+        QCoreApplication::processEvents();
+        const QImage first = l.grab().toImage();
+        testutil::spin(350);
+        const QImage settled = l.grab().toImage();
+        EXPECT_TRUE(first == settled) << "design " << design;
+    }
+}
