@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QPixmap>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace pagestest;
@@ -33,16 +35,22 @@ protected:
         Tree::addCell(garden, "switch", "Pond pump", "3/1/1");
         Tree::addCell(garden, "sendvalue", "All off", "3/1/2");
     }
-    void render(const char* name)
+    // The two frames, shown.
+    std::unique_ptr<TzarvoLayout> showLayout()
     {
         auto root = container("h", 1, 11);
         root->childeren.push_back(pageFrame(10, 1, 11, "x", 360));
         root->childeren.push_back(pageFrame(11, 2));
-        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
-        l.resize(800, 480);
-        l.show();
+        auto l = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        l->resize(800, 480);
+        l->show();
+        return l;
+    }
+    void render(const char* name)
+    {
+        auto l = showLayout();
         testutil::spin(350); // the pages' delayed initialisation
-        const QPixmap shot = l.grab();
+        const QPixmap shot = l->grab();
         const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
@@ -68,16 +76,11 @@ TEST_F(Screenshot, FirstPaintIsTheFinishedPage)
 {
     for (int design : {0, 1}) {
         DesignScope d(design);
-        auto root = container("h", 1, 11);
-        root->childeren.push_back(pageFrame(10, 1, 11, "x", 360));
-        root->childeren.push_back(pageFrame(11, 2));
-        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
-        l.resize(800, 480);
-        l.show();
+        auto l = showLayout();
         QCoreApplication::processEvents();
-        const QImage first = l.grab().toImage();
+        const QImage first = l->grab().toImage();
         testutil::spin(350);
-        const QImage settled = l.grab().toImage();
+        const QImage settled = l->grab().toImage();
         EXPECT_TRUE(first == settled) << "design " << design;
     }
 }
