@@ -321,6 +321,15 @@ void TzarvoPageComponent::Init()
     init(nullptr);
 }
 
+void TzarvoPageComponent::prefetchNode(const TzarvoPageComponent* n)
+{
+    if (!n)
+        return;
+    const char* p = reinterpret_cast<const char*>(n);
+    for (size_t off = 0; off < sizeof(TzarvoPageComponent); off += 64)
+        __builtin_prefetch(p + off);
+}
+
 void TzarvoPageComponent::InitTree()
 {
     ZeroWrites zeros;
@@ -331,8 +340,13 @@ void TzarvoPageComponent::InitTree()
     std::vector<Item> stack {{this, 0}};
     while (!stack.empty()) {
         Item& top = stack.back();
-        if (top.next < top.node->childeren.size()) {
-            TzarvoPageComponent* c = top.node->childeren[top.next++];
+        const QList<TzarvoPageComponent*>& kids = top.node->childeren;
+        if (top.next < kids.size()) {
+            // The nodes of a large tree are no longer in the cache: the ones a few places ahead
+            // are fetched while this one is set up.
+            if (top.next + kPrefetchAhead < kids.size())
+                prefetchNode(kids[top.next + kPrefetchAhead]);
+            TzarvoPageComponent* c = kids[top.next++];
             if (top.node->ownsChild(c))
                 stack.push_back({c, 0});
             continue;

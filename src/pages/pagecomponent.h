@@ -152,6 +152,8 @@ private:
     // The zero current values of a whole load, each value key written once at the end.
     class ZeroWrites;
     void init(ZeroWrites* zeros);
+    static constexpr qsizetype kPrefetchAhead = 4;
+    static void prefetchNode(const TzarvoPageComponent* n);
     QString valueKey() const;
     bool conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag);
     void refreshValues(int d, QList<const TzarvoPageComponent*>& path);
