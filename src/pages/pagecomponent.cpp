@@ -156,12 +156,14 @@ TzarvoPageComponent::~TzarvoPageComponent()
     // Referenced ones belong to another node and may be gone already, so ownership is looked up in
     // the own list, never through the child.
     const QList<TzarvoPageComponent*> kids = std::exchange(childeren, {});
+    // The own list is empty from here on, so a child's detaching from it finds nothing to do.
     const QList<TzarvoPageComponent*> own = std::exchange(owned_, {});
-    for (TzarvoPageComponent* c : own)
-        c->owner_ = nullptr;
     if (kids == own) {
-        for (TzarvoPageComponent* c : own)
-            delete c;
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            if (i + kPrefetchAhead < own.size())
+                prefetchNode(own[i + kPrefetchAhead]);
+            delete own[i];
+        }
         return;
     }
     QSet<const TzarvoPageComponent*> left(own.cbegin(), own.cend());
