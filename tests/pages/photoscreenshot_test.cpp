@@ -115,3 +115,25 @@ TEST_F(PhotoScreenshot, FloorPlanDesignOne)
     DesignScope d1(1);
     render("photo_page_design_one.png");
 }
+
+// The page is laid out by the time it is first painted: laying it out again changes nothing.
+TEST_F(PhotoScreenshot, FirstPaintIsLaidOut)
+{
+    for (int design : {0, 1}) {
+        DesignScope d(design);
+        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
+        TzarvoFrame* f = l.frame->getFrameById(10);
+        ASSERT_TRUE(f && f->page && f->page->top());
+        auto* p = qobject_cast<TzarvoPhotoPage*>(f->page->top()->photopage.data());
+        ASSERT_NE(p, nullptr);
+        p->FGbitmap = floorPlan();
+        p->FGimage->setBitmap(p->FGbitmap);
+        l.resize(900, 620);
+        l.show();
+        QCoreApplication::processEvents();
+        const QImage first = l.grab().toImage();
+        p->doLayout(nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(first == l.grab().toImage()) << "design " << design;
+    }
+}
