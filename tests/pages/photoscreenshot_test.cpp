@@ -73,17 +73,27 @@ protected:
         add("sendvalue", "6/1/1", "posx=640,posy=330,pfgicon1=30-0-0");
     }
 
+    // The photo page of frame 10, showing the floor plan.
+    static TzarvoPhotoPage* photoPageOf(TzarvoLayout& l)
+    {
+        TzarvoFrame* f = l.frame->getFrameById(10);
+        if (!f || !f->page || !f->page->top())
+            return nullptr;
+        auto* p = qobject_cast<TzarvoPhotoPage*>(f->page->top()->photopage.data());
+        if (p) {
+            p->FGbitmap = floorPlan();
+            p->FGimage->setBitmap(p->FGbitmap);
+        }
+        return p;
+    }
+
     void render(const char* name)
     {
         TzarvoLayout l(nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
         l.resize(900, 620);
         l.show();
-        TzarvoFrame* f = l.frame->getFrameById(10);
-        ASSERT_TRUE(f && f->page && f->page->top());
-        auto* p = qobject_cast<TzarvoPhotoPage*>(f->page->top()->photopage.data());
+        TzarvoPhotoPage* p = photoPageOf(l);
         ASSERT_NE(p, nullptr);
-        p->FGbitmap = floorPlan();
-        p->FGimage->setBitmap(p->FGbitmap);
         p->doLayout(nullptr);
         p->processStatusData(
             QStringLiteral("S 1/1/1 1.001 1\r\nS 1/1/3 5.001 60\r\nS 2/1/1 9.001 21.5\r\n"
@@ -122,12 +132,8 @@ TEST_F(PhotoScreenshot, FirstPaintIsLaidOut)
     for (int design : {0, 1}) {
         DesignScope d(design);
         TzarvoLayout l(nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
-        TzarvoFrame* f = l.frame->getFrameById(10);
-        ASSERT_TRUE(f && f->page && f->page->top());
-        auto* p = qobject_cast<TzarvoPhotoPage*>(f->page->top()->photopage.data());
+        TzarvoPhotoPage* p = photoPageOf(l);
         ASSERT_NE(p, nullptr);
-        p->FGbitmap = floorPlan();
-        p->FGimage->setBitmap(p->FGbitmap);
         l.resize(900, 620);
         l.show();
         QCoreApplication::processEvents();
