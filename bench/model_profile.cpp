@@ -1,5 +1,6 @@
 // Loading a large configuration: the profile parse against pugixml's bare parse of the same
 // bytes, the three cache writes and the start-up read, and the memory of the loaded tree.
+#include "base/typedvalue.h"
 #include "controller/accountcaches.h"
 #include "controller/profileparser.h"
 #include "pages/alerts.h"
@@ -221,6 +222,62 @@ void BM_ReadCaches(benchmark::State& state)
     state.counters["tree_MB"] = double(treeBytes) / 1e6;
 }
 BENCHMARK(BM_ReadCaches)->Unit(benchmark::kMillisecond);
+
+// The floors under the two ratios: inflating the components cache, the first step of every
+// read; and making a tree of the same shape (a QObject per node, the texts a load gives it) with
+// no XML, no stream and no set-up at all.
+void BM_InflateComponentsCache(benchmark::State& state)
+{
+    const Parsed& p = parsed();
+    WriteAccountCaches(kAccount, *p.r.basePage, *p.r.startFrame, *p.r.alerts);
+    const QString path = AccountCacheFile(TAccountCacheKind::Components, kAccount);
+    QByteArray values;
+    for (auto _ : state) {
+        if (ReadTypedValueFile(path, values) != TCacheRead::Ok)
+            state.SkipWithError("the components cache did not read");
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["values_MB"] = double(values.size()) / 1e6;
+}
+BENCHMARK(BM_InflateComponentsCache)->Unit(benchmark::kMillisecond);
+
+void BM_BareTree(benchmark::State& state)
+{
+    QStringList names, groups;
+    for (int i = 0; i < kPages * kCellsPerPage; ++i) {
+        names << QStringLiteral("Light %1.%2").arg(i / kCellsPerPage + 1).arg(i % kCellsPerPage + 2);
+        groups << QStringLiteral("%1/%2/%3").arg(i % 32).arg(i % 8).arg(i % kCellsPerPage);
+    }
+    const QString type = TzarvoPageComponent::sharedTypeName(QStringLiteral("switch"));
+    std::unique_ptr<TzarvoPageComponent> root;
+    for (auto _ : state) {
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+        root = std::make_unique<TzarvoPageComponent>();
+        auto* rootSection = new TzarvoPageComponent(root.get());
+        root->childeren.append(rootSection);
+        TzarvoPageComponent* section = nullptr;
+        for (int i = 0; i < names.size(); ++i) {
+            if (i % kCellsPerPage == 0) {
+                auto* page = new TzarvoPageComponent(rootSection);
+                rootSection->childeren.append(page);
+                section = new TzarvoPageComponent(page);
+                page->childeren.append(section);
+            }
+            auto* n = new TzarvoPageComponent(section);
+            n->cType = type;
+            // Fresh copies for the texts a decoder makes, shared ones for the repeated.
+            n->Name = QString(names[i].constData(), names[i].size());
+            n->extra = QString(groups[i].constData(), groups[i].size());
+            n->statusgroup = groups[i];
+            n->sendgroup = groups[i];
+            section->childeren.append(n);
+        }
+    }
+    state.counters["nodes"] = double(kPages * (kCellsPerPage + 2) + 2);
+}
+BENCHMARK(BM_BareTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
