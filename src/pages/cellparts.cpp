@@ -272,24 +272,36 @@ QImage CardShadowImage(const TGroupShapeLook& look, const QSize& size, TAlphaCol
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     const int m = r + 2;
-    QImage mask(size + QSize(2 * m, 2 * m), QImage::Format_Alpha8);
+    // Away from its ends every column of a card's shadow is the same: a wide card's shadow is
+    // made from a narrow card of the same look, its middle column repeated.
+    constexpr int kEnd = 64;
+    const bool sliced = size.width() > 2 * kEnd + 1
+        && (look.kind == TzarvoGroupShape::Kind::Rectangle || look.resizeHandler);
+    const QSize drawn = sliced ? QSize(2 * kEnd + 1, size.height()) : size;
+    TGroupShapeLook drawnLook = look;
+    if (sliced)
+        fitGroupShapeLook(drawnLook, drawn.width(), drawn.height());
+    QImage mask(drawn + QSize(2 * m, 2 * m), QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawPath(groupShapeOutline(look, QRectF(m, m, size.width(), size.height())));
+        p.drawPath(groupShapeOutline(drawnLook, QRectF(m, m, drawn.width(), drawn.height())));
     }
     // Three box passes of half the radius come close to the soft edge of a drop shadow.
     BlurImage(mask, std::max(1, r / 2));
-    QImage img(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage img(size + QSize(2 * m, 2 * m), QImage::Format_ARGB32_Premultiplied);
     const QColor c = ToQColor(colour);
+    const int ends = kEnd + m;
+    const int shift = img.width() - mask.width();
     for (int y = 0; y < img.height(); ++y) {
         const uchar* in = mask.constScanLine(y);
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const int a = in[x] * c.alpha() / 255;
+            const int from = !sliced || x < ends ? x : (x >= img.width() - ends ? x - shift : ends);
+            const int a = in[from] * c.alpha() / 255;
             out[x] = qPremultiply(qRgba(c.red(), c.green(), c.blue(), a));
         }
     }

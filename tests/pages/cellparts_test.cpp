@@ -155,6 +155,30 @@ TEST(CellParts, CardShadowIsSoftAndShared)
     EXPECT_GT(edge, 0);
     EXPECT_LT(edge, 0x40);
     EXPECT_EQ(qAlpha(a.pixel(0, 0)), 0);
+
+    // A wider card: the same ends, the same rows through its middle.
+    for (TzarvoGroupShape::Kind kind : {TzarvoGroupShape::Kind::Rectangle, TzarvoGroupShape::Kind::Path}) {
+        TGroupShapeLook l = look;
+        l.kind = kind;
+        if (kind == TzarvoGroupShape::Kind::Path) {
+            restyleGroupShapeLook(l, true, true); // cut corners
+            ASSERT_TRUE(l.resizeHandler);
+        }
+        TGroupShapeLook narrowLook = l, wideLook = l;
+        fitGroupShapeLook(narrowLook, 129, 80); // made whole
+        fitGroupShapeLook(wideLook, 400, 80);
+        const QImage narrow = CardShadowImage(narrowLook, QSize(129, 80), 0x40000000, 9);
+        const QImage wide = CardShadowImage(wideLook, QSize(400, 80), 0x40000000, 9);
+        ASSERT_EQ(wide.width(), 400 + 2 * m);
+        for (int y = 0; y < wide.height(); y += 3) {
+            for (int x = 0; x < 70; ++x) {
+                EXPECT_EQ(wide.pixel(x, y), narrow.pixel(x, y)) << x << "," << y;
+                EXPECT_EQ(wide.pixel(wide.width() - 1 - x, y), narrow.pixel(narrow.width() - 1 - x, y))
+                    << x << "," << y;
+            }
+            EXPECT_EQ(wide.pixel(wide.width() / 2, y), narrow.pixel(narrow.width() / 2, y)) << y;
+        }
+    }
 }
 
 TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
