@@ -369,22 +369,7 @@ void TzarvoListPage::setBGimage(const QImage& bmp, int mode)
     if (!BGimage)
         return;
     BGimage->setBitmap(bmp);
-    switch (mode) {
-    case 1:
-    case 2:
-    case 3:
-        BGimage->setMode(TImageMode::Stretch);
-        break;
-    case 4:
-        BGimage->setMode(TImageMode::Tile);
-        break;
-    case 5:
-        BGimage->setMode(TImageMode::Center);
-        break;
-    default:
-        BGimage->setMode(TImageMode::Fit);
-        break;
-    }
+    BGimage->setMode(BackgroundImageMode(mode).value_or(TImageMode::Fit));
 }
 
 void TzarvoListPage::DoResize(QObject* Sender)

@@ -637,21 +637,9 @@ void TzarvoPhotoPage::setBGimage(const QImage& bmp, int mode)
     if (!BGimage)
         return;
     BGimage->setBitmap(bmp);
-    switch (mode) {
-    case 1:
-    case 2:
-    case 3:
-        BGimage->setMode(TImageMode::Stretch);
-        break;
-    case 4:
-        BGimage->setMode(TImageMode::Tile);
-        break;
-    case 5:
-        BGimage->setMode(TImageMode::Center);
-        break;
-    default:
-        break;
-    }
+    // An unknown number keeps the mode the picture had.
+    if (const std::optional<TImageMode> m = BackgroundImageMode(mode))
+        BGimage->setMode(*m);
 }
 
 void TzarvoPhotoPage::DoResize(QObject* Sender)

@@ -138,6 +138,22 @@ TzImage::TzImage(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+std::optional<TImageMode> BackgroundImageMode(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 2:
+    case 3:
+        return TImageMode::Stretch;
+    case 4:
+        return TImageMode::Tile;
+    case 5:
+        return TImageMode::Center;
+    default:
+        return std::nullopt;
+    }
+}
+
 QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area)
 {
     if (b.isEmpty())

@@ -68,6 +68,9 @@ enum class TImageMode { Fit, Stretch, Tile, Center };
 
 // The rectangle where a picture of size b is drawn in an area by each mode (Tile answers the area).
 QRectF ImageTargetRect(TImageMode mode, const QSizeF& b, const QRectF& area);
+// How a page's background picture is drawn, by the configuration's wrap number: 1-3 stretched,
+// 4 tiled, 5 centred; none for any other number (each page keeps its own default then).
+std::optional<TImageMode> BackgroundImageMode(int mode);
 // Paints a picture into an area by its mode; with a tint every pixel takes the colour, keeping its
 // alpha (made once into tinted and kept there until the caller clears it).
 void PaintPicture(QPainter& p, const QRect& area, const QImage& bitmap, QImage& tinted, TImageMode mode,
