@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -192,7 +193,18 @@ std::optional<double> DotStrToFloat(const QString& s)
         // Underflow reads as 0; overflow is no number. The decimal magnitude tells them apart.
         const auto e = a.find('e');
         const std::string mant = a.substr(0, e);
-        const long long exp10 = e == std::string::npos ? 0 : std::atoll(a.c_str() + e + 1);
+        // The exponent saturates: its digits may spell more than a long long holds.
+        long long exp10 = 0;
+        if (e != std::string::npos) {
+            size_t k = e + 1;
+            const bool negative = a[k] == '-';
+            if (a[k] == '-' || a[k] == '+')
+                ++k;
+            for (; k < a.size(); ++k)
+                exp10 = std::min<long long>(exp10 * 10 + (a[k] - '0'), 1'000'000);
+            if (negative)
+                exp10 = -exp10;
+        }
         const auto dot = mant.find('.');
         const auto firstDigit = mant.find_first_of("123456789");
         const long long intEnd = dot == std::string::npos ? (long long)mant.size() : (long long)dot;

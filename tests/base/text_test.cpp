@@ -63,6 +63,11 @@ TEST(DotStrToFloat, AcceptsEitherMarkAndRejectsNonNumbers)
         {"1e-999", 0.0},
         {"0.0001e-330", 0.0},
         {"123e-340", 0.0},
+        // Exponents beyond a long long: still out of range, never a wrapped-around zero.
+        {"1e9223372036854775807", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"-5e+99999999999999999999", std::nullopt},
+        {"0.001e-99999999999999999999", 0.0},
         {"3.5x", std::nullopt},
         {".", std::nullopt},
     };
