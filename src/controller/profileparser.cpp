@@ -169,7 +169,7 @@ private:
         }
     }
 
-    // Handles one element; false when it walked the elements below it itself.
+    // Handles one element; false when nothing below it needs a visit.
     bool element(const pugi::xml_node& n)
     {
         const char* name = n.name();
@@ -338,9 +338,9 @@ private:
         return f;
     }
 
-    // Places one component. Its children are walked here, after it is placed, and only when one
-    // of them could be an element of interest: a name that is no component field, or content
-    // below it.
+    // Places one component. Its children are walked after it is placed, and only when one of
+    // them could be an element of interest: a name that is no component field, or content below
+    // it. The walk that called goes on into them, so nested components cost no stack.
     bool component(const pugi::xml_node& n)
     {
         Fields f;
@@ -433,9 +433,7 @@ private:
                 walkChildren = true;
         }
         place(std::move(f));
-        if (walkChildren)
-            walk(n);
-        return false;
+        return walkChildren;
     }
 
     // The children of one component; texts are moved into the node they fill.

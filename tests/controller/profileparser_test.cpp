@@ -440,3 +440,21 @@ TEST_F(ProfileParser, ElementsInsideAComponentCountAfterIt)
     EXPECT_EQ(r.settings.md5, QStringLiteral("inside"));
     EXPECT_EQ(r.settings.returnpage, 4);
 }
+
+TEST_F(ProfileParser, DeeplyNestedComponentsNeitherCrashNorLose)
+{
+    // Components nested far beyond any real configuration are walked without the stack.
+    constexpr int kDepth = 200'000;
+    QByteArray xml = "<profile>" + kFrame
+        + "<startpage>1</startpage>"
+          "<component><page>1</page><order>1</order><type>page</type><desc>P</desc></component>";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "<component>";
+    xml += "<component><page>1</page><order>2</order><type>switch</type><desc>Deep</desc></component>";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "</component>";
+    xml += "</profile>";
+    const auto r = parseProfileXML(xml);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(names(page(r, "1")->getSection(0)), (QStringList {"switch:Deep"}));
+}
