@@ -322,6 +322,7 @@ private:
     IzarvoWebCall* startWebCallTo(const QString& url, const QByteArray& body, const QString& method,
         std::function<void(IzarvoWebCall*, const WebCallResult&)> handler);
     void finishWebCall(IzarvoWebCall* call);
+    void releaseFinishedCallsLater();
     void FinishWindowsMessage(const WebCallResult& r);
     void runCertificateQuestion();
 
@@ -355,6 +356,8 @@ private:
     TzarvoRequest* dispatching_ = nullptr;
 
     std::vector<std::unique_ptr<IzarvoWebCall>> finishedCalls_;
+    // Reports of web calls under way (a handler may be waiting in a dialog).
+    int reportingCalls_ = 0;
     bool certQuestionQueued_ = false;
     // The settings file could not be read whole: kept aside before the first save.
     QString damagedSettingsFile_;

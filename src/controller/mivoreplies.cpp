@@ -493,7 +493,7 @@ void TMivo::cancelAllHTTPcalls()
         finishedCalls_.push_back(std::move(c));
     }
     httpcalls.clear();
-    QTimer::singleShot(0, this, [this] { finishedCalls_.clear(); });
+    releaseFinishedCallsLater();
 }
 
 int TMivo::outstandingCount() const

@@ -110,8 +110,16 @@ IzarvoWebCall* TMivo::startWebCallTo(const QString& url, const QByteArray& body,
         return nullptr;
     IzarvoWebCall* raw = call.get();
     raw->onFinished = [this, handler = std::move(handler)](IzarvoWebCall* c, const WebCallResult& r) {
-        handler(c, r);
-        finishWebCall(c);
+        // A handler may wait in a dialog whose event loop cancels every call (a rescale): that
+        // drops this closure, so what runs after the handler must not live in it.
+        const QPointer<TMivo> self(this);
+        const auto run = handler;
+        ++reportingCalls_;
+        run(c, r);
+        if (!self)
+            return;
+        --self->reportingCalls_;
+        self->finishWebCall(c);
     };
     httpcalls.push_back(std::move(call));
     raw->start(url, body, method);
@@ -126,10 +134,21 @@ void TMivo::finishWebCall(IzarvoWebCall* call)
             (*it)->onFinished = nullptr;
             finishedCalls_.push_back(std::move(*it));
             httpcalls.erase(it);
-            QTimer::singleShot(0, this, [this] { finishedCalls_.clear(); });
-            return;
+            break;
         }
     }
+    releaseFinishedCallsLater();
+}
+
+void TMivo::releaseFinishedCallsLater()
+{
+    if (finishedCalls_.empty())
+        return;
+    // Not while a report runs: its call may be among them, waiting for a dialog to close.
+    QTimer::singleShot(0, this, [this] {
+        if (reportingCalls_ == 0)
+            finishedCalls_.clear();
+    });
 }
 
 void TMivo::getWindowsMessageFromServer()

@@ -84,6 +84,12 @@ struct FakeCall : IzarvoWebCall {
     QString url, method;
     QByteArray body;
     bool cancelled = false;
+    std::function<void()> onDestroyed;
+    ~FakeCall() override
+    {
+        if (onDestroyed)
+            onDestroyed();
+    }
     void start(const QString& u, const QByteArray& b, const QString& m) override
     {
         url = u;
@@ -279,6 +285,33 @@ TEST_F(WebService, CancelledCallsNeverReport)
     EXPECT_TRUE(c->cancelled);
     EXPECT_TRUE(mivo->httpcalls.empty());
     EXPECT_FALSE(c->onFinished);
+}
+
+TEST_F(WebService, ACallOutlivesItsReportWhenADialogThereCancelsEveryCall)
+{
+    // The startup message's question waits in an event loop of its own, where a delayed rescale
+    // cancels every call and the freeing of cancelled calls comes due.
+    FakeCall* c = calls.back();
+    bool reporting = false, freed = false, freedWhileReporting = false;
+    c->onDestroyed = [&] {
+        freed = true;
+        freedWhileReporting = reporting;
+    };
+    int asked = 0;
+    PopupOC2Hook = [&](const QString&, const QString&, const QString&, const QString&) {
+        ++asked;
+        mivo->cancelAllHTTPcalls();
+        testutil::spin(20);
+        return false;
+    };
+    reporting = true;
+    finish(c, true, 200, R"({"title":"T","message":"M","buttontitle":"B","buttonlink":"https://x.example"})");
+    reporting = false;
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(freedWhileReporting);
+    EXPECT_TRUE(mivo->httpcalls.empty());
+    testutil::spin(20);
+    EXPECT_TRUE(freed);
 }
 
 TEST_F(WebService, AccountCheckGoesToTheGivenAddressWithTheCheckedAccountsFingerprint)
