@@ -22,6 +22,9 @@ namespace {
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 constexpr qsizetype kMaxContentBytes = 64 * 1024 * 1024;
 
+// The settings window offers 0.5 to 4.
+constexpr double kMaxPageScale = 10.0;
+
 const QString kCurrentTag = QStringLiteral("zarvoSettingsV1l");
 
 // What a stream yields up to its first damage; complete tells whether it ended cleanly.
@@ -217,9 +220,13 @@ void TMivo::loadSettings(const QString& fn)
                 case 20:
                     autohide = on;
                     break;
-                case 21:
-                    GSF = float(DotStrToFloat(s).value_or(1.0));
+                case 21: {
+                    // A scale the settings window cannot make (0, negative, or beyond a float
+                    // from a damaged file) would size every page to nothing or to millions.
+                    const double scale = DotStrToFloat(s).value_or(1.0);
+                    GSF = scale > 0 && scale <= kMaxPageScale ? float(scale) : 1.0f;
                     break;
+                }
                 case 22:
                     Lang = ChangeUILanguage(s);
                     break;

@@ -279,6 +279,31 @@ TEST_F(SettingsFile, CommaScaleAndEmptyPinRead)
     EXPECT_FALSE(QFile::exists(fn + ".damaged"));
 }
 
+TEST_F(SettingsFile, AScaleNoPageCanHaveReadsAsOne)
+{
+    const struct {
+        const char* text;
+        float scale;
+    } cases[] = {
+        {"0,5", 0.5f},
+        {"4", 4.0f},
+        {"x", 1.0f},
+        {"0", 1.0f},
+        {"-1,5", 1.0f},
+        {"1e30", 1.0f},
+        {"1e39", 1.0f},
+    };
+    for (const auto& c : cases) {
+        Items file;
+        file.add({"zarvoSettingsV1g", "0", "0", "0", "400", "650", "", "0", "0", "0", "0", "0", "0", c.text,
+            "en", "0", "0"});
+        ASSERT_TRUE(writeFile(fn, file.zipped()));
+        TMivo m(nullptr);
+        m.loadSettings(fn);
+        EXPECT_FLOAT_EQ(m.GSF, c.scale) << c.text;
+    }
+}
+
 TEST_F(SettingsFile, AccountNumberIsKeptWithinTheList)
 {
     for (const char* nr : {"-3", "5"}) {
