@@ -1,5 +1,6 @@
 // The settings file: every version read, the current one written, damaged files kept aside.
 #include "mivofakes.h"
+#include "mutations.h"
 
 #include "base/folders.h"
 #include "base/languages.h"
@@ -420,6 +421,53 @@ TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
     EXPECT_EQ(again.SetupPIN, "4321");
     EXPECT_FALSE(
         ZlibDecompress(readFile(fn))->contains(QByteArray(reinterpret_cast<const char*>(u"4321"), 8)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
+{
+    TMivo a(nullptr);
+    a.loadSettings(fn);
+    a.DeviceName = "Hall panel";
+    a.SetupPIN = "2468";
+    a.GSF = 1.5f;
+    a.settings[0]->Accountname = "Home";
+    a.settings[0]->Username = "user";
+    a.settings[0]->Password = "pw-home";
+    a.settings.push_back(std::make_unique<TzarvoSettings>());
+    a.settings[1]->Accountname = "Cottage";
+    a.settings[1]->Password = "pw-cottage";
+    a.accountnr = 1;
+    a.saveSettings(fn);
+    const QByteArray packed = readFile(fn);
+    const std::optional<QByteArray> plain = ZlibDecompress(packed);
+    ASSERT_TRUE(plain.has_value());
+
+    std::vector<Mutation> cases = Mutations(packed, 120);
+    for (Mutation& m : Mutations(*plain, 360, 7u))
+        cases.push_back({QStringLiteral("inflated, ") + m.what, ZlibCompress(m.bytes, 9)});
+    for (const Mutation& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        QFile::remove(fn + ".damaged");
+        ASSERT_TRUE(writeFile(fn, c.bytes));
+        TMivo m(nullptr);
+        m.loadSettings(fn);
+        ASSERT_FALSE(m.settings.empty());
+        EXPECT_GE(m.accountnr, 0);
+        EXPECT_LT(m.accountnr, int(m.settings.size()));
+        m.saveSettings(fn);
+        // A file that was not read whole is kept as it was; one that was is written back whole.
+        if (QFile::exists(fn + ".damaged"))
+            EXPECT_EQ(readFile(fn + ".damaged"), c.bytes);
+        else
+            EXPECT_TRUE(ZlibDecompress(c.bytes).has_value());
+        TMivo back(nullptr);
+        back.loadSettings(fn);
+        EXPECT_EQ(back.settings.size(), m.settings.size());
+    }
 }
 
 } // namespace
