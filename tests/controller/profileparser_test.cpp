@@ -1,3 +1,5 @@
+#include "mutations.h"
+
 #include "base/localimages.h"
 #include "base/valuestore.h"
 #include "controller/profileparser.h"
@@ -5,7 +7,12 @@
 #include "pages/framedata.h"
 #include "pages/pagecomponent.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include "support/testutil.h"
 
 namespace {
 
@@ -457,4 +464,30 @@ TEST_F(ProfileParser, DeeplyNestedComponentsNeitherCrashNorLose)
     const auto r = parseProfileXML(xml);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(names(page(r, "1")->getSection(0)), (QStringList {"switch:Deep"}));
+}
+
+TEST_F(ProfileParser, DamagedCopiesOfARealConfigurationFailCleanly)
+{
+    QFile f(QDir::cleanPath(testutil::fixturePath(QStringLiteral("../../resources/builtin/Demo1en.xml"))));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    int read = 0;
+    for (const Mutation& m : Mutations(good, 1000)) {
+        SCOPED_TRACE(m.what.toStdString());
+        const auto r = parseProfileXML(m.bytes);
+        ASSERT_TRUE(r.alerts);
+        if (!r.ok) {
+            EXPECT_FALSE(r.error.isEmpty());
+            EXPECT_FALSE(r.basePage);
+            continue;
+        }
+        ++read;
+        ASSERT_TRUE(r.basePage);
+        // Whatever was read must come back from the account's caches.
+        EXPECT_NO_THROW(TzarvoPageComponent().LoadFromBytes(r.basePage->SaveToBytes()));
+        if (r.startFrame)
+            EXPECT_NO_THROW(TzarvoFrameData().LoadFromBytes(r.startFrame->SaveToBytes()));
+        EXPECT_NO_THROW(TzarvoAlerts().LoadFromBytes(r.alerts->SaveToBytes()));
+    }
+    EXPECT_GT(read, 0);
 }
