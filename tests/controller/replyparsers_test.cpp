@@ -1,3 +1,6 @@
+#include "mutations.h"
+
+#include "controller/demoscenes.h"
 #include "controller/replyparsers.h"
 
 #include <gtest/gtest.h>
@@ -499,4 +502,49 @@ TEST(ReadDecimalInt, Table)
         {"-2147483648", std::numeric_limits<int>::min()}};
     for (const Case& c : cases)
         EXPECT_EQ(ReadDecimalInt(QLatin1String(c.text)), c.v) << c.text;
+}
+
+TEST(ReplyParsers, DamagedRepliesAreRejectedWithoutItems)
+{
+    // Every parser reads damaged copies of every kind of reply the demo device gives.
+    const auto same = [](const QString& s) { return s; };
+    std::vector<TSceneinfo> scenes = demodevice::initialScenes(same);
+    std::vector<TScheduleinfo> schedules = demodevice::initialSchedules(same);
+    ASSERT_FALSE(scenes.empty());
+    const QString replies[] = {
+        demodevice::scenesDocument(scenes),
+        demodevice::sceneDetailDocument(scenes.front()),
+        demodevice::commandsDocument(),
+        demodevice::schedulesDocument(schedules),
+        demodevice::scheduleActionsDocument(scenes.front()),
+        QStringLiteral("<alerts><alert><message>Door</message><when>1700000000</when><snapac>ab</snapac>"
+                       "<snapshot>3</snapshot><snapdevice>1</snapdevice></alert></alerts>"),
+        QStringLiteral("<simulation><readonly/><status>2</status><id>4</id><id>12</id></simulation>"),
+    };
+    unsigned seed = 1;
+    for (const QString& reply : replies) {
+        for (const Mutation& m : Mutations(reply.toUtf8(), 160, seed++)) {
+            SCOPED_TRACE(m.what.toStdString());
+            const QByteArray& x = m.bytes;
+            auto check = [](const auto& r, qsizetype items) {
+                EXPECT_EQ(r.ok(), r.error.isEmpty());
+                if (!r.ok())
+                    EXPECT_EQ(items, 0);
+            };
+            const ScenesReply a = parseScenesReply(x);
+            check(a, a.scenes.size());
+            const SceneReply b = parseSceneReply(x);
+            check(b, b.enabled.size() + b.disabled.size());
+            const CommandsReply c = parseCommandsReply(x);
+            check(c, c.commands.size());
+            const SchedulesReply d = parseSchedulesReply(x);
+            check(d, d.schedules.size());
+            const PartsReply e = parsePartsReply(x);
+            check(e, e.parts.size());
+            const AlertLogReply f = parseAlertLogReply(x);
+            check(f, f.alerts.size());
+            const SimulationReply g = parseSimulationReply(x);
+            check(g, g.items.size());
+        }
+    }
 }
