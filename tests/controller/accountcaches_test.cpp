@@ -1,3 +1,5 @@
+#include "mutations.h"
+
 #include "base/folders.h"
 #include "base/localimages.h"
 #include "base/typedvalue.h"
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include "support/testutil.h"
 
 namespace {
 
@@ -257,5 +261,41 @@ TEST_F(AccountCaches, CorruptedContentOfEveryKindFailsCleanly)
             }
         }
         EXPECT_GT(failed, 0);
+    }
+}
+
+TEST_F(AccountCaches, DamagedFilesOfEveryVersionReadOrFailCleanly)
+{
+    // Files as earlier versions wrote them, damaged: each reader either reads them or refuses them
+    // with its read error.
+    const struct {
+        const char* file;
+        std::function<void(const QByteArray&)> load;
+    } kinds[] = {
+        {"components_v1.zcf", [](const QByteArray& b) { TzarvoPageComponent().LoadFromBytes(b); }},
+        {"components_v2.zcf", [](const QByteArray& b) { TzarvoPageComponent().LoadFromBytes(b); }},
+        {"components_nover.zcf", [](const QByteArray& b) { TzarvoPageComponent().LoadFromBytes(b); }},
+        {"components_refs.zcf", [](const QByteArray& b) { TzarvoPageComponent().LoadFromBytes(b); }},
+        {"layouts_old.zcf", [](const QByteArray& b) { TzarvoFrameData().LoadFromBytes(b); }},
+        {"layouts_v2.zcf", [](const QByteArray& b) { TzarvoFrameData().LoadFromBytes(b); }},
+        {"alerts_old.zcf", [](const QByteArray& b) { TzarvoAlerts().LoadFromBytes(b); }},
+        {"alerts_v1.zcf", [](const QByteArray& b) { TzarvoAlerts().LoadFromBytes(b); }},
+        {"imageinfo.dat", [](const QByteArray& b) { TLocalImages().LoadFromBytes(b); }},
+    };
+    unsigned seed = 11;
+    for (const auto& k : kinds) {
+        QByteArray values;
+        ASSERT_EQ(ReadTypedValueFile(
+                      testutil::fixturePath(QStringLiteral("typedvalue/") + QLatin1String(k.file)), values),
+            TCacheRead::Ok)
+            << k.file;
+        ASSERT_NO_THROW(k.load(values)) << k.file;
+        for (const Mutation& m : Mutations(values, 300, seed++)) {
+            SCOPED_TRACE(std::string(k.file) + ": " + m.what.toStdString());
+            try {
+                k.load(m.bytes);
+            } catch (const ZarvoReadError&) {
+            }
+        }
     }
 }
