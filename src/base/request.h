@@ -26,8 +26,9 @@ public:
     // The body as one item holding all lines (see BodyTextList); empty list: no body.
     QStringList postbody;
     QDateTime onTime;
-    // Receiver of the reply; not owned. Cleared (with doReturn) when the receiver goes away.
-    QObject* sender = nullptr;
+    // Receiver of the reply; not owned. Cleared (with doReturn) when the receiver goes away; the
+    // guard also covers a reply on its way, whose warnings may wait in a dialog.
+    QPointer<QObject> sender;
     int toDo = 0;
     bool doReturn = false;
     int nid = 0;
@@ -59,7 +60,10 @@ extern std::function<void(TzarvoRequest*)> RequestForgetHook;
 class TSetValueListener : public QObject {
     Q_OBJECT
 public:
-    explicit TSetValueListener(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TSetValueListener(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
     SVLProc setValue;
     TNProc allSet;
 };

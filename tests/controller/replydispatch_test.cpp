@@ -146,6 +146,30 @@ TEST_F(ReplyDispatch, ASenderFreedWhileAMultiReadIsDeliveredGetsNothingMore)
     EXPECT_EQ(victim, nullptr);
 }
 
+TEST_F(ReplyDispatch, ASenderFreedWhileAWarningOfItsReplyWaitsGetsNothing)
+{
+    // The warnings of a reply wait in an event loop of their own, where the page that asked may
+    // be rebuilt.
+    auto cell = std::make_unique<FakeCell>();
+    PopupYNHook = [&](const QString&, const QString&) {
+        cell.reset();
+        return false;
+    };
+    mivo->getValueForGroup("1/1/1", cell.get(), 0);
+    answer(last(), 202, "abcdefghijklX\nabcdefgVZ\n");
+    EXPECT_EQ(cell, nullptr);
+    auto photo = std::make_unique<FakePhotoPage>();
+    PopupOC2Hook = [&](const QString&, const QString&, const QString&, const QString&) {
+        photo.reset();
+        return false;
+    };
+    mivo->getValueForGroup("1/1/2", photo.get(), 0);
+    TzarvoRequest* r = last();
+    r->simuPlayback = true;
+    answer(r, 200, "abcdefghijklX\nabcdefgVZ\n");
+    EXPECT_EQ(photo, nullptr);
+}
+
 TEST_F(ReplyDispatch, Status202AsksToReloadOnceOutsideGraceAndConfigMenus)
 {
     QObject s;
