@@ -45,6 +45,14 @@ void TMivo::RequestSucces(TzarvoRequest* req)
         return;
     RemoveAllRequests(req);
     settledTwins_.erase(req);
+    // Once one twin has an answer, the other's later failure says nothing; settled before any
+    // warning, whose dialog may see the other fail.
+    if (TzarvoRequest* twin = req->relatedRequest) {
+        if (isOutstanding(twin)) {
+            twin->doReturn = false;
+            settledTwins_.insert(twin);
+        }
+    }
     const int sc = req->statusCode;
     if (sc == 202) {
         if (req->toDo != 2 && req->toDo != 51 && req->toDo != 52 && !inConfigMenu && req->doReturn
@@ -56,14 +64,6 @@ void TMivo::RequestSucces(TzarvoRequest* req)
     }
     if (req->simuPlayback && !inConfigMenu && req->doReturn)
         WarningNR(24, false);
-
-    // Once one twin has an answer, the other's later failure says nothing.
-    if (TzarvoRequest* twin = req->relatedRequest) {
-        if (isOutstanding(twin)) {
-            twin->doReturn = false;
-            settledTwins_.insert(twin);
-        }
-    }
     dispatching_ = req;
     handleReply(req);
     dispatching_ = nullptr;

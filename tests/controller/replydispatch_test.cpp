@@ -307,6 +307,22 @@ TEST_F(ReplyDispatch, OnceOneTwinSucceededTheOthersFailureIsSilent)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(ReplyDispatch, ATwinFailingWhileTheOthersWarningWaitsIsSilent)
+{
+    // A warning of the answered twin waits in an event loop of its own, where the other fails.
+    mivo->getProfiles(nullptr);
+    TzarvoRequest* remote = con->sent[1].req;
+    bool failedRemote = false;
+    PopupOKHook = [&](const QString&, const QString& m) {
+        dialogs.messages << m;
+        if (!std::exchange(failedRemote, true))
+            fail(remote, 103, 0);
+    };
+    answer(con->sent[0].req, 203, "p1");
+    EXPECT_TRUE(failedRemote);
+    EXPECT_EQ(dialogs.messages, QStringList {"There was no KNX connection. Check your device."});
+}
+
 TEST_F(ReplyDispatch, BothProfileTwinsAnsweringDeliverBothLists)
 {
     QStringList profiles;
