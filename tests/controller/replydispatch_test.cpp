@@ -1,6 +1,7 @@
 // Replies and failures by reply code, twins, sender detachment and the release of requests.
 #include "mivofakes.h"
 
+#include "base/languages.h"
 #include "pages/pagecomponent.h"
 
 #include "support/testutil.h"
@@ -13,6 +14,18 @@ namespace {
 class ReplyDispatch : public MivoFixture {
 protected:
     DialogRecorder dialogs;
+    // The warnings are compared untranslated, whatever table an earlier test left loaded.
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
+        LoadLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override
+    {
+        SetLanguageTableSource({});
+        MivoFixture::TearDown();
+    }
 };
 
 TEST_F(ReplyDispatch, SingleReadReachesCellsAndPhotoPagesOnlyInTheExpectedShape)
