@@ -166,6 +166,10 @@ void SaveStatusCache()
     Store& s = store();
     QString text;
     for (const Line& l : s.lines) {
+        // A value with a line break would come back as lines of its own (a cut value, a junk
+        // line or another name's value): it serves this run only.
+        if (l.hasSep && (l.value.contains(u'\r') || l.value.contains(u'\n')))
+            continue;
         text += l.name;
         if (l.hasSep) {
             text += u'=';

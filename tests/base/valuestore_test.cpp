@@ -203,4 +203,20 @@ TEST_F(ValueStore, NamesThatCannotBeReadBackAreRefused)
     EXPECT_EQ(StatusCacheCount(), 0);
 }
 
+TEST_F(ValueStore, AValueWithALineBreakLastsOnlyForTheRun)
+{
+    // Such a value would come back as lines of its own: a cut value, a junk line, or another
+    // name's value.
+    SetStatusValue(QStringLiteral("1.a.S1"), QStringLiteral("x\r\n1.b.S1=forged"));
+    SetStatusValue(QStringLiteral("1.c.S1"), QStringLiteral("one\rtwo"));
+    SetStatusValue(QStringLiteral("1.b.S1"), QStringLiteral("kept"));
+    EXPECT_EQ(GetStatusValue(QStringLiteral("1.c.S1")), QStringLiteral("one\rtwo"));
+    SaveStatusCache();
+    LoadStatusCache();
+    EXPECT_EQ(GetStatusValue(QStringLiteral("1.b.S1")), QStringLiteral("kept"));
+    EXPECT_EQ(GetStatusValue(QStringLiteral("1.a.S1")), QString());
+    EXPECT_EQ(GetStatusValue(QStringLiteral("1.c.S1")), QString());
+    EXPECT_EQ(StatusCacheCount(), 1);
+}
+
 } // namespace
