@@ -301,7 +301,7 @@ TEST_F(WebService, ACallOutlivesItsReportWhenADialogThereCancelsEveryCall)
     PopupOC2Hook = [&](const QString&, const QString&, const QString&, const QString&) {
         ++asked;
         mivo->cancelAllHTTPcalls();
-        testutil::spin(20);
+        QCoreApplication::processEvents();
         return false;
     };
     reporting = true;
@@ -310,8 +310,7 @@ TEST_F(WebService, ACallOutlivesItsReportWhenADialogThereCancelsEveryCall)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(freedWhileReporting);
     EXPECT_TRUE(mivo->httpcalls.empty());
-    testutil::spin(20);
-    EXPECT_TRUE(freed);
+    EXPECT_TRUE(testutil::waitUntil([&] { return freed; }));
 }
 
 TEST_F(WebService, AccountCheckGoesToTheGivenAddressWithTheCheckedAccountsFingerprint)
