@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <zlib.h>
 
 namespace {
@@ -288,6 +290,15 @@ void TMivo::saveSettings(const QString& fn)
     if (!SetupPIN.isEmpty() && protectedPIN.isEmpty()) {
         // Writing would drop the PIN; the file on disk keeps the one it has.
         Log(QStringLiteral("Mivo.saveSettings: the PIN could not be protected; not saved"));
+        return;
+    }
+    // The account records store an unprotectable field as empty: writing would drop them.
+    const bool credentials = std::any_of(settings.begin(), settings.end(), [](const auto& acc) {
+        return !acc->Username.isEmpty() || !acc->Password.isEmpty() || !acc->SharedKey.isEmpty()
+            || !acc->SN.isEmpty() || !acc->LocalHost.isEmpty() || !acc->AppToken.isEmpty();
+    });
+    if (credentials && DataProtector::Protect(QStringLiteral("-")).isEmpty()) {
+        Log(QStringLiteral("Mivo.saveSettings: the account credentials could not be protected; not saved"));
         return;
     }
     QByteArray content;

@@ -9,6 +9,7 @@
 #include "link/dataprotector.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -402,6 +403,38 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
         m.saveSettings(fn);
         EXPECT_EQ(readFile(fn + ".damaged"), QByteArray("older"));
     }
+}
+
+TEST_F(SettingsFile, CredentialsThatCannotBeProtectedAreNotWrittenAway)
+{
+    TMivo a(nullptr);
+    a.loadSettings(fn);
+    a.settings[0]->Username = "user";
+    a.settings[0]->Password = "pw-home";
+    a.saveSettings(fn);
+    const QByteArray before = readFile(fn);
+    ASSERT_FALSE(before.isEmpty());
+
+    // The master key can be neither read nor stored: a folder stands where its file goes.
+    const QString key = DataProtector::KeyFilePath();
+    const QString keyAside = key + ".aside";
+    QFile::remove(keyAside);
+    ASSERT_TRUE(!QFile::exists(key) || QFile::rename(key, keyAside));
+    ASSERT_TRUE(QDir().mkpath(key));
+    DataProtector::ForgetCachedKey();
+    ASSERT_TRUE(DataProtector::Protect("x").isEmpty());
+    a.settings[0]->Accountname = "Renamed";
+    a.saveSettings(fn);
+    const QByteArray after = readFile(fn);
+    QDir(key).removeRecursively();
+    if (QFile::exists(keyAside))
+        QFile::rename(keyAside, key);
+    DataProtector::ForgetCachedKey();
+
+    EXPECT_EQ(after, before);
+    TMivo b(nullptr);
+    b.loadSettings(fn);
+    EXPECT_EQ(b.settings[0]->Password, "pw-home");
 }
 
 TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
