@@ -313,6 +313,13 @@ void TzarvoSettings::LoadFromStream(QIODevice& stream)
     if (lost)
         Log(QStringLiteral("Account \"%1\": stored credentials could not be opened with this user's key")
                 .arg(Accountname));
+    registerLogSecrets();
+}
+
+void TzarvoSettings::registerLogSecrets() const
+{
+    for (const QString* s : {&Password, &SharedKey, &AppToken, &ZCSHashID})
+        RegisterLogSecret(*s);
 }
 
 QString TzarvoSettings::getNewZCSHash(bool forceNew, int& ec)
@@ -326,6 +333,7 @@ QString TzarvoSettings::getNewZCSHash(bool forceNew, int& ec)
             const QStringList parts = reply.text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (parts.size() == 5) {
                 ZCSHashID = parts[0];
+                RegisterLogSecret(ZCSHashID);
                 hashValidto = SafeStrToInt(parts[1], 0);
                 ZCSdevID = SafeStrToInt(parts[2], 0);
                 ZCShost = parts[3];

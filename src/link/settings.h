@@ -64,6 +64,8 @@ public:
     // Reads any known record version; throws ZarvoReadError ("Error in settings file") on an
     // unknown tag or a malformed number.
     void LoadFromStream(QIODevice& stream);
+    // Masks this account's password, shared key, app token and relay hash in the log.
+    void registerLogSecrets() const;
 
     // The relay hash for one connection; ec is 0 on success, else the reason (98, the
     // service's number, -1). Blocking web request; serialised per account; any thread.

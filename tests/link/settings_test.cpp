@@ -2,6 +2,7 @@
 // two web-service calls of an account.
 #include "base/folders.h"
 #include "base/hash.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "link/dataprotector.h"
 #include "link/linkconfig.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -488,6 +490,37 @@ TEST_F(AccountRecord, RelayHashFailures)
     int ec = 0;
     EXPECT_TRUE(s.getNewZCSHash(false, ec).isEmpty());
     EXPECT_EQ(ec, -1);
+}
+
+// A line that quotes a credential, of a loaded account or a fetched relay token, shows stars.
+TEST_F(AccountRecord, LoadedAndFetchedSecretsAreMaskedInTheLog)
+{
+    RecordValues x;
+    x.password = QStringLiteral("loaded-pw-1");
+    x.shared = QStringLiteral("loaded-sk-2");
+    x.appToken = QStringLiteral("loaded-tok-3");
+    TzarvoSettings s;
+    load(s, buildRecord(14, x));
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.webServiceBase = QStringLiteral("https://127.0.0.1:1");
+    SetLinkConfig(cfg);
+    FakeService svc;
+    svc.reply(200, QStringLiteral("FEEDC0DE1234 12345 17 relay.example 4711\n"));
+    int ec = 99;
+    s.getNewZCSHash(false, ec);
+    ASSERT_EQ(ec, 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    OpenLogFile(path);
+    Log(QStringLiteral("with loaded-pw-1 loaded-sk-2 loaded-tok-3 FEEDC0DE1234 anna"));
+    CloseLogFile();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray c = f.readAll();
+    for (const char* secret : {"loaded-pw-1", "loaded-sk-2", "loaded-tok-3", "FEEDC0DE1234"})
+        EXPECT_FALSE(c.contains(secret)) << secret;
+    EXPECT_TRUE(c.contains("anna"));
 }
 
 TEST_F(AccountRecord, ExpectedCertificateFetch)
