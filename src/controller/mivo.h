@@ -361,4 +361,6 @@ private:
     bool certQuestionQueued_ = false;
     // The settings file could not be read whole: kept aside before the first save.
     QString damagedSettingsFile_;
+    // The stored PIN when this run's key could not open it.
+    QString unopenedPIN_;
 };

@@ -137,6 +137,7 @@ void TMivo::loadSettings(const QString& fn)
     DeviceNameChanged = false;
     settings.clear();
     damagedSettingsFile_.clear();
+    unopenedPIN_.clear();
 
     QFile f(fn);
     if (f.exists()) {
@@ -185,8 +186,10 @@ void TMivo::loadSettings(const QString& fn)
                 case 10:
                     if (DataProtector::IsProtectedForm(s)) {
                         const auto pin = DataProtector::Unprotect(s);
-                        if (!pin)
+                        if (!pin) {
                             Log(QStringLiteral("Mivo.loadSettings: the PIN could not be opened"));
+                            unopenedPIN_ = s;
+                        }
                         SetupPIN = pin.value_or(QString());
                     } else {
                         SetupPIN = s; // the plain form of earlier files
@@ -286,7 +289,9 @@ void TMivo::saveSettings(const QString& fn)
         damagedSettingsFile_.clear();
     }
 
-    const QString protectedPIN = DataProtector::Protect(SetupPIN);
+    // A PIN the key could not open this run is written back as it was until a new one is set.
+    const QString protectedPIN
+        = SetupPIN.isEmpty() && !unopenedPIN_.isEmpty() ? unopenedPIN_ : DataProtector::Protect(SetupPIN);
     if (!SetupPIN.isEmpty() && protectedPIN.isEmpty()) {
         // Writing would drop the PIN; the file on disk keeps the one it has.
         Log(QStringLiteral("Mivo.saveSettings: the PIN could not be protected; not saved"));

@@ -107,13 +107,15 @@ public:
     QString text() { return ReadStreamString(stream_); }
     // A protected field in the form its version stored it. A protected value that cannot be
     // opened (the master key is gone) reads as empty: the user enters it again.
-    QString secret(Field f, bool& lost)
+    QString secret(Field f, bool& lost, QString& unopened)
     {
         const QString stored = text();
+        unopened.clear();
         if (version_ >= kFirstProtected) {
             if (auto plain = DataProtector::Unprotect(stored))
                 return *plain;
             lost = true;
+            unopened = stored;
             return {};
         }
         if (version_ >= kFirstScrambled)
@@ -206,7 +208,12 @@ void TzarvoSettings::setRemote(const QString& host)
 void TzarvoSettings::SaveToStream(QIODevice& stream) const
 {
     auto put = [&](const QString& t) { WriteStreamString(t, stream); };
-    auto secret = [&](const QString& t) {
+    auto secret = [&](const QString& t, Field f) {
+        const QString& unopened = unopened_[size_t(f)];
+        if (t.isEmpty() && !unopened.isEmpty()) {
+            put(unopened);
+            return;
+        }
         const QString p = DataProtector::Protect(t);
         if (p.isEmpty() && !t.isEmpty())
             Log(QStringLiteral("A protected account field could not be stored"));
@@ -214,12 +221,12 @@ void TzarvoSettings::SaveToStream(QIODevice& stream) const
     };
     put(QStringLiteral("zsv%1").arg(kCurrentVersion));
     put(Accountname);
-    secret(Username);
-    secret(Password);
-    secret(SharedKey);
-    secret(SN);
-    secret(LocalHost);
-    secret(AppToken);
+    secret(Username, Field::Username);
+    secret(Password, Field::Password);
+    secret(SharedKey, Field::SharedKey);
+    secret(SN, Field::SN);
+    secret(LocalHost, Field::LocalHost);
+    secret(AppToken, Field::AppToken);
     put(QString::number(LocalPort));
     put(RemoteHost);
     put(QString::number(RemotePort));
@@ -249,6 +256,7 @@ void TzarvoSettings::SaveToStream(QIODevice& stream) const
 void TzarvoSettings::LoadFromStream(QIODevice& stream)
 {
     profiles.clear();
+    unopened_ = {};
     const int v = versionOfTag(ReadStreamString(stream));
     if (v == 0)
         throw ZarvoReadError(kBadFile.toStdString());
@@ -256,12 +264,12 @@ void TzarvoSettings::LoadFromStream(QIODevice& stream)
     bool lost = false;
 
     Accountname = r.text();
-    Username = r.secret(Field::Username, lost);
-    Password = r.secret(Field::Password, lost);
-    SharedKey = r.secret(Field::SharedKey, lost);
-    SN = v >= 11 ? r.secret(Field::SN, lost) : QString();
-    LocalHost = r.secret(Field::LocalHost, lost);
-    AppToken = v >= 14 ? r.secret(Field::AppToken, lost) : QString();
+    Username = r.secret(Field::Username, lost, unopened_[size_t(Field::Username)]);
+    Password = r.secret(Field::Password, lost, unopened_[size_t(Field::Password)]);
+    SharedKey = r.secret(Field::SharedKey, lost, unopened_[size_t(Field::SharedKey)]);
+    SN = v >= 11 ? r.secret(Field::SN, lost, unopened_[size_t(Field::SN)]) : QString();
+    LocalHost = r.secret(Field::LocalHost, lost, unopened_[size_t(Field::LocalHost)]);
+    AppToken = v >= 14 ? r.secret(Field::AppToken, lost, unopened_[size_t(Field::AppToken)]) : QString();
     LocalPort = parseInt(r.text());
     RemoteHost = r.text();
     RemotePort = parseInt(r.text());

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +123,9 @@ public:
     TzarvoSettings& operator=(const TzarvoSettings&) = delete;
 
 private:
+    // The stored form of protected fields that could not be opened (key unavailable this run),
+    // written back as it was while the field stays unset, so the credentials survive.
+    std::array<QString, 6> unopened_;
     std::unique_ptr<QMutex> webLock_;
     quint64 id_ = 0;
     int pins_ = 0; // guarded by the registry lock

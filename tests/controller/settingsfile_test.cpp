@@ -437,6 +437,40 @@ TEST_F(SettingsFile, CredentialsThatCannotBeProtectedAreNotWrittenAway)
     EXPECT_EQ(b.settings[0]->Password, "pw-home");
 }
 
+// A run whose key cannot open the PIN and the accounts reads them empty, and a save then keeps
+// them as stored: with the key back they open again.
+TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
+{
+    {
+        TMivo a(nullptr);
+        a.loadSettings(fn);
+        a.SetupPIN = "4711";
+        a.settings[0]->Password = "pw-home";
+        a.saveSettings(fn);
+    }
+    const QString key = DataProtector::KeyFilePath();
+    const QString keyAside = key + ".aside";
+    QFile::remove(keyAside);
+    ASSERT_TRUE(QFile::rename(key, keyAside));
+    DataProtector::ForgetCachedKey();
+    {
+        TMivo b(nullptr);
+        b.loadSettings(fn);
+        EXPECT_TRUE(b.SetupPIN.isEmpty());
+        EXPECT_TRUE(b.settings[0]->Password.isEmpty());
+        b.DeviceName = "Renamed";
+        b.saveSettings(fn);
+    }
+    QFile::remove(key);
+    ASSERT_TRUE(QFile::rename(keyAside, key));
+    DataProtector::ForgetCachedKey();
+    TMivo c(nullptr);
+    c.loadSettings(fn);
+    EXPECT_EQ(c.DeviceName, "Renamed");
+    EXPECT_EQ(c.SetupPIN, "4711");
+    EXPECT_EQ(c.settings[0]->Password, "pw-home");
+}
+
 TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
 {
     Items file;

@@ -325,6 +325,10 @@ TEST_F(AccountRecord, ProtectedFieldsUnderALostKeyReadEmptyAndTheRestSurvives)
     a.RemoteHost = QStringLiteral("r.example");
     const QByteArray data = save(a);
 
+    QFile keyFile(DataProtector::KeyFilePath());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray oldKey = keyFile.readAll();
+    keyFile.close();
     QFile::remove(DataProtector::KeyFilePath());
     DataProtector::ForgetCachedKey();
     TzarvoSettings b;
@@ -332,6 +336,17 @@ TEST_F(AccountRecord, ProtectedFieldsUnderALostKeyReadEmptyAndTheRestSurvives)
     EXPECT_EQ(b.Accountname, QStringLiteral("Keep me"));
     EXPECT_EQ(b.RemoteHost, QStringLiteral("r.example"));
     EXPECT_TRUE(b.Password.isEmpty());
+
+    // Saved during the run without the key, the password is kept as stored; a field set meanwhile
+    // is written under the new key. Once the old key is back the password opens again.
+    b.SharedKey = QStringLiteral("new-sk");
+    const QByteArray resaved = save(b);
+    ASSERT_TRUE(WriteFileAtomic(DataProtector::KeyFilePath(), oldKey, true));
+    DataProtector::ForgetCachedKey();
+    TzarvoSettings c;
+    ASSERT_NO_THROW(load(c, resaved));
+    EXPECT_EQ(c.Password, QStringLiteral("gone"));
+    EXPECT_TRUE(c.SharedKey.isEmpty()); // written under the key of the run that set it
 }
 
 TEST_F(AccountRecord, AddressSetters)
