@@ -10,6 +10,8 @@ int centred(int outer, int inner)
 }
 
 // "--size" and a separator, then width "x" height; the width is kept when only it converts.
+// A size below one pixel counts as no number: the window would vanish, and stay so, as its
+// bounds are saved at the end.
 void readSize(const QString& arg, QRect& bounds)
 {
     const QStringList parts = arg.mid(7).split(QLatin1Char('x'));
@@ -17,11 +19,11 @@ void readSize(const QString& arg, QRect& bounds)
         return;
     bool ok = false;
     const int w = parts[0].toInt(&ok);
-    if (!ok)
+    if (!ok || w < 1)
         return;
     bounds.setWidth(w);
     const int h = parts[1].toInt(&ok);
-    if (!ok)
+    if (!ok || h < 1)
         return;
     bounds.setHeight(h);
 }

@@ -157,9 +157,10 @@ TMainForm::TMainForm(const MainFormOptions& options)
         setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, false);
     // 18.
     menuBar()->hide();
-    // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it.
+    // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it,
+    // and so does a saved window without area, which would open invisible.
     openFullscreen = false;
-    if (Mivo->WinLeft >= 0) {
+    if (Mivo->WinLeft >= 0 && Mivo->WinWidth > 0 && Mivo->WinHeight > 0) {
         settingSize = true;
         setGeometry(Mivo->WinLeft, Mivo->WinTop, Mivo->WinWidth, Mivo->WinHeight);
         settingSize = false;

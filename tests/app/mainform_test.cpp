@@ -440,6 +440,30 @@ TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)
     again.shutdown();
 }
 
+TEST(MainForm, SavedBoundsWithoutAreaAreNotApplied)
+{
+    // A settings file with a window of no width or height: the window would open invisible.
+    const QString path = TMivo::settingsFilePath();
+    for (const QSize saved : {QSize(0, 500), QSize(700, 0), QSize(-5, -5)}) {
+        QFile::remove(path);
+        {
+            TMivo writer(nullptr);
+            writer.settings.push_back(std::make_unique<TzarvoSettings>());
+            writer.WinLeft = 40;
+            writer.WinTop = 60;
+            writer.WinWidth = saved.width();
+            writer.WinHeight = saved.height();
+            writer.saveSettings(path);
+            ASSERT_TRUE(QFile::exists(path));
+        }
+        TMainForm form(options({}));
+        ASSERT_EQ(Mivo->WinWidth, saved.width());
+        EXPECT_EQ(form.size(), QSize(886, 800)) << saved.width() << "x" << saved.height();
+        form.shutdown();
+    }
+    QFile::remove(path);
+}
+
 TEST(MainForm, SigtermWritesTheSettingsFile)
 {
     QFile::remove(settingsPath());
