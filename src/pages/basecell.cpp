@@ -547,7 +547,9 @@ void TzarvoBaseCell::DoAniFinished()
         phase_ = FlashPhase::None;
         if (const auto delay = FlashReverseDelayMs(animationType)) {
             QPointer<TzarvoBaseCell> self(this);
-            reverseTask_ = RunDelayed(*delay, [self] {
+            // Not cancelable: a page opened in another frame cancels all that are, and the cell
+            // stayed highlighted. The cell cancels it itself when it goes.
+            reverseTask_ = RunDelayedEx(*delay, false, [self] {
                 if (self)
                     self->DelayedReverse();
             });

@@ -1,5 +1,6 @@
 // The cell base class on widgets: the look without a node, the tap rules, the enable state, the
 // flashes and the questions asked through the page.
+#include "base/delayedtask.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
 #include "pages/listpage.h"
@@ -208,6 +209,24 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
     cell.DoAnimation(4);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
     EXPECT_EQ(cell.bgdesign->fill, card);
+}
+
+TEST_F(BaseCellTest, DesignOneFlashTurnsBackAfterAPageOpensInAnotherFrame)
+{
+    DesignScope d1(1);
+    auto n = node();
+    TzarvoBaseCell cell(nullptr, n.get());
+    ASSERT_TRUE(cell.bgdesign);
+    cell.DoAnimation(1);
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    ASSERT_EQ(cell.bgdesign->fill, designSelectColor());
+    // Opening a page in another frame cancels every cancelable delayed task; the tapped cell
+    // stayed highlighted for good.
+    CancelAllDelayed();
+    ASSERT_TRUE(
+        testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::Reverse; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
+    EXPECT_EQ(cell.bgdesign->fill, designCardColor());
 }
 
 TEST_F(BaseCellTest, FlashOfAFreedCellNeverRuns)
