@@ -143,7 +143,11 @@ void TDialogLayer::present(const TPopupRec& rec)
     presentedHeight_ = boxHeight(rec.l2, pinEntry);
     if (pinEntry) {
         padKeys_[kBackspaceKey]->setText(QStringLiteral("\u232B"));
-        popupedit1_->clear();
+        // Shown again (a dialog on top of it closed, or a stale number was closed): the digits
+        // typed so far stay.
+        if (rec.id != pinEntryId_)
+            popupedit1_->clear();
+        pinEntryId_ = rec.id;
         popupedit1_->show();
         pininput_->show();
     } else {

@@ -91,6 +91,8 @@ private:
 
     TPopupQueue popuprs_;
     int presentedHeight_ = 0;
+    // The PIN or code entry whose digits the edit holds.
+    int pinEntryId_ = 0;
     std::vector<std::shared_ptr<Pending>> pending_;
 
     TStyledPanel* popuppanel_ = nullptr;

@@ -151,6 +151,39 @@ TEST_F(DialogLayer, PinEntryWithPadAndEnter)
     EXPECT_EQ(layer->waitingQuestions(), 0);
 }
 
+TEST_F(DialogLayer, TypedPinSurvivesTheLoadingDialogClosingMeanwhile)
+{
+    // A new page interface or a failed profile list closes the loading dialog, which shows the
+    // current dialog again, as does a message on top of it when it closes: the digits typed so
+    // far stay.
+    soon([&] {
+        for (int key : {3, 6})
+            layer->padKey(key)->click();
+        layer->HideLoadingForm();
+        EXPECT_TRUE(layer->isVisible());
+        EXPECT_EQ(layer->edit()->text(), "47");
+        layer->ShowLoadingForm();
+        layer->HideLoadingForm();
+        EXPECT_EQ(layer->edit()->text(), "47");
+        // A message on top of it comes and goes.
+        layer->popupOK("Warning", "Connection lost");
+        EXPECT_FALSE(layer->edit()->isVisible());
+        layer->button1()->click();
+        EXPECT_TRUE(layer->edit()->isVisible());
+        EXPECT_EQ(layer->edit()->text(), "47");
+        for (int key : {0, 0})
+            layer->padKey(key)->click();
+        QTest::keyClick(layer->edit(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(layer->popupPIN("Authentication required", "4711"));
+    // Another PIN question starts empty.
+    soon([&] {
+        EXPECT_EQ(layer->edit()->text(), "");
+        layer->button1()->click();
+    });
+    EXPECT_FALSE(layer->popupPIN("Authentication required", "4711"));
+}
+
 TEST_F(DialogLayer, PinEntryCaretEditing)
 {
     layer->showPopupEx("", "t", "PIN", "Cancel", "OK", nullptr, nullptr, true, "1");
