@@ -140,8 +140,13 @@ void TzarvoLayout::changeKilledPhase(bool nkp)
     }
     killedphase = false;
     startRefreshTimer();
-    // Rebuilds the page interface from the caches; this layout is freed on the way.
-    if (Mivo)
+    // Rebuilds the page interface; this layout is freed on the way. A demo's pages exist only in
+    // memory: the caches would put the account's pages in their place.
+    if (!Mivo)
+        return;
+    if (Mivo->demo != 0 && Mivo->basePage)
+        Mivo->recreateLayout();
+    else
         Mivo->loadLayout();
 }
 

@@ -2,6 +2,7 @@
 #include "app/menus.h"
 #include "app/windowmodes.h"
 #include "mainfixture.h"
+#include "pages/layout.h"
 #include "pages/pagecomponent.h"
 #include "support/testutil.h"
 
@@ -413,6 +414,22 @@ TEST_F(WindowModesTest, SuspendDisconnectsAndResumeReconnects)
     EXPECT_TRUE(memo.contains("PBC: 4 0"));
     EXPECT_TRUE(memo.contains("PBC: 7 0"));
     EXPECT_TRUE(memo.contains("PBC: 10 0"));
+}
+
+TEST_F(WindowModesTest, SuspendAndResumeDuringADemoKeepTheDemosPages)
+{
+    form->parts()->accounts()->GotoAccount(-1);
+    ASSERT_EQ(mivo->demo, 1);
+    ASSERT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    // With software rendering the pages are freed over a suspend and built again at resume; the
+    // caches hold the account's pages, not the demo's.
+    auto* l = qobject_cast<TzarvoLayout*>(mivo->layout->layoutObject());
+    ASSERT_TRUE(l);
+    l->changeKilledPhase(true);
+    l->changeKilledPhase(false);
+    EXPECT_EQ(mivo->demo, 1);
+    EXPECT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    EXPECT_NE(mivo->layout, nullptr);
 }
 
 TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
