@@ -623,6 +623,15 @@ void TMainForm::shutdownAndQuit()
         QCoreApplication::exit(0);
 }
 
+void TMainForm::commitSessionData()
+{
+    if (shuttingDown_)
+        return;
+    SaveStatusCache();
+    if (Mivo)
+        Mivo->saveSettings(TMivo::settingsFilePath());
+}
+
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     // A kiosk cannot be closed from the window system; signals and session end still shut down.

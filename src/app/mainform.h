@@ -63,8 +63,11 @@ public:
     // The shut-down sequence; runs once, whoever asks first.
     void shutdown();
     bool shutdownDone() const { return shutdownDone_; }
-    // Shut down and leave the event loop, also in kiosk mode (signals, session end).
+    // Shut down and leave the event loop, also in kiosk mode (signals).
     void shutdownAndQuit();
+    // The desktop session asks for our data (at log-out, or a mere checkpoint): save it and go on;
+    // a session that ends quits the event loop, which runs the shut-down.
+    void commitSessionData();
     bool registerPowerNotification(bool doRegister);
     void setToFullScreen(bool fs);
     // A tap on a page title: shows or hides the menu bar (never in kiosk mode).

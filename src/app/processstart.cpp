@@ -77,7 +77,7 @@ int RunProgram(int argc, char** argv)
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form, [form](QSessionManager&) {
         if (form)
-            form->shutdownAndQuit();
+            form->commitSessionData();
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form, [form] {
         if (form)

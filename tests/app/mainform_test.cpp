@@ -218,6 +218,26 @@ TEST(MainForm, SigtermRunsTheSameShutdown)
     EXPECT_EQ(quits, 2);
 }
 
+// A session checkpoint saves the value store and the settings and leaves the panel running.
+TEST(MainForm, SessionCommitSavesWithoutShuttingDown)
+{
+    int quits = 0;
+    TMainForm form(options({"--kiosk"}, &quits));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QFile::remove(TMivo::settingsFilePath());
+    SetStatusValue(QStringLiteral("0.commit.I1"), QStringLiteral("5"));
+    form.commitSessionData();
+    EXPECT_FALSE(form.shutdownDone());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
+    QFile store(DataFolder + QStringLiteral("status.zlf"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains("0.commit.I1=5"));
+    form.shutdownAndQuit();
+}
+
 TEST(MainForm, HostedLayoutStaysBelowDialogsAndSubWindows)
 {
     TMainForm form(options({}));
