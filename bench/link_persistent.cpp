@@ -3,6 +3,7 @@
 // work done with bare OpenSSL calls; and memory around 200 connect/drop cycles.
 #include "base/request.h"
 #include "link/connector.h"
+#include "link/connectorsocket.h"
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
@@ -144,17 +145,26 @@ void BM_PersistentStatusRequestQueued(benchmark::State& state)
 }
 BENCHMARK(BM_PersistentStatusRequestQueued)->Arg(32)->UseRealTime();
 
-// The same exchange with bare OpenSSL calls on one thread: the floor for the link.
+// The same exchange with bare OpenSSL calls on one thread: the floor for the link. Like the link
+// it makes its context once, and it writes the very bytes the link writes.
+SSL_CTX* bareContext()
+{
+    static SSL_CTX* ctx = [] {
+        SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION);
+        return c;
+    }();
+    return ctx;
+}
+
 struct BareClient {
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL* ssl = nullptr;
     int fd = -1;
     QByteArray buf;
 
     bool connect(int port)
     {
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -164,7 +174,7 @@ struct BareClient {
         a.sin_port = htons(quint16(port));
         if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             return false;
-        ssl = SSL_new(ctx);
+        ssl = SSL_new(bareContext());
         SSL_set_fd(ssl, fd);
         return SSL_connect(ssl) == 1;
     }
@@ -181,13 +191,16 @@ struct BareClient {
         buf.remove(0, buf.indexOf(needle) + needle.size());
         return true;
     }
-    QByteArray request(const QByteArray& command)
+    static QByteArray request(const QString& command)
     {
-        return "POST " + command
-            + "\r\nContent-Length: 38\r\nAppToken: GETNEW\r\nUser-Agent: ZArvo/1.0\r\n\r\n"
-              "username=anna\r\npassword=pw\r\nsk=sk\r\nversion=2\r\n\r\n";
+        return ConnectorFraming::BuildRequest(command, 2, -1, nullptr, QStringLiteral("GETNEW"),
+            QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("sk"));
     }
-    bool start() { return send(request("setPC")) && readUntil("NEXTCOMMAND"); }
+    bool start()
+    {
+        static const QByteArray setPC = request(QStringLiteral("setPC"));
+        return send(setPC) && readUntil("NEXTCOMMAND");
+    }
     ~BareClient()
     {
         if (ssl) {
@@ -196,7 +209,6 @@ struct BareClient {
         }
         if (fd >= 0)
             ::close(fd);
-        SSL_CTX_free(ctx);
     }
 };
 
@@ -208,7 +220,7 @@ void BM_BareOpenSSLStatusRequest(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
-    const QByteArray req = c.request("/iphone/status");
+    const QByteArray req = BareClient::request(QStringLiteral("/iphone/status"));
     for (auto _ : state) {
         if (!c.send(req) || !c.readUntil(kEndMarker + "NEXTCOMMAND")) {
             state.SkipWithError("lost");
