@@ -133,6 +133,8 @@ SSL_CTX* controllerContext()
             SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
             SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
             SSL_CTX_set_cert_verify_callback(ctx, verifyCallback, nullptr);
+            // A record in one read instead of its header and then its body.
+            SSL_CTX_set_read_ahead(ctx, 1);
         }
         ~Holder() { SSL_CTX_free(ctx); }
     };
@@ -287,14 +289,26 @@ bool TzarvoConnectorSocket::POST(
 {
     if (Closing.load())
         return false;
+    return SendRequest(RequestBytes(Command, RequestVersion, RequestSubVersion, optionStrings));
+}
+
+QByteArray TzarvoConnectorSocket::RequestBytes(
+    const QString& Command, int RequestVersion, int RequestSubVersion, const QStringList* optionStrings)
+{
+    if (FxAppToken.isEmpty())
+        FxAppToken = QStringLiteral("GETNEW");
+    return ConnectorFraming::BuildRequest(Command, RequestVersion, RequestSubVersion, optionStrings,
+        FxAppToken, FxUsername, FxPassword, FxSharedKey);
+}
+
+bool TzarvoConnectorSocket::SendRequest(const QByteArray& data)
+{
+    if (Closing.load())
+        return false;
     stop.store(false);
     ErrorNr = 0;
     Readline.clear();
     FContentType.clear();
-    if (FxAppToken.isEmpty())
-        FxAppToken = QStringLiteral("GETNEW");
-    const QByteArray data = ConnectorFraming::BuildRequest(Command, RequestVersion, RequestSubVersion,
-        optionStrings, FxAppToken, FxUsername, FxPassword, FxSharedKey);
     if (!FConnectedX || !sock_.writeAll(data, replyTimeoutMs_)) {
         ErrorNr = 102;
         zDisconnect();

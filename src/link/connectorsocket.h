@@ -101,6 +101,12 @@ public:
     bool ConnectPersistant();
     bool POST(
         const QString& Command, int RequestVersion, int RequestSubVersion, const QStringList* optionStrings);
+    // POST in two steps, so a request can be framed while the controller is still busy: the
+    // bytes (the app token becomes "GETNEW" when empty), then their write and, outside the
+    // persistent mode, the reply header.
+    QByteArray RequestBytes(
+        const QString& Command, int RequestVersion, int RequestSubVersion, const QStringList* optionStrings);
+    bool SendRequest(const QByteArray& data);
     // The certificate decision of the handshake.
     bool VerifyPeer(X509* cert);
 

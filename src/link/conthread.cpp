@@ -95,11 +95,14 @@ void TzarvoConThread::addPost(TzarvoRequest* request)
     if (!request || !started_.load())
         return;
     bool ended = false;
+    bool first = false;
     {
         QMutexLocker lock(&sendMutex_);
         ended = runEnded_.load();
-        if (!ended)
+        if (!ended) {
+            first = sendList_.empty();
             sendList_.push_back(snapshot(request));
+        }
     }
     if (!ended)
         carried_.push_back(request);
@@ -109,6 +112,9 @@ void TzarvoConThread::addPost(TzarvoRequest* request)
             postRequestFailed(request, 102);
         return;
     }
+    // Behind other requests it is taken without a wake-up: the loop takes the next one itself.
+    if (!first)
+        return;
     QMutexLocker lock(&conMutex_);
     if (con_)
         con_->wake();
@@ -195,8 +201,31 @@ void TzarvoConThread::enqueue(std::function<void()> fn)
     {
         QMutexLocker lock(&handoverMutex_);
         handovers_.push_back(std::move(fn));
-        postDrain = !drainPosted_;
-        drainPosted_ = true;
+        if (!drainPosted_) {
+            if (holdWake_.load(std::memory_order_relaxed)) {
+                wakeOwed_ = true;
+            } else {
+                drainPosted_ = true;
+                postDrain = true;
+            }
+        }
+    }
+    if (postDrain)
+        PostToUiThread([self = shared_from_this()] { self->drain(); });
+}
+
+void TzarvoConThread::releaseHandovers()
+{
+    if (!wakeOwed_)
+        return;
+    bool postDrain = false;
+    {
+        QMutexLocker lock(&handoverMutex_);
+        wakeOwed_ = false;
+        if (!drainPosted_ && !handovers_.empty()) {
+            drainPosted_ = true;
+            postDrain = true;
+        }
     }
     if (postDrain)
         PostToUiThread([self = shared_from_this()] { self->drain(); });
@@ -288,11 +317,12 @@ void TzarvoConThread::postRequestFailed(TzarvoRequest* req, int errorNr)
     });
 }
 
-void TzarvoConThread::postLog(const QString& s)
+void TzarvoConThread::postLog(const QByteArray& utf8)
 {
     if (!logProbe_ || !logProbe_->wantsLog.load())
         return;
-    post([this, s](TzarvoConListener& l) { l.onLog(this, QStringLiteral("*") + s); });
+    post([this, s = QString::fromUtf8(utf8)](
+             TzarvoConListener& l) { l.onLog(this, QStringLiteral("*") + s); });
 }
 
 void TzarvoConThread::postAccountChange(const TAccountChange& c)
@@ -514,6 +544,18 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         l.onConnected(this);
     });
 
+    // Hand-overs found in one pass reach the UI thread after the next pass has written its
+    // request: the controller starts on it before this thread stops to wake the UI thread.
+    holdWake_.store(true);
+    struct Release {
+        TzarvoConThread* t;
+        ~Release()
+        {
+            t->holdWake_.store(false);
+            t->releaseHandovers();
+        }
+    } release {this};
+
     TPersistentParser parser;
     std::optional<Outgoing> pending;
     TzarvoRequest* inFlight = nullptr;
@@ -521,24 +563,30 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
     qint64 lastProgress = lastActivity;
     int lostWith = 0;
     std::vector<TPersistentParser::Event> events;
+    // The next request is taken and framed before any wait, so its write is all that is left
+    // to do once the controller is ready.
+    auto takePending = [&] {
+        if (pending)
+            return;
+        Outgoing next;
+        if (!takeNext(next))
+            return;
+        next.wire = con.RequestBytes(
+            next.command, next.version, next.subVersion, next.hasBody ? &next.body : nullptr);
+        pending = std::move(next);
+        lastProgress = qMax(lastProgress, LinkMonotonicMs());
+    };
 
     while (!terminated_.load() && connected.load()) {
         if (stopping.load())
             return false;
         bool activity = false;
         bool wrote = false;
-        if (!pending) {
-            Outgoing next;
-            if (takeNext(next)) {
-                pending = std::move(next);
-                lastProgress = qMax(lastProgress, LinkMonotonicMs());
-            }
-        }
+        takePending();
         if (pending && parser.ready()) {
             activity = true;
             wrote = true;
-            if (!con.POST(pending->command, pending->version, pending->subVersion,
-                    pending->hasBody ? &pending->body : nullptr)) {
+            if (!con.SendRequest(pending->wire)) {
                 lostWith = 102;
                 connected.store(false);
                 break;
@@ -548,6 +596,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             parser.requestWritten();
             lastProgress = LinkMonotonicMs();
         }
+        releaseHandovers();
         QByteArray got;
         // Right after a write the answer cannot be there yet: the wait below tells when it is.
         if (!wrote && !con.readAvailable(got)) {
@@ -558,7 +607,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             activity = true;
             lastProgress = LinkMonotonicMs();
             parser.append(got);
-            postLog(QString::fromUtf8(got));
+            postLog(got);
             if (parser.pendingBytes() > cfg.maxPendingTextBytes) {
                 connected.store(false);
                 break;
@@ -614,6 +663,10 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             connected.store(false);
             break;
         }
+        releaseHandovers();
+        takePending();
+        if (pending && parser.ready())
+            continue;
         const TLinkSocket::Wait w = con.waitReadable(inBackground.load() ? 500 : 100);
         if (w == TLinkSocket::Wait::Stopped && stopping.load())
             return false;

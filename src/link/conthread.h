@@ -101,6 +101,8 @@ private:
         int subVersion = -1;
         bool hasBody = false;
         QStringList body;
+        // The request bytes, once the loop has taken it.
+        QByteArray wire;
     };
     enum class Report { Connected, ConnectFailed, Disconnected };
 
@@ -114,13 +116,15 @@ private:
 
     // Hand-overs (queued on the UI thread, in order).
     void enqueue(std::function<void()> fn);
+    // The UI thread is woken for what was queued while the loop held the wake-up back.
+    void releaseHandovers();
     void drain();
     void post(std::function<void(TzarvoConListener&)> fn);
     void postReport(Report r);
     void postStatus(const QString& block);
     void postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply);
     void postRequestFailed(TzarvoRequest* req, int errorNr);
-    void postLog(const QString& s);
+    void postLog(const QByteArray& utf8);
     void postAccountChange(const TAccountChange& c);
 
     std::atomic<bool> terminated_ {false};
@@ -133,6 +137,10 @@ private:
     QMutex handoverMutex_;
     std::deque<std::function<void()>> handovers_;
     bool drainPosted_ = false;
+    // Set by the persistent loop while it holds the UI thread's wake-up back.
+    std::atomic<bool> holdWake_ {false};
+    // Connection thread only: a wake-up is owed for what was queued meanwhile.
+    bool wakeOwed_ = false;
     QMutex statusMutex_;
     QString statusString_;
     std::shared_ptr<TzarvoConListener> logProbe_;

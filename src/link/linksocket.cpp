@@ -87,8 +87,9 @@ void TLinkSocket::clearStop()
 
 void TLinkSocket::drainWake()
 {
+    // One read takes the whole count and resets it.
     quint64 v = 0;
-    while (::read(wakeFd_, &v, sizeof v) > 0) { }
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &v, sizeof v);
 }
 
 TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs)
@@ -304,7 +305,7 @@ bool TLinkSocket::fillFromSocket(qsizetype maxBytes)
                 rbuf_.append(buf, n);
                 got += n;
                 // A short read drained what had arrived; asking again would only say so.
-                if (n < want && SSL_pending(ssl_) == 0)
+                if (n < want && !SSL_has_pending(ssl_))
                     break;
                 continue;
             }
@@ -347,7 +348,11 @@ TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs)
 {
     if (stop_.load())
         return Wait::Stopped;
-    if (!rbuf_.isEmpty() || broken_ || (ssl_ && SSL_pending(ssl_) > 0))
+    // Bytes the TLS layer read ahead never show on the socket again: decrypt what of them is
+    // whole; the rest of a record still comes through the socket.
+    if (rbuf_.isEmpty() && ssl_ && SSL_has_pending(ssl_))
+        fillFromSocket(1 << 20);
+    if (!rbuf_.isEmpty() || broken_)
         return Wait::Readable;
     if (fd_ < 0)
         return Wait::Error;

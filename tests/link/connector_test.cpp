@@ -288,6 +288,29 @@ TEST_F(Link, PersistentRequestsWithRepliesSplitAnywhere)
     EXPECT_EQ(ctl.connections(), 1);
 }
 
+TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    std::vector<std::unique_ptr<TzarvoRequest>> queued;
+    for (int i = 0; i < 6; ++i) {
+        queued.push_back(request(QStringLiteral("/iphone/get%1").arg(i)));
+        connector->RequestEx(queued.back().get(), true, 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return events.answered.size() == 6; }));
+    const QList<CtlRequest> seen = ctl.requests();
+    ASSERT_EQ(seen.size(), 7); // after the persistent start
+    for (int i = 0; i < 6; ++i) {
+        const QString command = QStringLiteral("/iphone/get%1").arg(i);
+        EXPECT_EQ(seen[i + 1].command, command);
+        EXPECT_EQ(events.answered[i], queued[size_t(i)].get());
+        EXPECT_EQ(queued[size_t(i)]->requestResultString, QStringLiteral("ok:") + command);
+    }
+    EXPECT_TRUE(events.requestFailed.isEmpty());
+}
+
 TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
 {
     FakeController ctl;

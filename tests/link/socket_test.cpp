@@ -5,15 +5,20 @@
 #include "link/httpengine.h"
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
+#include "link/linksocket.h"
 #include "link/relayhello.h"
 #include "link/settings.h"
 #include "linktestkit.h"
+#include "support/testutil.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <openssl/ssl.h>
+
+#include <atomic>
 #include <thread>
 
 using namespace linktest;
@@ -316,6 +321,41 @@ TEST_F(ControllerSocket, CloseConEndsAHangingHandshakeAtOnce)
     EXPECT_LT(t.elapsed(), 10000);
     stopper.join();
     EXPECT_FALSE(s.POST(QStringLiteral("/x"), 2, -1, nullptr)); // closed for good
+}
+
+TEST(LinkSocket, RecordsTheTlsLayerReadAheadAreSeenByTheWait)
+{
+    // Two records in one burst, and a peer that then stays silent but open.
+    std::atomic<bool> written {false};
+    auto cert = MakeSelfSigned(QStringLiteral("peer"));
+    SSL_CTX* serverCtx = MakeServerCtx(*cert);
+    Server peer([&](Conn& c) {
+        if (!c.startTls(serverCtx))
+            return;
+        c.write("first");
+        c.write("second");
+        written.store(true);
+        c.waitClosed(20000);
+    });
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_read_ahead(ctx, 1);
+    TLinkSocket s;
+    ASSERT_TRUE(s.connectTcp(QStringLiteral("127.0.0.1"), peer.port(), 5000));
+    ASSERT_TRUE(s.startTls(ctx, QString(), 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return written.load(); }));
+
+    // Taking exactly the first record leaves the second in the TLS layer, not on the socket.
+    QByteArray got;
+    ASSERT_TRUE(s.readExact(5, got, 5000));
+    EXPECT_EQ(got, "first");
+    EXPECT_EQ(s.waitReadable(10000), TLinkSocket::Wait::Readable);
+    got.clear();
+    ASSERT_TRUE(s.readAvailable(got));
+    EXPECT_EQ(got, "second");
+    s.close();
+    peer.stop();
+    SSL_CTX_free(ctx);
+    SSL_CTX_free(serverCtx);
 }
 
 // ---- relay ----
