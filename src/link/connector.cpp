@@ -93,7 +93,8 @@ void TConListener::onStatusUpdate(TzarvoConThread*, const QString& s)
     TzarvoConnector* c = parent;
     if (!c)
         return;
-    c->log(QStringLiteral("status ") + s);
+    if (c->onLog)
+        c->log(QStringLiteral("status ") + s);
     if (c->onStatusData)
         c->onStatusData(s);
 }
@@ -103,7 +104,8 @@ void TConListener::onRequestResponse(TzarvoConThread* t, TzarvoRequest* req)
     TzarvoConnector* c = parent;
     if (!c)
         return;
-    c->log(QStringLiteral("response ") + req->requestResultString);
+    if (c->onLog)
+        c->log(QStringLiteral("response ") + req->requestResultString);
     if (c->activeCon.get() != t) {
         c->dropSingle(t);
         t->Terminate();
@@ -118,7 +120,8 @@ void TConListener::onRequestFailed(TzarvoConThread* t, TzarvoRequest* req)
     if (!c)
         return;
     req->statusCode = t->StatusCode.load();
-    c->log(QStringLiteral("response failed %1 [%2]").arg(req->ErrorNr).arg(req->statusCode));
+    if (c->onLog)
+        c->log(QStringLiteral("response failed %1 [%2]").arg(req->ErrorNr).arg(req->statusCode));
     const TzarvoConnector::ThreadPtr keep = c->holderOf(t);
     if (c->activeCon.get() != t) {
         c->dropSingle(t);

@@ -203,6 +203,8 @@ void TzarvoConThread::enqueue(std::function<void()> fn)
         handovers_.push_back(std::move(fn));
         if (!drainPosted_) {
             if (holdWake_.load(std::memory_order_relaxed)) {
+                if (!wakeOwed_)
+                    heldSince_ = LinkMonotonicMs();
                 wakeOwed_ = true;
             } else {
                 drainPosted_ = true;
@@ -546,6 +548,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
 
     // Hand-overs found in one pass reach the UI thread after the next pass has written its
     // request: the controller starts on it before this thread stops to wake the UI thread.
+    // While more requests wait their turn, the replies of the burst go together, held at most
+    // kHoldMs: one wake-up of the UI thread instead of one per reply.
+    constexpr qint64 kHoldMs = 4;
     holdWake_.store(true);
     struct Release {
         TzarvoConThread* t;
@@ -576,6 +581,10 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         pending = std::move(next);
         lastProgress = qMax(lastProgress, LinkMonotonicMs());
     };
+    auto settleHandovers = [&] {
+        if (wakeOwed_ && (!pending || LinkMonotonicMs() - heldSince_ >= kHoldMs))
+            releaseHandovers();
+    };
 
     while (!terminated_.load() && connected.load()) {
         if (stopping.load())
@@ -595,8 +604,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             pending.reset();
             parser.requestWritten();
             lastProgress = LinkMonotonicMs();
+            takePending();
         }
-        releaseHandovers();
+        settleHandovers();
         QByteArray got;
         // Right after a write the answer cannot be there yet: the wait below tells when it is.
         if (!wrote && !con.readAvailable(got)) {
@@ -663,11 +673,14 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             connected.store(false);
             break;
         }
-        releaseHandovers();
         takePending();
         if (pending && parser.ready())
             continue;
-        const TLinkSocket::Wait w = con.waitReadable(inBackground.load() ? 500 : 100);
+        settleHandovers();
+        int waitMs = inBackground.load() ? 500 : 100;
+        if (wakeOwed_)
+            waitMs = int(qBound<qint64>(0, heldSince_ + kHoldMs - LinkMonotonicMs(), qint64(waitMs)));
+        const TLinkSocket::Wait w = con.waitReadable(waitMs);
         if (w == TLinkSocket::Wait::Stopped && stopping.load())
             return false;
         if (w == TLinkSocket::Wait::Error) {

@@ -139,8 +139,9 @@ private:
     bool drainPosted_ = false;
     // Set by the persistent loop while it holds the UI thread's wake-up back.
     std::atomic<bool> holdWake_ {false};
-    // Connection thread only: a wake-up is owed for what was queued meanwhile.
+    // Connection thread only: a wake-up is owed for what was queued meanwhile, since then.
     bool wakeOwed_ = false;
+    qint64 heldSince_ = 0;
     QMutex statusMutex_;
     QString statusString_;
     std::shared_ptr<TzarvoConListener> logProbe_;

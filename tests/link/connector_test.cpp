@@ -311,6 +311,31 @@ TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
     EXPECT_TRUE(events.requestFailed.isEmpty());
 }
 
+TEST_F(Link, AReplyIsNotHeldBackBehindASlowOne)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    std::atomic<bool> open {false};
+    ctl.persistentAnswer = [&](const CtlRequest& q) {
+        // The second request hangs until the test lets it go; the third waits behind it.
+        for (int i = 0; q.command.endsWith(QLatin1String("slow")) && !open.load() && i < 2000; ++i)
+            QThread::msleep(5);
+        return PersistentReply(200, "ok:" + q.command.toUtf8());
+    };
+    ASSERT_TRUE(connect());
+    auto quick = request(QStringLiteral("/iphone/quick"));
+    auto slow = request(QStringLiteral("/iphone/slow"));
+    auto after = request(QStringLiteral("/iphone/after"));
+    for (TzarvoRequest* r : {quick.get(), slow.get(), after.get()})
+        connector->RequestEx(r, true, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    EXPECT_EQ(events.answered, QList<TzarvoRequest*> {quick.get()});
+    open.store(true);
+    ASSERT_TRUE(waitUntil([&] { return events.answered.size() == 3; }));
+    EXPECT_EQ(events.answered, (QList<TzarvoRequest*> {quick.get(), slow.get(), after.get()}));
+}
+
 TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
 {
     FakeController ctl;
