@@ -280,9 +280,21 @@ void TzarvoConnector::Connect()
 
 void TzarvoConnector::Disconnect()
 {
+    const std::vector<ThreadPtr> stopped = stopAll();
+    // At most 10 x 100 ms; a quick end is not held up.
+    waitEnded(stopped);
+}
+
+std::vector<TzarvoConnector::ThreadPtr> TzarvoConnector::stopAll()
+{
     status = 4;
     prefactivecon = activeCon;
-    const ThreadPtr threads[3] = {activeCon, localCon, remoteCon};
+    std::vector<ThreadPtr> threads = {activeCon, localCon, remoteCon};
+    // Cleared first: a request made from a hand-back below must not go to a stopped thread,
+    // which would keep it without a word.
+    activeCon.reset();
+    localCon.reset();
+    remoteCon.reset();
     std::vector<TzarvoRequest*> unanswered;
     for (const ThreadPtr& t : threads) {
         if (t) {
@@ -298,18 +310,25 @@ void TzarvoConnector::Disconnect()
         if (onRequestFailed)
             onRequestFailed(r);
     }
-    // At most 10 x 100 ms; a quick end is not held up.
-    TzarvoConThread::WaitFinished({threads[0].get(), threads[1].get(), threads[2].get()}, 1000);
+    return threads;
+}
+
+void TzarvoConnector::waitEnded(const std::vector<ThreadPtr>& threads)
+{
+    std::vector<TzarvoConThread*> raw;
+    for (const ThreadPtr& t : threads)
+        raw.push_back(t.get());
+    TzarvoConThread::WaitFinished(raw, 1000);
     // A thread still running frees itself when it ends: it holds its own reference.
-    activeCon.reset();
-    localCon.reset();
-    remoteCon.reset();
 }
 
 void TzarvoConnector::Reconnect()
 {
-    Disconnect();
+    // The stopped connections close while the new race already runs: nothing they do can
+    // reach the connector any more, so the race need not wait for them.
+    const std::vector<ThreadPtr> stopped = stopAll();
     Connect();
+    waitEnded(stopped);
 }
 
 void TzarvoConnector::CloseCon()

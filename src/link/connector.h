@@ -62,6 +62,10 @@ private:
     friend class TConListener;
     ThreadPtr newThread(bool remoteSide);
     void stopThread(const ThreadPtr& t);
+    // Disconnect in two steps: every thread stopped and what it carried handed back, then the
+    // wait (at most 1 s) for the stopped ones to end.
+    std::vector<ThreadPtr> stopAll();
+    void waitEnded(const std::vector<ThreadPtr>& threads);
     void log(const QString& text);
     void dropSingle(TzarvoConThread* t);
     void clearSlots(TzarvoConThread* t);

@@ -74,7 +74,13 @@ void TzarvoConThread::Terminate()
 {
     terminated_.store(true);
     QMutexLocker lock(&conMutex_);
-    if (con_)
+    if (!con_)
+        return;
+    // A connection that does not stand yet is given up at once (the side that lost a race):
+    // finishing its handshake would only cost both ends work for a connection nobody uses.
+    if (persist && !connected.load())
+        con_->CloseCon();
+    else
         con_->wake();
 }
 

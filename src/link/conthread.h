@@ -71,7 +71,8 @@ public:
 
     // Any thread.
     void CloseCon();
-    // Asks a persistent loop to end; it then reports its end like a lost connection.
+    // Asks a persistent loop to end; it then reports its end like a lost connection. A persistent
+    // connect still under way ends at once and is reported as failed.
     void Terminate();
     bool isTerminated() const { return terminated_.load(); }
     bool isConnected() const { return connected.load(); }

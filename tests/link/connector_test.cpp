@@ -243,6 +243,32 @@ TEST_F(Link, NoHostAtAll)
     EXPECT_EQ(TzarvoConThread::LiveCount(), 0);
 }
 
+TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
+{
+    // The remote side hangs in its handshake far longer than the test waits.
+    Server mute([](Conn& c) { c.waitClosed(30000); });
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.connectTimeoutMs = 30000;
+    SetLinkConfig(cfg);
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    account.RemoteHost = QStringLiteral("127.0.0.1");
+    account.RemotePort = mute.port();
+    connector->Connect();
+    ASSERT_TRUE(waitUntil([&] { return mute.accepted() == 1; }));
+    std::weak_ptr<TzarvoConThread> loser = connector->remoteCon;
+    ASSERT_TRUE(waitUntil([&] { return !events.succeeded.isEmpty(); }));
+    EXPECT_TRUE(connector->local);
+    ASSERT_TRUE(waitUntil([&] { return TzarvoConThread::LiveCount() == 1; }));
+    testutil::spin(50);
+    EXPECT_TRUE(loser.expired());
+    EXPECT_EQ(events.succeeded.size(), 1);
+    EXPECT_TRUE(events.failed.isEmpty());
+    EXPECT_TRUE(events.disconnected.isEmpty());
+    EXPECT_EQ(connector->status, 2);
+}
+
 TEST_F(Link, ARequestDuringTheRaceIsNotSent)
 {
     FakeController ctl;
@@ -417,6 +443,31 @@ TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
     testutil::spin(300);
     EXPECT_EQ(events.requestFailed.size(), 2);
     EXPECT_TRUE(events.answered.isEmpty());
+}
+
+TEST_F(Link, ARequestMadeWhileAHandedBackOneIsReportedIsNotLost)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    ctl.silent = true;
+    auto first = request(QStringLiteral("/iphone/status"));
+    auto second = request(QStringLiteral("/iphone/retry"));
+    connector->RequestEx(first.get(), true, 0);
+    testutil::spin(100);
+    ctl.silent = false;
+    // The handler sends again at once, as a controller object may.
+    connector->onRequestFailed = [&](TzarvoRequest* r) {
+        events.requestFailed << r;
+        if (r == first.get())
+            connector->RequestEx(second.get(), true, 0);
+    };
+    connector->Disconnect();
+    ASSERT_EQ(events.requestFailed.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty() || events.requestFailed.size() > 1; }));
+    EXPECT_EQ(events.answered, QList<TzarvoRequest*> {second.get()});
+    EXPECT_EQ(second->requestResultString, QStringLiteral("ok:/iphone/retry"));
 }
 
 TEST_F(Link, RejectedCertificateOnTheRace)
