@@ -20,6 +20,58 @@ namespace {
 std::atomic<int> liveRuns {0};
 std::mutex finishMutex;
 std::condition_variable finishSignal;
+
+// Runs come and go with every reconnect and one-shot request, and starting a thread takes many
+// times longer than waking one: a thread whose run ended waits a while for the next run.
+class RunThreads {
+public:
+    void start(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (idle_ > int(jobs_.size())) {
+                jobs_.push_back(std::move(job));
+                wake_.notify_one();
+                return;
+            }
+        }
+        std::thread([this, job = std::move(job)]() mutable { work(std::move(job)); }).detach();
+    }
+
+private:
+    void work(std::function<void()> job)
+    {
+        for (;;) {
+            job();
+            // Nothing of the run may stay alive while the thread waits.
+            job = nullptr;
+            std::unique_lock lock(mutex_);
+            if (idle_ >= kMaxIdle)
+                return;
+            ++idle_;
+            const bool got = wake_.wait_for(lock, kIdleTime, [this] { return !jobs_.empty(); });
+            --idle_;
+            if (!got)
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+    }
+
+    static constexpr int kMaxIdle = 2;
+    static constexpr std::chrono::seconds kIdleTime {5};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    int idle_ = 0;
+};
+
+RunThreads& runThreads()
+{
+    // Never freed: a waiting thread may outlive the program's static objects.
+    static RunThreads* threads = new RunThreads;
+    return *threads;
+}
 } // namespace
 
 bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
@@ -176,7 +228,7 @@ void TzarvoConThread::start()
     }
     finished.store(false);
     liveRuns.fetch_add(1);
-    std::thread([self = shared_from_this()] {
+    runThreads().start([self = shared_from_this()] {
         self->run();
         {
             QMutexLocker lock(&self->sendMutex_);
@@ -188,7 +240,7 @@ void TzarvoConThread::start()
         }
         finishSignal.notify_all();
         liveRuns.fetch_sub(1);
-    }).detach();
+    });
 }
 
 void TzarvoConThread::post(std::function<void(TzarvoConListener&)> fn)

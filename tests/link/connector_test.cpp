@@ -572,6 +572,31 @@ TEST_F(Link, OneShotRequestsWithoutHostOrWithBinaryReplies)
     EXPECT_EQ(ctl.requests().last().appToken, QStringLiteral("GETNEW"));
 }
 
+TEST_F(Link, BurstsOfOneShotRequestsAreAllAnsweredAndLeaveNoThreadsBehind)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
+    const int baseline = osThreadCount();
+    // Threads of one burst are taken up again by the next.
+    for (int burst = 0; burst < 3; ++burst) {
+        events.answered.clear();
+        std::vector<std::unique_ptr<TzarvoRequest>> shots;
+        for (int i = 0; i < 8; ++i) {
+            shots.push_back(request(QStringLiteral("/iphone/shot%1").arg(i)));
+            connector->RequestEx(shots.back().get(), false, 1);
+        }
+        ASSERT_TRUE(waitUntil([&] { return events.answered.size() == 8; })) << burst;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(shots[size_t(i)]->requestResultString, QStringLiteral("ok:/iphone/shot%1").arg(i));
+        ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; })) << burst;
+    }
+    EXPECT_TRUE(events.requestFailed.isEmpty());
+    // A couple of threads may wait for the next run; the rest have ended.
+    EXPECT_TRUE(waitUntil([&] { return osThreadCount() <= baseline + 2; })) << osThreadCount() - baseline;
+}
+
 TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
 {
     FakeController ctl;
