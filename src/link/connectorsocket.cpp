@@ -373,7 +373,9 @@ bool TzarvoConnectorSocket::readReplyHeader()
 bool TzarvoConnectorSocket::VerifyPeer(X509* cert)
 {
     const TLinkConfig cfg = GetLinkConfig();
-    const QString colon = CertFingerprintColon(cert);
+    // One digest serves both forms.
+    const QString hex = CertFingerprintHex(cert);
+    const QString colon = FingerprintColonForm(hex);
     const QString issuer = CertIssuerLine(cert);
     if (colon.isEmpty())
         return false;
@@ -381,7 +383,6 @@ bool TzarvoConnectorSocket::VerifyPeer(X509* cert)
         return !cfg.makerPinnedFingerprint.isEmpty()
             && colon.compare(cfg.makerPinnedFingerprint, Qt::CaseInsensitive) == 0;
 
-    const QString hex = CertFingerprintHex(cert);
     bool accepted = false;
     if (CertStr.size() < 3) {
         // Nothing known yet: ask the web service what to expect, and refuse this time.

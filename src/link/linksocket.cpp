@@ -431,12 +431,18 @@ void TLinkSocket::close()
 
 QString CertFingerprintColon(X509* cert)
 {
-    const QString hex = CertFingerprintHex(cert).toUpper();
+    return FingerprintColonForm(CertFingerprintHex(cert));
+}
+
+QString FingerprintColonForm(const QString& hex)
+{
+    const QString upper = hex.toUpper();
     QString out;
-    for (int i = 0; i < hex.size(); i += 2) {
+    out.reserve(upper.size() * 3 / 2);
+    for (int i = 0; i < upper.size(); i += 2) {
         if (i)
             out += QLatin1Char(':');
-        out += hex.mid(i, 2);
+        out += QStringView(upper).mid(i, 2);
     }
     return out;
 }

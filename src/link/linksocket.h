@@ -84,6 +84,8 @@ qint64 LinkMonotonicMs();
 // digits without separators.
 QString CertFingerprintColon(X509* cert);
 QString CertFingerprintHex(X509* cert);
+// The colon form of 64 hex digits.
+QString FingerprintColonForm(const QString& hex);
 // The issuer's distinguished name in OpenSSL's one-line form ("/C=../O=../CN=..").
 QString CertIssuerLine(X509* cert);
 
