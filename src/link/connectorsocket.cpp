@@ -29,32 +29,61 @@ int RequestLength(int version, int subVersion, const QStringList* body, const QS
     return n;
 }
 
+namespace {
+// Account and command texts are ASCII nearly always: those bytes go in without a converted copy.
+void appendUtf8(QByteArray& out, QStringView s)
+{
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80) {
+            out += s.toUtf8();
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    out.resize(at + s.size());
+    char* p = out.data() + at;
+    for (QChar c : s)
+        *p++ = char(c.unicode());
+}
+} // namespace
+
 QByteArray BuildRequest(const QString& command, int version, int subVersion, const QStringList* body,
     const QString& appToken, const QString& user, const QString& password, const QString& sharedKey)
 {
     QByteArray out;
-    auto line = [&](const QString& s) {
-        out += s.toUtf8();
-        out += "\r\n";
-    };
-    line(QStringLiteral("POST ") + command);
-    line(QStringLiteral("Content-Length: ")
-        + QString::number(RequestLength(version, subVersion, body, user, password, sharedKey)));
-    line(QStringLiteral("AppToken: ") + appToken);
-    line(QStringLiteral("User-Agent: ZArvo/1.0"));
-    line(QString());
-    line(QStringLiteral("username=") + user);
-    line(QStringLiteral("password=") + password);
-    line(QStringLiteral("sk=") + sharedKey);
-    if (subVersion >= 1)
-        line(QStringLiteral("version=%1-%2").arg(version).arg(subVersion));
-    else
-        line(QStringLiteral("version=%1").arg(version));
+    qsizetype bodyChars = 0;
     if (body) {
         for (const QString& t : *body)
-            line(t);
+            bodyChars += t.size() + 2;
+    }
+    out.reserve(120 + command.size() + appToken.size() + user.size() + password.size() + sharedKey.size()
+        + bodyChars);
+    out += "POST ";
+    appendUtf8(out, command);
+    out += "\r\nContent-Length: ";
+    out += QByteArray::number(RequestLength(version, subVersion, body, user, password, sharedKey));
+    out += "\r\nAppToken: ";
+    appendUtf8(out, appToken);
+    out += "\r\nUser-Agent: ZArvo/1.0\r\n\r\nusername=";
+    appendUtf8(out, user);
+    out += "\r\npassword=";
+    appendUtf8(out, password);
+    out += "\r\nsk=";
+    appendUtf8(out, sharedKey);
+    out += "\r\nversion=";
+    out += QByteArray::number(version);
+    if (subVersion >= 1) {
+        out += '-';
+        out += QByteArray::number(subVersion);
+    }
+    out += "\r\n";
+    if (body) {
+        for (const QString& t : *body) {
+            appendUtf8(out, t);
+            out += "\r\n";
+        }
     } else {
-        line(QString());
+        out += "\r\n";
     }
     return out;
 }

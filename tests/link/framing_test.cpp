@@ -37,6 +37,25 @@ TEST(RequestFraming, BytesExactlyAsTheControllerReadsThem)
     EXPECT_EQ(got.size() - got.indexOf("\r\n\r\n") - 4, 64);
 }
 
+TEST(RequestFraming, NonAsciiTextsGoOutAsUtf8)
+{
+    const QStringList body = {QStringLiteral("name=Küche €")};
+    const QByteArray got = BuildRequest(QStringLiteral("/iphone/sänd"), 3, 1, &body, QStringLiteral("T"),
+        QStringLiteral("jörg"), QStringLiteral("p"), QStringLiteral("k"));
+    EXPECT_EQ(got,
+        QByteArray("POST /iphone/s\xC3\xA4nd\r\n"
+                   "Content-Length: 60\r\n"
+                   "AppToken: T\r\n"
+                   "User-Agent: ZArvo/1.0\r\n"
+                   "\r\n"
+                   "username=j\xC3\xB6rg\r\n"
+                   "password=p\r\n"
+                   "sk=k\r\n"
+                   "version=3-1\r\n"
+                   "name=K\xC3\xBC"
+                   "che \xE2\x82\xAC\r\n"));
+}
+
 TEST(RequestFraming, ContentLengthRule)
 {
     struct Case {
