@@ -394,8 +394,10 @@ bool TzarvoConnectorSocket::readReplyHeader()
         return fail(104);
     FContentType = header.contentType;
     FContentLength = header.contentLength;
-    if (!header.appToken.isEmpty() && header.appToken != FxAppToken)
+    if (!header.appToken.isEmpty() && header.appToken != FxAppToken) {
+        RegisterLogSecret(header.appToken);
         change({TAccountChange::Kind::AppToken, header.appToken, 0, true});
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the standing connection and one-shot, pushed status, lost and silent controllers, rejected
 // certificates, and that every thread ends and is freed.
 #include "base/hash.h"
+#include "base/log.h"
 #include "base/modulestate.h"
 #include "base/request.h"
 #include "link/connector.h"
@@ -613,6 +614,16 @@ TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
     EXPECT_EQ(account.AppToken, QStringLiteral("T-NEW"));
     EXPECT_TRUE(other.AppToken.isEmpty());
     EXPECT_EQ(events.settingsChanged, 1);
+
+    // The new token is a secret of the log from now on.
+    QTemporaryDir logDir;
+    const QString logPath = logDir.filePath(QStringLiteral("log.txt"));
+    OpenLogFile(logPath);
+    Log(QStringLiteral("token T-NEW"));
+    CloseLogFile();
+    QFile logFile(logPath);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(logFile.readAll().contains("T-NEW"));
 
     // A hand-over for an account that is gone is dropped.
     quint64 goneId = 0;
