@@ -359,6 +359,14 @@ TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs)
     return pollFor(POLLIN, timeoutMs);
 }
 
+TLinkSocket::Wait TLinkSocket::waitForMore(int timeoutMs)
+{
+    // The buffer holds too little and the fill before took every whole record the TLS layer
+    // had: only the socket can bring more. waitReadable would see the buffer and return at once,
+    // a busy loop whose time-out never came.
+    return pollFor(POLLIN, timeoutMs);
+}
+
 bool TLinkSocket::readExact(qsizetype n, QByteArray& out, int timeoutMs)
 {
     out.clear();
@@ -368,7 +376,7 @@ bool TLinkSocket::readExact(qsizetype n, QByteArray& out, int timeoutMs)
                 return false;
             Wait w;
             do {
-                w = waitReadable(timeoutMs);
+                w = waitForMore(timeoutMs);
             } while (w == Wait::Woken);
             if (w != Wait::Readable)
                 return false;
@@ -402,7 +410,7 @@ bool TLinkSocket::readLine(QByteArray& line, int timeoutMs, int maxLen, bool* ti
                 return false;
             Wait w;
             do {
-                w = waitReadable(timeoutMs);
+                w = waitForMore(timeoutMs);
             } while (w == Wait::Woken);
             if (w != Wait::Readable) {
                 if (timedOut)

@@ -65,6 +65,8 @@ public:
 
 private:
     Wait pollFor(short events, int timeoutMs);
+    // readExact and readLine: more bytes than the buffer holds.
+    Wait waitForMore(int timeoutMs);
     void drainWake();
     bool fillFromSocket(qsizetype maxBytes);
 

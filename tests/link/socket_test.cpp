@@ -19,6 +19,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace linktest;
@@ -356,6 +357,56 @@ TEST(LinkSocket, RecordsTheTlsLayerReadAheadAreSeenByTheWait)
     peer.stop();
     SSL_CTX_free(ctx);
     SSL_CTX_free(serverCtx);
+}
+
+TEST(LinkSocket, APeerThatStallsHalfwayTimesOutInsteadOfHoldingTheReader)
+{
+    // Part of what was announced arrives, then the peer stays silent but open.
+    struct Case {
+        const char* what;
+        QByteArray sent;
+        std::function<bool(TLinkSocket&, bool&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"a body cut short", "abc",
+            [](TLinkSocket& s, bool& timedOut) {
+                QByteArray got;
+                timedOut = true; // readExact does not tell a time-out apart
+                return s.readExact(10, got, 200);
+            }},
+        {"a line without its end", "HTTP/1.1 200",
+            [](TLinkSocket& s, bool& timedOut) {
+                QByteArray line;
+                return s.readLine(line, 200, 65536, &timedOut);
+            }},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> written {false};
+        Server peer([&](Conn& conn) {
+            conn.write(c.sent);
+            written.store(true);
+            conn.waitClosed(20000);
+        });
+        TLinkSocket s;
+        ASSERT_TRUE(s.connectTcp(QStringLiteral("127.0.0.1"), peer.port(), 5000)) << c.what;
+        ASSERT_TRUE(testutil::waitUntil([&] { return written.load(); })) << c.what;
+        std::atomic<bool> done {false};
+        bool ok = true;
+        bool timedOut = false;
+        std::thread reader([&] {
+            ok = c.read(s, timedOut);
+            done.store(true);
+        });
+        const bool ended = testutil::waitUntil([&] { return done.load(); }, 10000);
+        if (!ended)
+            s.stop(); // lets the reader go so the test can end
+        reader.join();
+        EXPECT_TRUE(ended) << c.what << ": the time-out never fired";
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_TRUE(timedOut) << c.what;
+        s.close();
+        peer.stop();
+    }
 }
 
 // ---- relay ----
