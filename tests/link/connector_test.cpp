@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -111,9 +112,11 @@ protected:
     }
     void TearDown() override
     {
-        connector->Disconnect();
-        connector->CloseCon();
-        connector.reset();
+        if (connector) {
+            connector->Disconnect();
+            connector->CloseCon();
+            connector.reset();
+        }
         // Every connection thread ends once its connector is gone.
         EXPECT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }, 10000));
         testutil::spin(20);
@@ -402,6 +405,33 @@ TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
     connector->RequestEx(r.get(), true, 0);
     ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
     EXPECT_EQ(r->requestResultString, QStringLiteral("ok:/iphone/status"));
+}
+
+TEST_F(Link, TheConnectorMayDieWhileItsDisconnectionIsReported)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    struct Seen {
+        std::unique_ptr<TzarvoConnector>* connector;
+        std::weak_ptr<TConListener> listener;
+        bool listenerLived = false;
+    } seen {&connector, connector->Listener};
+    connector->onConnectionDisconnected = [s = &seen](const QString&) {
+        // This handler is part of the connector: nothing of it is touched once that is gone.
+        Seen* const st = s;
+        // A question shown here runs a nested loop, in which the window owning the connector
+        // may close.
+        QTimer::singleShot(0, [st] { st->connector->reset(); });
+        waitUntil([st] { return !*st->connector; });
+        // The report that called us goes on after we return.
+        st->listenerLived = !st->listener.expired();
+    };
+    ctl.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return !connector; }));
+    testutil::spin(100);
+    EXPECT_TRUE(seen.listenerLived);
 }
 
 TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
