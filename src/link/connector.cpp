@@ -127,7 +127,9 @@ void TConListener::onRequestFailed(TzarvoConThread* t, TzarvoRequest* req)
         c->dropSingle(t);
         t->Terminate();
     }
-    c->clearSlots(t);
+    // A reply that completed nothing fails its request on a connection that still stands.
+    if (c->activeCon.get() != t || !t->isConnected())
+        c->clearSlots(t);
     if (c->onRequestFailed)
         c->onRequestFailed(req);
 }

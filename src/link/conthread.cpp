@@ -705,8 +705,12 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                     break;
                 }
             }
-            if (!parser.inFlight())
+            if (!parser.inFlight() && inFlight) {
+                // A reply that completes nothing (no status, no empty line, no reply at all) would
+                // leave its request waiting for ever: no time-out covers it any more.
+                postRequestFailed(inFlight, 109);
                 inFlight = nullptr;
+            }
         }
         if (stopping.load())
             return false;

@@ -318,6 +318,38 @@ TEST_F(Link, PersistentRequestsWithRepliesSplitAnywhere)
     EXPECT_EQ(ctl.connections(), 1);
 }
 
+TEST_F(Link, AReplyThatCompletesNothingFailsItsRequestAndTheConnectionGoesOn)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ctl.persistentAnswer = [](const CtlRequest& q) -> QByteArray {
+        if (q.command == QLatin1String("/iphone/good"))
+            return PersistentReply(200, "fine");
+        if (q.command == QLatin1String("/iphone/nobody"))
+            return "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\nfine" + kEndMarker + "NEXTCOMMAND";
+        if (q.command == QLatin1String("/iphone/longstatus"))
+            return "HTTP/1.1 1234567 OK\r\n\r\nfine" + kEndMarker + "NEXTCOMMAND";
+        return "no reply at all" + kEndMarker + "NEXTCOMMAND";
+    };
+    ASSERT_TRUE(connect());
+    for (const char* command : {"/iphone/nobody", "/iphone/longstatus", "/iphone/garbage"}) {
+        auto bad = request(QString::fromLatin1(command));
+        auto good = request(QStringLiteral("/iphone/good"));
+        events.requestFailed.clear();
+        events.answered.clear();
+        connector->RequestEx(bad.get(), true, 0);
+        connector->RequestEx(good.get(), true, 0);
+        // Without an answer the request would wait for ever: nothing times it out any more.
+        ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); })) << command;
+        EXPECT_EQ(events.requestFailed, QList<TzarvoRequest*> {bad.get()}) << command;
+        EXPECT_EQ(bad->ErrorNr, 109) << command;
+        EXPECT_EQ(events.answered, QList<TzarvoRequest*> {good.get()}) << command;
+    }
+    EXPECT_TRUE(events.disconnected.isEmpty());
+    EXPECT_EQ(ctl.connections(), 1);
+}
+
 TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
 {
     FakeController ctl;
