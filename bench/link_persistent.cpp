@@ -6,6 +6,7 @@
 #include "link/connectorsocket.h"
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
+#include "link/persistentparser.h"
 #include "link/settings.h"
 
 // The loopback peers of the link tests, built into this program rather than copied.
@@ -284,6 +285,29 @@ long rssKb()
 }
 
 // 200 connects, alternately dropped by the controller and disconnected by the client.
+// A large reply on the standing connection arriving in 16 KB reads: the search for its end
+// marker must not start over on every read.
+void BM_PersistentLargeReplyInReads(benchmark::State& state)
+{
+    const qsizetype size = state.range(0) << 20;
+    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n";
+    reply += QByteArray(size, 'x');
+    reply += TPersistentParser::endMarker();
+    for (auto _ : state) {
+        TPersistentParser parser;
+        parser.requestWritten();
+        std::vector<TPersistentParser::Event> events;
+        for (qsizetype at = 0; at < reply.size(); at += 16384) {
+            parser.append(reply.mid(at, 16384));
+            parser.process(events);
+        }
+        if (events.size() != 1)
+            state.SkipWithError("the reply was not recognised");
+    }
+    state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_PersistentLargeReplyInReads)->Arg(8)->Unit(benchmark::kMillisecond);
+
 void BM_ConnectDropCycles(benchmark::State& state)
 {
     LinkRig rig;

@@ -1,5 +1,7 @@
 #include "link/persistentparser.h"
 
+#include <algorithm>
+
 namespace {
 const QByteArray kNextCommand = QByteArrayLiteral("NEXTCOMMAND");
 const QByteArray kSection = QByteArrayLiteral("\xC2\xA7");
@@ -47,6 +49,12 @@ bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool&
     return true;
 }
 
+void TPersistentParser::consume(qsizetype n)
+{
+    collected_.remove(0, n);
+    searchFrom_ = 0;
+}
+
 void TPersistentParser::requestWritten()
 {
     ready_ = false;
@@ -56,7 +64,7 @@ void TPersistentParser::requestWritten()
 bool TPersistentParser::takeNextCommand()
 {
     if (collected_.startsWith(kNextCommand)) {
-        collected_.remove(0, kNextCommand.size());
+        consume(kNextCommand.size());
         ready_ = true;
         return true;
     }
@@ -77,21 +85,24 @@ void TPersistentParser::process(std::vector<Event>& out)
             // While the controller waits for us it only pushes status blocks; anything else
             // (an answer to a keep-alive) is dropped.
             if (collected_.startsWith('#')) {
-                collected_.remove(0, 1);
+                consume(1);
                 blockOpen_ = true;
                 ready_ = false;
                 continue;
             }
-            collected_.clear();
+            consume(collected_.size());
             return;
         }
-        const qsizetype end = collected_.indexOf(endMarker());
-        if (end < 0)
+        const qsizetype end = collected_.indexOf(endMarker(), searchFrom_);
+        if (end < 0) {
+            // A marker may already have begun in the last bytes.
+            searchFrom_ = std::max<qsizetype>(0, collected_.size() - endMarker().size() + 1);
             return;
+        }
         QByteArray text = collected_.left(end);
-        collected_.remove(0, end + endMarker().size());
+        consume(end + endMarker().size());
         if (collected_.startsWith(kSection))
-            collected_.remove(0, kSection.size());
+            consume(kSection.size());
         if (blockOpen_) {
             blockOpen_ = false;
             ready_ = true;
@@ -108,7 +119,7 @@ void TPersistentParser::process(std::vector<Event>& out)
         const bool isReply = ParsePersistentReply(text, e.reply, fatal);
         if (fatal) {
             out.push_back({Event::Kind::Fatal, {}, {}});
-            collected_.clear();
+            consume(collected_.size());
             return;
         }
         if (isReply && inFlight_ && e.reply.hasStatus && e.reply.hasBody)

@@ -46,7 +46,13 @@ public:
 private:
     bool takeNextCommand();
 
+    // Drops n bytes from the front of what was collected.
+    void consume(qsizetype n);
+
     QByteArray collected_;
+    // Where the search for the end marker goes on: a long reply arriving in many reads is not
+    // searched from its start again on every read.
+    qsizetype searchFrom_ = 0;
     bool ready_ = false;
     bool blockOpen_ = false;
     bool inFlight_ = false;
