@@ -140,9 +140,10 @@ private:
     bool drainPosted_ = false;
     // Set by the persistent loop while it holds the UI thread's wake-up back.
     std::atomic<bool> holdWake_ {false};
-    // Connection thread only: a wake-up is owed for what was queued meanwhile, since then.
-    bool wakeOwed_ = false;
-    qint64 heldSince_ = 0;
+    // A wake-up is owed for what was queued meanwhile, since then. Written under handoverMutex_
+    // (also from the UI thread when a run ends), read by the connection thread without it.
+    std::atomic<bool> wakeOwed_ {false};
+    std::atomic<qint64> heldSince_ {0};
     QMutex statusMutex_;
     QString statusString_;
     std::shared_ptr<TzarvoConListener> logProbe_;
