@@ -115,11 +115,17 @@ KeychainOutcome runKeychainJob(bool write, const QByteArray& data)
     return done->load() ? *outcome : KeychainOutcome {};
 }
 
-std::optional<QByteArray> readKeyFile()
+// unreadable: a key file is there but cannot be opened (it must not be replaced then).
+std::optional<QByteArray> readKeyFile(bool* unreadable = nullptr)
 {
     QFile f(KeyFilePath());
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (unreadable)
+            *unreadable = true;
+        return std::nullopt;
+    }
     const QByteArray content = f.read(4096).trimmed();
     f.close();
     if (content.startsWith(kKeyFileHeader)) {
@@ -171,10 +177,16 @@ std::optional<QByteArray> masterKey()
             return cachedKey;
         }
     }
-    if (auto fileKey = readKeyFile()) {
+    bool unreadable = false;
+    if (auto fileKey = readKeyFile(&unreadable)) {
         cachedKey = *fileKey;
         cachedSource = KeySource::KeyFile;
         return cachedKey;
+    }
+    if (unreadable) {
+        // A new key would leave everything the old one protected closed for good.
+        Log(QStringLiteral("Key file cannot be read; stored secrets stay closed"));
+        return std::nullopt;
     }
     const QByteArray key = newKey();
     if (key.isEmpty())

@@ -19,6 +19,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // Starting keys of the scrambled form (a stored format: changing them breaks old files).
@@ -580,6 +582,25 @@ TEST_F(AccountRecord, ProtectorRoundTripsAndRefusesTamperedOrForeignData)
     QFile::remove(DataProtector::KeyFilePath());
     DataProtector::ForgetCachedKey();
     EXPECT_FALSE(DataProtector::Unprotect(p));
+}
+
+// A key file that is there but cannot be read is never replaced by a new key: what it protects
+// would not open again once it is readable.
+TEST_F(AccountRecord, AnUnreadableKeyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file modes do not stop root from reading";
+    QFile::remove(DataProtector::KeyFilePath());
+    DataProtector::ForgetCachedKey();
+    const QString p = DataProtector::Protect(QStringLiteral("v"));
+    ASSERT_FALSE(p.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(DataProtector::KeyFilePath(), QFileDevice::Permissions()));
+    DataProtector::ForgetCachedKey();
+    EXPECT_TRUE(DataProtector::Protect(QStringLiteral("w")).isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(
+        DataProtector::KeyFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    DataProtector::ForgetCachedKey();
+    EXPECT_EQ(DataProtector::Unprotect(p).value_or(QString()), QStringLiteral("v"));
 }
 
 TEST_F(AccountRecord, KeyFileIsPrivateReusedAndADamagedOneIsKeptAside)
