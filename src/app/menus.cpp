@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 
@@ -205,6 +206,9 @@ void ShowModalWindow(QWidget* window)
     QPointer<QWidget> w(window);
     window->installEventFilter(&watch);
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Panels often run without a window manager: Esc is a way out that needs none.
+    QShortcut escape(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(&escape, &QShortcut::activated, window, &QWidget::close);
     window->setWindowModality(Qt::ApplicationModal);
     window->show();
     window->raise();

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -541,4 +543,22 @@ TEST_F(MenusTest, DemoItemsStartOrEndTheirDemo)
     menus->item(E::StartDemo1)->trigger();
     menus->item(E::StartDemo3)->trigger();
     EXPECT_EQ(accountsAsked, QList<int>({0, -1, -3}));
+}
+
+// A modal window without a close control of its own (no window manager on a panel) ends with Esc.
+TEST(ModalWindow, EscapeClosesAWindowThatIsNoDialog)
+{
+    QWidget window;
+    window.resize(200, 100);
+    bool closedByKey = false;
+    QTimer::singleShot(0, &window, [&] {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return;
+        QTest::keyClick(&window, Qt::Key_Escape);
+        closedByKey = !window.isVisible();
+        if (!closedByKey)
+            window.close(); // never leave the loop running
+    });
+    ShowModalWindow(&window);
+    EXPECT_TRUE(closedByKey);
 }
