@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 std::function<IzarvoPhotoView*(const TPhotoViewRequest&, QWidget*)> MakePhotoViewHook;
@@ -31,6 +32,12 @@ constexpr TAlphaColor kWhite = 0xFFFFFFFF;
 QColor qcolor(TAlphaColor c)
 {
     return QColor::fromRgba(c);
+}
+
+// A dimmer's level is a percentage; a pushed value outside it would draw past the icon.
+int dimLevel(double v)
+{
+    return std::isnan(v) ? 0 : int(std::clamp(std::floor(v), 0.0, 100.0));
 }
 
 double scaleFactor()
@@ -100,7 +107,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
     bgHalf_ = spec.halfColor;
     bgGradient_ = !d1;
     if (spec.hasdimstatus && pc)
-        dimstatus = int(std::floor(pc->currentFValue()));
+        dimstatus = dimLevel(pc->currentFValue());
 
     if (spec.bgtype == 3 && d1) {
         card_ = createGroupShape(this, true, true);
@@ -442,7 +449,7 @@ void TzarvoPhotoIcon::setOnOff2(bool on, int nr)
 
 void TzarvoPhotoIcon::setDimTo(int v)
 {
-    dimstatus = v;
+    dimstatus = dimLevel(v);
     update();
 }
 
