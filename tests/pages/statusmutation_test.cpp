@@ -220,6 +220,27 @@ TEST_F(PhotoStatusMutation, DimmerLevelsOutOfRangeDrawAsFullOrNone)
     }
 }
 
+TEST_F(PhotoStatusMutation, IconMadeAfterAnOutOfRangeReplyShowsItsLevelHeld)
+{
+    // The node kept the reply's number as it came; the icon made later reads it from there.
+    const struct {
+        const char* reply;
+        int level;
+    } cases[] = {{"42.7", 42}, {"1e308", 100}, {"-1e308", 0}, {"250", 100}, {"x", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        for (TzarvoPageComponent* n : photo->getSection(0)->childeren)
+            if (n->cType == QLatin1String("dimmer"))
+                n->setValue(QString::fromLatin1(c.reply), QString(), 0);
+        TzarvoPhotoPage* p = show();
+        ASSERT_NE(p, nullptr);
+        for (TzarvoPhotoIcon* i : p->icons)
+            if (i->spec.cType == QLatin1String("dimmer"))
+                EXPECT_EQ(i->dimstatus, c.level);
+        layout.reset();
+    }
+}
+
 TEST_F(PhotoStatusMutation, DamagedAlertLinesLeaveAlertsWorking)
 {
     int raised = 0;
