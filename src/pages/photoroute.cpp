@@ -12,6 +12,15 @@
 
 namespace {
 
+// Icons of a row past the option text's entries cannot be configured: a damaged count
+// ("nroficons=2000000000") must not make every route and poll walk billions of them.
+int iconRowCount(const TzarvoPageComponent& node)
+{
+    const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
+    const qsizetype entries = node.extra.count(u',') + node.extraraw.count(u',') + 2;
+    return int(std::min<qsizetype>(n, entries));
+}
+
 bool isOneOf(const QString& t, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
@@ -205,7 +214,7 @@ TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
         r.rtcId = QStringLiteral("rtc") + node.value;
     } else if (t == QLatin1String("iconrow")) {
         r.kind = TPhotoRouteKind::IconRow;
-        const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
+        const int n = iconRowCount(node);
         for (int i = 0; i < n; ++i) {
             const QString stat = node.getExtraValue(QStringLiteral("icon%1stat").arg(i));
             const QString icim = node.getExtraValue(QStringLiteral("icon%1icim").arg(i));
@@ -381,7 +390,7 @@ TPhotoPoll PhotoIconPoll(
         if (!node.value.isEmpty())
             read(QStringLiteral("rtc") + node.value);
     } else if (t == QLatin1String("iconrow")) {
-        const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
+        const int n = iconRowCount(node);
         for (int i = 0; i < n; ++i) {
             const QStringList sp
                 = SplitDelimited(u'-', node.getExtraValue(QStringLiteral("icon%1stat").arg(i)));

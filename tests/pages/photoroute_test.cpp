@@ -204,6 +204,14 @@ TEST_F(PhotoRouteTest, IconRowItemsCompareByTheirKind)
     EXPECT_EQ(row.calls, (QStringList {"onoff2 0 12", "onoff2 1 13"}));
 }
 
+TEST_F(PhotoRouteTest, AnIconRowWithADamagedCountRoutesItsConfiguredIcons)
+{
+    FakeIcon row(
+        "iconrow", {}, QStringLiteral("nroficons=2147483647,icon0stat=1/1/1-eq-2-i,icon0icim=12-0-0"));
+    RoutePhotoValue({&row}, QStringLiteral("1/1/1"), QStringLiteral("2"), 0, ctx);
+    EXPECT_EQ(row.calls, (QStringList {"onoff2 1 12"}));
+}
+
 TEST_F(PhotoRouteTest, ChargingStationStoresItsTextUnderItsId)
 {
     FakeIcon ch("ocppcharger", QStringLiteral("7"));
@@ -367,6 +375,11 @@ TEST_F(PhotoRouteTest, ReadsOfEveryIconType)
             R {{"1/1/1", 0}}});
     cases.push_back(
         {n("iconrow", "", QStringLiteral("nroficons=2,icon0stat=2/2/2-eq-1-i,icon1stat=2/2/3-eq-1-f")),
+            R {{"2/2/2", 0}, {"2/2/3", 1}}});
+    // A damaged count walks only as far as the option text could configure.
+    cases.push_back(
+        {n("iconrow", "",
+             QStringLiteral("nroficons=2000000000,icon0stat=2/2/2-eq-1-i,icon1stat=2/2/3-eq-1-f")),
             R {{"2/2/2", 0}, {"2/2/3", 1}}});
     for (const char* t : {"camera", "graph", "text", "url", "page", "staticimage"})
         cases.push_back({n(t, "1/2/3"), R {}});
