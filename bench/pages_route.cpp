@@ -5,6 +5,7 @@
 #include "pages/cellfactory.h"
 #include "pages/listpage.h"
 #include "pages/pagecomponent.h"
+#include "support/widgetmain.h"
 
 #include <QApplication>
 
@@ -104,10 +105,5 @@ BENCHMARK(BM_BuildAndLayoutPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "pages/pages.h"
 #include "pages/photopage.h"
 #include "pages/roundedimage.h"
+#include "support/widgetmain.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -153,10 +154,5 @@ BENCHMARK(BM_PhotoRouteAndRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
