@@ -4,9 +4,9 @@
 // with SIGTERM (the program's normal shut-down).
 #include "controller/accountcaches.h"
 #include "controller/profileparser.h"
-#include "pages/alerts.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 
 #include <benchmark/benchmark.h>
 

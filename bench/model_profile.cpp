@@ -3,9 +3,9 @@
 #include "base/typedvalue.h"
 #include "controller/accountcaches.h"
 #include "controller/profileparser.h"
-#include "pages/alerts.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 // the application style sheet, and is painted once. Also the first paint alone and scrolling.
 #include "base/folders.h"
 #include "base/localimages.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/listpage.h"
-#include "pages/pagecomponent.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"

@@ -1,10 +1,10 @@
 // A list page of 200 cells: routing a pushed block of 1,000 "S"/"G" status lines to every cell,
 // and building and laying out the page.
 #include "base/modulestate.h"
+#include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/listpage.h"
-#include "pages/pagecomponent.h"
 #include "support/widgetmain.h"
 
 #include <QApplication>

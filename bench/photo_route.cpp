@@ -1,10 +1,10 @@
 // A photo page of 150 icons of mixed kinds: routing a pushed block of 1,000 "S" lines to every
 // icon (each line tried with three tags), laying the page out, and painting it whole.
 #include "base/modulestate.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 #include "pages/frame.h"
-#include "pages/framedata.h"
 #include "pages/layout.h"
-#include "pages/pagecomponent.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"

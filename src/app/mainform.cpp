@@ -10,9 +10,9 @@
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/layout.h"
-#include "pages/pagecomponent.h"
 #include "pages/scrollboxfix.h"
 
 #include <QCloseEvent>
@@ -221,7 +221,7 @@ TMainForm::~TMainForm()
     shutdown();
     parts_.reset();
     if (Mivo == mivo_.get())
-        Mivo = nullptr;
+        SetMivo(nullptr);
     mivo_.reset();
     images_.reset();
     ClearDialogHooks();
@@ -254,7 +254,7 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
 void TMainForm::createController(const MainFormOptions& options)
 {
     mivo_ = options.makeController ? options.makeController(this) : MakeMivo(this);
-    Mivo = mivo_.get();
+    SetMivo(mivo_.get());
     Mivo->Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);
     Mivo->onLayoutChanged = [self] {
@@ -271,6 +271,7 @@ void TMainForm::createController(const MainFormOptions& options)
         if (self)
             self->popupbgpanel_->ShowLoadingForm();
     };
+    Mivo->onDesignChanged = [] { refreshStyleSheet(); };
     // A code-entry dialog keeps the warnings that share its flag silent.
     popupbgpanel_->onCodeEntry = [] {
         if (Mivo)
@@ -278,8 +279,9 @@ void TMainForm::createController(const MainFormOptions& options)
     };
     // Until the page framework makes the page interface, it is an empty one.
     if (!MakeLayoutHook)
-        MakeLayoutHook
-            = [](TzarvoPageComponent*, TzarvoFrameData*) -> IzarvoLayout* { return new TzarvoLayout; };
+        MakeLayoutHook = [](QObject*, TzarvoPageComponent*, TzarvoFrameData*) -> IzarvoLayout* {
+            return new TzarvoLayout;
+        };
 
     // 14.
     images_ = std::make_unique<TLocalImages>();

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 
-TMivo* Mivo = nullptr;
 QObject* MainWindowObject = nullptr;
 QString DataFolder;
 QString PathSeparator;

@@ -6,12 +6,9 @@
 #include <functional>
 
 class QObject;
-class TMivo;
 class TDemoController;
 class TChartStatisticsController;
 
-// The one controller object; set by the main window while it is created.
-extern TMivo* Mivo;
 // The main window, as a plain object (the base layer never includes widget headers).
 extern QObject* MainWindowObject;
 

@@ -3,10 +3,11 @@
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
 #include "pages/design.h"
 #include "pages/zzbutton.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTimer>
 
@@ -88,15 +89,9 @@ std::optional<double> ownerHeight(const QObject* owner)
 
 // The demo and settings switches rebuild the pages, this cell included: they run once the tap
 // that asked for them has been handled.
-void raiseLater(std::function<void(TMivo&)> f)
+void raiseLater(std::function<void(IzarvoController&)> f)
 {
-    if (!Mivo)
-        return;
-    QPointer<TMivo> m(Mivo);
-    QTimer::singleShot(0, Mivo, [m, f = std::move(f)] {
-        if (m)
-            f(*m);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(), [f = std::move(f)] { f(Controller()); });
 }
 
 } // namespace
@@ -107,7 +102,7 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent*
     if (bgdesign)
         bgdesign->hide();
     leftLabel->hide();
-    const double scale = Mivo ? Mivo->GSF : 1.0;
+    const double scale = double(Controller().pageScale());
     resize(width(), int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale))));
 
     const QDate today = Today ? Today() : QDate::currentDate();
@@ -158,7 +153,7 @@ TzzButton* TzarvoEmptyStartCell::makeButton(const QString& caption)
 
 void TzarvoEmptyStartCell::doLayout(QObject* Sender)
 {
-    const double scale = Mivo ? Mivo->GSF : 1.0;
+    const double scale = double(Controller().pageScale());
     const int h = int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale)));
     if (h != height())
         resize(width(), h);
@@ -180,32 +175,20 @@ void TzarvoEmptyStartCell::doLayout(QObject* Sender)
 
 void TzarvoEmptyStartCell::onClickSetup()
 {
-    raiseLater([](TMivo& m) {
-        if (m.onGotoMenu)
-            m.onGotoMenu(1);
-    });
+    raiseLater([](IzarvoController& c) { c.GotoMenu(1); });
 }
 
 void TzarvoEmptyStartCell::onDemo1()
 {
-    raiseLater([](TMivo& m) {
-        if (m.onGotoAccount)
-            m.onGotoAccount(-1);
-    });
+    raiseLater([](IzarvoController& c) { c.GotoAccount(-1); });
 }
 
 void TzarvoEmptyStartCell::onDemo2()
 {
-    raiseLater([](TMivo& m) {
-        if (m.onGotoAccount)
-            m.onGotoAccount(-2);
-    });
+    raiseLater([](IzarvoController& c) { c.GotoAccount(-2); });
 }
 
 void TzarvoEmptyStartCell::onDemo3()
 {
-    raiseLater([](TMivo& m) {
-        if (m.onGotoAccount)
-            m.onGotoAccount(-3);
-    });
+    raiseLater([](IzarvoController& c) { c.GotoAccount(-3); });
 }

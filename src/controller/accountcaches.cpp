@@ -3,9 +3,9 @@
 #include "base/folders.h"
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
-#include "pages/alerts.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 
 #include <QFile>
 #include <QFileInfo>

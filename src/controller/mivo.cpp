@@ -8,10 +8,10 @@
 #include "link/connector.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
-#include "pages/alerts.h"
-#include "pages/design.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
+#include "model/theme.h"
 
 #include <QDateTime>
 
@@ -26,6 +26,14 @@ std::unique_ptr<TMivo> MakeMivo(QObject* owner)
 {
     return std::make_unique<TMivo>(
         owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
+}
+
+TMivo* Mivo = nullptr;
+
+void SetMivo(TMivo* m)
+{
+    Mivo = m;
+    SetController(m);
 }
 
 TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory webCallFactory)
@@ -428,4 +436,46 @@ void TMivo::deleteLayout()
     obj.reset();
     retiredTrees_.clear();
     retiredFrames_.clear();
+}
+
+LinkState TMivo::linkState() const
+{
+    if (!zarvoConnector)
+        return LinkState::Starting;
+    switch (zarvoConnector->status) {
+    case 1:
+        return LinkState::Connecting;
+    case 2:
+        return LinkState::Connected;
+    case 4:
+        return LinkState::Disconnected;
+    default:
+        return LinkState::Starting;
+    }
+}
+
+void TMivo::GotoMenu(int i)
+{
+    if (onGotoMenu)
+        onGotoMenu(i);
+}
+
+void TMivo::alertShown()
+{
+    if (onAlert)
+        onAlert();
+}
+
+bool TMivo::saveDesign(int type, int scheme, bool autoDark)
+{
+    TzarvoSettings* acc = currentAccount();
+    if (!acc || settings.empty())
+        return false;
+    acc->designType = type;
+    acc->designColorScheme = scheme;
+    acc->autoDarkMode = autoDark;
+    // A design the user chose outranks the one a configuration prefers.
+    acc->preferedDesign = -2;
+    saveSettings(settingsFilePath());
+    return true;
 }

@@ -3,6 +3,7 @@
 // numbered warnings and the calls to the maker's web service.
 #include "base/request.h"
 #include "base/types.h"
+#include "controller/frontdoor.h"
 #include "controller/replyparsers.h"
 #include "controller/services.h"
 #include "link/connectorapi.h"
@@ -74,6 +75,11 @@ WebCallFactory DefaultWebCallFactory();
 // The controller object of the program: the link's connector and HTTPS calls.
 std::unique_ptr<TMivo> MakeMivo(QObject* owner);
 
+// The one controller object of the run; set while the main window is created.
+extern TMivo* Mivo;
+// Makes m the global controller object and the installed front door (nullptr: none).
+void SetMivo(TMivo* m);
+
 // Texts of the numbered warnings: the translation key shown for warning nr (empty: none).
 // shortPassword: the current account's password has fewer than 6 characters.
 QString WarningKey(int nr, bool shortPassword);
@@ -94,7 +100,7 @@ bool ParseZCSInfo(const QString& body, TZCSRect& info);
 // "host" or "host:port"; nullopt when the port is no number.
 std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
 
-class TMivo : public QObject {
+class TMivo : public QObject, public IzarvoController {
     Q_OBJECT
 public:
     // connectorFactory empty: the real connector of the link layer.
@@ -149,26 +155,18 @@ public:
 
     // --- events ---
     TSProc onLog;
-    TSProc onProfilesLoaded;
     TNProc onLayoutChanged;
     TNProc onLoadProfileFailed;
     TNProc onUserAction;
     TIProc onGotoAccount;
     TIProc onGotoMenu;
-    SLIBProc onScenesListLoaded;
-    TISProc onSceneAdded;
-    SDLProc onSceneItemsLoaded;
-    SLIProc onCommandsLoaded;
-    SLIProc onPartsItemsLoaded;
-    SIMUProc onSimuItemsLoaded;
-    SCLProc onSchedulersLoaded;
-    ALProc onAlertsLoaded;
     TNProc onHideLoadingForm;
     TNProc onShowLoadingForm;
     TNProc onAlert;
-    SSSProc onSnapShotLoad;
-    TNProc onZCSInfoDone;
-    TFProc onAccountCheckResult;
+    // A configuration chose the design: the widget side restyles.
+    TNProc onDesignChanged;
+    // The function windows' results.
+    TzarvoResultEvents events;
 
     // Milliseconds since 1970; tests move it.
     std::function<qint64()> nowMs;
@@ -271,6 +269,21 @@ public:
     bool isOutstanding(TzarvoRequest* r) const;
     // The reads gathered for the next multi read.
     const std::vector<std::unique_ptr<TzarvoRequest>>& gatheredReads() const { return MultiGetRequests; }
+
+    // --- the front door's own names for the fields above ---
+    TzarvoResultEvents& resultEvents() override { return events; }
+    bool multiRequestOpen() const override { return MultiGetStarted; }
+    int demoMode() const override { return demo; }
+    LinkState linkState() const override;
+    float pageScale() const override { return GSF; }
+    int accountNr() const override { return accountnr; }
+    int accountCount() const override { return int(settings.size()); }
+    TzarvoAlerts* alerts() const override { return Alerts.get(); }
+    TzarvoPageComponent* configurationTree() const override { return basePage.get(); }
+    IzarvoLayout* currentLayout() const override { return layout; }
+    void GotoMenu(int i) override;
+    void alertShown() override;
+    bool saveDesign(int type, int scheme, bool autoDark) override;
 
     // --- numbered warnings; answers whether a dialog was shown ---
     bool WarningNR(int i, bool alwaysshow);

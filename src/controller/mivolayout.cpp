@@ -11,18 +11,19 @@
 #include "controller/profileparser.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
-#include "pages/alerts.h"
-#include "pages/design.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
+#include "model/theme.h"
 
-std::function<IzarvoLayout*(TzarvoPageComponent* tree, TzarvoFrameData* frames)> MakeLayoutHook;
+std::function<IzarvoLayout*(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames)>
+    MakeLayoutHook;
 
 void TMivo::createLayout()
 {
     if (!MakeLayoutHook)
         return;
-    setLayout(MakeLayoutHook(basePage.get(), XMLstartFrame.get()));
+    setLayout(MakeLayoutHook(parent(), basePage.get(), XMLstartFrame.get()));
     if (layout && onLayoutChanged)
         onLayoutChanged();
 }
@@ -127,7 +128,9 @@ bool TMivo::parseProfileXML(const QString& xml)
                 acc->designType = acc->preferedDesign / 1000;
                 acc->designColorScheme = acc->preferedDesign % 1000;
                 acc->autoDarkMode = true;
-                setDesign(acc->designType, acc->designColorScheme, true, false);
+                setDesignState(acc->designType, acc->designColorScheme);
+                if (onDesignChanged)
+                    onDesignChanged();
             }
             saveSettings(settingsFilePath());
         }

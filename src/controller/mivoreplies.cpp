@@ -6,7 +6,7 @@
 #include "controller/mivo.h"
 #include "controller/replyparsers.h"
 #include "link/connectorapi.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -88,8 +88,8 @@ void TMivo::handleReply(TzarvoRequest* req)
         parseProfileXML(text);
         break;
     case 3:
-        if (onProfilesLoaded)
-            onProfilesLoaded(text);
+        if (events.onProfilesLoaded)
+            events.onProfilesLoaded(text);
         break;
     case 5:
         if (wanted)
@@ -106,8 +106,8 @@ void TMivo::handleReply(TzarvoRequest* req)
         applyReplyXML(req->toDo, text);
         break;
     case 12:
-        if (onAccountCheckResult)
-            onAccountCheckResult(req->statusCode, req->tag, QString());
+        if (events.onAccountCheckResult)
+            events.onAccountCheckResult(req->statusCode, req->tag, QString());
         break;
     case 18:
         if (auto* st = as<IzarvoStatisticsReceiver>(sender))
@@ -164,10 +164,10 @@ void TMivo::handleReply(TzarvoRequest* req)
         if (req->sender) {
             if (auto* l = as<IzarvoLayout>(req->sender))
                 l->snapshotsucces(req->nid, req->requestData);
-        } else if (onSnapShotLoad) {
+        } else if (events.onSnapShotLoad) {
             QImage bmp = QImage::fromData(req->requestData);
             req->requestData.clear();
-            onSnapShotLoad(req->nid, bmp);
+            events.onSnapShotLoad(req->nid, bmp);
         }
         break;
     case 55:
@@ -365,8 +365,8 @@ void TMivo::failureAlways(TzarvoRequest* req)
         if (req->sender) {
             if (auto* l = as<IzarvoLayout>(req->sender))
                 l->snapshotfailed(req->nid);
-        } else if (onSnapShotLoad) {
-            onSnapShotLoad(req->nid, QImage());
+        } else if (events.onSnapShotLoad) {
+            events.onSnapShotLoad(req->nid, QImage());
         }
         break;
     default:
@@ -380,8 +380,8 @@ void TMivo::failureAfterWarnings(TzarvoRequest* req)
     const bool wanted = req->doReturn;
     switch (req->toDo) {
     case 12:
-        if (onAccountCheckResult)
-            onAccountCheckResult(req->statusCode, req->tag, QString());
+        if (events.onAccountCheckResult)
+            events.onAccountCheckResult(req->statusCode, req->tag, QString());
         break;
     case 18:
         if (wanted && req->sender) {
@@ -527,10 +527,10 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
     switch (toDo) {
     case 6: {
         ScenesReply r = parseScenesReply(xml);
-        if (rejected(r.error) || !onScenesListLoaded)
+        if (rejected(r.error) || !events.onScenesListLoaded)
             return;
         QList<SceneListItem*> l = r.scenes.take();
-        onScenesListLoaded(l, r.allownewscenes);
+        events.onScenesListLoaded(l, r.allownewscenes);
         break;
     }
     case 7:
@@ -539,21 +539,21 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
         if (rejected(r.error))
             return;
         if (r.outcome() == SceneReply::Outcome::SceneAdded) {
-            if (onSceneAdded)
-                onSceneAdded(r.newsceneid, r.newscenename);
-        } else if (r.outcome() == SceneReply::Outcome::SceneItems && onSceneItemsLoaded) {
+            if (events.onSceneAdded)
+                events.onSceneAdded(r.newsceneid, r.newscenename);
+        } else if (r.outcome() == SceneReply::Outcome::SceneItems && events.onSceneItemsLoaded) {
             QList<SceneListItem*> enabled = r.enabled.take();
             QList<SceneListItem*> disabled = r.disabled.take();
-            onSceneItemsLoaded(r.sceneId, enabled, disabled);
+            events.onSceneItemsLoaded(r.sceneId, enabled, disabled);
         }
         break;
     }
     case 17: {
         CommandsReply r = parseCommandsReply(xml);
-        if (rejected(r.error) || !onCommandsLoaded)
+        if (rejected(r.error) || !events.onCommandsLoaded)
             return;
         QList<SceneListItem*> l = r.commands.take();
-        onCommandsLoaded(l);
+        events.onCommandsLoaded(l);
         break;
     }
     case 9: {
@@ -562,34 +562,34 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
         sunabled = r.sunabled;
         weeknday = r.weeknday;
         addnotallowed = r.addnotallowed;
-        if (rejected(r.error) || !onSchedulersLoaded)
+        if (rejected(r.error) || !events.onSchedulersLoaded)
             return;
         QList<SchedulerListItem*> l = r.schedules.take();
-        onSchedulersLoaded(l);
+        events.onSchedulersLoaded(l);
         break;
     }
     case 10: {
         PartsReply r = parsePartsReply(xml);
-        if (rejected(r.error) || !onPartsItemsLoaded)
+        if (rejected(r.error) || !events.onPartsItemsLoaded)
             return;
         QList<SceneListItem*> l = r.parts.take();
-        onPartsItemsLoaded(l);
+        events.onPartsItemsLoaded(l);
         break;
     }
     case 15: {
         AlertLogReply r = parseAlertLogReply(xml);
-        if (rejected(r.error) || !onAlertsLoaded)
+        if (rejected(r.error) || !events.onAlertsLoaded)
             return;
         QList<AlertLogItem*> l = r.alerts.take();
-        onAlertsLoaded(l);
+        events.onAlertsLoaded(l);
         break;
     }
     case 30: {
         SimulationReply r = parseSimulationReply(xml);
-        if (rejected(r.error) || !onSimuItemsLoaded)
+        if (rejected(r.error) || !events.onSimuItemsLoaded)
             return;
         QList<SceneListItem*> l = r.items.take();
-        onSimuItemsLoaded(r.access, l, r.readonly, r.status);
+        events.onSimuItemsLoaded(r.access, l, r.readonly, r.status);
         break;
     }
     default:

@@ -9,7 +9,7 @@
 #include "controller/mivointernal.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
-#include "pages/design.h"
+#include "model/theme.h"
 
 #include <QDateTime>
 #include <QUrl>

@@ -3,10 +3,10 @@
 #include "base/localimages.h"
 #include "base/text.h"
 #include "base/typedvalue.h"
-#include "pages/alerts.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
-#include "pages/textpool.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
+#include "model/textpool.h"
 
 #include <QHash>
 

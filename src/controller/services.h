@@ -2,7 +2,8 @@
 // What the controller object calls on the page framework, the cells, the media views and the
 // function windows. The controller links no widgets, so it reaches them only through these
 // narrow interfaces; the real classes derive from them. A sender of a request is a QObject; the
-// reply dispatch finds out what it can receive with dynamic_cast.
+// reply dispatch finds out what it can receive with dynamic_cast. The other way, from the
+// widgets to the controller, goes through frontdoor.h.
 #include <QByteArray>
 #include <QString>
 
@@ -103,6 +104,8 @@ public:
     virtual void snapshotfailed(int snapid) = 0;
 };
 
-// Builds the page interface on a configuration tree and a frame tree (neither owned by it);
-// bound by the page framework. Unbound: no page interface (tests of the controller alone).
-extern std::function<IzarvoLayout*(TzarvoPageComponent* tree, TzarvoFrameData* frames)> MakeLayoutHook;
+// Builds the page interface, a child of owner, on a configuration tree and a frame tree
+// (neither owned by it); bound by the page framework. Unbound: no page interface (tests of the
+// controller alone).
+extern std::function<IzarvoLayout*(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames)>
+    MakeLayoutHook;

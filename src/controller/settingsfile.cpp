@@ -8,7 +8,7 @@
 #include "controller/mivointernal.h"
 #include "link/dataprotector.h"
 #include "link/settings.h"
-#include "pages/design.h"
+#include "model/theme.h"
 
 #include <QBuffer>
 #include <QFile>

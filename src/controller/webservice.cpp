@@ -221,8 +221,8 @@ void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QOb
             QImage bmp;
             if (!r.body.isEmpty())
                 bmp = QImage::fromData(r.body);
-            if (onSnapShotLoad)
-                onSnapShotLoad(c->sid, bmp);
+            if (events.onSnapShotLoad)
+                events.onSnapShotLoad(c->sid, bmp);
         });
     if (call)
         call->sid = snapshot;
@@ -240,8 +240,8 @@ void TMivo::getZCSinfoFromServer(const TzarvoSettings& msetting)
                 return;
             ParseZCSInfo(bodyAsText(r), ZCSInfo);
             ZCSInfo.zcsinfodone = true;
-            if (onZCSInfoDone)
-                onZCSInfoDone();
+            if (events.onZCSInfoDone)
+                events.onZCSInfoDone();
         });
 }
 

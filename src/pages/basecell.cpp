@@ -2,11 +2,11 @@
 
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/cellgeometry.h"
 #include "pages/design.h"
 #include "pages/page.h"
-#include "pages/pagecomponent.h"
 
 #include <QResizeEvent>
 
@@ -39,7 +39,7 @@ TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
     forceClassic = pc == nullptr;
     isHeader = pc && pc->cType == QLatin1String("groupheader");
     if (pc) {
-        SF = Mivo ? Mivo->GSF : 1.0;
+        SF = double(Controller().pageScale());
         FS = scaledCellFont();
     } else {
         SF = 1;
@@ -286,8 +286,7 @@ bool TzarvoBaseCell::baseSelect()
         return false;
     if (selectanimation)
         DoAnimation(animationType);
-    if (Mivo)
-        Mivo->UserAction();
+    Controller().UserAction();
     return true;
 }
 
@@ -373,8 +372,7 @@ bool TzarvoBaseCell::isVis() const
 void TzarvoBaseCell::userActive()
 {
     QPointer<TzarvoBaseCell> self(this);
-    if (Mivo)
-        Mivo->UserAction();
+    Controller().UserAction();
     if (!self)
         return;
     if (IzarvoPage* p = findPage())
@@ -439,8 +437,7 @@ void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
 
 void TzarvoBaseCell::RemoveFromSenders()
 {
-    if (Mivo)
-        Mivo->RemoveAllSenders(this);
+    Controller().RemoveAllSenders(this);
 }
 
 double TzarvoBaseCell::bottomGap() const

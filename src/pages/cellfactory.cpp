@@ -1,10 +1,10 @@
 #include "pages/cellfactory.h"
 
 #include "base/text.h"
+#include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
 #include "pages/pagecell.h"
-#include "pages/pagecomponent.h"
 
 #include <QHash>
 #include <QLocale>

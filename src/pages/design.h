@@ -1,55 +1,15 @@
 #pragma once
-// The look of the whole interface: design type (1 = design one, anything else classic), colour
-// scheme and scale; fonts, colours and the card shapes of cell groups. UI thread only.
+// The widget side of the look: the application style sheet and the card shapes of cell groups.
+// The look state itself (design, scheme, scale, fonts, colours) is in model/theme.h. UI thread
+// only.
 #include "base/types.h"
+#include "model/theme.h"
 
-#include <QFont>
 #include <QPainterPath>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <optional>
-
-// Colour roles of design one. Every getter answers 0 in the classic design; the caller then
-// uses its own classic default.
-enum class DesignColor {
-    Accent,
-    Select,
-    ReverseText,
-    Text,
-    SelectedText,
-    Page,
-    Card,
-    PhotoPage,
-    Header,
-    HeaderText,
-    BackButton,
-    Separator,
-    Shadow,
-    PhotoShadow,
-    Button,
-    ButtonSelected,
-    ButtonIcon,
-    ButtonSelectedIcon,
-    ButtonDisabled,
-    ButtonDisabledSelected,
-    DisabledIcon,
-    DisabledSelectedIcon,
-    Label,
-    SecondaryText,
-    Chart,
-};
-
-// The colour of a role for any design type and scheme (schemes other than 1..6 give scheme 1).
-TAlphaColor DesignColorFor(int designType, int scheme, DesignColor role);
-
-int getDesignType();
-int getColorScheme();
-bool isDarkScheme();
-double getDesignScale();
-// The page scale; the controller sets it from its scale factor.
-void setDesignScale(double scale);
 
 // With save and at least one account the choice is also stored in the current account, the
 // settings file is written and applyDesign runs.
@@ -63,59 +23,6 @@ void applyDesign();
 void refreshStyleSheet();
 // The sheet for the current design ("" when there is no built-in one).
 QString designStyleSheet();
-
-// The two shared cell fonts (built on first use in the design in force).
-const QFont& cellFont();
-const QFont& scaledCellFont();
-// The controller sets the scaled cell font to 16 x its scale factor.
-void setScaledCellFontSize(double size);
-
-// Font sizes are design pixels; a font's size is its pixel size, rounded to whole pixels.
-double designFontSize(const QFont& font);
-void setDesignFontSize(QFont& font, double size);
-// Families the system may lack fall back to free look-alikes, in order.
-QStringList designFontFamilies(const QString& family);
-QFont makeDesignFont(const QString& family, QFont::Weight weight, double size);
-
-// Font factories: a new font for each role, its size multiplied by the design scale.
-QFont designCellFont();
-QFont designTitleFont();
-QFont designValueFont();
-QFont designSmallFont();
-QFont designMediumFont();
-QFont designMediumRegularFont();
-QFont designLargeFont();
-QFont designHugeFont();
-QFont designTinyFont();
-QFont designSmallerFont();
-QFont designGroupHeaderFont();
-QFont designPhotoIconFont();
-
-TAlphaColor designAccentColor();
-TAlphaColor designSelectColor();
-TAlphaColor designReverseTextColor();
-TAlphaColor designTextColor();
-TAlphaColor designSelectedTextColor();
-TAlphaColor designPageColor();
-TAlphaColor designCardColor();
-TAlphaColor designPhotoPageColor();
-TAlphaColor designHeaderColor();
-TAlphaColor designHeaderTextColor();
-TAlphaColor designBackButtonColor();
-TAlphaColor designSeparatorColor();
-TAlphaColor designShadowColor();
-TAlphaColor designPhotoShadowColor();
-TAlphaColor designButtonColor();
-TAlphaColor designButtonSelectedColor();
-TAlphaColor designButtonIconColor();
-TAlphaColor designButtonSelectedIconColor();
-TAlphaColor designButtonDisabledColor();
-TAlphaColor designButtonDisabledSelectedColor();
-TAlphaColor designDisabledIconColor();
-TAlphaColor designDisabledSelectedIconColor();
-TAlphaColor designLabelColor();
-TAlphaColor designSecondaryTextColor();
-TAlphaColor designChartColor();
 
 // Corners of a rounded group card.
 enum GroupCorner : unsigned {

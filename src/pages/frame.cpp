@@ -1,7 +1,7 @@
 #include "pages/frame.h"
 
 #include "base/delayedtask.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 #include "pages/zwidgets.h"
 
 std::function<void(TzarvoFrame* frame, TzarvoLayout* layout)> TzarvoFrame::CreatePageStackHook;

@@ -1,7 +1,7 @@
 #pragma once
 // The frame tree of the page interface: container frames place their child frames side by side
 // ("h") or one above the other ("v"); a page frame ("p") holds one page stack.
-#include "pages/framedata.h"
+#include "model/framedata.h"
 
 #include <QList>
 #include <QPointer>

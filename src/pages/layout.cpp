@@ -6,12 +6,11 @@
 #include "base/localimages.h"
 #include "base/log.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
-#include "link/connectorapi.h"
+#include "controller/frontdoor.h"
+#include "model/alerts.h"
+#include "model/pagecomponent.h"
 #include "pages/alertframe.h"
-#include "pages/alerts.h"
 #include "pages/frame.h"
-#include "pages/pagecomponent.h"
 #include "pages/pageheader.h"
 #include "pages/pages.h"
 #include "pages/zwidgets.h"
@@ -59,8 +58,7 @@ TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame,
         frame->setGeometry(rect());
         ShowWithParent(frame);
         if (TzarvoPages* first = frame->findFirstPages())
-            if (Mivo)
-                Mivo->setStatusIconHeader(first->getStatusIconHeader());
+            Controller().setStatusIconHeader(first->getStatusIconHeader());
         frame->InitPages();
     }
     alertframe = new TzarvoAlertFrame(this);
@@ -83,10 +81,8 @@ TzarvoLayout::~TzarvoLayout()
     delete BGfill;
     BGfill = nullptr;
     // No reply may reach a page of this layout once it is gone.
-    if (Mivo) {
-        Mivo->RemoveAllSenders(nullptr);
-        Mivo->setStatusIconHeader(nullptr);
-    }
+    Controller().RemoveAllSenders(nullptr);
+    Controller().setStatusIconHeader(nullptr);
 }
 
 void TzarvoLayout::startRefreshTimer()
@@ -106,7 +102,7 @@ TzarvoAlerts* TzarvoLayout::alerts() const
 {
     if (alertsSource)
         return alertsSource();
-    return Mivo ? Mivo->Alerts.get() : nullptr;
+    return Controller().alerts();
 }
 
 void TzarvoLayout::resizeEvent(QResizeEvent*)
@@ -129,25 +125,22 @@ void TzarvoLayout::changeKilledPhase(bool nkp)
         if (refreshtimer)
             refreshtimer->stop();
         refreshtimer.reset();
-        if (Mivo)
-            Mivo->RemoveAllSenders(nullptr);
+        Controller().RemoveAllSenders(nullptr);
         giveBackFullView();
         delete frame.data();
         delete alertframe.data();
-        if (Mivo)
-            Mivo->setStatusIconHeader(nullptr);
+        Controller().setStatusIconHeader(nullptr);
         return;
     }
     killedphase = false;
     startRefreshTimer();
     // Rebuilds the page interface; this layout is freed on the way. A demo's pages exist only in
     // memory: the caches would put the account's pages in their place.
-    if (!Mivo)
-        return;
-    if (Mivo->demo != 0 && Mivo->basePage)
-        Mivo->recreateLayout();
+    IzarvoController& c = Controller();
+    if (c.demoMode() != 0 && c.configurationTree())
+        c.recreateLayout();
     else
-        Mivo->loadLayout();
+        c.loadLayout();
 }
 
 void TzarvoLayout::doLayout(QObject*)
@@ -222,13 +215,12 @@ void TzarvoLayout::showDemoVideo()
 
 void TzarvoLayout::RefreshValues(QObject*)
 {
-    if (!Mivo)
-        return;
-    Mivo->initMultiRequest();
-    const bool linkWon = Mivo->zarvoConnector && Mivo->zarvoConnector->status == 2;
-    if ((linkWon || Mivo->demo != 0) && frame)
+    IzarvoController& c = Controller();
+    c.initMultiRequest();
+    const bool linkWon = c.linkState() == LinkState::Connected;
+    if ((linkWon || c.demoMode() != 0) && frame)
         frame->RefreshValues(this);
-    Mivo->doMultiRequest();
+    c.doMultiRequest();
 }
 
 void TzarvoLayout::processStatusData(const QString& S)
@@ -312,7 +304,7 @@ void TzarvoLayout::GotoPageNr(int i)
 
 void TzarvoLayout::returnToPage()
 {
-    if (Mivo && Mivo->demo != 0)
+    if (Controller().demoMode() != 0)
         return;
     if (frame)
         frame->InitPages();
@@ -417,8 +409,7 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
             alertframe->ShowMessage(text);
         }
     }
-    if (Mivo && Mivo->onAlert)
-        Mivo->onAlert();
+    Controller().alertShown();
     if (!self)
         return;
     alert->lastDone = t;
@@ -441,8 +432,7 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
 
 void TzarvoLayout::getSnapShotDelayed()
 {
-    if (Mivo)
-        Mivo->getSnapShot(lastsnapid, lastsnapshotcam, QString(), this);
+    Controller().getSnapShot(lastsnapid, lastsnapshotcam, QString(), this);
 }
 
 void TzarvoLayout::snapshotsucces(int snapid, const QByteArray& data)
@@ -471,6 +461,5 @@ void TzarvoLayout::snapshotfailed(int snapid)
     // Asked again from camera 0, but not without end.
     if (snapshotfailedcount - 1 > kMaxSnapshotRetries)
         return;
-    if (Mivo)
-        Mivo->getSnapShot(lastsnapid, 0, QString(), this);
+    Controller().getSnapShot(lastsnapid, 0, QString(), this);
 }

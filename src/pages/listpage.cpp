@@ -1,12 +1,12 @@
 #include "pages/listpage.h"
 
 #include "base/modulestate.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/design.h"
 #include "pages/pagecell.h"
-#include "pages/pagecomponent.h"
 #include "pages/pagecontroller.h"
 #include "pages/statusroute.h"
 
@@ -464,8 +464,8 @@ void TzarvoListPage::didShow()
         return;
     bool ok = false;
     const int number = pc->value.trimmed().toInt(&ok);
-    if (ok && Mivo)
-        Mivo->PageOpened(number);
+    if (ok)
+        Controller().PageOpened(number);
 }
 
 void TzarvoListPage::userActive() { }

@@ -1,6 +1,6 @@
 #include "pages/page.h"
 
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include <QWidget>
 

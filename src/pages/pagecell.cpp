@@ -2,9 +2,9 @@
 
 #include "base/localimages.h"
 #include "base/text.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/page.h"
-#include "pages/pagecomponent.h"
 
 std::function<bool(QObject* list, TzarvoPageCell* cell)> TzarvoPageCell::SceneListSelectHook;
 

@@ -3,11 +3,11 @@
 #include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/listpage.h"
 #include "pages/page.h"
-#include "pages/pagecomponent.h"
 #include "pages/pageheader.h"
 #include "pages/pages.h"
 
@@ -44,7 +44,7 @@ TzarvoPageController::TzarvoPageController(QObject* AOwner, TzarvoPageComponent*
     setAttribute(Qt::WA_NoSystemBackground);
     pageHeader = new TzarvoPageHeader(this, pci);
     pageHeader->setParent(this);
-    pageHeader->setGeometry(0, 0, width(), int(std::lround((Mivo ? Mivo->GSF : 1.0) * 50)));
+    pageHeader->setGeometry(0, 0, width(), int(std::lround(double(Controller().pageScale()) * 50)));
     ShowWithParent(pageHeader);
     buildPage();
 }
@@ -138,7 +138,7 @@ void TzarvoPageController::rescale()
 {
     if (!pageHeader || !getPage())
         return;
-    pageHeader->resize(width(), int(std::lround((Mivo ? Mivo->GSF : 1.0) * 50)));
+    pageHeader->resize(width(), int(std::lround(double(Controller().pageScale()) * 50)));
     pageHeader->rescale();
     buildPage();
 }
@@ -148,17 +148,14 @@ void TzarvoPageController::RefreshValues(QObject* Sender)
     IzarvoPage* page = getPage();
     if (!page)
         return;
-    if (!Mivo) {
+    IzarvoController& c = Controller();
+    if (c.multiRequestOpen()) {
         page->RefreshValues(Sender);
         return;
     }
-    if (Mivo->MultiGetStarted) {
-        page->RefreshValues(Sender);
-        return;
-    }
-    Mivo->initMultiRequest();
+    c.initMultiRequest();
     page->RefreshValues(Sender);
-    Mivo->doMultiRequest();
+    c.doMultiRequest();
 }
 
 void TzarvoPageController::RefreshImages()

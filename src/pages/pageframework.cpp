@@ -1,7 +1,5 @@
 #include "pages/pageframework.h"
 
-#include "base/modulestate.h"
-#include "controller/mivo.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/pagecontroller.h"
@@ -9,10 +7,10 @@
 
 void InstallPageFramework()
 {
-    MakeLayoutHook = [](TzarvoPageComponent* tree, TzarvoFrameData* frames) -> IzarvoLayout* {
+    MakeLayoutHook = [](QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) -> IzarvoLayout* {
         std::unique_ptr<TzarvoFrame> root
             = frames ? TzarvoFrame::fromData(*frames) : std::make_unique<TzarvoFrame>();
-        return new TzarvoLayout(Mivo ? Mivo->parent() : nullptr, std::move(root), tree);
+        return new TzarvoLayout(owner, std::move(root), tree);
     };
     TzarvoPageController::MakePhotoPageHook = MakePhotoPage;
 }

@@ -3,9 +3,9 @@
 #include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
-#include "pages/pagecomponent.h"
 #include "pages/pagecontroller.h"
 
 #include <QPainter>
@@ -90,13 +90,13 @@ TzarvoPageHeader::TzarvoPageHeader(QObject* AOwner, TzarvoPageComponent* pc)
 
 TzarvoPageHeader::~TzarvoPageHeader()
 {
-    if (Mivo && Mivo->statusIconHeader() == this)
-        Mivo->setStatusIconHeader(nullptr);
+    if (Controller().statusIconHeader() == this)
+        Controller().setStatusIconHeader(nullptr);
 }
 
 double TzarvoPageHeader::gsf() const
 {
-    return Mivo ? Mivo->GSF : 1.0;
+    return double(Controller().pageScale());
 }
 
 void TzarvoPageHeader::applyBackground()

@@ -2,9 +2,9 @@
 
 #include "base/delayedtask.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/layout.h"
-#include "pages/pagecomponent.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageheader.h"
 
@@ -63,7 +63,7 @@ void TzarvoPages::doLayout(QObject*) { }
 bool TzarvoPages::statusIconOnTop() const
 {
     TzarvoPageController* t = top();
-    return t && Mivo && t->pageHeader && Mivo->statusIconHeader() == t->pageHeader;
+    return t && t->pageHeader && Controller().statusIconHeader() == t->pageHeader;
 }
 
 QPropertyAnimation* TzarvoPages::slide(TzarvoPageController* c, int fromX, int toX)
@@ -79,8 +79,7 @@ QPropertyAnimation* TzarvoPages::slide(TzarvoPageController* c, int fromX, int t
 void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
 {
     QPointer<TzarvoPages> self(this);
-    if (Mivo)
-        Mivo->UserAction();
+    Controller().UserAction();
     if (!self || animating)
         return;
     const bool iconMoves = statusIconOnTop();
@@ -124,16 +123,15 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
             delete oldTop;
         }
     }
-    if (iconMoves && Mivo)
-        Mivo->setStatusIconHeader(nc->pageHeader);
+    if (iconMoves)
+        Controller().setStatusIconHeader(nc->pageHeader);
     nc->willShow();
 }
 
 void TzarvoPages::popPage()
 {
     QPointer<TzarvoPages> self(this);
-    if (Mivo)
-        Mivo->UserAction();
+    Controller().UserAction();
     if (!self || pagesL.size() < 2 || animating)
         return;
     const bool iconMoves = statusIconOnTop();
@@ -160,8 +158,8 @@ void TzarvoPages::popPage()
         delete oldTop;
         animating = false;
     }
-    if (iconMoves && Mivo)
-        Mivo->setStatusIconHeader(newTop->pageHeader);
+    if (iconMoves)
+        Controller().setStatusIconHeader(newTop->pageHeader);
     newTop->willShow();
 }
 

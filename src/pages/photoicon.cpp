@@ -4,10 +4,10 @@
 #include "base/localimages.h"
 #include "base/modulestate.h"
 #include "base/text.h"
-#include "controller/mivo.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/imageview.h"
-#include "pages/pagecomponent.h"
 #include "pages/photoviews.h"
 
 #include <QLabel>
@@ -42,7 +42,7 @@ int dimLevel(double v)
 
 double scaleFactor()
 {
-    return Mivo ? double(Mivo->GSF) : 1.0;
+    return double(Controller().pageScale());
 }
 
 // Tints b in colour; the classic design's theme colours are 0 and leave the picture alone.
@@ -465,8 +465,7 @@ void TzarvoPhotoIcon::setStringValue(const QString& s)
         // The album cover's last address lives in `units`.
         spec.units = s;
         if (s.size() >= 8) {
-            if (Mivo)
-                Mivo->getSonosImage(s, this);
+            Controller().getSonosImage(s, this);
         } else {
             fgicon0_ = QImage();
             showPicture(QImage());

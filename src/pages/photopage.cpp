@@ -2,13 +2,12 @@
 
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/mivo.h"
-#include "link/connectorapi.h"
+#include "controller/frontdoor.h"
+#include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
 #include "pages/dock.h"
 #include "pages/layout.h"
-#include "pages/pagecomponent.h"
 #include "pages/pagecontroller.h"
 #include "pages/photopopup.h"
 #include "pages/photoroute.h"
@@ -40,7 +39,7 @@ TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
     pc = pci;
     setAttribute(Qt::WA_NoSystemBackground);
     if (pc) {
-        options = PhotoPageOptionsFor(*pc, Mivo && Mivo->demo != 0);
+        options = PhotoPageOptionsFor(*pc, Controller().demoMode() != 0);
         pageIconColor = pc->pageIconColor;
     }
     preferFS = options.preferFS;
@@ -138,8 +137,8 @@ TzarvoLayout* TzarvoPhotoPage::layout() const
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
         if (auto* l = qobject_cast<TzarvoLayout*>(p))
             return l;
-    if (Mivo && Mivo->layout)
-        return qobject_cast<TzarvoLayout*>(Mivo->layout->layoutObject());
+    if (IzarvoLayout* l = Controller().currentLayout())
+        return qobject_cast<TzarvoLayout*>(l->layoutObject());
     return nullptr;
 }
 
@@ -156,12 +155,12 @@ bool TzarvoPhotoPage::connected() const
 {
     if (connectedCheck)
         return connectedCheck();
-    return Mivo && Mivo->zarvoConnector && Mivo->zarvoConnector->status == 2;
+    return Controller().linkState() == LinkState::Connected;
 }
 
 double TzarvoPhotoPage::scale() const
 {
-    return Mivo ? double(Mivo->GSF) : 1.0;
+    return double(Controller().pageScale());
 }
 
 void TzarvoPhotoPage::freeCell()
@@ -170,8 +169,7 @@ void TzarvoPhotoPage::freeCell()
     cell = nullptr;
     if (!c)
         return;
-    if (Mivo)
-        Mivo->RemoveAllSenders(c);
+    Controller().RemoveAllSenders(c);
     delete c;
 }
 
@@ -182,8 +180,7 @@ void TzarvoPhotoPage::freeIcons()
     sinks_.clear();
     const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
-        if (Mivo)
-            Mivo->RemoveAllSenders(*it);
+        Controller().RemoveAllSenders(*it);
         delete *it;
     }
 }
@@ -702,8 +699,8 @@ void TzarvoPhotoPage::didShow()
         return;
     bool ok = false;
     const int number = pc->value.trimmed().toInt(&ok);
-    if (ok && Mivo)
-        Mivo->PageOpened(number);
+    if (ok)
+        Controller().PageOpened(number);
 }
 
 void TzarvoPhotoPage::userActive()
@@ -713,13 +710,11 @@ void TzarvoPhotoPage::userActive()
 
 void TzarvoPhotoPage::removeAllSenders()
 {
-    if (!Mivo)
-        return;
-    Mivo->RemoveAllSenders(this);
+    Controller().RemoveAllSenders(this);
     if (cell)
-        Mivo->RemoveAllSenders(cell.data());
+        Controller().RemoveAllSenders(cell.data());
     for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        Mivo->RemoveAllSenders(icon);
+        Controller().RemoveAllSenders(icon);
 }
 
 bool TzarvoPhotoPage::isVis()

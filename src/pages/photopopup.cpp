@@ -1,9 +1,9 @@
 #include "pages/photopopup.h"
 
 #include "base/text.h"
+#include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
-#include "pages/pagecomponent.h"
 
 std::optional<TCellRecipe> PopupCellRecipeFor(
     const QString& t, int designType, const QString& extra, const QString& value)

@@ -1,7 +1,7 @@
 #include "pages/photoroute.h"
 
 #include "base/text.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 #include "pages/photorules.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "pages/statusroute.h"
 
 #include "base/text.h"
-#include "pages/alerts.h"
+#include "model/alerts.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "base/folders.h"
 #include "base/languages.h"
 #include "mainfixture.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 #include "support/testutil.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "app/menus.h"
 #include "base/languages.h"
 #include "mainfixture.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 #include "pages/scrollboxfix.h"
 #include "support/testutil.h"
 

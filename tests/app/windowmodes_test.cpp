@@ -2,8 +2,8 @@
 #include "app/menus.h"
 #include "app/windowmodes.h"
 #include "mainfixture.h"
+#include "model/pagecomponent.h"
 #include "pages/layout.h"
-#include "pages/pagecomponent.h"
 #include "support/testutil.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "cells/cellclasses.h"
 #include "cells/emptystartcell.h"
 #include "controller/mivo.h"
+#include "model/pagecomponent.h"
 #include "pages/listpage.h"
-#include "pages/pagecomponent.h"
 #include "pages/zzbutton.h"
 
 #include "controller/mivofakes.h"

@@ -6,9 +6,9 @@
 #include "base/valuestore.h"
 #include "controller/accountcaches.h"
 #include "controller/profileparser.h"
-#include "pages/alerts.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "controller/demoscenes.h"
 #include "controller/profileparser.h"
 
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "mivofakes.h"
 
 #include "controller/democontroller.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 

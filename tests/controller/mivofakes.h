@@ -170,7 +170,7 @@ protected:
             con = c.get();
             return c;
         });
-        Mivo = mivo.get();
+        SetMivo(mivo.get());
         mivo->nowMs = [this] { return now; };
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");
@@ -185,7 +185,7 @@ protected:
     void TearDown() override
     {
         mivo.reset();
-        Mivo = nullptr;
+        SetMivo(nullptr);
     }
     TzarvoSettings& account() { return *mivo->settings.front(); }
     TzarvoRequest* last() { return con->sent.empty() ? nullptr : con->sent.back().req; }

@@ -5,9 +5,9 @@
 #include "base/dialoghooks.h"
 #include "base/valuestore.h"
 #include "controller/accountcaches.h"
-#include "pages/alerts.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
+#include "model/alerts.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        MakeLayoutHook = [this](TzarvoPageComponent* tree, TzarvoFrameData* frames) -> IzarvoLayout* {
+        MakeLayoutHook
+            = [this](QObject*, TzarvoPageComponent* tree, TzarvoFrameData* frames) -> IzarvoLayout* {
             ++layoutsMade;
             EXPECT_EQ(tree, mivo->basePage.get());
             EXPECT_EQ(frames, mivo->XMLstartFrame.get());

@@ -45,7 +45,7 @@ protected:
     {
         InstallLinkServices();
         mivo = MakeMivo(nullptr);
-        Mivo = mivo.get();
+        SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
         acc->Username = "user";
@@ -59,7 +59,7 @@ protected:
     {
         mivo->Disconnect();
         mivo.reset();
-        Mivo = nullptr;
+        SetMivo(nullptr);
     }
 };
 

@@ -2,7 +2,7 @@
 #include "mivofakes.h"
 
 #include "base/languages.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 
@@ -303,7 +303,7 @@ TEST_F(ReplyDispatch, OnceOneTwinSucceededTheOthersFailureIsSilent)
     int failedLoads = 0;
     mivo->onLoadProfileFailed = [&] { ++failedLoads; };
     QStringList profiles;
-    mivo->onProfilesLoaded = [&](const QString& t) { profiles << t; };
+    mivo->events.onProfilesLoaded = [&](const QString& t) { profiles << t; };
 
     mivo->reloadConfigProxy(nullptr);
     answer(con->sent[0].req, 200, "<config/>");
@@ -339,7 +339,7 @@ TEST_F(ReplyDispatch, ATwinFailingWhileTheOthersWarningWaitsIsSilent)
 TEST_F(ReplyDispatch, BothProfileTwinsAnsweringDeliverBothLists)
 {
     QStringList profiles;
-    mivo->onProfilesLoaded = [&](const QString& t) { profiles << t; };
+    mivo->events.onProfilesLoaded = [&](const QString& t) { profiles << t; };
     mivo->getProfiles(nullptr);
     answer(con->sent[0].req, 200, "a");
     answer(con->sent[1].req, 200, "b");
@@ -459,7 +459,7 @@ TEST_F(ReplyDispatch, SonosTokenHooks)
 TEST_F(ReplyDispatch, AccountCheckReportsReplyAndFailureWithoutWarning)
 {
     QStringList results;
-    mivo->onAccountCheckResult = [&](int status, int tag, const QString&) {
+    mivo->events.onAccountCheckResult = [&](int status, int tag, const QString&) {
         results << QStringLiteral("%1/%2").arg(status).arg(tag);
     };
     mivo->checkAccountSettings("u", "p", "k", "10.0.0.1", false, nullptr, 5, QString());
@@ -475,7 +475,7 @@ TEST_F(ReplyDispatch, SnapshotsGoToTheLayoutOrTheSnapshotEvent)
     FakeLayout layout;
     QList<int> loaded;
     QList<bool> hadImage;
-    mivo->onSnapShotLoad = [&](int id, const QImage& img) {
+    mivo->events.onSnapShotLoad = [&](int id, const QImage& img) {
         loaded << id;
         hadImage << !img.isNull();
     };
@@ -586,7 +586,7 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
 {
     QStringList scenes;
     bool canAdd = false;
-    mivo->onScenesListLoaded = [&](QList<SceneListItem*>& l, bool canadd) {
+    mivo->events.onScenesListLoaded = [&](QList<SceneListItem*>& l, bool canadd) {
         for (SceneListItem* i : l)
             scenes << i->name;
         canAdd = canadd;
@@ -609,7 +609,7 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
 
     int added = 0;
     QString addedName;
-    mivo->onSceneAdded = [&](int id, const QString& name) {
+    mivo->events.onSceneAdded = [&](int id, const QString& name) {
         added = id;
         addedName = name;
     };
@@ -623,7 +623,7 @@ TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
 {
     mivo->demo = 1;
     int lists = 0;
-    mivo->onScenesListLoaded = [&](QList<SceneListItem*>& l, bool) {
+    mivo->events.onScenesListLoaded = [&](QList<SceneListItem*>& l, bool) {
         lists += l.isEmpty() ? 0 : 1;
         qDeleteAll(l);
         l.clear();

@@ -4,7 +4,7 @@
 #include "mivofakes.h"
 #include "mutations.h"
 
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 

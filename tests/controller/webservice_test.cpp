@@ -121,7 +121,7 @@ protected:
                 calls.push_back(c.get());
                 return c;
             });
-        Mivo = mivo.get();
+        SetMivo(mivo.get());
         mivo->nowMs = [this] { return now; };
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = "127.0.0.1";
@@ -217,7 +217,7 @@ TEST_F(WebService, SnapshotByAccessCode)
 {
     QList<int> ids;
     QList<bool> images;
-    mivo->onSnapShotLoad = [&](int id, const QImage& img) {
+    mivo->events.onSnapShotLoad = [&](int id, const QImage& img) {
         ids << id;
         images << !img.isNull();
     };
@@ -243,7 +243,7 @@ TEST_F(WebService, SnapshotByAccessCode)
 TEST_F(WebService, RelayInformationForTheEditedAccount)
 {
     int done = 0;
-    mivo->onZCSInfoDone = [&] { ++done; };
+    mivo->events.onZCSInfoDone = [&] { ++done; };
     TzarvoSettings edited;
     edited.RemoteHost = "other host";
     edited.Username = "a+b";

@@ -1,7 +1,7 @@
 #include "base/folders.h"
 #include "base/typedvalue.h"
+#include "model/alerts.h"
 #include "pages/alertframe.h"
-#include "pages/alerts.h"
 
 #include "support/testutil.h"
 

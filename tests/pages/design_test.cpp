@@ -353,16 +353,16 @@ TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
     EXPECT_EQ(getColorScheme(), 4);
     // Only the controller object gives the design a place to be kept.
     TMivo mivo(nullptr);
-    Mivo = &mivo;
+    SetMivo(&mivo);
     setDesign(1, 2, false, true);
     EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
-    Mivo = nullptr;
+    SetMivo(nullptr);
 }
 
 TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
 {
     TMivo mivo(nullptr);
-    Mivo = &mivo;
+    SetMivo(&mivo);
     QFile::remove(TMivo::settingsFilePath());
     mivo.settings.push_back(std::make_unique<TzarvoSettings>());
     mivo.settings.push_back(std::make_unique<TzarvoSettings>());
@@ -385,7 +385,7 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     // Without saving nothing is stored.
     setDesign(1, 3, false, false);
     EXPECT_EQ(acc.designColorScheme, 6);
-    Mivo = nullptr;
+    SetMivo(nullptr);
     QFile::remove(TMivo::settingsFilePath());
 }
 

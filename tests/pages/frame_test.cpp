@@ -1,8 +1,8 @@
 #include "base/folders.h"
 #include "base/typedvalue.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 #include "pages/frame.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
 
 #include "support/testutil.h"
 

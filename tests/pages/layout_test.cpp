@@ -2,8 +2,8 @@
 // alerts, navigation by number and from cells (with PIN), full view and the suspended phase.
 #include "base/dialoghooks.h"
 #include "base/folders.h"
+#include "model/alerts.h"
 #include "pages/alertframe.h"
-#include "pages/alerts.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/listpage.h"

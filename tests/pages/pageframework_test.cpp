@@ -2,7 +2,7 @@
 // account caches, and the condition reads of the configuration tree.
 #include "base/folders.h"
 #include "controller/accountcaches.h"
-#include "pages/alerts.h"
+#include "model/alerts.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/pagecontroller.h"

@@ -4,11 +4,11 @@
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "controller/mivofakes.h"
+#include "model/framedata.h"
+#include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/design.h"
-#include "pages/framedata.h"
-#include "pages/pagecomponent.h"
 
 #include <QStringList>
 
@@ -100,8 +100,8 @@ public:
     void RefreshValues() override
     {
         ++polls;
-        if (pollsGroup && Mivo && pagecomponent)
-            Mivo->getValueForGroup(pagecomponent->statusgroup, this, 0);
+        if (pollsGroup && pagecomponent)
+            Controller().getValueForGroup(pagecomponent->statusgroup, this, 0);
         TzarvoBaseCell::RefreshValues();
     }
     void willShow() override { ++shows; }

@@ -1,6 +1,6 @@
 #include "base/localimages.h"
+#include "model/pagecomponent.h"
 #include "pages/design.h"
-#include "pages/pagecomponent.h"
 #include "pages/photoicon.h"
 #include "pages/photoviews.h"
 

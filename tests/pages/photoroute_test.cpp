@@ -1,5 +1,5 @@
 #include "base/valuestore.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 #include "pages/photoroute.h"
 #include "pages/photorules.h"
 

@@ -1,4 +1,4 @@
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 #include "pages/photorules.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the rules that read them: nothing may crash or hang, and the documented fallbacks hold.
 #include "base/dialoghooks.h"
 #include "controller/profileparser.h"
+#include "model/alerts.h"
 #include "pages/alertframe.h"
-#include "pages/alerts.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/listpage.h"

@@ -1,4 +1,4 @@
-#include "pages/alerts.h"
+#include "model/alerts.h"
 
 #include "base/typedvalue.h"
 

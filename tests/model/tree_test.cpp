@@ -1,6 +1,6 @@
 #include "base/text.h"
 #include "base/valuestore.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include <QPointer>
 

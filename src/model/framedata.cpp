@@ -1,4 +1,4 @@
-#include "pages/framedata.h"
+#include "model/framedata.h"
 
 #include "base/typedvalue.h"
 

@@ -1,4 +1,4 @@
-#include "pages/textpool.h"
+#include "model/textpool.h"
 
 #include <QtEndian>
 

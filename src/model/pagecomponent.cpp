@@ -1,10 +1,10 @@
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include "base/colors.h"
 #include "base/text.h"
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
-#include "pages/textpool.h"
+#include "model/textpool.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
 #include "base/zlibstream.h"
-#include "pages/pagecomponent.h"
+#include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 
