@@ -1,0 +1,192 @@
+#pragma once
+// The front door as page, cell, media and window tests see it: records what the widgets ask of
+// the controller, answers with what the test set. Installed for the life of the object.
+#include "controller/frontdoor.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TFakeController : public IzarvoController {
+public:
+    // One write to a group (or a controller command) as the controller would send it.
+    struct Send {
+        QString group;
+        QString eis;
+        QString value;
+        bool operator==(const Send&) const = default;
+    };
+    struct Read {
+        QString group;
+        QPointer<QObject> sender;
+        int tag = 0;
+    };
+
+    TFakeController() { SetController(this); }
+    ~TFakeController() override { SetController(nullptr); }
+    TFakeController(const TFakeController&) = delete;
+    TFakeController& operator=(const TFakeController&) = delete;
+
+    // What the widgets did.
+    QList<Send> sends; // single writes and the lines of multi sends, in order
+    QList<QList<Send>> multiSends; // each completed multi send
+    QList<QPair<QString, qint64>> cidSends; // value, object id
+    QList<Read> reads;
+    QStringList calls; // every other operation by name, e.g. "GotoAccount -1"
+    QList<QObject*> removedSenders;
+    int userActions = 0;
+
+    // What the controller answers.
+    int demo = 0;
+    LinkState link = LinkState::Connected;
+    float scale = 1.0f;
+    int accountnr = 0;
+    int accounts = 1;
+    const TzarvoSettings* account = nullptr;
+    TzarvoAlerts* alertDefs = nullptr;
+    TzarvoPageComponent* tree = nullptr;
+    IzarvoLayout* layout = nullptr;
+    TzarvoResultEvents events;
+
+    // The last write's value to group, or a null string.
+    QString lastValueFor(const QString& group) const
+    {
+        for (auto it = sends.crbegin(); it != sends.crend(); ++it)
+            if (it->group == group)
+                return it->value;
+        return {};
+    }
+    void clear()
+    {
+        sends.clear();
+        multiSends.clear();
+        cidSends.clear();
+        reads.clear();
+        calls.clear();
+        removedSenders.clear();
+        userActions = 0;
+    }
+
+    void getValueForGroup(const QString& statusgroup, QObject* sender, int tag) override
+    {
+        if (!statusgroup.isEmpty())
+            reads.push_back({statusgroup, sender, tag});
+    }
+    void initMultiRequest() override { multiRequest_ = true; }
+    void doMultiRequest() override { multiRequest_ = false; }
+    bool multiRequestOpen() const override { return multiRequest_; }
+    void setValueForGroup(const QString& group, const QString& eis, const QString& value, QObject*) override
+    {
+        sends.push_back({group, eis, value});
+        if (multiSend_)
+            openMulti_.push_back({group, eis, value});
+    }
+    void setValueForCID(const QString& value, qint64 cid, int valuetype, QObject*) override
+    {
+        cidSends.push_back({value, cid});
+        calls << QStringLiteral("setValueForCID %1 %2 %3").arg(value).arg(cid).arg(valuetype);
+    }
+    void initMultiSend() override
+    {
+        if (multiSend_)
+            return;
+        multiSend_ = true;
+        openMulti_.clear();
+    }
+    void doMultiSend() override
+    {
+        if (multiSend_ && !openMulti_.isEmpty())
+            multiSends.push_back(openMulti_);
+        multiSend_ = false;
+        openMulti_.clear();
+    }
+    void RemoveAllSenders(QObject* s) override { removedSenders.push_back(s); }
+    void getStatistics(int sid, QObject*) override { calls << QStringLiteral("getStatistics %1").arg(sid); }
+    void getPWRhtml(QObject*, bool combined, int phase, int chart) override
+    {
+        calls << QStringLiteral("getPWRhtml %1 %2 %3").arg(int(combined)).arg(phase).arg(chart);
+    }
+    void getPWRjson(QObject*, quint64 sid) override { calls << QStringLiteral("getPWRjson %1").arg(sid); }
+    void execOnPWR(QObject*, quint64 sid, const QString& command) override
+    {
+        calls << QStringLiteral("execOnPWR %1 %2").arg(sid).arg(command);
+    }
+    void getSonosImage(const QString& urls, QObject*) override
+    {
+        calls << QStringLiteral("getSonosImage ") + urls;
+    }
+    void getSnapShot(int snapshot, int snapdevice, const QString& snapac, QObject*) override
+    {
+        calls << QStringLiteral("getSnapShot %1 %2 %3").arg(snapshot).arg(snapdevice).arg(snapac);
+    }
+    void learnScene(int sceneID) override { calls << QStringLiteral("learnScene %1").arg(sceneID); }
+    TzarvoResultEvents& resultEvents() override { return events; }
+    void getScenes(QObject*) override { calls << QStringLiteral("getScenes"); }
+    void getScene(int id, QObject*) override { calls << QStringLiteral("getScene %1").arg(id); }
+    void addScene(QObject*) override { calls << QStringLiteral("addScene"); }
+    void renameScene(int id, const QString& name, QObject*) override
+    {
+        calls << QStringLiteral("renameScene %1 %2").arg(id).arg(name);
+    }
+    void deleteScene(int id, QObject*) override { calls << QStringLiteral("deleteScene %1").arg(id); }
+    void saveScene(const QString& data, QObject*) override { calls << QStringLiteral("saveScene\n") + data; }
+    void previewComponents(const QString& s, QObject*) override
+    {
+        calls << QStringLiteral("previewComponents ") + s;
+    }
+    void getCommands(QObject*) override { calls << QStringLiteral("getCommands"); }
+    void getSchedulers(QObject*) override { calls << QStringLiteral("getSchedulers"); }
+    void getScheduleParts(QObject*) override { calls << QStringLiteral("getScheduleParts"); }
+    void saveScheduler(const QString& data, QObject*) override
+    {
+        calls << QStringLiteral("saveScheduler\n") + data;
+    }
+    void getSimulation(QObject*) override { calls << QStringLiteral("getSimulation"); }
+    void saveSimulation(const QString& data, QObject*) override
+    {
+        calls << QStringLiteral("saveSimulation\n") + data;
+    }
+    void setSimulationStatus(int s, QObject*) override
+    {
+        calls << QStringLiteral("setSimulationStatus %1").arg(s);
+    }
+    void getAlertLog(QObject*, qint64 since) override
+    {
+        calls << QStringLiteral("getAlertLog %1").arg(since);
+    }
+    void getProfiles(QObject*) override { calls << QStringLiteral("getProfiles"); }
+    int demoMode() const override { return demo; }
+    LinkState linkState() const override { return link; }
+    float pageScale() const override { return scale; }
+    int accountNr() const override { return accountnr; }
+    int accountCount() const override { return accounts; }
+    const TzarvoSettings* currentAccount() const override { return account; }
+    TzarvoAlerts* alerts() const override { return alertDefs; }
+    TzarvoPageComponent* configurationTree() const override { return tree; }
+    IzarvoLayout* currentLayout() const override { return layout; }
+    void UserAction() override { ++userActions; }
+    void GotoAccount(int i) override { calls << QStringLiteral("GotoAccount %1").arg(i); }
+    void GotoMenu(int i) override { calls << QStringLiteral("GotoMenu %1").arg(i); }
+    void PageOpened(int p) override { calls << QStringLiteral("PageOpened %1").arg(p); }
+    void alertShown() override { calls << QStringLiteral("alertShown"); }
+    void setStatusIconHeader(IzarvoStatusIconHeader* h) override { header_ = h; }
+    IzarvoStatusIconHeader* statusIconHeader() const override { return header_; }
+    void updateStatusIcon() override { }
+    void recreateLayout() override { calls << QStringLiteral("recreateLayout"); }
+    void loadLayout() override { calls << QStringLiteral("loadLayout"); }
+    bool saveDesign(int type, int scheme, bool autoDark) override
+    {
+        calls << QStringLiteral("saveDesign %1 %2 %3").arg(type).arg(scheme).arg(int(autoDark));
+        return account != nullptr;
+    }
+
+private:
+    bool multiRequest_ = false;
+    bool multiSend_ = false;
+    QList<Send> openMulti_;
+    IzarvoStatusIconHeader* header_ = nullptr;
+};
