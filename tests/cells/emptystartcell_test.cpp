@@ -3,12 +3,11 @@
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/emptystartcell.h"
-#include "controller/mivo.h"
 #include "model/pagecomponent.h"
 #include "pages/listpage.h"
 #include "pages/zzbutton.h"
 
-#include "controller/mivofakes.h"
+#include "support/fakecontroller.h"
 #include "support/testutil.h"
 
 #include <QDate>
@@ -65,12 +64,12 @@ TEST(EmptyStartRules, SizesAndPlaces)
 
 namespace {
 
-class EmptyStartCellTest : public MivoFixture {
+class EmptyStartCellTest : public ::testing::Test {
 protected:
+    TFakeController controller;
     TzarvoPageComponent node;
     void SetUp() override
     {
-        MivoFixture::SetUp();
         node.cType = QStringLiteral("emptystartup");
         RegisterDeviceCells();
     }
@@ -78,7 +77,6 @@ protected:
     {
         TzarvoEmptyStartCell::Today = nullptr;
         UnregisterCellMaker(TCellClass::EmptyStart);
-        MivoFixture::TearDown();
     }
 };
 
@@ -103,23 +101,20 @@ TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
 
 TEST_F(EmptyStartCellTest, ButtonsAskForSettingsAndDemos)
 {
-    QList<int> menus, accounts;
-    mivo->onGotoMenu = [&](int i) { menus << i; };
-    mivo->onGotoAccount = [&](int i) { accounts << i; };
     TzarvoEmptyStartCell cell(nullptr, &node);
     cell.configButton->onClick();
     cell.demo1->onClick();
     cell.demo2->onClick();
     cell.demo3->onClick();
-    EXPECT_TRUE(menus.isEmpty()); // raised once the tap has been handled
-    ASSERT_TRUE(testutil::waitUntil([&] { return accounts.size() == 3; }));
-    EXPECT_EQ(menus, QList<int> {1});
-    EXPECT_EQ(accounts, (QList<int> {-1, -2, -3}));
+    EXPECT_TRUE(controller.calls.isEmpty()); // raised once the tap has been handled
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller.calls.size() == 4; }));
+    EXPECT_EQ(controller.calls,
+        (QStringList {"GotoMenu 1", "GotoAccount -1", "GotoAccount -2", "GotoAccount -3"}));
 }
 
 TEST_F(EmptyStartCellTest, WithoutOwnerTheCellHasItsOwnHeight)
 {
-    mivo->GSF = 1.5f;
+    controller.scale = 1.5f;
     TzarvoEmptyStartCell cell(nullptr, &node);
     EXPECT_EQ(cell.height(), 750);
     EXPECT_EQ(GreetingPictureFor("nl"), "hiuhnltext");
