@@ -78,6 +78,35 @@ public:
     quint8 enval = kConditionUnknown;
     quint8 visval = kConditionUnknown;
 
+    // --- what cells, media views and windows read: they use only these, never the fields ---
+    QString name() const { return Name; }
+    QString componentType() const { return cType; }
+    QString statusGroup() const { return statusgroup; }
+    QString sendGroup() const { return sendgroup; }
+    QString nodeValue() const { return value; }
+    // The option text (key "=" value items separated by ",") and the raw one.
+    QString options() const { return extra; }
+    QString rawOptions() const { return extraraw; }
+    int iexKind() const { return iex; }
+    bool isTopOfGroup() const { return topOfGroup; }
+    bool isBottomOfGroup() const { return bottomOfGroup; }
+    bool hasBottomShadowMargin() const { return BottomShadowMargin; }
+    bool isInPhotoPage() const { return inPhotoPage; }
+    bool hasBgColor() const { return bgColorSet; }
+    TAlphaColor backgroundColor() const { return bgColor; }
+    bool hasFgColor() const { return fgColorSet; }
+    TAlphaColor foregroundColor() const { return fgColor; }
+    bool hasSpColor() const { return spColorSet; }
+    TAlphaColor separatorColor() const { return spColor; }
+    // Height / width of a camera's picture from its "size" option (0: not given), and its turn.
+    double cameraAspect() const { return camFv; }
+    int cameraRotation() const { return camIv; }
+    // A text kept in memory only (the last decoded status record of the node's controller).
+    QString sValue1() const { return FSValue1; }
+    void setSValue1(const QString& v) { FSValue1 = v; }
+    int childCount() const { return int(childeren.size()); }
+    TzarvoPageComponent* child(int i) const { return i >= 0 && i < childeren.size() ? childeren[i] : nullptr; }
+
     // Current values, kept in the value store under account "." value key suffix.
     int currentIValue() const;
     void setCurrentIValue(int v);
