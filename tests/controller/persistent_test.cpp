@@ -2,9 +2,9 @@
 // poll, write, pushed status, and a changed configuration reported by the persistent start.
 #include "mivofakes.h"
 
-#include "fakecontroller.h"
 #include "link/connectorsocket.h"
 #include "link/linkservices.h"
+#include "support/testcontroller.h"
 
 #include "support/testutil.h"
 
@@ -37,7 +37,7 @@ TEST(RequestFraming, AValueReadIsFramedByteForByte)
 
 class PersistentConnection : public ::testing::Test {
 protected:
-    FakeController controller;
+    TestController controller;
     std::unique_ptr<TMivo> mivo;
     DialogRecorder dialogs;
 

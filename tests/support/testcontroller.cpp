@@ -1,4 +1,4 @@
-#include "fakecontroller.h"
+#include "support/testcontroller.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -13,7 +13,7 @@
 
 #include <chrono>
 
-struct FakeController::Impl {
+struct TestController::Impl {
     SSL_CTX* ctx = nullptr;
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
@@ -78,7 +78,7 @@ bool takeRequest(QByteArray& buf, QString& path, QString& body)
 
 } // namespace
 
-FakeController::FakeController()
+TestController::TestController()
     : d(new Impl)
 {
     d->key = EVP_EC_gen("P-256");
@@ -114,7 +114,7 @@ FakeController::FakeController()
     thread_ = std::thread([this] { serve(); });
 }
 
-FakeController::~FakeController()
+TestController::~TestController()
 {
     stop_ = true;
     ::shutdown(d->listenFd, SHUT_RDWR);
@@ -127,19 +127,19 @@ FakeController::~FakeController()
     delete d;
 }
 
-void FakeController::push(const QString& status)
+void TestController::push(const QString& status)
 {
     std::lock_guard lock(mutex_);
     pushes_.push_back(status);
 }
 
-QStringList FakeController::requests() const
+QStringList TestController::requests() const
 {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
-void FakeController::serve()
+void TestController::serve()
 {
     while (!stop_) {
         pollfd p {d->listenFd, POLLIN, 0};

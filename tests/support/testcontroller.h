@@ -11,10 +11,10 @@
 #include <mutex>
 #include <thread>
 
-class FakeController {
+class TestController {
 public:
-    FakeController();
-    ~FakeController();
+    TestController();
+    ~TestController();
 
     int port() const { return port_; }
     // SHA-256 of the certificate, 64 lower-case hex digits.
