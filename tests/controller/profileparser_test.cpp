@@ -485,8 +485,9 @@ TEST_F(ProfileParser, DamagedCopiesOfARealConfigurationFailCleanly)
         ASSERT_TRUE(r.basePage);
         // Whatever was read must come back from the account's caches.
         EXPECT_NO_THROW(TzarvoPageComponent().LoadFromBytes(r.basePage->SaveToBytes()));
-        if (r.startFrame)
+        if (r.startFrame) {
             EXPECT_NO_THROW(TzarvoFrameData().LoadFromBytes(r.startFrame->SaveToBytes()));
+        }
         EXPECT_NO_THROW(TzarvoAlerts().LoadFromBytes(r.alerts->SaveToBytes()));
     }
     EXPECT_GT(read, 0);

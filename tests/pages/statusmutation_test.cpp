@@ -235,8 +235,9 @@ TEST_F(PhotoStatusMutation, IconMadeAfterAnOutOfRangeReplyShowsItsLevelHeld)
         TzarvoPhotoPage* p = show();
         ASSERT_NE(p, nullptr);
         for (TzarvoPhotoIcon* i : p->icons)
-            if (i->spec.cType == QLatin1String("dimmer"))
+            if (i->spec.cType == QLatin1String("dimmer")) {
                 EXPECT_EQ(i->dimstatus, c.level);
+            }
         layout.reset();
     }
 }
