@@ -53,13 +53,14 @@ QString ReadStreamString(QIODevice& stream);
 // advances as (key + scrambled byte) * kScrambleM + kScrambleA, modulo 65536.
 inline constexpr quint16 kScrambleM = 0xA5C3;
 inline constexpr quint16 kScrambleA = 0x3B71;
-// The starting key of each protected account field.
-inline constexpr quint16 kScrambleKeyUsername = 0x4E27;
-inline constexpr quint16 kScrambleKeyPassword = 0x91D4;
-inline constexpr quint16 kScrambleKeySharedKey = 0x2C6B;
-inline constexpr quint16 kScrambleKeySN = 0x7F08;
-inline constexpr quint16 kScrambleKeyLocalHost = 0xD35A;
-inline constexpr quint16 kScrambleKeyAppToken = 0x6819;
+// The starting key of each protected account field: the stored records were written with
+// these, so they never change.
+inline constexpr quint16 kScrambleKeyUsername = 0x3A71;
+inline constexpr quint16 kScrambleKeyPassword = 0x5C92;
+inline constexpr quint16 kScrambleKeySharedKey = 0x1E4B;
+inline constexpr quint16 kScrambleKeySN = 0x6D28;
+inline constexpr quint16 kScrambleKeyLocalHost = 0x47B3;
+inline constexpr quint16 kScrambleKeyAppToken = 0x2F65;
 
 QString ScrambleText(const QString& text, quint16 key);
 QString UnscrambleText(const QString& hex, quint16 key);

@@ -34,23 +34,22 @@ constexpr int kFirstScrambled = 7;
 constexpr int kFirstProtected = 15;
 const QString kBadFile = QStringLiteral("Error in settings file");
 
-// Starting keys of the scrambled form, one per field.
 enum class Field { Username, Password, SharedKey, SN, LocalHost, AppToken };
 quint16 scrambleKey(Field f)
 {
     switch (f) {
     case Field::Username:
-        return 0x3A71;
+        return kScrambleKeyUsername;
     case Field::Password:
-        return 0x5C92;
+        return kScrambleKeyPassword;
     case Field::SharedKey:
-        return 0x1E4B;
+        return kScrambleKeySharedKey;
     case Field::SN:
-        return 0x6D28;
+        return kScrambleKeySN;
     case Field::LocalHost:
-        return 0x47B3;
+        return kScrambleKeyLocalHost;
     case Field::AppToken:
-        return 0x2F65;
+        return kScrambleKeyAppToken;
     }
     return 0;
 }

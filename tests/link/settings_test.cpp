@@ -7,6 +7,7 @@
 #include "link/dataprotector.h"
 #include "link/linkconfig.h"
 #include "link/settings.h"
+#include "support/testutil.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -22,10 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Starting keys of the scrambled form (a stored format: changing them breaks old files).
-constexpr quint16 kKeyUser = 0x3A71, kKeyPassword = 0x5C92, kKeyShared = 0x1E4B, kKeySN = 0x6D28,
-                  kKeyLocal = 0x47B3, kKeyToken = 0x2F65;
 
 struct RecordValues {
     QString name = QStringLiteral("Home");
@@ -65,14 +62,14 @@ QByteArray buildRecord(int v, const RecordValues& x, const QString& tag = QStrin
     auto secret = [&](const QString& s, quint16 key) { put(v >= 7 ? ScrambleText(s, key) : s); };
     put(tag.isEmpty() ? QStringLiteral("zsv%1").arg(v) : tag);
     put(x.name);
-    secret(x.user, kKeyUser);
-    secret(x.password, kKeyPassword);
-    secret(x.shared, kKeyShared);
+    secret(x.user, kScrambleKeyUsername);
+    secret(x.password, kScrambleKeyPassword);
+    secret(x.shared, kScrambleKeySharedKey);
     if (v >= 11)
-        secret(x.sn, kKeySN);
-    secret(x.localHost, kKeyLocal);
+        secret(x.sn, kScrambleKeySN);
+    secret(x.localHost, kScrambleKeyLocalHost);
     if (v >= 14)
-        secret(x.appToken, kKeyToken);
+        secret(x.appToken, kScrambleKeyAppToken);
     put(x.localPort);
     put(x.remoteHost);
     put(x.remotePort);
@@ -182,6 +179,40 @@ TEST_F(AccountRecord, EveryVersionReadsWithItsDefaults)
         EXPECT_EQ(s.hashValidto, 0);
         EXPECT_TRUE(s.nextNewHash);
     }
+}
+
+// Records stored by earlier versions (committed bytes, not made by this build's scrambler):
+// their credentials open with the scramble keys, so a changed key shows here.
+TEST_F(AccountRecord, ScrambledRecordsStoredByEarlierVersionsStillRead)
+{
+    QFile f(testutil::fixturePath(QStringLiteral("settings/accounts_scrambled.rec")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TzarvoSettings seven, fourteen;
+    seven.LoadFromStream(f);
+    fourteen.LoadFromStream(f);
+    EXPECT_TRUE(f.atEnd());
+
+    EXPECT_EQ(seven.Accountname, QStringLiteral("Seven"));
+    EXPECT_EQ(seven.Username, QStringLiteral("anna"));
+    EXPECT_EQ(seven.Password, QString::fromUtf8("p\u00e4ssw\u00f6rd"));
+    EXPECT_EQ(seven.SharedKey, QStringLiteral("sk-7"));
+    EXPECT_EQ(seven.LocalHost, QStringLiteral("192.168.1.7"));
+    EXPECT_EQ(seven.RemoteHost, QStringLiteral("seven.example"));
+    EXPECT_EQ(seven.cliID, 707);
+    EXPECT_TRUE(seven.useZCS);
+
+    EXPECT_EQ(fourteen.Username, QStringLiteral("bert"));
+    EXPECT_EQ(fourteen.Password, QString::fromUtf8("geheim\u20ac"));
+    EXPECT_EQ(fourteen.SharedKey, QStringLiteral("sk-14"));
+    EXPECT_EQ(fourteen.SN, QStringLiteral("SN0014"));
+    EXPECT_EQ(fourteen.LocalHost, QStringLiteral("10.0.0.14"));
+    EXPECT_EQ(fourteen.AppToken, QStringLiteral("tok-14"));
+    EXPECT_EQ(fourteen.LocalPort, 2201);
+    EXPECT_EQ(fourteen.RemotePort, 2202);
+    EXPECT_EQ(fourteen.returnToPageTime, 45);
+    EXPECT_EQ(fourteen.designColorScheme, 5);
+    ASSERT_EQ(fourteen.profiles.size(), 1);
+    EXPECT_EQ(fourteen.profiles[0].Name, QStringLiteral("Upstairs"));
 }
 
 TEST_F(AccountRecord, RelayFlagOfVersionSixAndLaterIsTrueOnlyForOne)
