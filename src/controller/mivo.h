@@ -33,6 +33,7 @@ struct TzarvoFrameData;
 class TMivo;
 class TzarvoConnectorBase;
 class TzarvoSettings;
+struct TzarvoAppSettings;
 
 // Relay-service diagnosis of one account, read by the settings window.
 struct TZCSRect {
@@ -372,6 +373,10 @@ private:
     // Reports of web calls under way (a handler may be waiting in a dialog).
     int reportingCalls_ = 0;
     bool certQuestionQueued_ = false;
+    // The settings file's items to and from the fields; applying changes the UI language when
+    // the value names one, and the page scale.
+    TzarvoAppSettings appSettings() const;
+    void applyAppSettings(const TzarvoAppSettings& a);
     // The settings file could not be read whole: kept aside before the first save.
     QString damagedSettingsFile_;
     // The stored PIN when this run's key could not open it.

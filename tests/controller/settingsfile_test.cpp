@@ -1,112 +1,23 @@
-// The settings file: every version read, the current one written, damaged files kept aside.
+// The settings file as the controller uses it: what it reads applied (accounts, language, page
+// scale), what it holds written, damaged files kept aside, protected fields never lost.
 #include "mivofakes.h"
 #include "mutations.h"
+#include "settingsfixtures.h"
 
 #include "base/folders.h"
 #include "base/languages.h"
-#include "base/text.h"
-#include "base/zlibstream.h"
-#include "link/dataprotector.h"
+#include "model/theme.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
-#include <map>
+#include <cmath>
+#include <functional>
+#include <tuple>
 
 namespace {
-
-// A stream of stored strings.
-struct Items {
-    QByteArray bytes;
-    QBuffer buf {&bytes};
-    Items() { buf.open(QIODevice::WriteOnly); }
-    Items& operator<<(const QString& s)
-    {
-        WriteStreamString(s, buf);
-        return *this;
-    }
-    Items& add(std::initializer_list<const char*> texts)
-    {
-        for (const char* t : texts)
-            WriteStreamString(QString::fromUtf8(t), buf);
-        return *this;
-    }
-    QByteArray zipped() { return ZlibCompress(bytes, 9); }
-};
-
-// An account record of versions 1 to 6, whose fields are plain text.
-void writeOldRecord(Items& out, int version, const QString& name)
-{
-    out << QStringLiteral("zsv%1").arg(version) << name << "u-" + name << "p-" + name << "k-" + name
-        << "local-" + name << "2199"
-        << "remote-" + name << "2200";
-    if (version >= 4)
-        out << "3"; // returnToPage
-    out << "md5-" + name << "4";
-    if (version >= 3)
-        out.add({"0", "0", "0", "0"});
-    if (version >= 2)
-        out << "123";
-    if (version >= 5)
-        out << "456";
-    if (version >= 6)
-        out << "1";
-    out.add({"1", "9", "Profile nine"});
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The item values a test file holds, by item number.
-const std::map<int, QString> kItemText = {
-    {2, "Hall panel"},
-    {3, "1"},
-    {4, "1"},
-    {5, "2"},
-    {6, "10"},
-    {7, "20"},
-    {8, "800"},
-    {9, "600"},
-    {10, "1234"},
-    {11, "1"},
-    {12, "0"},
-    {13, "1"},
-    {14, "x"},
-    {15, "1"},
-    {16, "1"},
-    {17, "1"},
-    {18, "1"},
-    {19, "0"},
-    {20, "1"},
-    {21, "1,25"},
-    {22, "de"},
-};
-
-struct VersionCase {
-    const char* tag;
-    std::vector<int> items;
-};
-
-std::vector<int> span(std::initializer_list<std::pair<int, int>> ranges)
-{
-    std::vector<int> v;
-    for (auto [a, b] : ranges)
-        for (int i = a; i <= b; ++i)
-            v.push_back(i);
-    return v;
-}
 
 class SettingsFile : public ::testing::Test {
 protected:
@@ -130,73 +41,6 @@ protected:
         SetLanguageTableSource({});
     }
 };
-
-TEST_F(SettingsFile, EveryVersionReadsItsOwnItemsAndKeepsTheRest)
-{
-    const std::vector<VersionCase> versions = {
-        {"zarvoSettingsV1l", span({{2, 22}})},
-        {"zarvoSettingsV1k", span({{4, 22}})},
-        {"zarvoSettingsV1j", span({{4, 15}, {18, 22}})},
-        {"zarvoSettingsV1i", span({{4, 14}, {18, 22}})},
-        {"zarvoSettingsV1h", span({{5, 14}, {18, 22}})},
-        {"zarvoSettingsV1g", span({{5, 13}, {18, 22}})},
-        {"zarvoSettingsV1f", span({{5, 9}, {18, 22}})},
-        {"zarvoSettingsV1e", span({{5, 9}, {19, 22}})},
-        {"zarvoSettingsV1d", span({{5, 9}, {19, 21}})},
-        {"zarvoSettingsV1c", span({{5, 9}, {19, 20}})},
-        {"zarvoSettingsV1b", span({{5, 9}})},
-        {"zarvoSettingsV1", {}},
-    };
-    int recordVersion = 0;
-    for (const auto& v : versions) {
-        SCOPED_TRACE(v.tag);
-        Items file;
-        file << QString::fromLatin1(v.tag);
-        for (int item : v.items)
-            file << kItemText.at(item);
-        file.add({"1", "2"});
-        const int r1 = recordVersion % 6 + 1, r2 = (recordVersion + 1) % 6 + 1;
-        ++recordVersion;
-        writeOldRecord(file, r1, "first");
-        writeOldRecord(file, r2, "second");
-        ASSERT_TRUE(writeFile(fn, file.zipped()));
-
-        ChangeUILanguage("en");
-        TMivo m(nullptr);
-        m.PINreqFirmwareUpdate = m.PINreqPWR = true; // every version clears these two
-        m.loadSettings(fn);
-        auto has = [&](int item) { return std::find(v.items.begin(), v.items.end(), item) != v.items.end(); };
-        EXPECT_EQ(m.DeviceName, has(2) ? QString("Hall panel") : DefaultDeviceName());
-        EXPECT_EQ(m.DeviceNameChanged, has(3));
-        EXPECT_EQ(m.introdone, has(4) ? 1 : 0);
-        EXPECT_EQ(m.WinState, has(5) ? 2 : 0);
-        EXPECT_EQ(m.WinLeft, has(6) ? 10 : -1);
-        EXPECT_EQ(m.WinTop, has(7) ? 20 : -1);
-        EXPECT_EQ(m.WinWidth, has(8) ? 800 : 400);
-        EXPECT_EQ(m.WinHeight, has(9) ? 600 : 650);
-        EXPECT_EQ(m.SetupPIN, has(10) ? QString("1234") : QString());
-        EXPECT_EQ(m.PINreqScene, has(11));
-        EXPECT_FALSE(m.PINreqScheduler);
-        EXPECT_EQ(m.PINreqAlert, has(13));
-        EXPECT_EQ(m.PINreqSimu, has(14));
-        EXPECT_EQ(m.PINreqStyle, has(15));
-        EXPECT_EQ(m.PINreqFirmwareUpdate, has(16));
-        EXPECT_EQ(m.PINreqPWR, has(17));
-        EXPECT_EQ(m.FSButtons, has(18));
-        EXPECT_FALSE(m.autosnap);
-        EXPECT_EQ(m.autohide, has(20));
-        EXPECT_FLOAT_EQ(m.GSF, has(21) ? 1.25f : 1.0f);
-        EXPECT_EQ(m.Lang, has(22) ? QString("de") : QString("en"));
-        EXPECT_EQ(CurrentLanguageCode(), has(22) ? QString("de") : QString("en"));
-        ASSERT_EQ(m.settings.size(), 2u);
-        EXPECT_EQ(m.accountnr, 1);
-        EXPECT_EQ(m.settings[0]->Accountname, "first");
-        EXPECT_EQ(m.settings[1]->Username, "u-second");
-        EXPECT_EQ(m.settings[1]->RemotePort, 2200);
-        ASSERT_EQ(m.settings[1]->profiles.size(), 1);
-        EXPECT_EQ(m.settings[1]->profiles[0].Name, "Profile nine");
-    }
-}
 
 TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
 {
@@ -264,45 +108,68 @@ TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
     EXPECT_FALSE(QFile::exists(fn + ".damaged"));
 }
 
-TEST_F(SettingsFile, CommaScaleAndEmptyPinRead)
+// The committed file, written before the file had its own reader and writer, into the fields
+// and out of them again.
+TEST_F(SettingsFile, ReadsAndWritesTheFileItAlwaysDid)
 {
-    Items file;
-    file.add({"zarvoSettingsV1g", "0", "0", "0", "400", "650", "", "0", "0", "0", "0", "0", "0", "1,25", "en",
-        "0", "0"});
-    ASSERT_TRUE(writeFile(fn, file.zipped()));
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(writeFile(fn, settingsFixture("current_dot.zcf")));
     TMivo m(nullptr);
     m.loadSettings(fn);
+    const TzarvoAppSettings expected = fixtureApp();
+    EXPECT_EQ(m.DeviceName, expected.DeviceName);
+    EXPECT_TRUE(m.DeviceNameChanged);
+    EXPECT_EQ(m.introdone, 1);
+    EXPECT_EQ(std::tuple(m.WinState, m.WinLeft, m.WinTop, m.WinWidth, m.WinHeight),
+        std::tuple(2, -5, 7, 1024, 768));
+    EXPECT_TRUE(m.SetupPIN.isEmpty()); // stored under a key this run lacks
+    const bool flags[] = {m.PINreqScene, m.PINreqScheduler, m.PINreqAlert, m.PINreqSimu, m.PINreqStyle,
+        m.PINreqFirmwareUpdate, m.PINreqPWR, m.FSButtons, m.autosnap, m.autohide};
+    const bool expectedFlags[] = {true, false, true, false, true, false, true, true, false, true};
+    EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(expectedFlags)));
     EXPECT_FLOAT_EQ(m.GSF, 1.25f);
-    EXPECT_TRUE(m.SetupPIN.isEmpty());
-    ASSERT_EQ(m.settings.size(), 1u); // 0 accounts: one new account
-    EXPECT_EQ(m.settings[0]->Accountname, "New account");
-    EXPECT_EQ(m.accountnr, 0);
-    EXPECT_EQ(m.WinWidth, 400);
-    EXPECT_FALSE(QFile::exists(fn + ".damaged"));
+    EXPECT_EQ(m.Lang, "de");
+    EXPECT_EQ(m.accountnr, 1);
+    ASSERT_EQ(m.settings.size(), 2u);
+    EXPECT_EQ(m.settings[1]->Accountname, "Cottage");
+
+    const QString again = dir.filePath("again.zcf");
+    m.saveSettings(again);
+    QLocale::setDefault(before);
+    EXPECT_EQ(readFile(again), settingsFixture("current_dot.zcf"));
 }
 
-TEST_F(SettingsFile, AScaleNoPageCanHaveReadsAsOne)
+TEST_F(SettingsFile, TheLanguageAndPageScaleChangeOnlyWhenTheFileNamesThem)
 {
     const struct {
-        const char* text;
-        float scale;
+        const char* name;
+        std::initializer_list<const char*> items;
+        const char* lang; // Lang and the user-interface language afterwards
+        double scale;
     } cases[] = {
-        {"0,5", 0.5f},
-        {"4", 4.0f},
-        {"x", 1.0f},
-        {"0", 1.0f},
-        {"-1,5", 1.0f},
-        {"1e30", 1.0f},
-        {"1e39", 1.0f},
+        {"language with a table", {"zarvoSettingsV1e", "0", "0", "0", "400", "650", "0", "0", "1,5", "de"},
+            "de", 1.5},
+        {"language without a table", {"zarvoSettingsV1e", "0", "0", "0", "400", "650", "0", "0", "1", "xx"},
+            "en", 1.0},
+        {"no language item", {"zarvoSettingsV1d", "0", "0", "0", "400", "650", "0", "0", "2"}, "en", 2.0},
+        {"no scale item", {"zarvoSettingsV1c", "0", "0", "0", "400", "650", "0", "0"}, "en", 1.0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Items file;
-        file.add({"zarvoSettingsV1g", "0", "0", "0", "400", "650", "", "0", "0", "0", "0", "0", "0", c.text,
-            "en", "0", "0"});
+        file.add(c.items);
+        file.add({"0", "0"});
         ASSERT_TRUE(writeFile(fn, file.zipped()));
+        ChangeUILanguage("en");
+        setDesignScale(3.0);
         TMivo m(nullptr);
         m.loadSettings(fn);
-        EXPECT_FLOAT_EQ(m.GSF, c.scale) << c.text;
+        EXPECT_EQ(m.Lang, c.lang);
+        EXPECT_EQ(CurrentLanguageCode(), c.lang);
+        EXPECT_FLOAT_EQ(m.GSF, float(c.scale));
+        EXPECT_DOUBLE_EQ(getDesignScale(), c.scale);
+        EXPECT_DOUBLE_EQ(designFontSize(scaledCellFont()), std::round(16.0 * c.scale));
     }
 }
 
@@ -405,36 +272,39 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
     }
 }
 
-TEST_F(SettingsFile, CredentialsThatCannotBeProtectedAreNotWrittenAway)
+TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
 {
-    TMivo a(nullptr);
-    a.loadSettings(fn);
-    a.settings[0]->Username = "user";
-    a.settings[0]->Password = "pw-home";
-    a.saveSettings(fn);
-    const QByteArray before = readFile(fn);
-    ASSERT_FALSE(before.isEmpty());
-
-    // The master key can be neither read nor stored: a folder stands where its file goes.
-    const QString key = DataProtector::KeyFilePath();
-    const QString keyAside = key + ".aside";
-    QFile::remove(keyAside);
-    ASSERT_TRUE(!QFile::exists(key) || QFile::rename(key, keyAside));
-    ASSERT_TRUE(QDir().mkpath(key));
-    DataProtector::ForgetCachedKey();
-    ASSERT_TRUE(DataProtector::Protect("x").isEmpty());
-    a.settings[0]->Accountname = "Renamed";
-    a.saveSettings(fn);
-    const QByteArray after = readFile(fn);
-    QDir(key).removeRecursively();
-    if (QFile::exists(keyAside))
-        QFile::rename(keyAside, key);
-    DataProtector::ForgetCachedKey();
-
-    EXPECT_EQ(after, before);
-    TMivo b(nullptr);
-    b.loadSettings(fn);
-    EXPECT_EQ(b.settings[0]->Password, "pw-home");
+    const struct {
+        const char* name;
+        std::function<void(TMivo&)> set;
+        std::function<void(const TMivo&)> check;
+    } cases[] = {
+        {"credentials", [](TMivo& m) { m.settings[0]->Password = "pw-home"; },
+            [](const TMivo& m) { EXPECT_EQ(m.settings[0]->Password, "pw-home"); }},
+        {"a PIN", [](TMivo& m) { m.SetupPIN = "2468"; },
+            [](const TMivo& m) { EXPECT_EQ(m.SetupPIN, "2468"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(fn);
+        TMivo a(nullptr);
+        a.loadSettings(fn);
+        c.set(a);
+        a.saveSettings(fn);
+        const QByteArray before = readFile(fn);
+        ASSERT_FALSE(before.isEmpty());
+        {
+            UnusableKey noKey;
+            ASSERT_TRUE(DataProtector::Protect("x").isEmpty());
+            a.settings[0]->Accountname = "Renamed";
+            a.saveSettings(fn);
+        }
+        EXPECT_EQ(readFile(fn), before);
+        TMivo b(nullptr);
+        b.loadSettings(fn);
+        EXPECT_EQ(b.settings[0]->Accountname, "New account");
+        c.check(b);
+    }
 }
 
 // A run whose key cannot open the PIN and the accounts reads them empty, and a save then keeps
@@ -469,25 +339,6 @@ TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
     EXPECT_EQ(c.DeviceName, "Renamed");
     EXPECT_EQ(c.SetupPIN, "4711");
     EXPECT_EQ(c.settings[0]->Password, "pw-home");
-}
-
-TEST_F(SettingsFile, APinStoredInPlainTextByEarlierVersionsIsStillRead)
-{
-    Items file;
-    file.add({"zarvoSettingsV1k", "0", "0", "0", "0", "400", "650", "4321"});
-    for (int i = 11; i <= 15; ++i)
-        file << "0";
-    file.add({"0", "0", "0", "1", "en", "0", "0"});
-    ASSERT_TRUE(writeFile(fn, file.zipped()));
-    TMivo m(nullptr);
-    m.loadSettings(fn);
-    EXPECT_EQ(m.SetupPIN, "4321");
-    m.saveSettings(fn);
-    TMivo again(nullptr);
-    again.loadSettings(fn);
-    EXPECT_EQ(again.SetupPIN, "4321");
-    EXPECT_FALSE(
-        ZlibDecompress(readFile(fn))->contains(QByteArray(reinterpret_cast<const char*>(u"4321"), 8)));
 }
 
 } // namespace
