@@ -4,12 +4,16 @@
 #include "base/languages.h"
 #include "base/log.h"
 #include "controller/mivo.h"
-#include "controller/mivointernal.h"
 #include "controller/settingscodec.h"
-#include "link/settings.h"
 #include "model/theme.h"
 
 #include <QFile>
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = kMaxSettingsFileBytes;
+
+} // namespace
 
 QString TMivo::settingsFilePath()
 {
@@ -112,7 +116,7 @@ void TMivo::saveSettings(const QString& fn)
     if (damagedSettingsFile_ == fn && QFile::exists(fn)) {
         // An unreadable file may still hold the user's accounts: it is kept, never overwritten.
         QFile old(fn);
-        const bool kept = old.open(QIODevice::ReadOnly) && old.size() <= kMaxSettingsFileBytes
+        const bool kept = old.open(QIODevice::ReadOnly) && old.size() <= kMaxFileBytes
             && WriteFileAtomic(fn + QStringLiteral(".damaged"), old.readAll(), true);
         if (!kept) {
             Log(QStringLiteral("Mivo.saveSettings: could not keep the unreadable settings file; not saved"));
