@@ -6,6 +6,8 @@
 #include "base/folders.h"
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
+#include "media/camerafullscreen.h"
+#include "media/mediacells.h"
 #include "pages/pageframework.h"
 
 #include <QApplication>
@@ -59,6 +61,9 @@ int RunProgram(int argc, char** argv)
     // The page framework and its cells, before the first page interface is built.
     InstallPageFramework();
     RegisterDeviceCells();
+    RegisterMediaCells();
+    RegisterFunctionWindow(
+        FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

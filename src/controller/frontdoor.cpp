@@ -40,6 +40,7 @@ public:
     void getProfiles(QObject*) override { }
     int demoMode() const override { return 0; }
     LinkState linkState() const override { return LinkState::Starting; }
+    bool connectionIsLocal() const override { return true; }
     float pageScale() const override { return 1.0f; }
     int accountNr() const override { return 0; }
     int accountCount() const override { return 0; }

@@ -100,6 +100,9 @@ public:
     // Non-zero while a built-in demo runs (its number).
     virtual int demoMode() const = 0;
     virtual LinkState linkState() const = 0;
+    // The connector's `local`: the last race was won by the account's local address (true
+    // before any race).
+    virtual bool connectionIsLocal() const = 0;
     // The page scale factor (GSF).
     virtual float pageScale() const = 0;
     virtual int accountNr() const = 0;

@@ -438,6 +438,11 @@ void TMivo::deleteLayout()
     retiredFrames_.clear();
 }
 
+bool TMivo::connectionIsLocal() const
+{
+    return !zarvoConnector || zarvoConnector->local;
+}
+
 LinkState TMivo::linkState() const
 {
     if (!zarvoConnector)

@@ -276,6 +276,7 @@ public:
     bool multiRequestOpen() const override { return MultiGetStarted; }
     int demoMode() const override { return demo; }
     LinkState linkState() const override;
+    bool connectionIsLocal() const override;
     float pageScale() const override { return GSF; }
     int accountNr() const override { return accountnr; }
     int accountCount() const override { return int(settings.size()); }

@@ -38,17 +38,6 @@ QByteArray asciiLine(const QString& s)
     return out;
 }
 
-QString stripQuotes(QString v)
-{
-    if (v.endsWith(QLatin1Char(',')))
-        v.chop(1);
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-        v = v.mid(1, v.size() - 2);
-    else if (v.startsWith(QLatin1Char('"')))
-        v = v.mid(1);
-    return v;
-}
-
 // One context per trust setting (system store plus the configured extra file), kept for the
 // whole run: loading the store is the slow part of a handshake.
 SSL_CTX* httpsContext(const QString& caFile)
@@ -116,43 +105,48 @@ QString ResolveRedirect(const QString& base, const QString& location)
 
 TDigestChallenge ParseDigestChallenge(const QString& line)
 {
+    // RFC 2617 auth-params after the scheme: name "=" (token | quoted-string), separated by
+    // commas with optional blanks; a quoted value keeps its blanks, commas and "=".
     TDigestChallenge c;
-    QStringList parts;
-    QString joining;
-    bool inQuote = false;
-    for (const QString& t : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (inQuote) {
-            joining += QLatin1Char(' ') + t;
-            QString probe = joining;
-            if (probe.endsWith(QLatin1Char(',')))
-                probe.chop(1);
-            if (probe.endsWith(QLatin1Char('"'))) {
-                parts << joining;
-                inQuote = false;
-            }
+    qsizetype i = line.indexOf(QLatin1String("digest"), 0, Qt::CaseInsensitive);
+    i = i < 0 ? 0 : i + 6;
+    const qsizetype n = line.size();
+    auto skipBlanks = [&] {
+        while (i < n
+            && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t') || line[i] == QLatin1Char(',')))
+            ++i;
+    };
+    for (;;) {
+        skipBlanks();
+        if (i >= n)
+            break;
+        const qsizetype nameStart = i;
+        while (i < n && line[i] != QLatin1Char('=') && line[i] != QLatin1Char(',')
+            && line[i] != QLatin1Char(' '))
+            ++i;
+        const QString name = line.mid(nameStart, i - nameStart).toLower();
+        while (i < n && line[i] == QLatin1Char(' '))
+            ++i;
+        if (i >= n || line[i] != QLatin1Char('='))
             continue;
-        }
-        const qsizetype eq = t.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            QString v = t.mid(eq + 1);
-            if (v.endsWith(QLatin1Char(',')))
-                v.chop(1);
-            if (v.startsWith(QLatin1Char('"')) && !(v.size() >= 2 && v.endsWith(QLatin1Char('"')))) {
-                joining = t;
-                inQuote = true;
-                continue;
+        ++i;
+        while (i < n && line[i] == QLatin1Char(' '))
+            ++i;
+        QString value;
+        if (i < n && line[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n && line[i] != QLatin1Char('"')) {
+                if (line[i] == QLatin1Char('\\') && i + 1 < n)
+                    ++i;
+                value += line[i++];
             }
+            ++i;
+        } else {
+            const qsizetype v = i;
+            while (i < n && line[i] != QLatin1Char(',') && line[i] != QLatin1Char(' '))
+                ++i;
+            value = line.mid(v, i - v);
         }
-        parts << t;
-    }
-    if (inQuote)
-        parts << joining;
-    for (const QString& p : parts) {
-        const qsizetype eq = p.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString name = p.left(eq).trimmed().toLower();
-        const QString value = stripQuotes(p.mid(eq + 1));
         if (name == QLatin1String("realm")) {
             c.realm = value;
         } else if (name == QLatin1String("qop")) {

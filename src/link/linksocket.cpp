@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -331,6 +332,14 @@ bool TLinkSocket::fillFromSocket(qsizetype maxBytes)
         break;
     }
     return got > 0;
+}
+
+qsizetype TLinkSocket::pendingBytes() const
+{
+    int waiting = 0;
+    if (fd_ >= 0 && !ssl_ && ::ioctl(fd_, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return rbuf_.size() + waiting;
 }
 
 bool TLinkSocket::readAvailable(QByteArray& out, qsizetype maxBytes)

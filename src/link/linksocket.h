@@ -49,6 +49,9 @@ public:
     // connection or a line longer than maxLen. timedOut tells a time-out apart.
     bool readLine(QByteArray& line, int timeoutMs, int maxLen = 65536, bool* timedOut = nullptr);
 
+    // Bytes that have arrived and are not read yet: buffered here and waiting in the socket.
+    qsizetype pendingBytes() const;
+
     // Owner thread: closes the connection (TLS close notify when possible).
     void close();
 

@@ -106,9 +106,12 @@ RelayHelloResult RunRelayHello(
                 return r;
             return broken(QStringLiteral("the relay did not answer"));
         }
+        r.answer = a;
         if (a == "WA") {
-            if (r.waits >= kMaxWaits)
+            if (r.waits >= kMaxWaits) {
+                r.gaveUp = true;
                 return r;
+            }
             ++r.waits;
             QByteArray skip;
             if (!(form == RelayHelloForm::Controller ? read(2, skip) : answer(skip))) {
@@ -133,6 +136,7 @@ RelayHelloResult RunRelayHello(
                     return r;
                 return broken(QStringLiteral("the relay did not send its error number"));
             }
+            r.answer += digits;
             bool ok = false;
             const int nr = digits.trimmed().toInt(&ok);
             if (!ok)

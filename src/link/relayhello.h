@@ -26,6 +26,10 @@ struct RelayHelloResult {
     int errorNr = 0;
     bool stopped = false;
     int waits = 0;
+    // The wait limit ran out before the relay said anything else.
+    bool gaveUp = false;
+    // The relay's last answer ("OK", "WA", "#", "EC" with its digits, ...), for the log.
+    QByteArray answer;
     // The log line for a broken exchange; empty when there is none.
     QString logLine;
 };

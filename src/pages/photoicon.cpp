@@ -18,11 +18,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 std::function<IzarvoPhotoView*(const TPhotoViewRequest&, QWidget*)> MakePhotoViewHook;
 std::function<IzarvoFullScreenPlayer*(const TFullScreenPlayerRequest&, QWidget*)> MakeFullScreenPlayerHook;
 
 std::function<QImage(const QString&)> PhotoPictureSource;
+
+void RegisterPhotoViewMaker(TPhotoViewKind kind, TPhotoViewMaker maker)
+{
+    static std::map<TPhotoViewKind, TPhotoViewMaker> makers;
+    makers[kind] = std::move(maker);
+    MakePhotoViewHook = [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+        const auto it = makers.find(r.kind);
+        return it != makers.end() && it->second ? it->second(r, parent) : nullptr;
+    };
+}
 
 namespace {
 

@@ -43,6 +43,10 @@ struct TPhotoViewRequest {
 };
 // Makes the view as a child of parent; none when the kind is not offered.
 extern std::function<IzarvoPhotoView*(const TPhotoViewRequest& request, QWidget* parent)> MakePhotoViewHook;
+// Each media module registers the kinds it makes; the first registration binds
+// MakePhotoViewHook to ask them by kind.
+using TPhotoViewMaker = std::function<IzarvoPhotoView*(const TPhotoViewRequest& request, QWidget* parent)>;
+void RegisterPhotoViewMaker(TPhotoViewKind kind, TPhotoViewMaker maker);
 
 // The full-screen player a photo page opens.
 class IzarvoFullScreenPlayer {

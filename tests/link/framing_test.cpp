@@ -403,6 +403,29 @@ TEST(DigestAuth, ChallengesThatGetNoLine)
     }
 }
 
+// Cameras write their challenges in every way RFC 2617 allows.
+TEST(DigestAuth, ChallengeParameterForms)
+{
+    struct Case {
+        const char* line;
+        const char* realm;
+        const char* nonce;
+        const char* qop;
+    };
+    const Case cases[] = {
+        {"WWW-Authenticate: Digest realm=\"r\",nonce=\"n\",qop=\"auth\"", "r", "n", "auth"},
+        {"Digest realm = \"a, b=c\" , nonce=n1 ,qop=auth", "a, b=c", "n1", "auth"},
+        {"digest REALM=\"say \\\"hi\\\"\", Nonce=\"x\"", "say \"hi\"", "x", ""},
+        {"Digest nonce=\"unterminated", "", "unterminated", ""},
+    };
+    for (const Case& k : cases) {
+        const TDigestChallenge c = ParseDigestChallenge(QString::fromLatin1(k.line));
+        EXPECT_EQ(c.realm, QString::fromLatin1(k.realm)) << k.line;
+        EXPECT_EQ(c.nonce, QString::fromLatin1(k.nonce)) << k.line;
+        EXPECT_EQ(c.qop, QString::fromLatin1(k.qop)) << k.line;
+    }
+}
+
 TEST(DigestAuth, WithoutQopAndWithBlanksInTheRealm)
 {
     const TDigestChallenge c = ParseDigestChallenge(

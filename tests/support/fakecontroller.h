@@ -43,6 +43,7 @@ public:
     // What the controller answers.
     int demo = 0;
     LinkState link = LinkState::Connected;
+    bool local = true;
     float scale = 1.0f;
     int accountnr = 0;
     int accounts = 1;
@@ -161,6 +162,7 @@ public:
     void getProfiles(QObject*) override { calls << QStringLiteral("getProfiles"); }
     int demoMode() const override { return demo; }
     LinkState linkState() const override { return link; }
+    bool connectionIsLocal() const override { return local; }
     float pageScale() const override { return scale; }
     int accountNr() const override { return accountnr; }
     int accountCount() const override { return accounts; }

@@ -1,0 +1,178 @@
+#include "media/camerafullscreen.h"
+
+#include "base/modulestate.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+TCameraFullScreenForm* theForm = nullptr;
+
+// A 50 x 50 rounded square with a cross: ends the full screen.
+class TFullScreenCloseButton : public QWidget {
+public:
+    explicit TFullScreenCloseButton(QWidget* parent)
+        : QWidget(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Close"));
+        resize(50, 50);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
+        p.setBrush(QColor(40, 40, 40, 200));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        const QRectF c = QRectF(rect()).adjusted(12, 12, -12, -12);
+        p.drawLine(c.topLeft(), c.bottomRight());
+        p.drawLine(c.topRight(), c.bottomLeft());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()))
+            TCameraFullScreenForm::exitFullScreen();
+    }
+};
+
+} // namespace
+
+TCameraFullScreenForm* CameraFullScreenForm()
+{
+    return theForm;
+}
+
+TCameraFullScreenForm::TCameraFullScreenForm()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("camera full screen"));
+    setWindowTitle(QStringLiteral("Camera"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(640, 503);
+    Rectangle1 = new TFullScreenCloseButton(this);
+    Rectangle1->move(width() - 64, 24);
+    theForm = this;
+    wasFullScreen_ = false;
+}
+
+TCameraFullScreenForm::~TCameraFullScreenForm()
+{
+    // A panel still shown goes back where it came from before the window goes.
+    exitFullScreen();
+    if (theForm == this)
+        theForm = nullptr;
+}
+
+void TCameraFullScreenForm::exitFullScreen()
+{
+    if (fullScreenOwner && fullScreenExitProc) {
+        // The procedure clears itself: call a copy.
+        const std::function<void()> exit = fullScreenExitProc;
+        exit();
+    }
+}
+
+QWidget* TCameraFullScreenForm::enter(
+    QObject* owner, std::function<void()> exitProc, std::function<void()> relayout)
+{
+    if (owner_ && owner_ != owner)
+        exitFullScreen();
+    owner_ = owner;
+    relayout_ = std::move(relayout);
+    fullScreenOwner = owner;
+    fullScreenExitProc = std::move(exitProc);
+    disconnect(destroyedWatch_);
+    // A panel freed while shown must not leave the shared references pointing at it.
+    destroyedWatch_ = connect(owner, &QObject::destroyed, this, [this](QObject* o) { ownerDestroyed(o); });
+    // The screen the panel is on.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (const auto* w = qobject_cast<const QWidget*>(owner))
+        screen = w->screen();
+    if (screen)
+        setGeometry(screen->geometry());
+    showFullScreen();
+    raise();
+    activateWindow();
+    return this;
+}
+
+void TCameraFullScreenForm::leave(QObject* owner)
+{
+    if (owner != owner_)
+        return;
+    disconnect(destroyedWatch_);
+    owner_ = nullptr;
+    relayout_ = nullptr;
+    fullScreenOwner = nullptr;
+    fullScreenExitProc = nullptr;
+    wasFullScreen_ = false;
+    hide();
+}
+
+void TCameraFullScreenForm::ownerDestroyed(QObject* o)
+{
+    if (o != fullScreenOwner)
+        return;
+    owner_ = nullptr;
+    relayout_ = nullptr;
+    fullScreenOwner = nullptr;
+    fullScreenExitProc = nullptr;
+    wasFullScreen_ = false;
+    hide();
+}
+
+void TCameraFullScreenForm::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        exitFullScreen();
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void TCameraFullScreenForm::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Rectangle1->move(width() - 64, 24);
+    if (relayout_)
+        relayout_();
+    Rectangle1->raise();
+}
+
+void TCameraFullScreenForm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    const bool full = windowState() & Qt::WindowFullScreen;
+    // The system took the window out of full screen (a key of the window manager).
+    if (wasFullScreen_ && !full && owner_)
+        exitFullScreen();
+    wasFullScreen_ = full;
+}
+
+void TCameraFullScreenForm::closeEvent(QCloseEvent* e)
+{
+    if (owner_) {
+        e->ignore();
+        exitFullScreen();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void TCameraFullScreenForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    Rectangle1->raise();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The one full-screen window of the program, shared by camera frames and chart views. A panel
+// enters it with its exit procedure and a relayout call, moves its widgets into the window's
+// content and lays them out on every relayout; whoever must end a full screen from outside
+// calls fullScreenExitProc (base/modulestate.h). Escape, the close button, closing the window
+// and leaving the system's full-screen state all end it.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class TCameraFullScreenForm : public QWidget {
+    Q_OBJECT
+public:
+    TCameraFullScreenForm();
+    ~TCameraFullScreenForm() override;
+
+    // Shows the window for owner, which becomes fullScreenOwner with exitProc as
+    // fullScreenExitProc; a panel shown before leaves first. Returns the widget to put the
+    // panel's content in (the window itself). relayout runs on every resize while shown.
+    QWidget* enter(QObject* owner, std::function<void()> exitProc, std::function<void()> relayout);
+    // Hides the window when owner is the one shown; clears the shared references.
+    void leave(QObject* owner);
+    QObject* owner() const { return owner_; }
+
+    // The close button (the form's Rectangle1).
+    QWidget* closeButton() const { return Rectangle1; }
+
+    // Calls fullScreenExitProc when one is set (close button, Escape, leaving full screen).
+    static void exitFullScreen();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void ownerDestroyed(QObject* o);
+
+    QWidget* Rectangle1 = nullptr;
+    QPointer<QObject> owner_;
+    std::function<void()> relayout_;
+    bool wasFullScreen_ = false;
+    QMetaObject::Connection destroyedWatch_;
+};
+
+// The program's full-screen window; none before it is created or after it is freed.
+TCameraFullScreenForm* CameraFullScreenForm();

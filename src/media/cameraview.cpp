@@ -1,0 +1,986 @@
+#include "media/cameraview.h"
+
+#include "base/clock.h"
+#include "base/dialoghooks.h"
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "controller/frontdoor.h"
+#include "link/httpcall.h"
+#include "link/httpengine.h"
+#include "link/settings.h"
+#include "media/democlip.h"
+#include "media/mjpegdecoder.h"
+#include "media/rtspplayer.h"
+#include "model/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QSlider>
+
+#include <cmath>
+
+// --- rules ---
+
+TCameraRoute CameraBaseURL(const TCameraRouteIn& in)
+{
+    TCameraRoute r;
+    const bool hasUrl = !in.url.isEmpty(), hasEx = !in.urlex.isEmpty();
+    if (hasUrl && hasEx) {
+        if (in.connectionLocal) {
+            r.base = in.url;
+            return r;
+        }
+        // From outside, the relay reaches the camera's local address.
+        r.useZCS = in.accountUseZCS && !in.EnaZCS && !in.neverZCS;
+        r.base = r.useZCS ? in.url : in.urlex;
+        return r;
+    }
+    r.base = hasUrl ? in.url : in.urlex;
+    return r;
+}
+
+QString CameraRTSPURL(const QString& rtsp, const QString& rtspex, bool connectionLocal)
+{
+    if (!rtspex.isEmpty() && (rtsp.isEmpty() || !connectionLocal))
+        return rtspex;
+    return rtsp;
+}
+
+namespace {
+
+QString groupThousands(const QString& fixed)
+{
+    const bool neg = fixed.startsWith(QLatin1Char('-'));
+    QString digits = neg ? fixed.mid(1) : fixed;
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString intPart = dot < 0 ? digits : digits.left(dot);
+    const QString rest = dot < 0 ? QString() : digits.mid(dot);
+    for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
+        intPart.insert(i, QLatin1Char(','));
+    return (neg ? QStringLiteral("-") : QString()) + intPart + rest;
+}
+
+// Scientific form with an exponent of at least three digits: "1.00E+001".
+QString scientific(double v, int digits)
+{
+    QString s = QString::number(v, 'E', std::max(0, digits - 1));
+    const qsizetype e = s.indexOf(QLatin1Char('E'));
+    if (e < 0)
+        return s;
+    QString exp = s.mid(e + 2);
+    while (exp.size() < 3)
+        exp.prepend(QLatin1Char('0'));
+    return s.left(e + 2) + exp;
+}
+
+constexpr int kMaxFormatWidth = 64;
+
+} // namespace
+
+std::optional<QString> FormatPTZTemplate(const QString& tmpl, const std::array<double, 3>& values, int count)
+{
+    QString out;
+    int next = 0;
+    const qsizetype n = tmpl.size();
+    auto readNumber = [&](qsizetype& i, int& value) {
+        const qsizetype start = i;
+        value = 0;
+        while (i < n && tmpl[i].isDigit() && i - start < 4)
+            value = value * 10 + tmpl[i++].digitValue();
+        return i > start;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = tmpl[i];
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (++i >= n)
+            return std::nullopt;
+        if (tmpl[i] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        int index = next;
+        int number = 0;
+        qsizetype save = i;
+        if (readNumber(i, number) && i < n && tmpl[i] == QLatin1Char(':')) {
+            index = number;
+            ++i;
+        } else {
+            i = save;
+        }
+        bool left = false;
+        if (i < n && tmpl[i] == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        int width = 0;
+        readNumber(i, width);
+        int precision = -1;
+        if (i < n && tmpl[i] == QLatin1Char('.')) {
+            ++i;
+            if (!readNumber(i, precision))
+                return std::nullopt;
+        }
+        if (i >= n || width > kMaxFormatWidth || precision > kMaxFormatWidth || index >= count || index >= 3)
+            return std::nullopt;
+        const double v = values[size_t(index)];
+        QString text;
+        switch (tmpl[i].toLower().unicode()) {
+        case 'f':
+            text = QString::number(v, 'f', precision < 0 ? 2 : precision);
+            break;
+        case 'n':
+            text = groupThousands(QString::number(v, 'f', precision < 0 ? 2 : precision));
+            break;
+        case 'e':
+            text = scientific(v, precision < 0 ? 15 : std::max(1, precision));
+            break;
+        case 'g':
+            text = QString::number(v, 'G', precision < 0 ? 15 : std::max(1, precision));
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (text.size() < width)
+            text = left ? text.leftJustified(width) : text.rightJustified(width);
+        out += text;
+        next = index + 1;
+    }
+    return out;
+}
+
+std::optional<QPoint> CenterClickPoint(QPointF clickInView, const QRectF& picture, QSize bitmap)
+{
+    if (picture.width() < 1 || picture.height() < 1 || bitmap.isEmpty())
+        return std::nullopt;
+    const double px = std::round(clickInView.x() - picture.x());
+    const double py = std::round(clickInView.y() - picture.y());
+    if (px < 0 || py < 0 || px > picture.width() || py > picture.height())
+        return std::nullopt;
+    return QPoint(int(std::lround(px * bitmap.width() / picture.width())),
+        int(std::lround(py * bitmap.height() / picture.height())));
+}
+
+QString CenterPathFor(const QString& tmpl, QPoint p)
+{
+    QString s = tmpl;
+    s.replace(QLatin1String("[x]"), QString::number(p.x()));
+    s.replace(QLatin1String("[y]"), QString::number(p.y()));
+    return s;
+}
+
+namespace {
+
+// The value of a maker's status line: what follows the key and the one character after it.
+std::optional<double> statusLineValue(const QList<QStringView>& lines, const QString& key)
+{
+    for (QStringView l : lines) {
+        const qsizetype at = l.indexOf(key);
+        if (at >= 0)
+            return ParseFloatDef(l.mid(at + key.size() + 1).toString(), 0);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> tagValue(const QList<QStringView>& lines, const QString& tag)
+{
+    bool inside = false;
+    for (QStringView l : lines) {
+        if (l.contains(QLatin1String("<AbsoluteHigh>")))
+            inside = true;
+        if (inside) {
+            const qsizetype at = l.indexOf(tag);
+            if (at >= 0) {
+                QStringView rest = l.mid(at + tag.size());
+                const qsizetype lt = rest.indexOf(QLatin1Char('<'));
+                return ParseFloatDef((lt < 0 ? rest : rest.left(lt)).toString(), 0);
+            }
+        }
+        if (l.contains(QLatin1String("</AbsoluteHigh>")))
+            inside = false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TPTZPosition ParsePTZPosition(const QString& body, const TPTZReadRules& rules)
+{
+    TPTZPosition r;
+    auto keyLines = [&] {
+        for (const char* key : {"pan", "tilt", "zoom"}) {
+            bool found = false;
+            const QString v = GetDelimitedValue(
+                body, QString::fromLatin1(key), QLatin1Char('='), QLatin1Char('\n'), &found);
+            if (!found)
+                continue;
+            const double d = ParseFloatDef(v.trimmed(), 0);
+            if (key[0] == 'p')
+                r.pan = d;
+            else if (key[0] == 't')
+                r.tilt = d;
+            else
+                r.zoom = d;
+        }
+        r.read = r.pan || r.tilt || r.zoom;
+        r.form = r.read ? 1 : 0;
+        return r;
+    };
+    bool hasPan = false;
+    GetDelimitedValue(body, QStringLiteral("pan"), QLatin1Char('='), QLatin1Char('\n'), &hasPan);
+    if (hasPan)
+        return keyLines();
+    const QList<QStringView> lines = QStringView(body).split(QLatin1Char('\n'));
+    if (body.contains(QLatin1String("status.AbsPosition[0]"))) {
+        r.form = 2;
+        if (auto v = statusLineValue(lines, QStringLiteral("status.AbsPosition[0]")))
+            r.pan = *v / 100;
+        if (auto v = statusLineValue(lines, QStringLiteral("status.AbsPosition[1]")))
+            r.tilt = *v / 100;
+        if (auto v = statusLineValue(lines, QStringLiteral("status.AbsPosition[2]")))
+            r.zoom = *v / 10;
+    } else if (body.contains(QLatin1String("status.Postion[0]"))) {
+        r.form = 3;
+        if (auto v = statusLineValue(lines, QStringLiteral("status.Postion[0]")))
+            r.pan = *v;
+        if (auto v = statusLineValue(lines, QStringLiteral("status.Postion[1]")))
+            r.tilt = *v;
+        if (auto v = statusLineValue(lines, QStringLiteral("status.Postion[2]")))
+            r.zoom = (*v / 32 - 1) * 43;
+    } else if (body.contains(QLatin1String("<AbsoluteHigh>"))) {
+        r.form = 4;
+        r.pan = tagValue(lines, QStringLiteral("<azimuth>"));
+        r.tilt = tagValue(lines, QStringLiteral("<elevation>"));
+        r.zoom = tagValue(lines, QStringLiteral("<absoluteZoom>"));
+    } else {
+        return keyLines();
+    }
+    if (r.tilt && rules.tiltInv)
+        r.tilt = rules.maxtilt - *r.tilt + rules.mintilt;
+    if (r.zoom)
+        r.zoom = std::clamp(
+            *r.zoom, std::min(rules.minzoom, rules.maxzoom), std::max(rules.minzoom, rules.maxzoom));
+    r.read = true;
+    return r;
+}
+
+QRectF CameraPictureRect(QSizeF view, QSize csize)
+{
+    const double cw = std::max(1, csize.width()), ch = std::max(1, csize.height());
+    const double sx = view.width() / cw, sy = view.height() / ch;
+    if (sx <= sy) {
+        const double h = ch * sx;
+        return QRectF(0, (view.height() - h) / 2, view.width(), h);
+    }
+    const double w = cw * sy;
+    return QRectF((view.width() - w) / 2, 0, w, view.height());
+}
+
+QSize ParseCameraSize(const QString& text, QSize previous)
+{
+    const qsizetype x = text.indexOf(QLatin1Char('x'));
+    if (x < 0)
+        return previous;
+    return QSize(SafeStrToInt(text.left(x), 320), SafeStrToInt(text.mid(x + 1), 240));
+}
+
+TCameraSliderGeometry CameraSliderGeometry(bool designOne, QSize view)
+{
+    const int w = view.width(), h = view.height();
+    TCameraSliderGeometry g;
+    if (designOne) {
+        // The thumbs are touch targets.
+        const int t = 44;
+        g.zoom = QRect(75, 20, std::max(0, w - 150), t);
+        g.tilt = QRect(w - 45, 50, t, std::max(0, h - 100));
+        g.pan = QRect(75, h - 75, std::max(0, w - 150), t);
+    } else {
+        const int t = 20;
+        g.zoom = QRect(5, 2, std::max(0, w - 15), t);
+        g.tilt = QRect(w - 20, 20, t, std::max(0, h - 40));
+        g.pan = QRect(5, h - 20, std::max(0, w - 15), t);
+    }
+    return g;
+}
+
+// --- the view ---
+
+namespace {
+
+constexpr double kSliderScale = 100; // slider steps per unit
+constexpr int kHideAfterMs = 4000;
+
+// The select icon: a picture that takes taps.
+class TCameraSelectIcon : public QWidget {
+public:
+    explicit TCameraSelectIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setPicture(const QString& name)
+    {
+        picture_ = TLocalImages::getResourceImage(name);
+        update();
+    }
+    std::function<void()> onClick;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 110));
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        if (!picture_.isNull())
+            p.drawImage(QRectF(rect()).adjusted(3, 3, -3, -3), picture_);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()) && onClick)
+            onClick();
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { }
+
+private:
+    QImage picture_;
+};
+
+QString sliderStyle(bool designOne)
+{
+    const int thumb = designOne ? 28 : 16;
+    return QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,150); border-radius: 2px; }"
+        "QSlider::groove:vertical { width: 4px; background: rgba(255,255,255,150); border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: white; border: 1px solid #555; width: %1px; height: %1px;"
+        " margin: -%2px 0; border-radius: %3px; }"
+        "QSlider::handle:vertical { background: white; border: 1px solid #555; width: %1px; height: %1px;"
+        " margin: 0 -%2px; border-radius: %3px; }")
+        .arg(thumb)
+        .arg(thumb / 2 - 2)
+        .arg(thumb / 2);
+}
+
+bool designOneLook()
+{
+    return getDesignType() == 1;
+}
+
+} // namespace
+
+TCameraView::TCameraView(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setObjectName(QStringLiteral("panelstylenb"));
+    makeDecoder();
+
+    const bool d1 = designOneLook();
+    const QString style = sliderStyle(d1);
+    const QString name = d1 ? QStringLiteral("trackbarstyleD01CamC0%1")
+                                  .arg(getColorScheme() >= 1 && getColorScheme() <= 6 ? getColorScheme() : 1)
+                            : QStringLiteral("trackbarstyleS");
+    auto slider = [&](Qt::Orientation o, void (TCameraView::*changed)()) {
+        auto* s = new QSlider(o, this);
+        s->setObjectName(name);
+        s->setStyleSheet(style);
+        s->setTracking(false);
+        s->hide();
+        connect(s, &QSlider::valueChanged, this, [this, changed] {
+            if (!updatingslider)
+                (this->*changed)();
+        });
+        connect(s, &QSlider::sliderPressed, this, [this] { lastactive = Clock().elapsedMs(); });
+        return s;
+    };
+    Fzooms = slider(Qt::Horizontal, &TCameraView::onZoomChange);
+    Ftilts = slider(Qt::Vertical, &TCameraView::onTiltChange);
+    Fpans = slider(Qt::Horizontal, &TCameraView::onPanChange);
+    auto* icon = new TCameraSelectIcon(this);
+    icon->setPicture(QStringLiteral("camfull"));
+    icon->setGeometry(5, 25, 30, 30);
+    icon->onClick = [this] { SelectCam(); };
+    icon->hide();
+    SelectCamI = icon;
+
+    rTimer = new TzTimer(this);
+    rTimer->setInterval(int(Frefreshtime * 1000));
+    connect(rTimer, &TzTimer::timeout, this, [this] { onRefreshTimer(); });
+    rTimer->start();
+    hidetimer = new TzTimer(this);
+    hidetimer->setInterval(100);
+    connect(hidetimer, &TzTimer::timeout, this, [this] { onHideTimer(); });
+    clickTimer_ = new TzTimer(this);
+    clickTimer_->setSingleShot(true);
+    connect(clickTimer_, &TzTimer::timeout, this, [this] { MouseClick(); });
+    applySliderRanges();
+}
+
+TCameraView::~TCameraView()
+{
+    // Replies of camera commands still under way are dropped with their calls.
+    Controller().RemoveAllSenders(this);
+}
+
+void TCameraView::makeDecoder()
+{
+    decoder_ = new TMJPEGDecoder(this);
+    decoder_->SetAuth(FUsername, FPassword);
+    decoder_->OnFrame = [this](TMJPEGDecoder*, const QImage& f) { onFrame(f); };
+    decoder_->OnFailed = [this](TMJPEGDecoder*, int code, const QString&) { onFailed(code); };
+}
+
+void TCameraView::setRTSPurl(const QString& v)
+{
+    FRTSPURL = v;
+    isRTSP = true;
+}
+
+void TCameraView::setRTSPurlex(const QString& v)
+{
+    FRTSPURLex = v;
+    isRTSP = true;
+}
+
+void TCameraView::setUsername(const QString& v)
+{
+    FUsername = v;
+    decoder_->SetAuth(FUsername, FPassword);
+}
+
+void TCameraView::setPassword(const QString& v)
+{
+    FPassword = v;
+    decoder_->SetAuth(FUsername, FPassword);
+}
+
+void TCameraView::setCsize(const QString& v)
+{
+    const QSize s = ParseCameraSize(v, QSize(Fcsizex, Fcsizey));
+    Fcsizex = s.width();
+    Fcsizey = s.height();
+    doLayout();
+}
+
+void TCameraView::setRefreshtime(double seconds)
+{
+    // A period of 0 would call Connect without pause.
+    Frefreshtime = std::clamp(std::isnan(seconds) ? 3.0 : seconds, 1.0, 86400.0);
+    rTimer->setInterval(int(std::lround(Frefreshtime * 1000)));
+}
+
+double TCameraView::sliderValue(const QSlider* s) const
+{
+    return s->value() / kSliderScale;
+}
+
+void TCameraView::setSlider(QSlider* s, double v)
+{
+    updatingslider = true;
+    s->setValue(int(std::lround(v * kSliderScale)));
+    updatingslider = false;
+}
+
+void TCameraView::applySliderRanges()
+{
+    updatingslider = true;
+    auto range = [](QSlider* s, double a, double b) {
+        s->setRange(
+            int(std::lround(std::min(a, b) * kSliderScale)), int(std::lround(std::max(a, b) * kSliderScale)));
+    };
+    range(Fpans, minpan, maxpan);
+    range(Ftilts, mintilt, maxtilt);
+    range(Fzooms, minzoom, maxzoom);
+    updatingslider = false;
+    setSlider(Fpans, Fpan);
+    setSlider(Ftilts, maxtilt - Ftilt + mintilt);
+    setSlider(Fzooms, Fzoom);
+}
+
+void TCameraView::setPan(double v)
+{
+    Fpan = v;
+    setSlider(Fpans, v);
+}
+
+void TCameraView::setTilt(double v)
+{
+    Ftilt = v;
+    setSlider(Ftilts, maxtilt - v + mintilt);
+}
+
+void TCameraView::setZoom(double v)
+{
+    Fzoom = v;
+    setSlider(Fzooms, v);
+}
+
+TCameraRoute TCameraView::route() const
+{
+    TCameraRouteIn in;
+    in.url = FURL;
+    in.urlex = FURLex;
+    in.connectionLocal = Controller().connectionIsLocal();
+    const TzarvoSettings* account = Controller().currentAccount();
+    in.accountUseZCS = account && account->useZCS;
+    in.EnaZCS = EnaZCS;
+    in.neverZCS = neverZCS;
+    return CameraBaseURL(in);
+}
+
+bool TCameraView::demoRunning() const
+{
+    return demo_ && demo_->playing();
+}
+
+void TCameraView::startDemo()
+{
+    if (!demo_) {
+        demo_ = new TCameraDemoClip(demonr, QSize(Fcsizex, Fcsizey), this);
+        demo_->onFrame = [this](const QImage& f) { onFrame(f); };
+    }
+    if (isVisible() || !parentWidget())
+        demo_->play();
+}
+
+void TCameraView::Connect()
+{
+    if (firstConnect) {
+        applySliderRanges();
+        if (demonr >= 0) {
+            // A demo view never contacts a camera.
+            startDemo();
+            firstConnect = false;
+            return;
+        }
+        if (!Finfopath.isEmpty())
+            positionRequest();
+        firstConnect = false;
+    }
+    if (!rTimer->isActive())
+        rTimer->start();
+    if (demonr >= 0) {
+        if (demo_ && !demo_->playing() && isVisible())
+            demo_->play();
+        return;
+    }
+    if (!isRTSP) {
+        const TCameraRoute r = route();
+        decoder_->Connect(r.base + FimagePath, r.useZCS);
+        return;
+    }
+    if (player_ || Clock().elapsedMs() < rtspRetryAt_)
+        return;
+    player_ = new TRtspPlayer(this);
+    player_->onFrame = [this](const QImage& f) {
+        rtspRetryMs_ = 0;
+        onFrame(f);
+    };
+    player_->onFailed = [this](const QString& why) {
+        Log(QStringLiteral("RTSP stream failed. (%1)").arg(why));
+        player_->deleteLater();
+        player_ = nullptr;
+        rtspRetryMs_ = rtspRetryMs_ == 0 ? MJPEGLimits().firstRetryMs
+                                         : std::min(rtspRetryMs_ * 2, MJPEGLimits().maxRetryMs);
+        rtspRetryAt_ = Clock().elapsedMs() + rtspRetryMs_;
+    };
+    TRtspPlayer::Options o;
+    o.tcp = rtsptcp;
+    player_->play(CameraRTSPURL(FRTSPURL, FRTSPURLex, Controller().connectionIsLocal()), o);
+}
+
+void TCameraView::Disconnect()
+{
+    if (player_) {
+        player_->stop();
+        player_->deleteLater();
+        player_ = nullptr;
+    }
+    rTimer->stop();
+    if (!demoRunning())
+        decoder_->Disconnect();
+}
+
+void TCameraView::didShow()
+{
+    Connect();
+}
+
+void TCameraView::willHide()
+{
+    if (demo_)
+        demo_->pause();
+    if (player_) {
+        player_->stop();
+        player_->deleteLater();
+        player_ = nullptr;
+    }
+    rTimer->stop();
+}
+
+void TCameraView::pauseDemoVideo()
+{
+    if (demo_)
+        demo_->pause();
+}
+
+void TCameraView::showDemoVideo()
+{
+    if (demo_)
+        demo_->play();
+}
+
+void TCameraView::onRefreshTimer()
+{
+    if (demonr >= 0)
+        return; // the demo clip loops by itself
+    Connect();
+}
+
+void TCameraView::onFrame(const QImage& frame)
+{
+    image_ = frame;
+    warned_.clear();
+    update(pictureRect_.toAlignedRect());
+}
+
+void TCameraView::onFailed(int code)
+{
+    auto warn = [this, code](const QString& text) {
+        if (warning && !warned_.contains(code)) {
+            warned_ << code;
+            ShowWarning(text);
+        }
+    };
+    switch (code) {
+    case kMJPEGAuthFailed:
+        Log(QStringLiteral("Camera stream: Authentication failed"));
+        warn(QStringLiteral("Username or password of the camera are not valid."));
+        break;
+    case kMJPEGRelayRefused: {
+        // The relay does not reach this camera: from now on its external address, directly.
+        EnaZCS = true;
+        firstConnect = true;
+        Disconnect();
+        QPointer<TCameraView> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->decoder_->deleteLater();
+                self->makeDecoder();
+                self->Connect();
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    case kMJPEGRelayFailed:
+        Log(QStringLiteral("Camera stream: ZCS connect failed"));
+        warn(LocalizedString(QStringLiteral("connectZCSStreamInitError")));
+        break;
+    case kMJPEGRelayHashFailed:
+        Log(QStringLiteral("Camera stream: ZCS hash failed"));
+        warn(LocalizedString(QStringLiteral("connectZCSStreamInitError")));
+        break;
+    default:
+        break;
+    }
+}
+
+void TCameraView::sendCommand(const QString& path, const QString& body, const QString& method)
+{
+    const TCameraRoute r = route();
+    auto* call = new THTTPcall(this);
+    call->SetAuth(FUsername, FPassword);
+    call->post = body;
+    QPointer<TCameraView> self(this);
+    call->OnFinished = [self](THTTPcall* c, int status, int, bool bodyText, const QString& text) {
+        c->deleteLater();
+        if (self)
+            self->onFinishedCommand(status, bodyText, text);
+    };
+    call->Connect(r.base + path, r.useZCS, method);
+}
+
+void TCameraView::positionRequest()
+{
+    sendCommand(Finfopath, QString(), QString());
+}
+
+void TCameraView::onFinishedCommand(int status, bool bodyText, const QString& body)
+{
+    if (status != 1)
+        return; // only answered calls count
+    bool keyForm = false;
+    if (bodyText && !ptzdone) {
+        TPTZReadRules rules;
+        rules.mintilt = mintilt;
+        rules.maxtilt = maxtilt;
+        rules.minzoom = minzoom;
+        rules.maxzoom = maxzoom;
+        rules.tiltInv = tiltInv;
+        const TPTZPosition pos = ParsePTZPosition(body, rules);
+        keyForm = pos.form == 1;
+        if (pos.read) {
+            if (pos.pan)
+                setPan(*pos.pan);
+            if (pos.tilt)
+                setTilt(*pos.tilt);
+            if (pos.zoom)
+                setZoom(*pos.zoom);
+            ptzdone = true;
+        }
+    }
+    if (Finfopath.isEmpty() || keyForm)
+        return;
+    if (ptzdone) {
+        // The position is known: no more polling.
+        if (infoTimer)
+            infoTimer->stop();
+        return;
+    }
+    if (!infoTimer) {
+        infoTimer = new TzTimer(this);
+        connect(infoTimer, &TzTimer::timeout, this, [this] { onInfoTimer(); });
+    }
+    infoTimer->setInterval(3000);
+    infoTImerNR = 0;
+    infoTimer->start();
+}
+
+void TCameraView::onInfoTimer()
+{
+    if (demonr >= 0) {
+        doLayout();
+        infoTimer->stop();
+        return;
+    }
+    positionRequest();
+    if (++infoTImerNR >= 4)
+        infoTimer->stop();
+}
+
+void TCameraView::sendPTZ(int changed)
+{
+    lastactive = Clock().elapsedMs();
+    static const QRegularExpression methodRule(QStringLiteral("^[A-Z]+$"));
+    const QString method = ptzmethod.isEmpty() ? QStringLiteral("GET") : ptzmethod;
+    if (!methodRule.match(method).hasMatch()) {
+        Log(QStringLiteral("Camera command refused: the method is not a plain word"));
+        return;
+    }
+    std::optional<QString> path;
+    std::optional<QString> body = QString();
+    if (!ptzpath.isEmpty()) {
+        const double t = tiltInv ? maxtilt - Ftilt + mintilt : Ftilt;
+        const std::array<double, 3> v {Fpan, t, Fzoom};
+        path = FormatPTZTemplate(ptzpath, v, 3);
+        if (!ptzpayload.isEmpty())
+            body = FormatPTZTemplate(ptzpayload, v, 3);
+    } else {
+        const QString& tmpl = changed == 0 ? Fpanpath : changed == 1 ? Ftiltpath : Fzoompath;
+        const double v = changed == 0 ? Fpan : changed == 1 ? Ftilt : Fzoom;
+        path = FormatPTZTemplate(tmpl, {v, 0, 0}, 1);
+    }
+    if (!path || !body) {
+        Log(QStringLiteral("Camera command refused: the template takes no number"));
+        return;
+    }
+    sendCommand(*path, *body, method);
+}
+
+void TCameraView::onPanChange()
+{
+    Fpan = sliderValue(Fpans);
+    sendPTZ(0);
+}
+
+void TCameraView::onTiltChange()
+{
+    Ftilt = maxtilt - sliderValue(Ftilts) + mintilt;
+    sendPTZ(1);
+}
+
+void TCameraView::onZoomChange()
+{
+    Fzoom = sliderValue(Fzooms);
+    sendPTZ(2);
+}
+
+void TCameraView::showControls()
+{
+    SelectCamI->setVisible(allowselect);
+    Fzooms->setVisible(!Fzoompath.isEmpty());
+    Fpans->setVisible(!Fpanpath.isEmpty());
+    Ftilts->setVisible(!Ftiltpath.isEmpty());
+    for (QWidget* w : {static_cast<QWidget*>(Fzooms), static_cast<QWidget*>(Fpans),
+             static_cast<QWidget*>(Ftilts), SelectCamI})
+        w->raise();
+    hidden = false;
+    hidetimer->start();
+}
+
+void TCameraView::hideControls()
+{
+    for (QWidget* w : {static_cast<QWidget*>(Fzooms), static_cast<QWidget*>(Fpans),
+             static_cast<QWidget*>(Ftilts), SelectCamI})
+        w->hide();
+    hidden = true;
+    hidetimer->stop();
+}
+
+void TCameraView::onHideTimer()
+{
+    if (!hidden && (Clock().elapsedMs() - lastactive) / 1000 >= kHideAfterMs / 1000)
+        hideControls();
+}
+
+void TCameraView::ViewMouseUp(QPointF pos)
+{
+    lastMouse_ = pos;
+    clickTimer_->start(1000);
+}
+
+void TCameraView::MouseClick()
+{
+    const qint64 now = Clock().elapsedMs();
+    if (lastdoubleclick != 0 && now - lastdoubleclick < 1000) {
+        // A second tap: in full screen it leaves, as a double click does.
+        if (inFullScreen && inFullScreen()) {
+            lastdoubleclick = 0;
+            MouseDblClick();
+        }
+        return;
+    }
+    lastdoubleclick = now;
+    lastactive = now;
+    if (hidden) {
+        showControls();
+        return;
+    }
+    if (Fcenterpath.isEmpty())
+        return;
+    if (const auto p = CenterClickPoint(lastMouse_, pictureRect_, image_.size()))
+        sendCommand(CenterPathFor(Fcenterpath, *p), QString(), QString());
+}
+
+void TCameraView::MouseDblClick()
+{
+    lastactive = Clock().elapsedMs();
+    lastdoubleclick = 0;
+    clickTimer_->stop();
+    if (onDoubleClick)
+        onDoubleClick(this);
+}
+
+void TCameraView::SelectCam()
+{
+    lastactive = Clock().elapsedMs();
+    auto* icon = static_cast<TCameraSelectIcon*>(SelectCamI);
+    if (Fselected) {
+        Fselected = false;
+        icon->setPicture(QStringLiteral("camfull"));
+        if (onEndSelect)
+            onEndSelect(this);
+    } else {
+        Fselected = true;
+        icon->setPicture(QStringLiteral("camnormal"));
+        if (onBeginSelect)
+            onBeginSelect(this);
+    }
+}
+
+void TCameraView::doLayout()
+{
+    pictureRect_ = CameraPictureRect(QSizeF(size()), QSize(Fcsizex, Fcsizey));
+    const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
+    Fzooms->setGeometry(g.zoom);
+    Ftilts->setGeometry(g.tilt);
+    Fpans->setGeometry(g.pan);
+    update();
+}
+
+void TCameraView::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    doLayout();
+}
+
+void TCameraView::setCornerClip(const QPainterPath& clip)
+{
+    cornerClip_ = clip;
+    update();
+}
+
+void TCameraView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRectF all(rect());
+    QPainterPath area;
+    area.addRect(all);
+    const bool rounded = !cornerClip_.isEmpty();
+    if (rounded) {
+        // Only the corners the frame rounds are cut; what lies outside shows the frame's
+        // background, drawn smooth.
+        p.setRenderHint(QPainter::Antialiasing);
+        area = area.intersected(cornerClip_);
+        p.fillPath(area, Qt::black);
+    } else {
+        p.fillRect(all, Qt::black);
+    }
+    if (image_.isNull()) {
+        const QImage icon = TLocalImages::getResourceImage(QStringLiteral("IM221"));
+        if (!icon.isNull()) {
+            const double s = std::min(48.0, std::min(all.width(), all.height()) / 3);
+            p.setOpacity(0.35);
+            p.drawImage(QRectF(all.center().x() - s / 2, all.center().y() - s / 2, s, s), icon);
+            p.setOpacity(1);
+        }
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!rounded) {
+        p.drawImage(pictureRect_, image_);
+        return;
+    }
+    QPainterPath pic;
+    pic.addRect(pictureRect_);
+    QBrush brush(image_);
+    QTransform t;
+    t.translate(pictureRect_.x(), pictureRect_.y());
+    t.scale(pictureRect_.width() / image_.width(), pictureRect_.height() / image_.height());
+    brush.setTransform(t);
+    p.fillPath(area.intersected(pic), brush);
+}
+
+void TCameraView::mouseMoveEvent(QMouseEvent* e)
+{
+    lastMouse_ = e->position();
+    QWidget::mouseMoveEvent(e);
+}
+
+void TCameraView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    // The release that ends a double click is part of it, not a tap of its own.
+    if (std::exchange(swallowRelease_, false))
+        return;
+    ViewMouseUp(e->position());
+}
+
+void TCameraView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    swallowRelease_ = true;
+    MouseDblClick();
+}

@@ -1,0 +1,223 @@
+#pragma once
+// One camera: the live picture of an MJPEG or single-picture HTTP camera, an RTSP stream or a
+// demo clip, with pan, tilt and zoom sliders that send the camera's own HTTP commands,
+// click-to-centre, the reading of the camera's position, a select icon and a double click for
+// full screen. Its frame (TCameraFrame) owns it and sets its properties from the options.
+#include "base/types.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QSlider;
+class THTTPcall;
+class TMJPEGDecoder;
+class TRtspPlayer;
+class TzTimer;
+class TCameraDemoClip;
+
+// --- rules, without widgets ---
+
+// Which base address a request uses and whether it goes through the relay.
+struct TCameraRouteIn {
+    QString url;
+    QString urlex;
+    bool connectionLocal = true;
+    bool accountUseZCS = false;
+    bool EnaZCS = false;
+    bool neverZCS = false;
+};
+struct TCameraRoute {
+    QString base;
+    bool useZCS = false;
+};
+TCameraRoute CameraBaseURL(const TCameraRouteIn& in);
+// The RTSP address: the external one when only it is set, or when both are and the link is not
+// the local one. RTSP never uses the relay.
+QString CameraRTSPURL(const QString& rtsp, const QString& rtspex, bool connectionLocal);
+
+// Expands a pan/tilt/zoom template: placeholders "%" [index ":"] ["-"] [width] ["." precision]
+// and one of f, e, g, n, each taking a number of values, "." as decimal mark; "%%" is a "%".
+// Nothing when the template holds any other placeholder or uses more than three values.
+std::optional<QString> FormatPTZTemplate(const QString& tmpl, const std::array<double, 3>& values, int count);
+
+// Where a click in the shown picture lies in the camera's own picture; nothing outside it or
+// before a picture was shown.
+std::optional<QPoint> CenterClickPoint(QPointF clickInView, const QRectF& picture, QSize bitmap);
+QString CenterPathFor(const QString& tmpl, QPoint p);
+
+// The camera's position from a position reply.
+struct TPTZReadRules {
+    double mintilt = -100, maxtilt = 100, minzoom = -100, maxzoom = 100;
+    bool tiltInv = false;
+};
+struct TPTZPosition {
+    std::optional<double> pan, tilt, zoom;
+    // The reply was recognised as a position (the position counts as read).
+    bool read = false;
+    // Which form carried it: 1 key lines, 2 to 4 the camera makers' forms; 0 none.
+    int form = 0;
+};
+TPTZPosition ParsePTZPosition(const QString& body, const TPTZReadRules& rules);
+
+// Where the picture goes in a view of the given size, keeping the camera's aspect.
+QRectF CameraPictureRect(QSizeF view, QSize csize);
+// "WxH": the picture size; a text without "x" changes nothing, a bad number gives 320 or 240.
+QSize ParseCameraSize(const QString& text, QSize previous);
+
+struct TCameraSliderGeometry {
+    QRect zoom, tilt, pan;
+};
+TCameraSliderGeometry CameraSliderGeometry(bool designOne, QSize view);
+
+// --- the view ---
+
+class TCameraView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCameraView(QWidget* parent = nullptr);
+    ~TCameraView() override;
+
+    // Addresses and paths.
+    void setUrl(const QString& v) { FURL = v; }
+    void setUrlex(const QString& v) { FURLex = v; }
+    void setRTSPurl(const QString& v);
+    void setRTSPurlex(const QString& v);
+    QString FURL, FURLex, FRTSPURL, FRTSPURLex;
+    QString FimagePath, Finfopath, Fcenterpath, Fpanpath, Ftiltpath, Fzoompath;
+    QString ptzpath, ptzpayload, ptzmethod;
+    bool isRTSP = false;
+
+    // Credentials: memory only, masked in the log.
+    void setUsername(const QString& v);
+    void setPassword(const QString& v);
+    const QString& username() const { return FUsername; }
+
+    void setCsize(const QString& v);
+    QSize csize() const { return QSize(Fcsizex, Fcsizey); }
+
+    double minpan = -100, maxpan = 100, mintilt = -100, maxtilt = 100, minzoom = -100, maxzoom = 100;
+    bool tiltInv = false;
+    bool ptzdone = false;
+    double pan() const { return Fpan; }
+    double tilt() const { return Ftilt; }
+    double zoom() const { return Fzoom; }
+    void setPan(double v);
+    void setTilt(double v);
+    void setZoom(double v);
+
+    bool useZCS = false;
+    bool EnaZCS = false;
+    bool neverZCS = false;
+    bool rtsptcp = true;
+    bool warning = true;
+    int demonr = -1;
+    bool allowselect = false;
+    bool Fselected = false;
+    bool firstConnect = true;
+    bool hidden = true;
+    // Seconds; at least 1.
+    void setRefreshtime(double seconds);
+    double refreshtime() const { return Frefreshtime; }
+
+    // The frame's operations the view calls; unset: nothing.
+    std::function<void(TCameraView*)> onDoubleClick;
+    std::function<void(TCameraView*)> onBeginSelect;
+    std::function<void(TCameraView*)> onEndSelect;
+    std::function<bool()> inFullScreen;
+
+    void Connect();
+    void Disconnect();
+    void didShow();
+    void willHide();
+    void pauseDemoVideo();
+    void showDemoVideo();
+    void doLayout();
+    // The outline the frame rounds, in this view's coordinates; empty: square corners.
+    void setCornerClip(const QPainterPath& clip);
+
+    // Where the picture lies in the view, and the last picture shown.
+    QRectF pictureRect() const { return pictureRect_; }
+    const QImage& picture() const { return image_; }
+    bool controlsShown() const { return !hidden; }
+    QSlider* panSlider() const { return Fpans; }
+    QSlider* tiltSlider() const { return Ftilts; }
+    QSlider* zoomSlider() const { return Fzooms; }
+    QWidget* selectIcon() const { return SelectCamI; }
+    TMJPEGDecoder* decoder() const { return decoder_; }
+    TRtspPlayer* rtspPlayer() const { return player_; }
+    bool demoRunning() const;
+    // The base address and route the next request would use.
+    TCameraRoute route() const;
+
+    // Input as the widget's events and the sliders deliver it (tests call them directly).
+    void ViewMouseUp(QPointF pos);
+    void MouseClick();
+    void MouseDblClick();
+    void SelectCam();
+    void onPanChange();
+    void onTiltChange();
+    void onZoomChange();
+    void onFrame(const QImage& frame);
+    void onFailed(int code);
+    void onFinishedCommand(int status, bool bodyText, const QString& body);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void makeDecoder();
+    void applySliderRanges();
+    void sendCommand(const QString& path, const QString& body, const QString& method);
+    void positionRequest();
+    void onRefreshTimer();
+    void onHideTimer();
+    void onInfoTimer();
+    void showControls();
+    void hideControls();
+    void sendPTZ(int changed);
+    double sliderValue(const QSlider* s) const;
+    void setSlider(QSlider* s, double v);
+    void startDemo();
+
+    QString FUsername, FPassword;
+    int Fcsizex = 320, Fcsizey = 240;
+    double Fpan = 0, Ftilt = 0, Fzoom = 0;
+    double Frefreshtime = 3;
+    bool updatingslider = false;
+    qint64 lastactive = 0;
+    qint64 lastdoubleclick = 0;
+    QPointF lastMouse_;
+    int infoTImerNR = 0;
+    // Warnings already shown since the last picture.
+    QList<int> warned_;
+    bool swallowRelease_ = false;
+    QPainterPath cornerClip_;
+    // A failed RTSP stream is tried again after a pause that grows (ms, Clock().elapsedMs()).
+    qint64 rtspRetryAt_ = 0;
+    int rtspRetryMs_ = 0;
+
+    TMJPEGDecoder* decoder_ = nullptr;
+    TRtspPlayer* player_ = nullptr;
+    TCameraDemoClip* demo_ = nullptr;
+    TzTimer* rTimer = nullptr;
+    TzTimer* hidetimer = nullptr;
+    TzTimer* infoTimer = nullptr;
+    TzTimer* clickTimer_ = nullptr;
+    QSlider* Fzooms = nullptr;
+    QSlider* Ftilts = nullptr;
+    QSlider* Fpans = nullptr;
+    QWidget* SelectCamI = nullptr;
+    QImage image_;
+    QRectF pictureRect_;
+};

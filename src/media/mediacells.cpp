@@ -1,0 +1,45 @@
+#include "media/mediacells.h"
+
+#include "media/cameracell.h"
+#include "media/cameraframe.h"
+#include "pages/cellfactory.h"
+#include "pages/photoviews.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The camera frame a photo-page icon embeds; freed with the icon.
+class TCameraIconFrame final : public TCameraFrame, public IzarvoPhotoView {
+public:
+    explicit TCameraIconFrame(QWidget* parent)
+        : TCameraFrame(parent)
+    {
+    }
+    QWidget* viewWidget() override { return this; }
+    void setExtra(const QString& e) override
+    {
+        TCameraFrame::setExtra(e);
+        // The picture starts once the icon has placed the frame, not at the first refresh.
+        QTimer::singleShot(0, this, [this] { Connect(); });
+    }
+    void setFgColor(TAlphaColor) override { }
+    void setValue(const QString&) override { }
+    void doLayout() override { TCameraFrame::doLayout(); }
+    void willHide() override { TCameraFrame::willHide(); }
+};
+
+} // namespace
+
+void RegisterMediaCells()
+{
+    RegisterCellMaker(
+        TCellClass::Camera, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+            return new TzarvoCameraCell(owner, pc);
+        });
+    RegisterPhotoViewMaker(
+        TPhotoViewKind::Camera, [](const TPhotoViewRequest&, QWidget* parent) -> IzarvoPhotoView* {
+            return new TCameraIconFrame(parent);
+        });
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the media views with the page framework: the camera cell with the list page's cell
+// factory and the camera frame of photo-page icons. The program calls it once at start, beside
+// the device cells, before the first layout is built.
+void RegisterMediaCells();

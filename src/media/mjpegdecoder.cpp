@@ -1,0 +1,701 @@
+#include "media/mjpegdecoder.h"
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/uithread.h"
+#include "controller/frontdoor.h"
+#include "link/httpengine.h"
+#include "link/linksocket.h"
+#include "link/relayhello.h"
+#include "link/settings.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+std::atomic<int> liveReaders {0};
+QMutex cnonceMutex;
+std::function<QString()> cnonceSource;
+
+} // namespace
+
+TCameraAddress ParseCameraAddress(const QString& uri)
+{
+    TCameraAddress a;
+    QString rest = uri;
+    const qsizetype scheme = rest.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        rest = rest.mid(scheme + 3);
+    const qsizetype at = rest.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            a.hasCredentials = true;
+            if (colon < at) {
+                a.username = rest.left(colon);
+                a.password = rest.mid(colon + 1, at - colon - 1);
+            } else {
+                a.username = rest.left(at);
+            }
+        }
+        rest = rest.mid(at + 1);
+    }
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    QString portText = QStringLiteral("80");
+    if (colon >= 0 && (slash < 0 || colon < slash)) {
+        a.host = rest.left(colon);
+        portText = slash < 0 ? rest.mid(colon + 1) : rest.mid(colon + 1, slash - colon - 1);
+    } else {
+        a.host = slash < 0 ? rest : rest.left(slash);
+    }
+    a.path = slash < 0 ? QStringLiteral("/") : rest.mid(slash);
+    bool ok = false;
+    const int port = portText.trimmed().toInt(&ok);
+    a.port = ok ? port : 80;
+    return a;
+}
+
+TCameraContent CameraContentKind(const QString& contentType)
+{
+    const QString t = contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (t == QLatin1String("multipart/x-mixed-replace"))
+        return TCameraContent::Stream;
+    for (const char* p : {"image/jpeg", "image/jpg", "image/gif", "image/bmp", "image/png"})
+        if (t == QLatin1String(p))
+            return TCameraContent::Picture;
+    return TCameraContent::Invalid;
+}
+
+bool IsSafeHeaderText(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('"'))
+            return false;
+    return true;
+}
+
+QByteArray CameraRequest(const QString& path, const QString& host, const QString& authLine)
+{
+    QByteArray r = "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: " + host.toUtf8() + "\r\n";
+    if (!authLine.isEmpty())
+        r += authLine.toUtf8() + "\r\n";
+    r += "\r\n";
+    return r;
+}
+
+void SetCameraCnonceSource(std::function<QString()> source)
+{
+    QMutexLocker lock(&cnonceMutex);
+    cnonceSource = std::move(source);
+}
+
+QString CameraDigestCnonce()
+{
+    {
+        QMutexLocker lock(&cnonceMutex);
+        if (cnonceSource)
+            return cnonceSource();
+    }
+    unsigned char b[16] = {};
+    RAND_bytes(b, sizeof b);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b), sizeof b).toHex().toUpper());
+}
+
+TMJPEGLimits& MJPEGLimits()
+{
+    static TMJPEGLimits limits;
+    return limits;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The reader thread: takes one connection request at a time from the component and runs it
+// to its end. Everything it tells the component goes through the UI thread's queue.
+class TMJPEGDecoderThread : public std::enable_shared_from_this<TMJPEGDecoderThread> {
+public:
+    struct Job {
+        quint64 serial = 0;
+        QString host;
+        int port = 80;
+        QString path;
+        bool useZCS = false;
+        quint64 accountId = 0;
+        QString username;
+        QString password;
+        TMJPEGLimits limits;
+    };
+
+    explicit TMJPEGDecoderThread(TMJPEGDecoder* owner)
+        : owner_(owner)
+    {
+    }
+
+    static std::shared_ptr<TMJPEGDecoderThread> start(TMJPEGDecoder* owner)
+    {
+        auto t = std::make_shared<TMJPEGDecoderThread>(owner);
+        liveReaders.fetch_add(1);
+        std::thread([t] {
+            t->run();
+            liveReaders.fetch_sub(1);
+        }).detach();
+        return t;
+    }
+
+    void post(Job job)
+    {
+        std::lock_guard lock(m_);
+        pending_ = std::move(job);
+        cv_.notify_one();
+    }
+
+    // Ends every connection up to serial at once (UI thread; never waits for the reader).
+    void cancel(quint64 serial)
+    {
+        std::lock_guard lock(m_);
+        cancelUpTo_ = std::max(cancelUpTo_, serial);
+        if (pending_ && pending_->serial <= serial)
+            pending_.reset();
+        if (socket_ && runningSerial_ <= serial)
+            socket_->stop();
+    }
+
+    void terminate()
+    {
+        std::lock_guard lock(m_);
+        terminated_ = true;
+        pending_.reset();
+        if (socket_)
+            socket_->stop();
+        cv_.notify_one();
+    }
+
+    QImage takeFrame(quint64& serial)
+    {
+        std::lock_guard lock(frameMutex_);
+        framePosted_ = false;
+        serial = frameSerial_;
+        return std::exchange(frame_, QImage());
+    }
+
+    int connections() const { return connections_.load(); }
+
+private:
+    enum class Step { Continue, PictureDone, Retry, Idle, Stopped, AgainWithDigest };
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_);
+                cv_.wait(lock, [this] { return terminated_ || pending_.has_value(); });
+                if (terminated_)
+                    return;
+                job = std::move(*pending_);
+                pending_.reset();
+            }
+            const Step s = runJob(job);
+            TMJPEGDecoder::End how = TMJPEGDecoder::End::Idle;
+            if (s == Step::PictureDone)
+                how = TMJPEGDecoder::End::PictureDone;
+            else if (s == Step::Retry)
+                how = TMJPEGDecoder::End::Retry;
+            const quint64 serial = job.serial;
+            toOwner([serial, how](TMJPEGDecoder* d) { d->connectionEnded(serial, how); });
+        }
+    }
+
+    void toOwner(std::function<void(TMJPEGDecoder*)> f)
+    {
+        PostToUiThread([owner = owner_, f = std::move(f)] {
+            if (owner)
+                f(owner);
+        });
+    }
+
+    void fail(const Job& job, int code)
+    {
+        const quint64 serial = job.serial;
+        toOwner([serial, code](TMJPEGDecoder* d) { d->failed(serial, code); });
+    }
+
+    void info(const Job& job, const QString& text)
+    {
+        const quint64 serial = job.serial;
+        toOwner([serial, text](TMJPEGDecoder* d) { d->info(serial, text); });
+    }
+
+    void deliver(const Job& job, QImage frame)
+    {
+        bool post = false;
+        {
+            std::lock_guard lock(frameMutex_);
+            frame_ = std::move(frame);
+            frameSerial_ = job.serial;
+            post = !framePosted_;
+            framePosted_ = true;
+        }
+        if (post)
+            toOwner([](TMJPEGDecoder* d) { d->takeFrame(0); });
+    }
+
+    Step runJob(const Job& job)
+    {
+        bool retried = false;
+        for (;;) {
+            TLinkSocket sock;
+            {
+                std::lock_guard lock(m_);
+                socket_ = &sock;
+                runningSerial_ = job.serial;
+                if (terminated_ || job.serial <= cancelUpTo_)
+                    sock.stop();
+            }
+            const auto unregister = qScopeGuard([this] {
+                std::lock_guard lock(m_);
+                socket_ = nullptr;
+            });
+            const Step s = runConnection(job, sock, retried);
+            if (s != Step::AgainWithDigest)
+                return s;
+            retried = true;
+        }
+    }
+
+    // The relay's hello on a connected socket; Continue when the tunnel stands.
+    Step relayHello(const Job& job, TLinkSocket& sock, const QByteArray& hello, const QString& target)
+    {
+        Log(QStringLiteral("HP ") + target);
+        const RelayHelloResult hr
+            = RunRelayHello(sock, hello, RelayHelloForm::HttpCall, job.limits.readTimeoutMs);
+        if (hr.stopped)
+            return Step::Stopped;
+        if (!hr.answer.isEmpty())
+            Log(QStringLiteral("recv: ") + QString::fromLatin1(hr.answer));
+        int errorNr = hr.gaveUp ? -2 : hr.errorNr;
+        if (!hr.logLine.isEmpty()) {
+            Log(hr.logLine);
+            Log(QStringLiteral("*** E * ConnectZCS (14)"));
+        } else if (hr.answer.startsWith("EC")) {
+            Log(QStringLiteral("*** E * ConnectZCS (12)"));
+        } else if (errorNr == -2) {
+            Log(QStringLiteral("*** E * ConnectZCS (13)"));
+        }
+        if (errorNr == 0)
+            return Step::Continue;
+        Log(QStringLiteral("failed connect ZCS"));
+        sock.close();
+        if (errorNr == -5) {
+            fail(job, kMJPEGRelayRefused);
+            return Step::Idle;
+        }
+        fail(job, kMJPEGRelayFailed);
+        return Step::Retry;
+    }
+
+    Step connectRelayed(const Job& job, TLinkSocket& sock)
+    {
+        QString hash;
+        int ec = -1;
+        TzarvoSettings::RelayTarget relay;
+        {
+            // The account may be switched away meanwhile: it is looked up by its number and
+            // held only for the hash, whose service serialises itself per account.
+            const TzarvoSettings::Pin account = TzarvoSettings::pin(job.accountId);
+            if (account) {
+                hash = account->getNewZCSHash(false, ec);
+                relay = account->relayTarget();
+            }
+        }
+        if (ec != 0) {
+            Log(QStringLiteral("Hash failed: %1").arg(ec));
+            fail(job, kMJPEGRelayHashFailed);
+            return Step::Retry;
+        }
+        Log(QStringLiteral("New hash: "));
+        const QString target = RelayTarget(job.host, job.port);
+        const QByteArray hello = BuildRelayHello(hash, relay.devID, relay.cliID, target);
+        if (hello.isEmpty()) {
+            // A target that does not fit the hello (over 100 characters) is never sent.
+            Log(QStringLiteral("Camera stream: the relay cannot be told this camera's address"));
+            fail(job, kMJPEGRelayFailed);
+            return Step::Idle;
+        }
+        if (!sock.connectTcp(relay.host, relay.port, job.limits.connectTimeoutMs)) {
+            if (sock.stopped())
+                return Step::Stopped;
+            Log(QStringLiteral("failed connect ZCS"));
+            fail(job, kMJPEGRelayFailed);
+            return Step::Retry;
+        }
+        const Step s = relayHello(job, sock, hello, target);
+        if (s == Step::Continue)
+            Log(QStringLiteral("*** After client Connect"));
+        return s;
+    }
+
+    QString authLineFor(const Job& job)
+    {
+        if (!challenge_.isEmpty()) {
+            const QString line = DigestAuthLine(challenge_, job.username, job.password, QStringLiteral("GET"),
+                job.path, {}, CameraDigestCnonce());
+            const TDigestChallenge c = ParseDigestChallenge(challenge_);
+            // A quote or line break in a quoted field would end it early: no line at all.
+            for (const QString& f : {job.username, c.realm, c.nonce, c.opaque, c.qop})
+                if (!IsSafeHeaderText(f))
+                    return {};
+            return line;
+        }
+        const QString basic = BasicAuthValue(job.username, job.password);
+        return basic.isEmpty() ? QString() : QStringLiteral("Authorization: Basic ") + basic;
+    }
+
+    // A line of the reply failed: which failure that is.
+    Step lineFailed(const Job& job, TLinkSocket& sock, bool timedOut)
+    {
+        if (sock.stopped())
+            return Step::Stopped;
+        if (timedOut) {
+            Log(QStringLiteral("Camera stream: nothing received for %1 ms").arg(job.limits.readTimeoutMs));
+            fail(job, kMJPEGStreamFailed);
+        } else if (sock.isBroken() || !sock.isOpen()) {
+            fail(job, kMJPEGConnectionGone);
+        } else {
+            fail(job, kMJPEGStreamFailed); // a line over the length limit
+        }
+        return Step::Retry;
+    }
+
+    Step runConnection(const Job& job, TLinkSocket& sock, bool retried)
+    {
+        const TMJPEGLimits& lim = job.limits;
+        connections_.fetch_add(1);
+        if (job.useZCS) {
+            const Step s = connectRelayed(job, sock);
+            if (s != Step::Continue)
+                return s;
+        } else {
+            if (job.host.isEmpty())
+                return Step::Idle;
+            if (!sock.connectTcp(job.host, job.port, lim.connectTimeoutMs)) {
+                if (sock.stopped())
+                    return Step::Stopped;
+                info(job, QStringLiteral("Error: Could not connect to server"));
+                return Step::Retry;
+            }
+        }
+        info(job, QStringLiteral("Connected, sending request"));
+        if (!sock.writeAll(CameraRequest(job.path, job.host, authLineFor(job)), lim.readTimeoutMs))
+            return sock.stopped() ? Step::Stopped : lineFailed(job, sock, false);
+
+        QList<QByteArray> headers;
+        for (;;) {
+            QByteArray line;
+            bool timedOut = false;
+            if (!sock.readLine(line, lim.readTimeoutMs, lim.maxLineLength, &timedOut))
+                return lineFailed(job, sock, timedOut);
+            if (line.isEmpty())
+                break;
+            if (headers.size() >= lim.maxHeaderLines) {
+                fail(job, kMJPEGStreamFailed);
+                return Step::Retry;
+            }
+            headers << line;
+        }
+        if (!headers.isEmpty() && headers.first().startsWith("HTTP/1")) {
+            const QByteArray& first = headers.first();
+            const QString status = QString::fromLatin1(first.mid(first.indexOf(' ') + 1));
+            info(job, QStringLiteral("Code ") + status);
+            if (status.startsWith(QLatin1String("401"))) {
+                // A Digest challenge is answered once per connection request; a fresh one
+                // replaces what an earlier request stored (its nonce may have gone stale).
+                QString offered;
+                for (const QByteArray& h : headers) {
+                    const QByteArray low = h.toLower();
+                    if (low.contains("www-authenticate") && low.contains("digest"))
+                        offered = QString::fromLatin1(h);
+                }
+                if (!retried && !offered.isEmpty()) {
+                    challenge_ = offered;
+                    sock.close();
+                    return Step::AgainWithDigest;
+                }
+                fail(job, kMJPEGAuthFailed);
+            }
+        }
+        const QString type = HeaderValue(headers, "Content-Type");
+        const TCameraContent kind = CameraContentKind(type);
+        if (kind == TCameraContent::Invalid) {
+            info(job,
+                QStringLiteral("Error: Invalid content type received from server: ")
+                    + type.section(QLatin1Char(';'), 0, 0).trimmed());
+            QStringList all;
+            for (const QByteArray& h : headers)
+                all << QString::fromLatin1(h);
+            info(job, QStringLiteral("Error: ") + all.join(QLatin1Char('\n')));
+            sock.close();
+            return Step::Idle;
+        }
+        if (kind == TCameraContent::Picture) {
+            bool ok = false;
+            const qint64 size = HeaderValue(headers, "content-length").toLongLong(&ok);
+            if (!ok || size <= 0) {
+                info(job, QStringLiteral("Error: the picture has no length"));
+                sock.close();
+                return Step::Retry;
+            }
+            return readPicture(job, sock, size, false);
+        }
+        return readStream(job, sock);
+    }
+
+    Step readStream(const Job& job, TLinkSocket& sock)
+    {
+        const TMJPEGLimits& lim = job.limits;
+        qint64 size = 0;
+        int lines = 0;
+        for (;;) {
+            QByteArray raw;
+            bool timedOut = false;
+            if (!sock.readLine(raw, lim.readTimeoutMs, lim.maxLineLength, &timedOut))
+                return lineFailed(job, sock, timedOut);
+            const QByteArray line = raw.trimmed().toLower();
+            if (line.startsWith("content-length:")) {
+                bool ok = false;
+                size = line.mid(15).trimmed().toLongLong(&ok);
+                if (!ok)
+                    size = 0;
+            } else if (!line.isEmpty()) {
+                // Parts without a length: their data would be read as lines for ever.
+                if (++lines > lim.maxPartLines) {
+                    Log(QStringLiteral("Camera stream: parts without a length"));
+                    fail(job, kMJPEGStreamFailed);
+                    return Step::Retry;
+                }
+            } else if (size > 0) {
+                const Step s = readPicture(job, sock, size, true);
+                if (s != Step::Continue)
+                    return s;
+                size = 0;
+                lines = 0;
+            }
+        }
+    }
+
+    Step readPicture(const Job& job, TLinkSocket& sock, qint64 size, bool stream)
+    {
+        const TMJPEGLimits& lim = job.limits;
+        if (size > lim.maxPictureBytes) {
+            Log(QStringLiteral("Camera stream: a picture of %1 bytes refused").arg(size));
+            fail(job, kMJPEGPictureFailed);
+            sock.close();
+            return Step::Retry;
+        }
+        info(job, QStringLiteral("Receiving frame"));
+        QByteArray data;
+        if (!sock.readExact(size, data, lim.readTimeoutMs)) {
+            if (sock.stopped())
+                return Step::Stopped;
+            fail(job, kMJPEGPictureFailed);
+            return Step::Retry;
+        }
+        // The next picture is already coming: skip this one (never decoded) to catch up.
+        if (stream && sock.pendingBytes() >= lim.catchUpBytes)
+            return Step::Continue;
+        QImage picture;
+        if (!picture.loadFromData(data)) {
+            fail(job, kMJPEGPictureFailed);
+            sock.close();
+            return Step::Retry;
+        }
+        deliver(job, std::move(picture));
+        if (stream)
+            return Step::Continue;
+        sock.close();
+        return Step::PictureDone;
+    }
+
+    const QPointer<TMJPEGDecoder> owner_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::optional<Job> pending_;
+    bool terminated_ = false;
+    quint64 cancelUpTo_ = 0;
+    TLinkSocket* socket_ = nullptr;
+    quint64 runningSerial_ = 0;
+    std::atomic<int> connections_ {0};
+    // Reader only: the Digest challenge kept for later connections.
+    QString challenge_;
+
+    std::mutex frameMutex_;
+    QImage frame_;
+    quint64 frameSerial_ = 0;
+    bool framePosted_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TMJPEGDecoder::TMJPEGDecoder(QObject* owner)
+    : QObject(owner)
+{
+    next_ = new TzTimer(this);
+    next_->setSingleShot(true);
+    connect(next_, &TzTimer::timeout, this, [this] { startConnection(); });
+    thread_ = TMJPEGDecoderThread::start(this);
+}
+
+TMJPEGDecoder::~TMJPEGDecoder()
+{
+    // The reader is told to end and left to do so: a stalled camera never holds up the UI.
+    thread_->terminate();
+}
+
+int TMJPEGDecoder::LiveCount()
+{
+    return liveReaders.load();
+}
+
+int TMJPEGDecoder::connectionCount() const
+{
+    return thread_->connections();
+}
+
+bool TMJPEGDecoder::busy() const
+{
+    return running_ || next_->isActive();
+}
+
+void TMJPEGDecoder::SetAuth(const QString& username, const QString& password)
+{
+    username_ = username;
+    password_ = password;
+    RegisterLogSecret(username);
+    RegisterLogSecret(password);
+    RegisterLogSecret(BasicAuthValue(username, password));
+}
+
+void TMJPEGDecoder::Connect(const QString& URI, bool useZCS)
+{
+    if (connectRequested_)
+        return;
+    connectRequested_ = true;
+    const TCameraAddress a = ParseCameraAddress(URI);
+    if (a.hasCredentials) {
+        // Credentials in an address never replace configured ones.
+        if (username_.isEmpty())
+            username_ = a.username;
+        if (password_.isEmpty())
+            password_ = a.password;
+        RegisterLogSecret(a.username);
+        RegisterLogSecret(a.password);
+        RegisterLogSecret(BasicAuthValue(username_, password_));
+    }
+    if (!IsSafeHeaderText(a.host) || !IsSafeHeaderText(a.path)) {
+        Log(QStringLiteral("Camera stream: address refused (line break, quote or control character)"));
+        return;
+    }
+    host_ = a.host;
+    port_ = a.port;
+    path_ = a.path;
+    useZCS_ = useZCS;
+    const TzarvoSettings* account = Controller().currentAccount();
+    accountId_ = useZCS && account ? account->accountId() : 0;
+    retryDelay_ = 0;
+    framesSinceRetry_ = false;
+    startConnection();
+}
+
+void TMJPEGDecoder::Disconnect()
+{
+    connectRequested_ = false;
+    next_->stop();
+    retryDelay_ = 0;
+    if (running_)
+        thread_->cancel(serial_);
+    running_ = false;
+}
+
+void TMJPEGDecoder::startConnection()
+{
+    if (!connectRequested_ || running_)
+        return;
+    TMJPEGDecoderThread::Job job;
+    job.serial = ++serial_;
+    job.host = host_;
+    job.port = port_;
+    job.path = path_;
+    job.useZCS = useZCS_;
+    job.accountId = accountId_;
+    job.username = username_;
+    job.password = password_;
+    job.limits = MJPEGLimits();
+    running_ = true;
+    thread_->post(std::move(job));
+}
+
+void TMJPEGDecoder::scheduleNext(int ms)
+{
+    next_->start(std::max(0, ms));
+}
+
+void TMJPEGDecoder::connectionEnded(quint64 serial, End how)
+{
+    if (serial != serial_ || !running_)
+        return;
+    running_ = false;
+    if (!connectRequested_)
+        return;
+    const TMJPEGLimits& lim = MJPEGLimits();
+    switch (how) {
+    case End::PictureDone:
+        retryDelay_ = 0;
+        scheduleNext(lim.pictureIntervalMs);
+        break;
+    case End::Retry:
+        retryDelay_ = framesSinceRetry_ || retryDelay_ == 0 ? lim.firstRetryMs
+                                                            : std::min(retryDelay_ * 2, lim.maxRetryMs);
+        framesSinceRetry_ = false;
+        scheduleNext(retryDelay_);
+        break;
+    case End::Idle:
+    case End::Ended:
+        break;
+    }
+}
+
+void TMJPEGDecoder::takeFrame(quint64)
+{
+    quint64 serial = 0;
+    const QImage frame = thread_->takeFrame(serial);
+    if (frame.isNull() || serial != serial_ || !connectRequested_)
+        return;
+    framesSinceRetry_ = true;
+    if (OnFrame)
+        OnFrame(this, frame);
+}
+
+void TMJPEGDecoder::failed(quint64 serial, int code)
+{
+    if (serial != serial_ || !connectRequested_)
+        return;
+    if (OnFailed)
+        OnFailed(this, code, QStringLiteral("Decoder thread error: %1").arg(code));
+}
+
+void TMJPEGDecoder::info(quint64 serial, const QString& text)
+{
+    if (serial == serial_ && OnMessage)
+        OnMessage(this, text);
+}

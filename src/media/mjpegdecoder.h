@@ -1,0 +1,130 @@
+#pragma once
+// The stream reader of an HTTP camera: a continuous MJPEG stream (multipart/x-mixed-replace)
+// or single pictures fetched again and again, directly or through the relay, with Basic or
+// Digest authorisation. All network work runs on one reader thread per component over the
+// link's poll()-driven socket; pictures are decoded there and handed to the UI thread queued,
+// the latest one winning. Retries and their pacing are the component's, on the program clock.
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// What an address names: "[scheme://][user[:password]@]host[:port][/path]".
+struct TCameraAddress {
+    QString host;
+    int port = 80;
+    QString path = QStringLiteral("/");
+    // Taken only when the address holds a ":" at all (the password may be empty).
+    bool hasCredentials = false;
+    QString username;
+    QString password;
+};
+TCameraAddress ParseCameraAddress(const QString& uri);
+
+enum class TCameraContent { Stream, Picture, Invalid };
+// The reply's Content-Type value, cut at its first ";" and trimmed, compared exactly.
+TCameraContent CameraContentKind(const QString& contentType);
+
+// Text that may stand in a request line, a header or a quoted Digest field: no CR, LF,
+// double quote or other control character.
+bool IsSafeHeaderText(const QString& s);
+
+// The request of one connection; authLine is a whole "Authorization: ..." line or empty.
+QByteArray CameraRequest(const QString& path, const QString& host, const QString& authLine);
+
+// 16 random bytes (RAND_bytes) as 32 upper-case hex digits; tests may fix it.
+QString CameraDigestCnonce();
+void SetCameraCnonceSource(std::function<QString()> source);
+
+// Bounds on what a camera may make the reader do.
+struct TMJPEGLimits {
+    qint64 maxPictureBytes = 32 * 1024 * 1024;
+    int maxLineLength = 8192;
+    int maxHeaderLines = 100;
+    // Lines of a multipart stream between two pictures (boundaries, part headers).
+    int maxPartLines = 100;
+    int connectTimeoutMs = 5000;
+    // A camera silent for this long has stalled: the connection is dropped.
+    int readTimeoutMs = 10000;
+    // Pause between two single pictures, and the retry delays after a failure.
+    int pictureIntervalMs = 100;
+    int firstRetryMs = 1000;
+    int maxRetryMs = 30000;
+    // A multipart picture is skipped when this much of the next one has already arrived.
+    int catchUpBytes = 100;
+};
+// The limits in force (tests shorten the time-outs).
+TMJPEGLimits& MJPEGLimits();
+
+// Failure codes handed to OnFailed.
+enum TMJPEGFailure {
+    kMJPEGPictureFailed = 1,
+    kMJPEGStreamFailed = 2,
+    kMJPEGConnectionGone = 3,
+    kMJPEGAuthFailed = 4,
+    kMJPEGRelayRefused = 5,
+    kMJPEGRelayFailed = 6,
+    kMJPEGRelayHashFailed = 7,
+};
+
+class TMJPEGDecoderThread;
+
+class TMJPEGDecoder : public QObject {
+    Q_OBJECT
+public:
+    explicit TMJPEGDecoder(QObject* owner = nullptr);
+    ~TMJPEGDecoder() override;
+    TMJPEGDecoder(const TMJPEGDecoder&) = delete;
+    TMJPEGDecoder& operator=(const TMJPEGDecoder&) = delete;
+
+    // Configured credentials: they replace the stored ones. Kept in memory only.
+    void SetAuth(const QString& username, const QString& password);
+    // The first call after creation or after Disconnect takes effect; later ones do nothing
+    // until Disconnect. useZCS: through the relay of the current account.
+    void Connect(const QString& URI, bool useZCS);
+    void Disconnect();
+
+    bool ThreadConnect() const { return connectRequested_; }
+    // A connection is running or waiting to be retried.
+    bool busy() const;
+    // The delay before the next retry after a failure (0: none pending).
+    int retryDelayMs() const { return retryDelay_; }
+    // Connections the reader has made since creation (Digest retries count).
+    int connectionCount() const;
+
+    // Readers whose thread has not ended, process-wide (tests, benchmarks).
+    static int LiveCount();
+
+    std::function<void(TMJPEGDecoder* sender, const QImage& frame)> OnFrame;
+    std::function<void(TMJPEGDecoder* sender, int code, const QString& msg)> OnFailed;
+    std::function<void(TMJPEGDecoder* sender, const QString& msg)> OnMessage;
+
+    // How a connection of the reader ended (UI thread).
+    enum class End { PictureDone, Retry, Idle, Ended };
+
+private:
+    friend class TMJPEGDecoderThread;
+    void startConnection();
+    void connectionEnded(quint64 serial, End how);
+    void takeFrame(quint64 serial);
+    void failed(quint64 serial, int code);
+    void info(quint64 serial, const QString& text);
+    void scheduleNext(int ms);
+
+    std::shared_ptr<TMJPEGDecoderThread> thread_;
+    QString username_;
+    QString password_;
+    QString host_;
+    int port_ = 80;
+    QString path_;
+    bool useZCS_ = false;
+    quint64 accountId_ = 0;
+    bool connectRequested_ = false;
+    bool running_ = false;
+    quint64 serial_ = 0;
+    int retryDelay_ = 0;
+    bool framesSinceRetry_ = false;
+    class TzTimer* next_ = nullptr;
+};
