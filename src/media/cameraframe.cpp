@@ -221,7 +221,7 @@ void TCameraFrame::seqTimer()
         sti->stop();
         return;
     }
-    sti->setInterval(int(std::lround(seqTime * 1000)));
+    sti->start(int(std::lround(seqTime * 1000)));
     seqcamnr = seqcamnr >= count() ? 1 : seqcamnr + 1;
     makeLayout();
 }

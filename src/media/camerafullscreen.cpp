@@ -100,6 +100,7 @@ QWidget* TCameraFullScreenForm::enter(
     if (screen)
         setGeometry(screen->geometry());
     showFullScreen();
+    wasFullScreen_ = windowState() & Qt::WindowFullScreen;
     raise();
     activateWindow();
     return this;

@@ -345,9 +345,9 @@ TEST_F(Reader, ASilentCameraTimesOutAndIsRetriedWithGrowingPauses)
 {
     TManualClockScope clock;
     MJPEGLimits().readTimeoutMs = 200;
-    std::atomic<bool> answer {false};
-    FakeCamera cam([&](linktest::Conn& c, const linktest::HttpRequest&, int) {
-        if (answer) {
+    // Four connections meet silence, the fifth gets pictures.
+    FakeCamera cam([&](linktest::Conn& c, const linktest::HttpRequest&, int i) {
+        if (i >= 4) {
             FakeCamera::Stream(Jpeg(Qt::red))(c, {}, 0);
             return;
         }
@@ -367,7 +367,7 @@ TEST_F(Reader, ASilentCameraTimesOutAndIsRetriedWithGrowingPauses)
         ASSERT_TRUE(waitUntil([&] { return cam.connections() == attempt + 2; }));
     }
     // The camera comes back: pictures flow, and the next failure starts from the first pause.
-    answer = true;
+    ASSERT_TRUE(waitUntil([&] { return d.retryDelayMs() == 8000; }));
     clock.advance(8000);
     ASSERT_TRUE(waitUntil([&] { return !ev.frames.isEmpty(); }));
     cam.stop();
