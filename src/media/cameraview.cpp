@@ -546,7 +546,9 @@ void TCameraView::startDemo()
         demo_ = new TCameraDemoClip(demonr, QSize(Fcsizex, Fcsizey), this);
         demo_->onFrame = [this](const QImage& f) { onFrame(f); };
     }
-    if (isVisible() || !parentWidget())
+    demoWanted_ = true;
+    // A clip plays only while it can be seen (a sequence hides all cameras but one).
+    if (isVisible())
         demo_->play();
 }
 
@@ -567,7 +569,7 @@ void TCameraView::Connect()
     if (!rTimer->isActive())
         rTimer->start();
     if (demonr >= 0) {
-        if (demo_ && !demo_->playing() && isVisible())
+        if (demo_ && demoWanted_ && !demo_->playing() && isVisible())
             demo_->play();
         return;
     }
@@ -627,14 +629,30 @@ void TCameraView::willHide()
 
 void TCameraView::pauseDemoVideo()
 {
+    demoWanted_ = false;
     if (demo_)
         demo_->pause();
 }
 
 void TCameraView::showDemoVideo()
 {
-    if (demo_)
+    demoWanted_ = demo_ != nullptr;
+    if (demo_ && isVisible())
         demo_->play();
+}
+
+void TCameraView::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (demo_ && demoWanted_)
+        demo_->play();
+}
+
+void TCameraView::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (demo_)
+        demo_->pause();
 }
 
 void TCameraView::onRefreshTimer()

@@ -174,6 +174,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void makeDecoder();
@@ -202,6 +204,8 @@ private:
     // Warnings already shown since the last picture.
     QList<int> warned_;
     bool swallowRelease_ = false;
+    // The demo clip should play whenever the view can be seen.
+    bool demoWanted_ = false;
     QPainterPath cornerClip_;
     // A failed RTSP stream is tried again after a pause that grows (ms, Clock().elapsedMs()).
     qint64 rtspRetryAt_ = 0;
