@@ -39,7 +39,7 @@ TzarvoCameraCell::TzarvoCameraCell(QObject* AOwner, TzarvoPageComponent* pc)
         // An intercom without a picture: nothing to show.
         onlyintercom = true;
         resize(width(), 0);
-        setVisible(false);
+        hide();
         return;
     }
     leftLabel->setText(pc->name());
@@ -70,11 +70,12 @@ void TzarvoCameraCell::setExtra(const QString& e)
 
 void TzarvoCameraCell::doLayout(QObject* Sender)
 {
-    if (onlyintercom || !cameraFrame || laying_) {
-        if (!cameraFrame)
-            TzarvoBaseCell::doLayout(Sender);
+    if (onlyintercom) {
+        resize(width(), 0);
         return;
     }
+    if (!cameraFrame || laying_)
+        return;
     laying_ = true;
     const TCameraCellHeight h = CameraCellHeight(width(), pagecomponent->cameraAspect(),
         pagecomponent->cameraRotation(), hasName(), DesignOne(), SF, false);
@@ -101,6 +102,11 @@ void TzarvoCameraCell::doLayout(QObject* Sender)
     cameraFrame->setGeometry(frame);
     cameraFrame->doLayout();
     laying_ = false;
+}
+
+void TzarvoCameraCell::setVisible(bool visible)
+{
+    TzarvoBaseCell::setVisible(visible && !onlyintercom);
 }
 
 void TzarvoCameraCell::setValue(const QString&, const QString&, const QString&, int)

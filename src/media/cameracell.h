@@ -29,6 +29,8 @@ public:
     void pauseDemoVideo() override;
     void showDemoVideo() override;
     void Connect();
+    // An intercom-only cell stays hidden whatever its page shows.
+    void setVisible(bool visible) override;
 
     TCameraFrame* cameraFrame = nullptr;
     bool onlyintercom = false;
