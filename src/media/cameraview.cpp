@@ -646,6 +646,10 @@ void TCameraView::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (demo_ && demoWanted_)
         demo_->play();
+    // Shown again after willHide (a photo page has no didShow for its icons): the stream and
+    // the refresh start again.
+    if (!firstConnect && !rTimer->isActive())
+        Connect();
 }
 
 void TCameraView::hideEvent(QHideEvent* e)

@@ -670,7 +670,6 @@ void TMJPEGDecoder::connectionEnded(quint64 serial, End how)
         scheduleNext(retryDelay_);
         break;
     case End::Idle:
-    case End::Ended:
         break;
     }
 }

@@ -102,7 +102,7 @@ public:
     std::function<void(TMJPEGDecoder* sender, const QString& msg)> OnMessage;
 
     // How a connection of the reader ended (UI thread).
-    enum class End { PictureDone, Retry, Idle, Ended };
+    enum class End { PictureDone, Retry, Idle };
 
 private:
     friend class TMJPEGDecoderThread;

@@ -77,6 +77,13 @@ TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
     view.didShow();
     ASSERT_NE(view.rtspPlayer(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return view.rtspPlayer()->frames() > 0; }, 15000));
+    // A photo page tells its icons only that they hide: showing the view again restarts it.
+    view.show();
+    view.willHide();
+    view.hide();
+    EXPECT_EQ(view.rtspPlayer(), nullptr);
+    view.show();
+    ASSERT_NE(view.rtspPlayer(), nullptr);
 }
 
 #endif
