@@ -423,11 +423,8 @@ TCameraView::TCameraView(QWidget* parent)
     applySliderRanges();
 }
 
-TCameraView::~TCameraView()
-{
-    // Replies of camera commands still under way are dropped with their calls.
-    Controller().RemoveAllSenders(this);
-}
+// Camera commands still under way are children of the view and are cancelled with it.
+TCameraView::~TCameraView() = default;
 
 void TCameraView::makeDecoder()
 {
