@@ -7,9 +7,11 @@
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
+#include "pages/flexlabel.h"
 #include "pages/imageview.h"
 #include "pages/photoviews.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -132,6 +134,20 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
             font_ = QFont();
             setDesignFontSize(font_, spec.fontsize * 30 / 100);
             textColor_ = spec.textColor.value_or(nodeFgColor(defaults));
+        }
+        if (spec.cType == QLatin1String("flextext")) {
+            // A long text slides instead of running past the icon.
+            flex_ = new TzFlexLabel(this);
+            flex_->FLabelx->setLabelFont(font_);
+            flex_->FLabelx->setFontColor(textColor_);
+            if (textShadow_) {
+                auto* shadow = new QGraphicsDropShadowEffect(flex_->FLabelx);
+                shadow->setColor(qcolor(designPhotoShadowColor()));
+                shadow->setOffset(0.7, 0.7);
+                shadow->setBlurRadius(2);
+                flex_->FLabelx->setGraphicsEffect(shadow);
+            }
+            flex_->show();
         }
         setText(spec.baseText);
         if (pc)
@@ -271,6 +287,8 @@ void TzarvoPhotoIcon::setText(const QString& t)
         return;
     const qsizetype oldLength = text_.size();
     text_ = t;
+    if (flex_)
+        flex_->setText(t);
     // A text icon is as wide as its text: a new length moves its free edge at once rather than
     // at the page's next layout.
     const TPhotoIconGeom g = geometry();
@@ -358,6 +376,16 @@ void TzarvoPhotoIcon::doLayout()
     }
     if (spec.istext)
         setDesignFontSize(font_, PhotoIconFontSize(lenX, spec.fontsize));
+    if (flex_) {
+        const bool fontChanged = flex_->FLabelx->labelFont() != font_;
+        flex_->FLabelx->setLabelFont(font_);
+        flex_->setGeometry(inner);
+        if (fontChanged) {
+            // Measured again in the new size.
+            flex_->setText(QString());
+            flex_->setText(text_);
+        }
+    }
     update();
 }
 
@@ -638,7 +666,7 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
                         s.height()),
             shown_);
     }
-    if (spec.istext && !text_.isEmpty()) {
+    if (spec.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
         const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (textShadow_) {
