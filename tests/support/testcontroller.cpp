@@ -185,8 +185,9 @@ void TestController::serve()
                     requests_ << path + QLatin1Char('|') + body;
                 }
                 const QByteArray reply = answer ? answer(path, body) : QByteArray();
-                const QByteArray head
-                    = "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n"
+                const int code = answerStatus ? answerStatus(path, body) : 200;
+                const QByteArray head = "HTTP/1.1 " + QByteArray::number(code)
+                    + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n"
                       "Content-Length: "
                     + QByteArray::number(reply.size()) + "\r\n\r\n";
                 if (persistent)

@@ -24,6 +24,9 @@ public:
     std::atomic<int> startStatus {200};
     // Body of the reply to a request: path and body text -> reply body.
     std::function<QByteArray(const QString& path, const QString& body)> answer;
+    // Status code of the reply to a request (path and body text); 200 when unset. Both hooks run
+    // on the controller's thread.
+    std::function<int(const QString& path, const QString& body)> answerStatus;
 
     // Pushed on the next keep-alive, as one status block.
     void push(const QString& status);
