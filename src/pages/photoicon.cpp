@@ -313,14 +313,28 @@ QMarginsF TzarvoPhotoIcon::overdraw() const
     return QMarginsF(3 * m, 3 * m, 3 * m, 5 * m);
 }
 
-void TzarvoPhotoIcon::placeAt(const QRectF& r)
+void TzarvoPhotoIcon::placeAt(const QRectF& rect)
 {
+    QRectF r = rect;
+    // A sliding text ends at the page's edge: what lies beyond it slides into view.
+    if (flex_ && parentWidget() && r.right() > parentWidget()->width() && r.left() < parentWidget()->width())
+        r.setRight(parentWidget()->width());
     logical_ = r;
     const QRectF outer = r.marginsAdded(overdraw());
     const int x = int(std::lround(outer.left()));
     const int y = int(std::lround(outer.top()));
     setGeometry(x, y, std::max(0, int(std::lround(outer.right())) - x),
         std::max(0, int(std::lround(outer.bottom())) - y));
+    // A text icon that grew with its text takes its sliding label along.
+    if (flex_)
+        flex_->setGeometry(innerRect());
+}
+
+QRect TzarvoPhotoIcon::innerRect() const
+{
+    const QMarginsF od = overdraw();
+    return QRect(int(std::lround(od.left())), int(std::lround(od.top())), int(std::lround(logical_.width())),
+        int(std::lround(logical_.height())));
 }
 
 TPhotoIconGeom TzarvoPhotoIcon::geometry() const
@@ -344,9 +358,7 @@ TPhotoIconGeom TzarvoPhotoIcon::geometry() const
 void TzarvoPhotoIcon::doLayout()
 {
     const bool d1 = designOne();
-    const QMarginsF od = overdraw();
-    const QRect inner(int(std::lround(od.left())), int(std::lround(od.top())),
-        int(std::lround(logical_.width())), int(std::lround(logical_.height())));
+    const QRect inner = innerRect();
     if (card_)
         card_->setGeometry(inner);
     if (view_ && viewWidget_) {

@@ -127,6 +127,8 @@ private:
     void tintOffRGB();
     bool designOne() const;
     void IconMouseLeave();
+    // The icon's own rectangle inside the widget (which also holds the overdraw).
+    QRect innerRect() const;
 
     IzarvoPhotoIconHost* host_ = nullptr;
     TPhotoRouteInfo route_;

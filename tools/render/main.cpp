@@ -5,11 +5,13 @@
 #include "cells/cellclasses.h"
 #include "controller/profileparser.h"
 #include "model/pagecomponent.h"
+#include "pages/basecell.h"
 #include "pages/design.h"
 #include "pages/listpage.h"
 #include "pages/page.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
+#include "pages/pages.h"
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
 
@@ -51,12 +53,13 @@ void answerReads(TFakeController& door, const QHash<QString, QString>& values)
             if (!r.sender || !values.contains(r.group))
                 continue;
             const QString v = values.value(r.group);
+            // As the controller's reply dispatch tells receivers apart.
             if (auto* node = qobject_cast<TzarvoPageComponent*>(r.sender.data()))
                 node->setValue(v, QString(), r.tag);
-            else if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(r.sender.data()))
-                cell->setValue(r.group, QString(), v, r.tag);
             else if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(r.sender.data()))
                 photo->processStatusString(r.group, v, r.tag);
+            else if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(r.sender.data()))
+                cell->setValue(r.group, QString(), v, r.tag);
         }
         QCoreApplication::processEvents();
     }
@@ -92,6 +95,9 @@ int main(int argc, char** argv)
     InstallPageFramework();
     RegisterDeviceCells();
     TFakeController door;
+    // The tree and the photo pages read through the node hooks, the cells through the door.
+    PageComponentHooks.getValueForGroup
+        = [&door](const QString& id, QObject* sender, int tag) { door.getValueForGroup(id, sender, tag); };
 
     const QString profile = ShowcaseProfileXML();
     const QHash<QString, QString> values = ShowcaseDeviceValues(profile);
@@ -113,22 +119,33 @@ int main(int argc, char** argv)
             if (nr < first || nr > last || page->name().isEmpty())
                 continue;
             const bool photo = page->iexKind() == 1;
-            TzarvoPageController pcw(nullptr, page);
-            pcw.resize(photo ? 800 : width, photo ? 600 : 1600);
-            pcw.show();
+            // A stack of its own, as a page frame holds it: the page counts as shown.
+            QWidget host;
+            auto* stack = new TzarvoPages(nullptr, page, parsed.basePage.get());
+            stack->setParent(&host);
+            auto fit = [&](int w, int h) {
+                host.resize(w, h);
+                stack->setGeometry(0, 0, w, h);
+            };
+            fit(photo ? 800 : width, photo ? 600 : 1600);
+            host.show();
             settle();
             answerReads(door, values);
             settle();
             // A list page is drawn whole: as tall as its cells.
-            if (pcw.listpage) {
-                const int header = pcw.height() - pcw.listpage->height();
-                const int content = pcw.listpage->content() ? pcw.listpage->content()->height() : 0;
-                pcw.resize(width, header + std::max(content, 100));
+            TzarvoPageController* top = stack->top();
+            if (top && top->listpage) {
+                int bottom = 0;
+                for (const TzarvoBaseCell* c : top->listpage->cells)
+                    if (!c->isHidden())
+                        bottom = std::max(bottom, c->geometry().bottom() + 1);
+                const int header = top->height() - top->listpage->height();
+                fit(width, header + std::max(bottom, 100) + 20);
                 settle();
             }
             const QString file
                 = QDir(out).filePath(QStringLiteral("page%1-%2.png").arg(nr).arg(QLatin1String(look.name)));
-            if (pcw.grab().save(file))
+            if (host.grab().save(file))
                 ++written;
             door.clear();
         }
