@@ -104,7 +104,7 @@ void TzarvoClockCell::setValue(const QString& id, const QString&, const QString&
     const qint64 v = SafeStrToInt64(value, kNone);
     if (v != kNone)
         ival = v;
-    if (isHidden())
+    if (!IsShownWithParent(this))
         return;
     rightLabel->setText(getFormattedTime());
     doLayout(nullptr);

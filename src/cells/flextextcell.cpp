@@ -69,7 +69,7 @@ void TzarvoFlexTextCell::doLayout(QObject* Sender)
 void TzarvoFlexTextCell::processStatusString(const QString& group, const QString& value, const QString& ttype)
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);
-    if (!group.isEmpty() && group == statusGroup_ && !isHidden())
+    if (!group.isEmpty() && group == statusGroup_ && IsShownWithParent(this))
         setValue(group, QString(), value, 0);
 }
 

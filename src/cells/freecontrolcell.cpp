@@ -50,36 +50,26 @@ TSetPointTap SetPointTap(const TSetPointState& s, const TSetPointOptions& o, boo
     return t;
 }
 
-// A minus or plus button: its picture (on a rounded card in design one) centred in a tap area of
-// at least 44 pixels.
-class TzarvoFreeControlCell::TzStepButton : public TzPart, public TzPictureLook<TzStepButton> {
-public:
-    using TzPart::TzPart;
-    QRect picture;
-    double radius = 0;
-    TAlphaColor fill = 0;
-    bool pressed = false;
-    void paint(QPainter& p) override
-    {
-        if ((fill >> 24) != 0) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(ToQColor(fill));
-            p.drawRoundedRect(QRectF(picture), radius, radius);
-        }
-        paintPicture(p, picture);
+void TzSetPointButton::paint(QPainter& p)
+{
+    if ((fill >> 24) != 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToQColor(fill));
+        p.drawRoundedRect(QRectF(picture), radius, radius);
     }
-    // Places the picture and a tap area around it that stays inside the host.
-    void place(const QRect& pic, const QSize& host)
-    {
-        picture = pic;
-        const int side = std::max(kMinTouch, std::max(pic.width(), pic.height()));
-        QRect hit(0, 0, side, side);
-        hit.moveCenter(pic.center());
-        hit = hit.intersected(QRect(QPoint(0, 0), host)).united(pic);
-        setGeometry(hit);
-    }
-};
+    paintPicture(p, picture);
+}
+
+void TzSetPointButton::place(const QRect& pic, const QSize& host)
+{
+    picture = pic;
+    const int side = std::max(kMinTouch, std::max(pic.width(), pic.height()));
+    QRect hit(0, 0, side, side);
+    hit.moveCenter(pic.center());
+    hit = hit.intersected(QRect(QPoint(0, 0), host)).united(pic);
+    setGeometry(hit);
+}
 
 TzarvoFreeControlCell::TzarvoFreeControlCell(QObject* AOwner, TzarvoPageComponent* pc)
     : TzarvoBaseCell(AOwner, pc)
@@ -105,9 +95,9 @@ TzarvoFreeControlCell::TzarvoFreeControlCell(QObject* AOwner, TzarvoPageComponen
         valLabel->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
         valLabel2->hide();
     }
-    minButton = std::make_unique<TzStepButton>(this);
-    plusButton = std::make_unique<TzStepButton>(this);
-    for (TzStepButton* b : {minButton.get(), plusButton.get()}) {
+    minButton = std::make_unique<TzSetPointButton>(this);
+    plusButton = std::make_unique<TzSetPointButton>(this);
+    for (TzSetPointButton* b : {minButton.get(), plusButton.get()}) {
         b->setHitTest(true);
         b->radius = 5 * SF;
     }
@@ -140,7 +130,7 @@ void TzarvoFreeControlCell::restyleButtons()
         const QImage plus = TLocalImages::getResourceImage(QStringLiteral("design01iconplus"));
         minButton->setBitmap(minus);
         plusButton->setBitmap(plus);
-        for (TzStepButton* b : {minButton.get(), plusButton.get()}) {
+        for (TzSetPointButton* b : {minButton.get(), plusButton.get()}) {
             b->fill = b->pressed ? designButtonSelectedColor() : designButtonColor();
             const TAlphaColor icon = !isEnabled ? designDisabledIconColor()
                 : b->pressed                    ? designButtonSelectedIconColor()
@@ -269,7 +259,7 @@ void TzarvoFreeControlCell::processStatusString(
     TzarvoBaseCell::processStatusString(group, value, ttype);
     const bool mine = group == statusGroup_ || (!CTgroup.isEmpty() && group == CTgroup)
         || (!shiftReadGroup.isEmpty() && group == shiftReadGroup);
-    if (mine && !isHidden())
+    if (mine && IsShownWithParent(this))
         setValue(group, QString(), value, 0);
 }
 
@@ -285,7 +275,7 @@ void TzarvoFreeControlCell::RefreshValues()
 
 void TzarvoFreeControlCell::setValue(const QString& id, const QString&, const QString& value, int)
 {
-    if (isHidden() || value.isEmpty())
+    if (!IsShownWithParent(this) || value.isEmpty())
         return;
     const float v = float(ParseFloat(value));
     bool changed = false;
@@ -366,7 +356,7 @@ void TzarvoFreeControlCell::mousePressEvent(QMouseEvent* e)
     if (!DesignOne() || !isEnabled)
         return;
     TzPart* p = partAt(e->position().toPoint());
-    for (TzStepButton* b : {minButton.get(), plusButton.get()}) {
+    for (TzSetPointButton* b : {minButton.get(), plusButton.get()}) {
         if (p == b) {
             b->pressed = true;
             restyleButtons();

@@ -29,6 +29,20 @@ struct TSetPointTap {
 };
 TSetPointTap SetPointTap(const TSetPointState& s, const TSetPointOptions& o, bool plus);
 
+// A minus or plus button: its picture (on a rounded card in design one) centred in a tap area of
+// at least 44 pixels.
+class TzSetPointButton : public TzPart, public TzPictureLook<TzSetPointButton> {
+public:
+    using TzPart::TzPart;
+    QRect picture;
+    double radius = 0;
+    TAlphaColor fill = 0;
+    bool pressed = false;
+    void paint(QPainter& p) override;
+    // Places the picture and a tap area around it that stays inside the host.
+    void place(const QRect& pic, const QSize& host);
+};
+
 class TzarvoFreeControlCell : public TzarvoBaseCell, public IzarvoValueTextCell {
     Q_OBJECT
 public:
@@ -60,9 +74,8 @@ public:
     std::unique_ptr<TzCellLabel> topLabel;
     std::unique_ptr<TzCellLabel> valLabel;
     std::unique_ptr<TzCellLabel> valLabel2;
-    class TzStepButton;
-    std::unique_ptr<TzStepButton> minButton;
-    std::unique_ptr<TzStepButton> plusButton;
+    std::unique_ptr<TzSetPointButton> minButton;
+    std::unique_ptr<TzSetPointButton> plusButton;
     // An actual value is shown.
     bool hasActualValue() const;
 

@@ -58,7 +58,7 @@ void TzarvoFreeValueCell::processStatusString(
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);
     // Compared first: a status block passes every line by every cell.
-    if (group == statusGroup_ && !isHidden())
+    if (group == statusGroup_ && IsShownWithParent(this))
         setValue(group, QString(), value, 0);
 }
 
@@ -70,7 +70,7 @@ void TzarvoFreeValueCell::RefreshValues()
 
 void TzarvoFreeValueCell::setValue(const QString& id, const QString&, const QString& value, int)
 {
-    if (isHidden() || value.isEmpty() || !pagecomponent || id != statusGroup_)
+    if (!IsShownWithParent(this) || value.isEmpty() || !pagecomponent || id != statusGroup_)
         return;
     const float v = float(ParseFloat(value));
     pagecomponent->setCurrentFValue(double(v));
