@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TestController {
 public:
@@ -36,12 +37,16 @@ public:
 
 private:
     void serve();
+    // One connection, on a thread of its own: a persistent link and one-shot requests (a
+    // profile download) are served side by side, as a controller does.
+    void handle(int fd);
 
     struct Impl;
     Impl* d;
     int port_ = 0;
     QString fingerprint_;
     std::thread thread_;
+    std::vector<std::thread> workers_;
     std::atomic<bool> stop_ {false};
     std::atomic<int> keepAlives_ {0};
     mutable std::mutex mutex_;
