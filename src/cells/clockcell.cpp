@@ -68,8 +68,20 @@ void TzarvoClockCell::setExtra(const QString& e)
         doLayout(nullptr);
     }
     setFormatString();
-    rightLabel->setText(getFormattedTime());
+    showTime();
     doLayout(nullptr);
+}
+
+void TzarvoClockCell::showTime()
+{
+    const QString t = getFormattedTime();
+    if (t == rightLabel->text())
+        return;
+    rightLabel->setText(t);
+    // A tick mostly keeps the text's width: the row is laid out only when it changes.
+    if (t.isEmpty() || rightLabel->isHidden()
+        || TextAutoWidth(t, rightLabel->labelFont()) != rightLabel->width())
+        doLayout(nullptr);
 }
 
 void TzarvoClockCell::setFormatString()
@@ -106,8 +118,7 @@ void TzarvoClockCell::setValue(const QString& id, const QString&, const QString&
         ival = v;
     if (!IsShownWithParent(this))
         return;
-    rightLabel->setText(getFormattedTime());
-    doLayout(nullptr);
+    showTime();
     if (!flags.tick) {
         ticktimer_.reset();
         return;
@@ -123,6 +134,5 @@ void TzarvoClockCell::setValue(const QString& id, const QString&, const QString&
 void TzarvoClockCell::onTick()
 {
     ++ival;
-    rightLabel->setText(getFormattedTime());
-    doLayout(nullptr);
+    showTime();
 }

@@ -44,6 +44,7 @@ public:
     TzTimer* ticktimer() const { return ticktimer_.get(); }
 
 private:
+    void showTime();
     std::unique_ptr<TzTimer> ticktimer_;
     TTimeTexts texts_;
     QString statusGroup_;

@@ -74,6 +74,10 @@ void TzarvoFreeValueCell::setValue(const QString& id, const QString&, const QStr
         return;
     const float v = float(ParseFloat(value));
     pagecomponent->setCurrentFValue(double(v));
-    rightLabel->setText(format_.text(v));
+    const QString text = format_.text(v);
+    // The same text keeps its place: no layout pass for a repeated value.
+    if (text == rightLabel->text())
+        return;
+    rightLabel->setText(text);
     doLayout(nullptr);
 }
