@@ -61,15 +61,27 @@ void TzarvoClockCell::setExtra(const QString& e)
     flag("US", flags.DispDateUS);
     flag("tick", flags.tick);
     lowHeight = GetExtraValue(e, QStringLiteral("halfheight")) == QLatin1String("1");
+    applyHeight();
+    setFormatString();
+    showTime();
+    doLayout(nullptr);
+}
+
+void TzarvoClockCell::applyHeight()
+{
     const double h = ClockCellHeight(
         DesignOne(), SF, lowHeight, prevHasShadow, pagecomponent && pagecomponent->hasBottomShadowMargin());
     if (int(std::lround(h)) != height()) {
         resize(width(), int(std::lround(h)));
         doLayout(nullptr);
     }
-    setFormatString();
-    showTime();
-    doLayout(nullptr);
+}
+
+void TzarvoClockCell::updategrouping()
+{
+    // The base gives a plain row's height back.
+    TzarvoBaseCell::updategrouping();
+    applyHeight();
 }
 
 void TzarvoClockCell::showTime()

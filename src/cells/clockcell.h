@@ -30,6 +30,7 @@ public:
     void processStatusString(const QString& group, const QString& value, const QString& ttype) override;
     void RefreshValues() override;
     void setValue(const QString& id, const QString& EIS, const QString& value, int tag) override;
+    void updategrouping() override;
 
     void setFormatString();
     QString getFormattedTime() const;
@@ -45,6 +46,7 @@ public:
 
 private:
     void showTime();
+    void applyHeight();
     std::unique_ptr<TzTimer> ticktimer_;
     TTimeTexts texts_;
     QString statusGroup_;

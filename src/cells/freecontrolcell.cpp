@@ -220,12 +220,11 @@ void TzarvoFreeControlCell::UpdateValueText()
 void TzarvoFreeControlCell::doLayout(QObject* Sender)
 {
     const bool d1 = DesignOne();
-    if (d1 && !grown_) {
-        grown_ = true;
-        resize(width(), int(std::lround(height() + 40 * SF)));
-    } else if (!d1) {
-        resize(width(), int(std::lround(75 * SF)));
-    }
+    // Taller than a plain row: the buttons lie below the title.
+    const bool shadow = pagecomponent && pagecomponent->hasBottomShadowMargin();
+    const double rowH = d1 ? 120 * SF + (shadow ? 6 : 0) : 75 * SF;
+    if (int(std::lround(rowH)) != height())
+        resize(width(), int(std::lround(rowH)));
     TzarvoBaseCell::doLayout(Sender);
     if (!topLabel)
         return;
@@ -251,6 +250,13 @@ void TzarvoFreeControlCell::doLayout(QObject* Sender)
     const int tw = std::max(0, w - 2 * inset);
     topLabel->setGeometry(inset, 0, tw, h / 2);
     valLabel->setGeometry(inset, h / 2, tw, h - h / 2);
+}
+
+void TzarvoFreeControlCell::updategrouping()
+{
+    // The base gives a plain row's height back.
+    TzarvoBaseCell::updategrouping();
+    doLayout(nullptr);
 }
 
 void TzarvoFreeControlCell::processStatusString(

@@ -56,6 +56,7 @@ public:
     void RefreshValues() override;
     void setValue(const QString& id, const QString& EIS, const QString& value, int tag) override;
     void setEnabledChanged(bool e) override;
+    void updategrouping() override;
     void UpdateValueText() override;
 
     void PlusClick();
@@ -88,5 +89,4 @@ private:
     void restyleButtons();
     QString statusGroup_;
     std::optional<qint64> lastManualSend_;
-    bool grown_ = false;
 };

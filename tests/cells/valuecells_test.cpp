@@ -336,6 +336,8 @@ TEST_F(ValueCells, SetPointHeightsAndDesignOneActualValue)
     EXPECT_EQ(cell->height(), 120);
     cell->doLayout(nullptr);
     EXPECT_EQ(cell->height(), 120); // grown once only
+    cell->updategrouping(); // the list page regroups its cells after building them
+    EXPECT_EQ(cell->height(), 120);
     status(*cell, "1/5/22", "21");
     status(*cell, "1/5/23", "20.5");
     EXPECT_EQ(cell->valLabel2->text(), QStringLiteral("21.00"));
@@ -453,6 +455,8 @@ TEST_F(ValueCells, ClockHeightFromHalfheight)
         auto normal = make<TzarvoClockCell>(node("time", "1/5/45", QStringLiteral("halfheight=yes")));
         EXPECT_EQ(low->height(), design == 1 ? 40 : 25);
         EXPECT_EQ(normal->height(), design == 1 ? 80 : 50);
+        low->updategrouping(); // regrouped by the list page: still low
+        EXPECT_EQ(low->height(), design == 1 ? 40 : 25);
     }
 }
 

@@ -127,7 +127,9 @@ QHash<QString, QString> ShowcaseDeviceValues(const QString& profileXML)
     while (!r.atEnd()) {
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("devicevalue")) {
             const QString group = r.attributes().value(QLatin1String("group")).toString();
-            values.insert(group, r.readElementText());
+            // An empty element is an empty value the device answers, not a missing one.
+            const QString v = r.readElementText();
+            values.insert(group, v.isNull() ? QString(QLatin1String("")) : v);
         }
     }
     return values;

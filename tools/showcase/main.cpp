@@ -1,6 +1,7 @@
 // zarvo_showcase: the showcase device on 127.0.0.1 for people trying the program by hand. Prints
 // the port and the certificate fingerprint; with --write-account it also writes a settings file
-// (in the per-user folder of this environment) whose only account points at the device.
+// (in the per-user folder of this environment) whose only account points at the device, with the
+// showcase already in that account's configuration caches.
 #include "controller/mivo.h"
 #include "link/settings.h"
 #include "support/showcase.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
         settingsWriter.settings.clear();
         settingsWriter.settings.push_back(device.account());
         settingsWriter.accountnr = 0;
+        // The showcase as if loaded from the device once: the program starts with its pages.
+        if (!settingsWriter.parseProfileXML(device.profileXML()))
+            std::fprintf(stderr, "the showcase profile does not parse\n");
         settingsWriter.saveSettings(TMivo::settingsFilePath());
         std::printf("settings=%s\n", qPrintable(TMivo::settingsFilePath()));
     }
