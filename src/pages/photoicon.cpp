@@ -326,8 +326,10 @@ void TzarvoPhotoIcon::placeAt(const QRectF& rect)
     setGeometry(x, y, std::max(0, int(std::lround(outer.right())) - x),
         std::max(0, int(std::lround(outer.bottom())) - y));
     // A text icon that grew with its text takes its sliding label along.
-    if (flex_)
+    if (flex_) {
         flex_->setGeometry(innerRect());
+        flex_->DoResize();
+    }
 }
 
 QRect TzarvoPhotoIcon::innerRect() const
@@ -396,6 +398,8 @@ void TzarvoPhotoIcon::doLayout()
             // Measured again in the new size.
             flex_->setText(QString());
             flex_->setText(text_);
+        } else {
+            flex_->DoResize();
         }
     }
     update();
