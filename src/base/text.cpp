@@ -378,6 +378,60 @@ QString HexToUTF8String(const QString& hex)
     return QString::fromUtf8(bytes);
 }
 
+QString UnescapeUnits(const QString& text)
+{
+    // One pass: no replacement can form a new code, so this equals replacing code by code.
+    if (!text.contains(u'*'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'*' && i + 2 < n && text[i + 2] == u';') {
+            QChar rep;
+            switch (text[i + 1].toLower().unicode()) {
+            case u'e':
+                rep = QChar(0x20AC);
+                break;
+            case u's':
+                rep = u' ';
+                break;
+            case u'p':
+                rep = u'%';
+                break;
+            case u'k':
+                rep = u',';
+                break;
+            case u'i':
+                rep = u'=';
+                break;
+            case u'n':
+                rep = u'&';
+                break;
+            case u'g':
+                rep = QChar(0x00B0);
+                break;
+            case u'2':
+                rep = QChar(0x00B2);
+                break;
+            case u'3':
+                rep = QChar(0x00B3);
+                break;
+            default:
+                break;
+            }
+            if (!rep.isNull()) {
+                out += rep;
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 QString DecodeXMLEntities(const QString& text)
 {
     QString r = text;

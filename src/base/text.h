@@ -37,6 +37,10 @@ QString TextAfter(const QString& text, const QString& marker);
 QStringList BodyTextList(const QString& text);
 
 QString HexToUTF8String(const QString& hex);
+// The unit escape codes of option texts ("*e;" euro, "*s;" blank, "*p;" %, "*k;" comma, "*i;" =,
+// "*n;" &, "*g;" degree, "*2;" and "*3;" superscripts), letters compared without case; anything
+// else, a lone "*" included, stays as it is.
+QString UnescapeUnits(const QString& text);
 QString DecodeXMLEntities(const QString& text);
 // Form encoding of the UTF-8 bytes; the result is plain ASCII.
 QString URLEncodeForm(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "base/localimages.h"
 #include "base/modulestate.h"
+#include "base/text.h"
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/cellgeometry.h"

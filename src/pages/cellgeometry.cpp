@@ -110,30 +110,6 @@ QString EISFromOption(const QString& value)
     return value;
 }
 
-QString UnescapeUnits(const QString& text)
-{
-    static const struct {
-        const char16_t* code;
-        const char16_t* rep;
-    } codes[] = {
-        {u"*e;", u"\u20ac"},
-        {u"*s;", u" "},
-        {u"*p;", u"%"},
-        {u"*k;", u","},
-        {u"*i;", u"="},
-        {u"*n;", u"&"},
-        {u"*g;", u"\u00b0"},
-        {u"*2;", u"\u00b2"},
-        {u"*3;", u"\u00b3"},
-    };
-    if (!text.contains(u'*'))
-        return text;
-    QString t = text;
-    for (const auto& c : codes)
-        t.replace(QString::fromUtf16(c.code), QString::fromUtf16(c.rep), Qt::CaseInsensitive);
-    return t;
-}
-
 std::optional<int> FlashReverseDelayMs(int animationType)
 {
     switch (animationType) {

@@ -1,7 +1,6 @@
 #pragma once
 // The sizing rules of the cell base class as pure functions: heights at creation, after a
-// grouping change and at layout, where the parts of a row go, the value-type letters and the
-// unit escape codes.
+// grouping change and at layout, where the parts of a row go and the value-type letters.
 #include "pages/dock.h"
 
 #include <QRectF>
@@ -65,8 +64,6 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in);
 
 // The value type of a cell: a first letter "A".."K" stands for "10".."20".
 QString EISFromOption(const QString& value);
-// The unit escape codes of option texts, letters compared without case.
-QString UnescapeUnits(const QString& text);
 
 // How long a design-one flash stays highlighted before it turns back; nothing: it stays.
 std::optional<int> FlashReverseDelayMs(int animationType);

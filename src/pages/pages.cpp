@@ -166,9 +166,12 @@ void TzarvoPages::popPage()
 void TzarvoPages::outgoingEnd()
 {
     if (pageToPop) {
+        // Frees the page that slid out now, never one a later push made the page to pop while
+        // this waited: freeing that one mid-slide would leave the stack sliding for ever.
         QPointer<TzarvoPages> self(this);
-        RunDelayedEx(10, false, [self] {
-            if (self)
+        QPointer<TzarvoPageController> out = pageToPop;
+        RunDelayedEx(10, false, [self, out] {
+            if (self && out && self->pageToPop == out)
                 self->FreePageToPop();
         });
     }

@@ -7,9 +7,11 @@
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
+#include "pages/flexlabel.h"
 #include "pages/imageview.h"
 #include "pages/photoviews.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -143,6 +145,20 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
             font_ = QFont();
             setDesignFontSize(font_, spec.fontsize * 30 / 100);
             textColor_ = spec.textColor.value_or(nodeFgColor(defaults));
+        }
+        if (spec.cType == QLatin1String("flextext")) {
+            // A long text slides instead of running past the icon.
+            flex_ = new TzFlexLabel(this);
+            flex_->FLabelx->setLabelFont(font_);
+            flex_->FLabelx->setFontColor(textColor_);
+            if (textShadow_) {
+                auto* shadow = new QGraphicsDropShadowEffect(flex_->FLabelx);
+                shadow->setColor(qcolor(designPhotoShadowColor()));
+                shadow->setOffset(0.7, 0.7);
+                shadow->setBlurRadius(2);
+                flex_->FLabelx->setGraphicsEffect(shadow);
+            }
+            flex_->show();
         }
         setText(spec.baseText);
         if (pc)
@@ -282,6 +298,8 @@ void TzarvoPhotoIcon::setText(const QString& t)
         return;
     const qsizetype oldLength = text_.size();
     text_ = t;
+    if (flex_)
+        flex_->setText(t);
     // A text icon is as wide as its text: a new length moves its free edge at once rather than
     // at the page's next layout.
     const TPhotoIconGeom g = geometry();
@@ -306,14 +324,30 @@ QMarginsF TzarvoPhotoIcon::overdraw() const
     return QMarginsF(3 * m, 3 * m, 3 * m, 5 * m);
 }
 
-void TzarvoPhotoIcon::placeAt(const QRectF& r)
+void TzarvoPhotoIcon::placeAt(const QRectF& rect)
 {
+    QRectF r = rect;
+    // A sliding text ends at the page's edge: what lies beyond it slides into view.
+    if (flex_ && parentWidget() && r.right() > parentWidget()->width() && r.left() < parentWidget()->width())
+        r.setRight(parentWidget()->width());
     logical_ = r;
     const QRectF outer = r.marginsAdded(overdraw());
     const int x = int(std::lround(outer.left()));
     const int y = int(std::lround(outer.top()));
     setGeometry(x, y, std::max(0, int(std::lround(outer.right())) - x),
         std::max(0, int(std::lround(outer.bottom())) - y));
+    // A text icon that grew with its text takes its sliding label along.
+    if (flex_) {
+        flex_->setGeometry(innerRect());
+        flex_->DoResize();
+    }
+}
+
+QRect TzarvoPhotoIcon::innerRect() const
+{
+    const QMarginsF od = overdraw();
+    return QRect(int(std::lround(od.left())), int(std::lround(od.top())), int(std::lround(logical_.width())),
+        int(std::lround(logical_.height())));
 }
 
 TPhotoIconGeom TzarvoPhotoIcon::geometry() const
@@ -337,9 +371,7 @@ TPhotoIconGeom TzarvoPhotoIcon::geometry() const
 void TzarvoPhotoIcon::doLayout()
 {
     const bool d1 = designOne();
-    const QMarginsF od = overdraw();
-    const QRect inner(int(std::lround(od.left())), int(std::lround(od.top())),
-        int(std::lround(logical_.width())), int(std::lround(logical_.height())));
+    const QRect inner = innerRect();
     if (card_)
         card_->setGeometry(inner);
     if (view_ && viewWidget_) {
@@ -369,6 +401,18 @@ void TzarvoPhotoIcon::doLayout()
     }
     if (spec.istext)
         setDesignFontSize(font_, PhotoIconFontSize(lenX, spec.fontsize));
+    if (flex_) {
+        const bool fontChanged = flex_->FLabelx->labelFont() != font_;
+        flex_->FLabelx->setLabelFont(font_);
+        flex_->setGeometry(inner);
+        if (fontChanged) {
+            // Measured again in the new size.
+            flex_->setText(QString());
+            flex_->setText(text_);
+        } else {
+            flex_->DoResize();
+        }
+    }
     update();
 }
 
@@ -649,7 +693,7 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
                         s.height()),
             shown_);
     }
-    if (spec.istext && !text_.isEmpty()) {
+    if (spec.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
         const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (textShadow_) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QLabel;
+class TzFlexLabel;
 class TzarvoGroupShape;
 class TzarvoPageComponent;
 class TzarvoPhotoIcon;
@@ -103,6 +104,8 @@ public:
     IzarvoPhotoView* view() const { return view_; }
     QFont textFont() const { return font_; }
     TAlphaColor textColor() const { return textColor_; }
+    // The sliding label of a scrolling-text icon; none for other icons.
+    TzFlexLabel* flexLabel() const { return flex_; }
     const QTimer* longPressTimer() const { return longtimer_.get(); }
     const QTimer* clockTimer() const { return timeticker_.get(); }
     // Overdraw around the icon's rectangle (left, top, right, bottom).
@@ -124,6 +127,8 @@ private:
     void tintOffRGB();
     bool designOne() const;
     void IconMouseLeave();
+    // The icon's own rectangle inside the widget (which also holds the overdraw).
+    QRect innerRect() const;
 
     IzarvoPhotoIconHost* host_ = nullptr;
     TPhotoRouteInfo route_;
@@ -142,6 +147,7 @@ private:
     qint64 scaledKey_ = 0;
     QPointer<QLabel> staticImage_;
     QPointer<TzarvoGroupShape> card_;
+    TzFlexLabel* flex_ = nullptr; // a child: freed with the icon
     IzarvoPhotoView* view_ = nullptr;
     QPointer<QWidget> viewWidget_;
     std::unique_ptr<QTimer> longtimer_;

@@ -4,6 +4,7 @@
 #include "model/pagecomponent.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -324,8 +325,8 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
             s.timeformat = PhotoTimeFormat(pc.extra);
             s.timetick = !pc.extra.contains(QLatin1String("tick=0"));
         } else if (t == QLatin1String("freevalue") || t == QLatin1String("freecontrol")) {
-            s.units = PhotoUnescapeUnits(opt("units"));
-            s.preunits = PhotoUnescapeUnits(opt("preunits"));
+            s.units = UnescapeUnits(opt("units"));
+            s.preunits = UnescapeUnits(opt("preunits"));
             const QString d = opt("decimals");
             s.decimals = d.isEmpty() ? 2 : SafeStrToInt(d, 2);
             const QString f = opt("factor");
@@ -459,25 +460,6 @@ QString PhotoChartStyleLookup(int designType, int scheme)
     }
 }
 
-QString PhotoUnescapeUnits(const QString& text)
-{
-    static const std::pair<QLatin1String, QString> codes[] = {
-        {QLatin1String("*e;"), QStringLiteral("\u20AC")},
-        {QLatin1String("*s;"), QStringLiteral(" ")},
-        {QLatin1String("*p;"), QStringLiteral("%")},
-        {QLatin1String("*k;"), QStringLiteral(",")},
-        {QLatin1String("*i;"), QStringLiteral("=")},
-        {QLatin1String("*n;"), QStringLiteral("&")},
-        {QLatin1String("*g;"), QStringLiteral("\u00B0")},
-        {QLatin1String("*2;"), QStringLiteral("\u00B2")},
-        {QLatin1String("*3;"), QStringLiteral("\u00B3")},
-    };
-    QString s = text;
-    for (const auto& [code, with] : codes)
-        s.replace(code, with, Qt::CaseSensitive);
-    return s;
-}
-
 namespace {
 
 // v with the given decimals, rounded on its decimal digits (half away from zero) after it was
@@ -595,7 +577,30 @@ QString PhotoTimeFormat(const QString& extra)
     return f;
 }
 
-QString FormatPhotoTime(qint64 unixSeconds, const QString& format)
+TTimeTexts LocaleTimeTexts(const QLocale& locale)
+{
+    TTimeTexts t;
+    // The first character after the hour field that is no letter, digit or blank.
+    const QString f = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype h = f.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    if (h >= 0) {
+        for (qsizetype i = h; i < f.size(); ++i) {
+            const QChar c = f[i];
+            if (c == u'h' || c == u'H')
+                continue;
+            if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'')
+                t.separator = c;
+            break;
+        }
+    }
+    if (!locale.amText().isEmpty())
+        t.am = locale.amText();
+    if (!locale.pmText().isEmpty())
+        t.pm = locale.pmText();
+    return t;
+}
+
+QString FormatPhotoTime(qint64 unixSeconds, const QString& format, const TTimeTexts& texts)
 {
     if (format.isEmpty())
         return {};
@@ -617,7 +622,7 @@ QString FormatPhotoTime(qint64 unixSeconds, const QString& format)
             out += QString::number(d.year()).rightJustified(4, u'0');
             i += 4;
         } else if (rest.startsWith(QLatin1String("ampm"))) {
-            out += tm.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM");
+            out += tm.hour() < 12 ? texts.am : texts.pm;
             i += 4;
         } else if (rest.startsWith(QLatin1String("dd"))) {
             out += two(d.day());
@@ -636,6 +641,9 @@ QString FormatPhotoTime(qint64 unixSeconds, const QString& format)
             i += 2;
         } else if (rest.startsWith(u'h')) {
             out += QString::number(hour);
+            i += 1;
+        } else if (format[i] == u':') {
+            out += texts.separator;
             i += 1;
         } else {
             out += format[i];

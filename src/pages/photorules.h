@@ -4,6 +4,7 @@
 // and the texts and pictures it shows.
 #include "base/types.h"
 
+#include <QLocale>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -181,8 +182,6 @@ int PhotoWeatherHeightFactor(const QString& extraraw);
 // The style lookup of an embedded chart: design one by colour scheme; empty in the classic design.
 QString PhotoChartStyleLookup(int designType, int scheme);
 
-// The unit escape codes of "units" and "preunits" (case-sensitive, in a fixed order).
-QString PhotoUnescapeUnits(const QString& text);
 // The fixed-point text of 8 significant digits with the given decimals; decimalPoint replaces ".".
 QString PhotoFixedText(double v, int decimals, QChar decimalPoint);
 // The text of a text icon for a value (numeric types only; others: nothing).
@@ -190,8 +189,17 @@ std::optional<QString> PhotoValueText(const TPhotoIconSpec& s, double v, QChar d
 
 // The clock format from the option text ("secs=0", "24h=0", "date=0", "time=0", "US=1").
 QString PhotoTimeFormat(const QString& extra);
+// The locale's texts a time pattern uses: the time separator and the morning and afternoon marks.
+struct TTimeTexts {
+    QString separator = QStringLiteral(":");
+    QString am = QStringLiteral("AM");
+    QString pm = QStringLiteral("PM");
+};
+// The user locale's: its short time format gives the separator.
+TTimeTexts LocaleTimeTexts(const QLocale& locale);
 // A Unix time in that format, without time-zone conversion; an empty format: an empty text.
-QString FormatPhotoTime(qint64 unixSeconds, const QString& format);
+// ":" in the format stands for the separator, "ampm" for the morning or afternoon mark.
+QString FormatPhotoTime(qint64 unixSeconds, const QString& format, const TTimeTexts& texts = {});
 
 // The text of a scrolling-text icon. noInfo: the translated "No information available".
 QString PhotoFlexText(const QString& desc, bool knxtext, const QString& s, const QString& noInfo);

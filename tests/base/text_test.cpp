@@ -342,3 +342,21 @@ TEST(Scrambler, BadHexGivesEmptyAndOddDigitIsIgnored)
 }
 
 } // namespace
+
+TEST(UnitEscapes, EveryCodeAnyCaseAndWhatStaysLiteral)
+{
+    const struct {
+        const char* in;
+        const char16_t* out;
+    } cases[] = {
+        {"*e;*s;*p;*k;*i;*n;*g;*2;*3;", u"\u20ac %,=&\u00b0\u00b2\u00b3"}, {"*S;*G;C", u" \u00b0C"},
+        {"*E;5", u"\u20ac5"}, {"m*2; m*3;", u"m\u00b2 m\u00b3"}, {"plain", u"plain"}, {"", u""},
+        {"*", u"*"}, // a lone asterisk
+        {"*x;", u"*x;"}, // no such code
+        {"*s", u"*s"}, // no semicolon
+        {"**s;;", u"* ;"}, // the code after a stray asterisk still counts
+        {"*k;s;", u",s;"}, // a decoded comma never starts a new code
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnescapeUnits(QString::fromLatin1(c.in)), QString::fromUtf16(c.out)) << c.in;
+}

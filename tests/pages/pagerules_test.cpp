@@ -223,10 +223,6 @@ TEST(CellRules, ValueTypesAndUnits)
     };
     for (const auto& [in, out] : eis)
         EXPECT_EQ(EISFromOption(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
-    EXPECT_EQ(UnescapeUnits("*s;*g;C"), QStringLiteral(" \u00b0C"));
-    EXPECT_EQ(UnescapeUnits("*S;*G;C*E;"), QStringLiteral(" \u00b0C\u20ac"));
-    EXPECT_EQ(UnescapeUnits("m*2; m*3; *p;*k;*i;*n;"), QStringLiteral("m\u00b2 m\u00b3 %,=&"));
-    EXPECT_EQ(UnescapeUnits("plain"), "plain");
     EXPECT_EQ(FlashReverseDelayMs(1), 700);
     EXPECT_EQ(FlashReverseDelayMs(2), 1500);
     EXPECT_EQ(FlashReverseDelayMs(3), std::nullopt);

@@ -276,3 +276,23 @@ TEST_F(PageStackTest, HeaderMakesRoomForTheStatusIcon)
     h.HeaderClick(nullptr);
     EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(PageStackTest, APushRightAfterASlideKeepsTheNextSlideRunning)
+{
+    // The page that slid out is freed a moment after its slide; a push in that moment makes the
+    // page on top the next to go, and it must not be freed while it slides out.
+    mainWindowShown = true;
+    auto s = stack(a);
+    s->show();
+    s->PushPage(b, true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !s->animating; }));
+    s->PushPage(c, true); // at once, inside the moment
+    QPointer<TzarvoPageController> sliding = s->pageToPop;
+    ASSERT_TRUE(sliding);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !s->animating; }, 3000));
+    EXPECT_EQ(s->top()->pc, c);
+    s->PushPage(a, true);
+    EXPECT_TRUE(s->animating); // the stack still takes pushes
+    ASSERT_TRUE(testutil::waitUntil([&] { return !s->animating; }, 3000));
+    EXPECT_EQ(s->top()->pc, a);
+}

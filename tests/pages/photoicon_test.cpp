@@ -1,6 +1,7 @@
 #include "base/localimages.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
+#include "pages/flexlabel.h"
 #include "pages/photoicon.h"
 #include "pages/photoviews.h"
 
@@ -144,6 +145,24 @@ TEST_F(PhotoIconTest, ValueTextsOfTextIcons)
     r->setFValue(100);
     EXPECT_DOUBLE_EQ(r->iconRect().right(), edge);
     EXPECT_DOUBLE_EQ(r->iconRect().width(), 980 * 100 / 4000.0 * 7);
+}
+
+TEST_F(PhotoIconTest, ScrollingTextIconSlidesWithinThePage)
+{
+    auto c = icon(node("flextext", QStringLiteral("desc=News: ")));
+    TzFlexLabel* flex = c->flexLabel();
+    ASSERT_TRUE(flex);
+    EXPECT_EQ(flex->FLabelx->labelFont(), c->textFont());
+    c->setStringValue(QStringLiteral("&amp;lt;short&amp;gt;"));
+    EXPECT_EQ(flex->text(), QStringLiteral("News: &lt;short&gt;")); // entities decoded once
+    EXPECT_FALSE(flex->sliding());
+    // A text much longer than the page: the icon ends at the page's edge and the label slides.
+    c->setStringValue(QString(200, u'x'));
+    EXPECT_LE(c->iconRect().right(), parent.width());
+    EXPECT_EQ(flex->width(), int(std::lround(c->iconRect().width())));
+    EXPECT_TRUE(flex->sliding());
+    // Other text icons paint their text themselves.
+    EXPECT_EQ(icon(node("freevalue"))->flexLabel(), nullptr);
 }
 
 TEST_F(PhotoIconTest, ClockTicksFromTheLastValueUntilHidden)

@@ -436,11 +436,14 @@ TEST(PhotoValueText, EightSignificantDigits)
     EXPECT_TRUE(PhotoFixedText(1.5e12, 2, u'.').contains(u'E'));
 }
 
-TEST(PhotoValueText, UnitEscapesAreCaseSensitiveAndInOrder)
+TEST(PhotoValueText, UnitsDecodeAsOnTheListPage)
 {
-    EXPECT_EQ(PhotoUnescapeUnits(QStringLiteral("*e;*s;*p;*k;*i;*n;*g;*2;*3;")),
-        QStringLiteral("\u20AC %,=&\u00B0\u00B2\u00B3"));
-    EXPECT_EQ(PhotoUnescapeUnits(QStringLiteral("*S;*G;m*2;")), QStringLiteral("*S;*G;m\u00B2"));
+    // A photo icon and the list page show the same option text alike, capital codes included.
+    auto page = node("page");
+    auto fv = node("freecontrol", QStringLiteral("units=*S;*G;C,preunits=*E;*s;"));
+    const TPhotoIconSpec s = PhotoIconSpecFor(*fv, page.get(), 100, 100, 0, 1);
+    EXPECT_EQ(s.units, QStringLiteral(" \u00B0C"));
+    EXPECT_EQ(s.preunits, QStringLiteral("\u20AC "));
 }
 
 TEST(PhotoTime, FormatsFromTheOptions)

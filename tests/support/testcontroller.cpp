@@ -148,55 +148,63 @@ void TestController::serve()
         const int fd = ::accept(d->listenFd, nullptr, nullptr);
         if (fd < 0)
             continue;
-        SSL* ssl = SSL_new(d->ctx);
-        SSL_set_fd(ssl, fd);
-        if (SSL_accept(ssl) == 1) {
-            QByteArray in;
-            bool persistent = false;
-            while (!stop_ && readSome(ssl, fd, in, 20)) {
-                // Keep-alives between requests.
-                while (in.startsWith("*\r\n")) {
-                    in.remove(0, 3);
-                    ++keepAlives_;
-                    QString block;
-                    {
-                        std::lock_guard lock(mutex_);
-                        if (!pushes_.empty()) {
-                            block = pushes_.front();
-                            pushes_.pop_front();
-                        }
-                    }
-                    if (!block.isEmpty())
-                        writeAll(ssl, "#" + block.toUtf8() + kEnd);
-                }
-                QString path, body;
-                if (!takeRequest(in, path, body))
-                    continue;
-                if (path == QLatin1String("setPC")) {
-                    persistent = true;
-                    writeAll(ssl,
-                        "HTTP/1.1 " + QByteArray::number(startStatus.load())
-                            + " OK\r\nServer: ZArvo Server/1.0\r\n\r\nPersistant OK 2006001\r\n"
-                              "NEXTCOMMAND");
-                    continue;
-                }
+        workers_.emplace_back([this, fd] { handle(fd); });
+    }
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+void TestController::handle(int fd)
+{
+    SSL* ssl = SSL_new(d->ctx);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) == 1) {
+        QByteArray in;
+        bool persistent = false;
+        while (!stop_ && readSome(ssl, fd, in, 20)) {
+            // Keep-alives between requests.
+            while (in.startsWith("*\r\n")) {
+                in.remove(0, 3);
+                ++keepAlives_;
+                QString block;
                 {
                     std::lock_guard lock(mutex_);
-                    requests_ << path + QLatin1Char('|') + body;
+                    if (!pushes_.empty()) {
+                        block = pushes_.front();
+                        pushes_.pop_front();
+                    }
                 }
-                const QByteArray reply = answer ? answer(path, body) : QByteArray();
-                const QByteArray head
-                    = "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n"
-                      "Content-Length: "
-                    + QByteArray::number(reply.size()) + "\r\n\r\n";
-                if (persistent)
-                    writeAll(ssl, head + reply + kEnd + "NEXTCOMMAND");
-                else
-                    writeAll(ssl, head + reply);
+                if (!block.isEmpty())
+                    writeAll(ssl, "#" + block.toUtf8() + kEnd);
             }
+            QString path, body;
+            if (!takeRequest(in, path, body))
+                continue;
+            if (path == QLatin1String("setPC")) {
+                persistent = true;
+                writeAll(ssl,
+                    "HTTP/1.1 " + QByteArray::number(startStatus.load())
+                        + " OK\r\nServer: ZArvo Server/1.0\r\n\r\nPersistant OK 2006001\r\n"
+                          "NEXTCOMMAND");
+                continue;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                requests_ << path + QLatin1Char('|') + body;
+            }
+            const QByteArray reply = answer ? answer(path, body) : QByteArray();
+            const int code = answerStatus ? answerStatus(path, body) : 200;
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(code)
+                + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n"
+                  "Content-Length: "
+                + QByteArray::number(reply.size()) + "\r\n\r\n";
+            if (persistent)
+                writeAll(ssl, head + reply + kEnd + "NEXTCOMMAND");
+            else
+                writeAll(ssl, head + reply);
         }
-        SSL_shutdown(ssl);
-        SSL_free(ssl);
-        ::close(fd);
     }
+    SSL_shutdown(ssl);
+    SSL_free(ssl);
+    ::close(fd);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TestController {
 public:
@@ -24,6 +25,9 @@ public:
     std::atomic<int> startStatus {200};
     // Body of the reply to a request: path and body text -> reply body.
     std::function<QByteArray(const QString& path, const QString& body)> answer;
+    // Status code of the reply to a request (path and body text); 200 when unset. Both hooks run
+    // on the controller's thread.
+    std::function<int(const QString& path, const QString& body)> answerStatus;
 
     // Pushed on the next keep-alive, as one status block.
     void push(const QString& status);
@@ -33,12 +37,16 @@ public:
 
 private:
     void serve();
+    // One connection, on a thread of its own: a persistent link and one-shot requests (a
+    // profile download) are served side by side, as a controller does.
+    void handle(int fd);
 
     struct Impl;
     Impl* d;
     int port_ = 0;
     QString fingerprint_;
     std::thread thread_;
+    std::vector<std::thread> workers_;
     std::atomic<bool> stop_ {false};
     std::atomic<int> keepAlives_ {0};
     mutable std::mutex mutex_;

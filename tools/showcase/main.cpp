@@ -1,0 +1,80 @@
+// zarvo_showcase: the showcase device on 127.0.0.1 for people trying the program by hand. Prints
+// the port and the certificate fingerprint; with --write-account it also writes a settings file
+// (in the per-user folder of this environment) whose only account points at the device, with the
+// showcase already in that account's configuration caches.
+#include "controller/mivo.h"
+#include "link/settings.h"
+#include "support/showcase.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int)
+{
+    stopRequested = 1;
+}
+
+void usage()
+{
+    std::fprintf(stderr,
+        "usage: zarvo_showcase [--write-account] [--var NAME=VALUE]...\n"
+        "  Runs the showcase device until SIGINT or SIGTERM.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QHash<QString, QString> vars;
+    bool writeAccount = false;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--write-account")) {
+            writeAccount = true;
+        } else if (args[i] == QLatin1String("--var") && i + 1 < args.size()) {
+            const QString v = args[++i];
+            const qsizetype eq = v.indexOf(u'=');
+            if (eq <= 0) {
+                usage();
+                return 2;
+            }
+            vars.insert(v.left(eq), v.mid(eq + 1));
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    TShowcaseDevice device(vars);
+    if (writeAccount) {
+        // No connection and no web calls: the controller object only writes its settings file.
+        TMivo settingsWriter(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
+        settingsWriter.settings.clear();
+        settingsWriter.settings.push_back(device.account());
+        settingsWriter.accountnr = 0;
+        // The showcase as if loaded from the device once: the program starts with its pages.
+        if (!settingsWriter.parseProfileXML(device.profileXML()))
+            std::fprintf(stderr, "the showcase profile does not parse\n");
+        settingsWriter.saveSettings(TMivo::settingsFilePath());
+        std::printf("settings=%s\n", qPrintable(TMivo::settingsFilePath()));
+    }
+    std::printf("port=%d\nfingerprint=%s\n", device.port(), qPrintable(device.fingerprint()));
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+        if (stopRequested)
+            QCoreApplication::quit();
+    });
+    poll.start(200);
+    return QCoreApplication::exec();
+}
