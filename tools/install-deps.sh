@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-crosextra-carlito fonts-liberation2 fonts-material-design-icons-iconfont
   xvfb openssl
+  iproute2
 )
 
 missing=()
