@@ -168,6 +168,8 @@ void TestController::serve()
                     }
                     if (!block.isEmpty())
                         writeAll(ssl, "#" + block.toUtf8() + kEnd);
+                    else if (keepAliveAnswer)
+                        writeAll(ssl, "#" + keepAliveAnswer() + kEnd);
                 }
                 QString path, body;
                 if (!takeRequest(in, path, body))
