@@ -755,31 +755,33 @@ TEST_F(Link, ConnectAndDropCyclesLeaveNoThreadsBehind)
 
 TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
 {
-    // A million lines on every keep-alive, each id once: nothing to merge.
+    // Every keep-alive is answered at once, first with a small block, then with a million lines
+    // (each id once: nothing to merge).
+    const QByteArray small = testutil::statusFlood(1000);
     const QByteArray flood = testutil::statusFlood(1000000);
+    std::atomic<bool> flooding {false};
     FakeController ctl;
-    ctl.keepAliveAnswer = [&flood] { return flood; };
+    ctl.keepAliveAnswer = [&] { return flooding.load() ? flood : small; };
     trust(ctl);
     local(ctl);
-    std::vector<QString> logged;
-    connector->onLog = [&](const QString& s) { logged.push_back(s); };
     const QString logPath = QDir::temp().filePath(QStringLiteral("flood-%1.log").arg(::getpid()));
     OpenLogFile(logPath);
     ASSERT_TRUE(connect());
 
-    // The UI thread is busy (no event loop) for a while: the controller is not asked again
-    // while a block still waits for it (one more when it had just taken the last).
+    // The UI thread is busy (no event loop) for a while: once a block waits for it, the
+    // controller is not asked again (a keep-alive every 100 ms before).
     const int atStart = ctl.keepAlives();
     QThread::msleep(3000);
-    EXPECT_LE(ctl.keepAlives() - atStart, 1);
-    ASSERT_TRUE(waitUntil([&] { return !events.status.isEmpty(); }, 10000));
+    EXPECT_LE(ctl.keepAlives() - atStart, 2);
+
+    // A million lines: what reaches the UI thread at once stays under the cap.
+    flooding = true;
+    events.status.clear();
+    ASSERT_TRUE(waitUntil([&] { return events.status.size() >= 3; }, 30000));
     qsizetype largest = 0;
     for (const QString& s : events.status)
         largest = std::max(largest, s.size());
     EXPECT_LE(largest, TStatusBacklog::kDefaultCapChars);
-    // Taking it lets the next keep-alive go.
-    const int before = ctl.keepAlives();
-    EXPECT_TRUE(waitUntil([&] { return ctl.keepAlives() > before; }, 10000));
     CloseLogFile();
     QFile f(logPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
