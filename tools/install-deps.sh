@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-crosextra-carlito fonts-liberation2 fonts-material-design-icons-iconfont
   xvfb openssl
+  iproute2
   # Test-only: a real RTSP server on loopback for the camera tests and benchmarks.
   libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )

@@ -138,6 +138,9 @@ TMainForm::TMainForm(const MainFormOptions& options)
     applyDesign();
     // 7.
     OpenLogFile(DataFolder + QStringLiteral("log.txt"));
+    // The value store was read before the log opened.
+    if (const QString problem = StatusCacheLoadProblem(); !problem.isEmpty())
+        ::Log(problem);
     // 8.
     settingSize = false;
     bindHooks();

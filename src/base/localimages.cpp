@@ -220,6 +220,7 @@ void TLocalImages::LoadFromBytes(const QByteArray& values)
 void TLocalImages::Load()
 {
     info.clear();
+    m_addressDownloads = 0;
     QString error;
     if (!LoadTypedValueFile(
             indexFile(accountNr()), &error, [this](const QByteArray& v) { LoadFromBytes(v); }))
@@ -261,6 +262,7 @@ TImageInfo* TLocalImages::findImageInfo(int identifier) const
 void TLocalImages::processImageArray(std::vector<std::unique_ptr<TImageInfo>> images)
 {
     const int profile = hooks.accountProfile ? hooks.accountProfile() : 0;
+    m_addressDownloads = 0;
     std::vector<TImageInfo*> doomed;
     for (const auto& e : info) {
         bool drop = e->profile != profile;
@@ -320,6 +322,15 @@ void TLocalImages::tryLoadNextImage()
                 Log(QStringLiteral("Image %1: address refused").arg(item->identifier));
                 continue;
             }
+            if (!item->LoadURL.isEmpty() && m_addressDownloads >= kMaxAddressDownloads) {
+                if (m_addressDownloads++ == kMaxAddressDownloads)
+                    Log(QStringLiteral("Images: %1 downloads from the configuration's addresses started; "
+                                       "the others are not fetched")
+                            .arg(kMaxAddressDownloads));
+                continue;
+            }
+            if (!item->LoadURL.isEmpty())
+                ++m_addressDownloads;
             hooks.getLocalImage(item);
             break;
         }

@@ -60,6 +60,10 @@ public:
     TLocalImagesHooks hooks;
     std::vector<std::unique_ptr<TImageInfo>> info;
 
+    // Downloads from addresses a configuration names (not through the controller) that one
+    // configuration may start; the rest is not fetched.
+    static constexpr int kMaxAddressDownloads = 200;
+
     int accountNr() const;
     QString indexFile(int account) const;
     QString imageFolder(int account) const;
@@ -101,4 +105,6 @@ public:
 private:
     bool m_inTry = false;
     bool m_tryAgain = false;
+    // Since the index of this configuration was read or merged.
+    int m_addressDownloads = 0;
 };

@@ -19,6 +19,8 @@ namespace {
 struct LogState {
     std::mutex lock;
     std::unique_ptr<QFile> file;
+    QString path;
+    qint64 maxBytes = kDefaultMaxLogBytes;
     QStringList secrets;
 };
 
@@ -35,20 +37,53 @@ QString maskSecrets(QString text, const QStringList& secrets)
     return text;
 }
 
-} // namespace
-
-void OpenLogFile(const QString& path)
+std::unique_ptr<QFile> openForAppend(const QString& path)
 {
     auto f = std::make_unique<QFile>(path);
     if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+        return nullptr;
     if (f->size() == 0) {
         f->write("\xEF\xBB\xBF");
         f->flush();
     }
+    return f;
+}
+
+QString rotatedName(const QString& path, int n)
+{
+    return path + QLatin1Char('.') + QString::number(n);
+}
+
+// Under the lock: the full file becomes "log.txt.1", older ones move up, the oldest goes.
+void rotate(LogState& st)
+{
+    st.file->close();
+    st.file.reset();
+    QFile::remove(rotatedName(st.path, kKeptLogFiles));
+    for (int n = kKeptLogFiles - 1; n >= 1; --n)
+        QFile::rename(rotatedName(st.path, n), rotatedName(st.path, n + 1));
+    QFile::rename(st.path, rotatedName(st.path, 1));
+    st.file = openForAppend(st.path);
+}
+
+} // namespace
+
+void OpenLogFile(const QString& path)
+{
+    auto f = openForAppend(path);
+    if (!f)
+        return;
     LogState& st = state();
     std::lock_guard g(st.lock);
     st.file = std::move(f);
+    st.path = path;
+}
+
+void SetLogFileLimit(qint64 maxBytes)
+{
+    LogState& st = state();
+    std::lock_guard g(st.lock);
+    st.maxBytes = maxBytes > 0 ? maxBytes : kDefaultMaxLogBytes;
 }
 
 void CloseLogFile()
@@ -73,6 +108,23 @@ void Log(const QString& text)
         + maskSecrets(text, st.secrets) + QStringLiteral("\r\n");
     st.file->write(line.toUtf8());
     st.file->flush();
+    if (st.file->size() >= st.maxBytes)
+        rotate(st);
+}
+
+QStringList TLogOnChange::take(const QString& line)
+{
+    if (line == last_) {
+        ++repeats_;
+        return {};
+    }
+    QStringList out;
+    if (repeats_ > 0)
+        out << QStringLiteral("(the line before came %1 more times)").arg(repeats_);
+    out << line;
+    last_ = line;
+    repeats_ = 0;
+    return out;
 }
 
 void RegisterLogSecret(const QString& secret)

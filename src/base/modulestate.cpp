@@ -1,5 +1,6 @@
 #include "base/modulestate.h"
 
+#include "base/damagedcopy.h"
 #include "base/folders.h"
 #include "base/text.h"
 #include "base/valuestore.h"
@@ -57,6 +58,11 @@ void InitZarvoBase()
     ConfigWindowOpen = false;
     // The delayed-task lists exist from the first use; the theme fonts are made by the pages.
     QDir().mkpath(DataFolder + QStringLiteral("LImages"));
+    // Saves a kill cut short leave their temporary files; nothing else removes them.
+    RemoveLeftoverTempFiles(DataFolder);
+    const QDir images(DataFolder + QStringLiteral("LImages"));
+    for (const QString& account : images.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        RemoveLeftoverTempFiles(images.filePath(account));
     LoadStatusCache();
     AppVersionNumber = 1;
     GetAppVersion(AppVersionParts);

@@ -36,6 +36,8 @@ public:
     int tag = 0;
     bool simuPlayback = false;
     int ErrorNr = 0;
+    // Why it failed, in words for the log (set by the link with ErrorNr).
+    QString errorText;
     int statusCode = 0;
     int contentType = 0;
     QString requestResultString;

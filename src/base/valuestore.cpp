@@ -1,10 +1,13 @@
 #include "base/valuestore.h"
 
+#include "base/damagedcopy.h"
 #include "base/folders.h"
+#include "base/log.h"
 #include "base/modulestate.h"
 #include "base/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -58,6 +61,10 @@ enum class StoreEncoding { Plain, Utf8Bom, Utf16LE, Utf16BE };
 
 struct Store {
     std::list<Line> lines;
+    // The file was there but could not be read: why, and whether it was kept aside (a save
+    // writes over it only then).
+    QString loadProblem;
+    bool problemFileKept = false;
     QHash<FoldedName, QVarLengthArray<std::list<Line>::iterator, 1>> index;
     StoreEncoding encoding = StoreEncoding::Plain;
 
@@ -126,10 +133,31 @@ void LoadStatusCache()
     Store& s = store();
     s.clear();
     s.encoding = StoreEncoding::Plain;
+    s.loadProblem.clear();
+    s.problemFileKept = false;
     QFile f(storePath());
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxStoreFile)
+    if (!f.exists())
         return;
-    const QByteArray raw = f.readAll();
+    QString problem;
+    QByteArray raw;
+    if (!f.open(QIODevice::ReadOnly))
+        problem = f.errorString();
+    else if (f.size() > kMaxStoreFile)
+        problem = QStringLiteral("larger than %1 MB").arg(kMaxStoreFile / (1024 * 1024));
+    else
+        raw = f.readAll();
+    if (problem.isEmpty() && f.error() != QFileDevice::NoError)
+        problem = f.errorString();
+    if (!problem.isEmpty()) {
+        // The user's values may still be in there: the file is kept before anything is written.
+        const std::optional<QString> kept = KeepDamagedCopy(storePath());
+        s.problemFileKept = kept.has_value();
+        s.loadProblem = QStringLiteral("Value store: status.zlf could not be read (%1); ").arg(problem)
+            + (kept ? QStringLiteral("kept as %1").arg(QFileInfo(*kept).fileName())
+                    : QStringLiteral("it could not be kept aside and is not written over"));
+        Log(s.loadProblem);
+        return;
+    }
     QString text;
     if (raw.startsWith("\xEF\xBB\xBF")) {
         s.encoding = StoreEncoding::Utf8Bom;
@@ -161,9 +189,18 @@ void LoadStatusCache()
     }
 }
 
+QString StatusCacheLoadProblem()
+{
+    return store().loadProblem;
+}
+
 void SaveStatusCache()
 {
     Store& s = store();
+    if (!s.loadProblem.isEmpty() && !s.problemFileKept && QFileInfo::exists(storePath())) {
+        Log(QStringLiteral("Value store: not saved over the unreadable status.zlf"));
+        return;
+    }
     QString text;
     for (const Line& l : s.lines) {
         // A value with a line break would come back as lines of its own (a cut value, a junk

@@ -2,8 +2,12 @@
 // The value store "status.zlf": last known values per account, "name=value" lines.
 #include <QString>
 
+// A file that is there but cannot be read (or is beyond 64 MB) leaves the store empty; it is
+// kept as a numbered ".damaged" copy first, or, when that fails, never written over.
 void LoadStatusCache();
 void SaveStatusCache();
+// Why the last load found the file unreadable, as logged; empty when it was fine or missing.
+QString StatusCacheLoadProblem();
 // Removes every line whose name, up to its first ".", is the account number.
 void PruneStatusCache(int account);
 

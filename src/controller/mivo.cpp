@@ -115,6 +115,7 @@ void TMivo::bindConnector()
     c->onRequestSucces = [this](TzarvoRequest* r) { RequestSucces(r); };
     c->onRequestFailed = [this](TzarvoRequest* r) { RequestFailed(r); };
     c->onSSLFail = [this] { getDeviceAppCert(); };
+    c->onLog = [this](const QString& s) { log(QStringLiteral("Link: ") + s); };
     // A new app token or an accepted controller fingerprint was stored in the account.
     c->onSettingsChanged = [this] { saveSettings(settingsFilePath()); };
 }
@@ -155,6 +156,22 @@ void TMivo::bindDemoDevice()
 void TMivo::log(const QString& text)
 {
     Log(text);
+}
+
+void TMivo::logConnection(const QString& state, const QString& reason)
+{
+    for (const QString& line :
+        connectionLog_.take(reason.isEmpty() ? state : state + QStringLiteral(": ") + reason))
+        log(line);
+}
+
+QString TMivo::connectionReason(int EN, int SC) const
+{
+    if (zarvoConnector && !zarvoConnector->lastReason.isEmpty())
+        return zarvoConnector->lastReason;
+    if (EN == 0)
+        return QStringLiteral("no address to connect to");
+    return QStringLiteral("error %1, status %2").arg(EN).arg(SC);
 }
 
 TzarvoSettings* TMivo::currentAccount() const
@@ -239,14 +256,17 @@ void TMivo::Reconnect()
     setConnectionStatus(2);
     if (!acc || (acc->LocalHost.isEmpty() && acc->RemoteHost.isEmpty()) || acc->Username.isEmpty()
         || acc->Password.isEmpty()) {
-        log(QStringLiteral("Mivo.Reconnect"));
+        logConnection(QStringLiteral("Mivo.Reconnect"),
+            QStringLiteral("the account has no address, user name or password"));
         setConnectionStatus(1);
         if (zarvoConnector)
             zarvoConnector->Disconnect();
         return;
     }
     connecting = true;
-    log(QStringLiteral("Mivo.Reconnect"));
+    // A retry after a failure is told with the failure's next change.
+    if (!connectionLog_.last().startsWith(QLatin1String("Mivo.ConnectionFailed")))
+        logConnection(QStringLiteral("Mivo.Reconnect"));
     if (zarvoConnector)
         zarvoConnector->Reconnect();
 }
@@ -256,7 +276,7 @@ void TMivo::Disconnect()
     setConnectionStatus(1);
     if (zarvoConnector)
         zarvoConnector->Disconnect();
-    log(QStringLiteral("Mivo.Disconnect"));
+    logConnection(QStringLiteral("Mivo.Disconnect"));
 }
 
 IzarvoStatusIconHeader* TMivo::statusIconHeader() const
@@ -266,7 +286,6 @@ IzarvoStatusIconHeader* TMivo::statusIconHeader() const
 
 void TMivo::setConnectionStatus(int newStatus)
 {
-    log(QStringLiteral("Mivo.setConnectionStatus %1").arg(newStatus));
     IzarvoStatusIconHeader* header = statusIconHeader();
     if (newStatus == currentStatus && header && header->hasStatusImage())
         return;
@@ -302,17 +321,15 @@ void TMivo::setStatusIconHeader(IzarvoStatusIconHeader* newSI)
         return;
     statusHeader_ = newSI;
     statusHeaderObj_ = newSI ? newSI->headerObject() : nullptr;
-    if (newSI && currentStatus > 0) {
-        log(QStringLiteral("Mivo.setStatusIconHeader"));
+    if (newSI && currentStatus > 0)
         updateStatusIcon();
-    }
 }
 
 void TMivo::ConnectionSucces(int SC, const QString& s)
 {
     connecting = false;
     connected = true;
-    log(QStringLiteral("Mivo.ConnectionSucces"));
+    logConnection(QStringLiteral("Mivo.ConnectionSucces"));
     setConnectionStatus(4);
     if (onLog)
         onLog(s);
@@ -328,7 +345,7 @@ void TMivo::ConnectionFailed(int EN, int SC, const QString& s)
 {
     connecting = false;
     connected = false;
-    log(QStringLiteral("Mivo.ConnectionFailed"));
+    logConnection(QStringLiteral("Mivo.ConnectionFailed"), connectionReason(EN, SC));
     setConnectionStatus(3);
     if (onLog)
         onLog(s);
@@ -370,7 +387,7 @@ void TMivo::ConnectionDisconnect(const QString& s)
 {
     connecting = false;
     connected = false;
-    log(QStringLiteral("Mivo.ConnectionDisconnect"));
+    logConnection(QStringLiteral("Mivo.ConnectionDisconnect"), connectionReason(0, 0));
     setConnectionStatus(3);
     if (onLog)
         onLog(s);

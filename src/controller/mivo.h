@@ -1,6 +1,7 @@
 #pragma once
 // The one controller object: connection, requests and replies, accounts, settings file,
 // numbered warnings and the calls to the maker's web service.
+#include "base/log.h"
 #include "base/request.h"
 #include "base/types.h"
 #include "controller/frontdoor.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <deque>
@@ -55,12 +57,17 @@ struct WebCallResult {
     QString text; // the body when it is text
     QByteArray body; // the body as bytes
     QString contentType;
+    QString error; // why it failed, in words
 };
 
 class IzarvoWebCall {
 public:
     virtual ~IzarvoWebCall() = default;
     int sid = 0;
+    // The address comes from the configuration: this machine's own and link-local addresses
+    // are refused, except ownHosts (the controller's).
+    bool configurationAddress = false;
+    QStringList ownHosts;
     std::function<void(IzarvoWebCall* call, const WebCallResult& result)> onFinished;
     // method empty: POST with a body, GET without.
     virtual void start(const QString& url, const QByteArray& formBody, const QString& method) = 0;
@@ -314,6 +321,11 @@ private:
     void applyReplyXML(int toDo, const QString& xml);
 
     void log(const QString& text);
+    // The connection's state with its reason, logged once per change: a retry that fails the
+    // same way every 2 s adds nothing, and its count is told with the next change.
+    void logConnection(const QString& state, const QString& reason = QString());
+    QString connectionReason(int EN, int SC) const;
+    TLogOnChange connectionLog_;
     void bindConnector();
     void startActiveTimer();
     // Puts a new request on the outstanding list and hands it to the connector.
@@ -334,8 +346,10 @@ private:
     void createLayout();
     IzarvoWebCall* startWebCall(const QString& path, const QByteArray& body, const QString& method,
         std::function<void(IzarvoWebCall*, const WebCallResult&)> handler);
+    // ownHosts: the address comes from the configuration and may name no local address but these.
     IzarvoWebCall* startWebCallTo(const QString& url, const QByteArray& body, const QString& method,
-        std::function<void(IzarvoWebCall*, const WebCallResult&)> handler);
+        std::function<void(IzarvoWebCall*, const WebCallResult&)> handler,
+        const QStringList* ownHosts = nullptr);
     void finishWebCall(IzarvoWebCall* call);
     void releaseFinishedCallsLater();
     void FinishWindowsMessage(const WebCallResult& r);

@@ -161,17 +161,30 @@ void TMivo::getLocalImage(TImageInfo* item)
     }
     // The item may be gone when the download ends: the cache is told by identifier.
     const int identifier = item->identifier;
+    // The configuration names the address: the controller's own hosts are the only local ones
+    // it may reach.
+    QStringList ownHosts;
+    if (TzarvoSettings* acc = currentAccount()) {
+        for (const QString& h : {acc->LocalHost, acc->RemoteHost})
+            if (!h.isEmpty())
+                ownHosts << h;
+    }
     startWebCallTo(
-        item->LoadURL, QByteArray(), QString(), [this, identifier](IzarvoWebCall*, const WebCallResult& r) {
+        item->LoadURL, QByteArray(), QString(),
+        [this, identifier](IzarvoWebCall*, const WebCallResult& r) {
             TLocalImages* images = TLocalImages::instance();
             if (!images)
                 return;
             if (!r.ok) {
+                Log(QStringLiteral("Image %1: download failed (%2)")
+                        .arg(identifier)
+                        .arg(r.error.isEmpty() ? QStringLiteral("HTTP %1").arg(r.httpCode) : r.error));
                 images->tryLoadNextImage();
                 return;
             }
             images->parseData(identifier, r.body);
             if (layout)
                 layout->RefreshImages();
-        });
+        },
+        &ownHosts);
 }

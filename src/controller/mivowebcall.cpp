@@ -16,6 +16,7 @@ public:
             r.text = body;
             r.body = c->BodyStream;
             r.contentType = c->ContentType;
+            r.error = c->errorText();
             if (onFinished)
                 onFinished(this, r);
         };
@@ -24,6 +25,8 @@ public:
     {
         call_.post = QString::fromLatin1(formBody);
         call_.sid = sid;
+        call_.guard.active = configurationAddress;
+        call_.guard.allowedHosts = ownHosts;
         call_.Connect(url, false, method);
     }
     void cancel() override

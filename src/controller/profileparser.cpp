@@ -120,10 +120,15 @@ private:
         root->Name = QStringLiteral("base");
         root->value = QStringLiteral("-1");
         TzarvoPageComponent* rootSection = addSection(root.get());
-        if (settings.startpage >= 1 && settings.startpage <= int(pages.size())) {
+        if (settings.startpage >= 1 && settings.startpage <= int(pages.size())
+            && pages[size_t(settings.startpage - 1)]) {
             start = pages[size_t(settings.startpage - 1)].release();
             start->linked = true;
             rootSection->addChildComponent(start);
+        } else if (settings.startpage != 0 && opts.onLog) {
+            opts.onLog(QStringLiteral("Configuration: start page %1 is not among its %2 pages; ignored")
+                           .arg(settings.startpage)
+                           .arg(pages.size()));
         }
         for (auto& p : pages)
             if (p)

@@ -1,5 +1,6 @@
 // The settings file "settings.zcf": read and written whole through its codec; this side applies
 // what was read to the controller and keeps an unreadable file from being written over.
+#include "base/damagedcopy.h"
 #include "base/folders.h"
 #include "base/languages.h"
 #include "base/log.h"
@@ -8,6 +9,7 @@
 #include "model/theme.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -115,15 +117,13 @@ void TMivo::saveSettings(const QString& fn)
 
     if (damagedSettingsFile_ == fn && QFile::exists(fn)) {
         // An unreadable file may still hold the user's accounts: it is kept, never overwritten.
-        QFile old(fn);
-        const bool kept = old.open(QIODevice::ReadOnly) && old.size() <= kMaxFileBytes
-            && WriteFileAtomic(fn + QStringLiteral(".damaged"), old.readAll(), true);
+        const std::optional<QString> kept = KeepDamagedCopy(fn);
         if (!kept) {
             Log(QStringLiteral("Mivo.saveSettings: could not keep the unreadable settings file; not saved"));
             return;
         }
-        Log(QStringLiteral(
-            "Mivo.saveSettings: the unreadable settings file was kept as settings.zcf.damaged"));
+        Log(QStringLiteral("Mivo.saveSettings: the unreadable settings file was kept as ")
+            + QFileInfo(*kept).fileName());
         damagedSettingsFile_.clear();
     }
 

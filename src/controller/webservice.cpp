@@ -101,7 +101,7 @@ IzarvoWebCall* TMivo::startWebCall(const QString& path, const QByteArray& body, 
 }
 
 IzarvoWebCall* TMivo::startWebCallTo(const QString& url, const QByteArray& body, const QString& method,
-    std::function<void(IzarvoWebCall*, const WebCallResult&)> handler)
+    std::function<void(IzarvoWebCall*, const WebCallResult&)> handler, const QStringList* ownHosts)
 {
     if (!webCallFactory_)
         return nullptr;
@@ -109,6 +109,10 @@ IzarvoWebCall* TMivo::startWebCallTo(const QString& url, const QByteArray& body,
     if (!call)
         return nullptr;
     IzarvoWebCall* raw = call.get();
+    if (ownHosts) {
+        raw->configurationAddress = true;
+        raw->ownHosts = *ownHosts;
+    }
     raw->onFinished = [this, handler = std::move(handler)](IzarvoWebCall* c, const WebCallResult& r) {
         // A handler may wait in a dialog whose event loop cancels every call (a rescale): that
         // drops this closure, so what runs after the handler must not live in it.

@@ -20,11 +20,16 @@ void TConListener::onConnected(TzarvoConThread* t)
     TzarvoConnector* c = parent;
     if (!c)
         return;
-    c->log(QStringLiteral("Connected"));
     const bool isLocal = c->localCon.get() == t;
     const bool isRemote = c->remoteCon.get() == t;
     if ((!isLocal && !isRemote) || c->activeCon)
         return;
+    c->log(QStringLiteral("Connected (%1 side, %2:%3)")
+               .arg(isLocal ? QStringLiteral("local") : QStringLiteral("remote"), t->Host)
+               .arg(t->Port));
+    for (TLogOnChange& side : c->sideFail_)
+        side = TLogOnChange();
+    c->lastReason.clear();
     c->activeCon = isLocal ? c->localCon : c->remoteCon;
     c->local = isLocal;
     c->status = 2;
@@ -42,11 +47,21 @@ void TConListener::onConnectFailed(TzarvoConThread* t)
     TzarvoConnector* c = parent;
     if (!c)
         return;
-    c->log(QStringLiteral("Connect failed"));
     const TzarvoConnector::ThreadPtr keep = c->holderOf(t);
     const bool isLocal = c->localCon.get() == t;
     const bool isRemote = c->remoteCon.get() == t;
     if (isLocal || isRemote) {
+        // A side without a host fails at once without a word of its own.
+        if (!t->Host.isEmpty()) {
+            const QString why
+                = t->failReason.isEmpty() ? QStringLiteral("error %1").arg(t->ErrorNr.load()) : t->failReason;
+            c->logOnChange(c->sideFail_[isLocal ? 0 : 1],
+                QStringLiteral("Connect failed (%1 side, %2:%3): %4")
+                    .arg(isLocal ? QStringLiteral("local") : QStringLiteral("remote"), t->Host)
+                    .arg(t->Port)
+                    .arg(why));
+            c->lastReason = why;
+        }
         (isLocal ? c->localCon : c->remoteCon).reset();
         t->Terminate();
         if (saveEN == 0)
@@ -59,8 +74,12 @@ void TConListener::onConnectFailed(TzarvoConThread* t)
             saveSC = t->StatusCode.load();
         }
         const bool otherRunning = isLocal ? bool(c->remoteCon) : bool(c->localCon);
-        if (!otherRunning && !c->activeCon && c->onConnectionFailed)
-            c->onConnectionFailed(saveEN, saveSC, QStringLiteral("Could not connect."));
+        if (!otherRunning && !c->activeCon) {
+            if (c->sideFail_[0].last().isEmpty() && c->sideFail_[1].last().isEmpty())
+                c->lastReason = QStringLiteral("no address to connect to");
+            if (c->onConnectionFailed)
+                c->onConnectionFailed(saveEN, saveSC, QStringLiteral("Could not connect."));
+        }
     } else {
         c->dropSingle(t);
         t->Terminate();
@@ -75,9 +94,12 @@ void TConListener::onDisconnected(TzarvoConThread* t)
     if (!c)
         return;
     const TzarvoConnector::ThreadPtr keep = c->holderOf(t);
-    c->log(QStringLiteral("Disconnected"));
-    if (c->activeCon.get() == t && c->onConnectionDisconnected)
-        c->onConnectionDisconnected(QStringLiteral("Disconnected"));
+    if (c->activeCon.get() == t) {
+        c->lastReason = t->failReason.isEmpty() ? QStringLiteral("the connection ended") : t->failReason;
+        c->log(QStringLiteral("Disconnected: ") + c->lastReason);
+        if (c->onConnectionDisconnected)
+            c->onConnectionDisconnected(QStringLiteral("Disconnected"));
+    }
     if (parent && parent->prefactivecon.lock().get() == t) {
         parent->prefactivecon.reset();
         if (parent->onConnectionDisconnected)
@@ -93,8 +115,8 @@ void TConListener::onStatusUpdate(TzarvoConThread*, const QString& s)
     TzarvoConnector* c = parent;
     if (!c)
         return;
-    if (c->onLog)
-        c->log(QStringLiteral("status ") + s);
+    if (c->onTrace)
+        c->trace(QStringLiteral("status ") + s);
     if (c->onStatusData)
         c->onStatusData(s);
 }
@@ -104,8 +126,8 @@ void TConListener::onRequestResponse(TzarvoConThread* t, TzarvoRequest* req)
     TzarvoConnector* c = parent;
     if (!c)
         return;
-    if (c->onLog)
-        c->log(QStringLiteral("response ") + req->requestResultString);
+    if (c->onTrace)
+        c->trace(QStringLiteral("response ") + req->requestResultString);
     if (c->activeCon.get() != t) {
         c->dropSingle(t);
         t->Terminate();
@@ -120,8 +142,13 @@ void TConListener::onRequestFailed(TzarvoConThread* t, TzarvoRequest* req)
     if (!c)
         return;
     req->statusCode = t->StatusCode.load();
-    if (c->onLog)
-        c->log(QStringLiteral("response failed %1 [%2]").arg(req->ErrorNr).arg(req->statusCode));
+    if (req->ErrorNr != kErrRequestHandedBack)
+        c->logOnChange(c->requestFail_,
+            QStringLiteral("Request %1 failed: %2 (error %3, status %4)")
+                .arg(req->postcom,
+                    req->errorText.isEmpty() ? QStringLiteral("no reason given") : req->errorText)
+                .arg(req->ErrorNr)
+                .arg(req->statusCode));
     const TzarvoConnector::ThreadPtr keep = c->holderOf(t);
     if (c->activeCon.get() != t) {
         c->dropSingle(t);
@@ -137,7 +164,7 @@ void TConListener::onRequestFailed(TzarvoConThread* t, TzarvoRequest* req)
 void TConListener::onLog(TzarvoConThread* t, const QString& s)
 {
     TzarvoConnector* c = parent;
-    if (!c || !c->onLog)
+    if (!c || !c->onTrace)
         return;
     QString role = QStringLiteral("unknown: ");
     if (c->localCon.get() == t)
@@ -146,7 +173,7 @@ void TConListener::onLog(TzarvoConThread* t, const QString& s)
         role = QStringLiteral("remote: ");
     else if (c->activeCon.get() == t)
         role = QStringLiteral("active: ");
-    c->onLog(role + s);
+    c->trace(role + s);
 }
 
 void TConListener::onSSLCertFailed(TzarvoConThread* t, TzarvoRequest* req)
@@ -193,9 +220,21 @@ void TzarvoConnector::log(const QString& text)
         onLog(text);
 }
 
+void TzarvoConnector::trace(const QString& text)
+{
+    if (onTrace)
+        onTrace(text);
+}
+
+void TzarvoConnector::logOnChange(TLogOnChange& kind, const QString& text)
+{
+    for (const QString& line : kind.take(text))
+        log(line);
+}
+
 void TzarvoConnector::syncLogWish()
 {
-    Listener->wantsLog.store(bool(onLog));
+    Listener->wantsLog.store(bool(onTrace));
 }
 
 TzarvoConnector::ThreadPtr TzarvoConnector::holderOf(TzarvoConThread* t) const

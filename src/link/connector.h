@@ -1,6 +1,7 @@
 #pragma once
 // The connector: races a persistent connection to the account's local address against one to
 // its remote address, keeps the winner, and runs one-shot requests. UI thread only.
+#include "base/log.h"
 #include "link/connectorapi.h"
 #include "link/conthread.h"
 
@@ -57,6 +58,9 @@ public:
     ThreadPtr localCon;
     ThreadPtr remoteCon;
     std::shared_ptr<TConListener> Listener;
+    // What passes over the link (status blocks, replies, raw text): for a debugging view, never
+    // for the log file. Unbound: nothing of it is made.
+    TSProc onTrace;
 
 private:
     friend class TConListener;
@@ -67,6 +71,11 @@ private:
     std::vector<ThreadPtr> stopAll();
     void waitEnded(const std::vector<ThreadPtr>& threads);
     void log(const QString& text);
+    void trace(const QString& text);
+    // A failure of one kind (a side's connect, a request) is logged only when its words change.
+    void logOnChange(TLogOnChange& kind, const QString& text);
+    TLogOnChange sideFail_[2];
+    TLogOnChange requestFail_;
     void dropSingle(TzarvoConThread* t);
     void clearSlots(TzarvoConThread* t);
     ThreadPtr holderOf(TzarvoConThread* t) const;

@@ -22,7 +22,10 @@ public:
     // The last race was won by the local side.
     bool local = true;
 
+    // State changes of the link with their reasons, once per change (not per retry).
     TSProc onLog;
+    // Why the last race failed or the active connection ended, in words.
+    QString lastReason;
     TFProc onConnectionFailed;
     TISProc onConnectionSucces;
     TSProc onConnectionDisconnected;

@@ -212,6 +212,20 @@ void TzarvoConnectorSocket::zDisconnect()
     FPersistant = false;
 }
 
+bool TzarvoConnectorSocket::fail(int nr, const QString& why)
+{
+    ErrorNr = nr;
+    ErrorText = why;
+    zDisconnect();
+    return false;
+}
+
+QString TzarvoConnectorSocket::timeoutText() const
+{
+    return sock_.deadlinePassed() ? QStringLiteral("the exchange did not end in time (a trickling peer)")
+                                  : QStringLiteral("no answer within %1 s").arg(replyTimeoutMs_ / 1000);
+}
+
 void TzarvoConnectorSocket::change(const TAccountChange& c)
 {
     if (onAccountChange)
@@ -231,30 +245,42 @@ bool TzarvoConnectorSocket::connectDirect(bool viaRelay)
     }
     const TLinkConfig cfg = GetLinkConfig();
     ErrorNr = 0;
+    ErrorText.clear();
     sslfail = false;
     fconnecting = true;
-    bool ok = sock_.connectTcp(Host, Port, cfg.connectTimeoutMs);
+    // The whole connect, relay hello and handshake included, has one bound.
+    sock_.setDeadline(LinkMonotonicMs() + 2 * cfg.connectTimeoutMs + (viaRelay ? cfg.relayTimeoutMs : 0));
+    QString why;
+    bool ok = sock_.connectTcp(Host, Port, cfg.connectTimeoutMs, &why);
+    if (!ok)
+        ErrorText = QStringLiteral("cannot connect to %1:%2 (%3)").arg(Host).arg(Port).arg(why);
     if (ok && viaRelay) {
         const QByteArray hello = BuildRelayHello(
             hash, relayDeviceId, relayClientId, RelayTarget(QStringLiteral("127.0.0.1"), 2199));
         const RelayHelloResult r
             = RunRelayHello(sock_, hello, RelayHelloForm::Controller, cfg.relayTimeoutMs);
-        if (!r.logLine.isEmpty())
-            Log(r.logLine);
         ErrorNr = r.errorNr;
         ok = ErrorNr == 0 && !r.stopped;
+        if (!ok && !r.stopped)
+            ErrorText = r.logLine.isEmpty()
+                ? QStringLiteral("the relay refused the connection (%1)").arg(ErrorNr)
+                : r.logLine;
     } else if (!ok) {
         ErrorNr = 101;
     }
     if (ok && !stop.load()) {
-        ok = sock_.startTls(controllerContext(), QString(), cfg.connectTimeoutMs, nullptr, this);
+        ok = sock_.startTls(controllerContext(), QString(), cfg.connectTimeoutMs, &why, this);
         if (!ok) {
             ErrorNr = 101;
             if (!viaRelay)
                 sslfail = sock_.certificateRefused();
+            ErrorText = sock_.certificateRefused()
+                ? QStringLiteral("the controller's certificate does not match the one expected")
+                : QStringLiteral("TLS handshake failed (%1)").arg(why);
         }
     }
     fconnecting = false;
+    sock_.setDeadline(0);
     if (ok && !stop.load()) {
         FConnectedX = true;
         return true;
@@ -288,26 +314,27 @@ bool TzarvoConnectorSocket::ConnectPersistant()
 
 bool TzarvoConnectorSocket::persistentStart()
 {
+    // The start as a whole, header and confirmation, has the reply time: a controller that
+    // trickles its answer a byte at a time must not hold the attempt for ever.
+    sock_.setDeadline(LinkMonotonicMs() + replyTimeoutMs_);
+    struct ClearDeadline {
+        TLinkSocket& s;
+        ~ClearDeadline() { s.setDeadline(0); }
+    } clear {sock_};
     if (!POST(QStringLiteral("setPC"), 2, -1, nullptr))
         return false;
     FPersistant = true;
     QByteArray line;
     bool timedOut = false;
     if (!sock_.readLine(line, replyTimeoutMs_, 65536, &timedOut)) {
-        if (timedOut) {
-            // A controller that never confirms would leave a connection that never gets ready.
-            ErrorNr = 103;
-            zDisconnect();
-            return false;
-        }
+        // A controller that never confirms would leave a connection that never gets ready.
+        if (timedOut)
+            return fail(103, QStringLiteral("the persistent start was not confirmed: ") + timeoutText());
         return true;
     }
     Readline = QString::fromUtf8(line);
-    if (!Readline.startsWith(QLatin1String("Persistant OK"))) {
-        ErrorNr = 106;
-        zDisconnect();
-        return false;
-    }
+    if (!Readline.startsWith(QLatin1String("Persistant OK")))
+        return fail(106, QStringLiteral("the persistent start was refused"));
     if (Readline.size() > 13)
         firmwareversion = SafeStrToInt(Readline.mid(13).trimmed(), 2005000);
     return true;
@@ -336,16 +363,22 @@ bool TzarvoConnectorSocket::SendRequest(const QByteArray& data)
         return false;
     stop.store(false);
     ErrorNr = 0;
+    ErrorText.clear();
     Readline.clear();
     FContentType.clear();
-    if (!FConnectedX || !sock_.writeAll(data, replyTimeoutMs_)) {
-        ErrorNr = 102;
-        zDisconnect();
-        return false;
-    }
+    if (!FConnectedX || !sock_.writeAll(data, replyTimeoutMs_))
+        return fail(102, QStringLiteral("the request could not be written"));
     if (FPersistant)
         return true;
-    return readReplyHeader();
+    // The header has the reply time in all, however it trickles in; the persistent start keeps
+    // the bound it set.
+    const bool ownDeadline = sock_.deadline() == 0;
+    if (ownDeadline)
+        sock_.setDeadline(LinkMonotonicMs() + replyTimeoutMs_);
+    const bool ok = readReplyHeader();
+    if (ownDeadline)
+        sock_.setDeadline(0);
+    return ok;
 }
 
 bool TzarvoConnectorSocket::readReplyHeader()
@@ -357,41 +390,45 @@ bool TzarvoConnectorSocket::readReplyHeader()
     } while (w == TLinkSocket::Wait::Woken);
     if (w == TLinkSocket::Wait::Stopped || stop.load())
         return true;
-    if (w != TLinkSocket::Wait::Readable) {
-        ErrorNr = 103;
-        zDisconnect();
-        return false;
-    }
-    auto fail = [&](int nr) {
-        ErrorNr = nr;
-        zDisconnect();
+    if (w != TLinkSocket::Wait::Readable)
+        return fail(103, timeoutText());
+    QByteArray raw;
+    const QString unreadable = QStringLiteral("the reply header could not be read");
+    auto readLine = [&] {
+        if (sock_.readLine(raw, timeout))
+            return true;
+        if (sock_.deadlinePassed())
+            ErrorText = timeoutText();
         return false;
     };
-    QByteArray raw;
-    if (!sock_.readLine(raw, timeout))
-        return fail(104);
+    if (!readLine())
+        return fail(104, ErrorText.isEmpty() ? unreadable : ErrorText);
     const auto status = ConnectorFraming::StatusOfLine(QString::fromUtf8(raw));
     if (!status)
-        return fail(104);
+        return fail(104, QStringLiteral("the reply's status is no number"));
     FStatusCode = *status;
     if (FStatusCode < 200 || FStatusCode > 299)
-        return fail(110);
-    if (!sock_.readLine(raw, timeout))
-        return fail(104);
+        return fail(110, QStringLiteral("the controller answered with status %1").arg(FStatusCode));
+    if (!readLine())
+        return fail(104, ErrorText.isEmpty() ? unreadable : ErrorText);
     if (!ConnectorFraming::IsServerLine(QString::fromUtf8(raw)))
-        return fail(105);
+        return fail(105, QStringLiteral("the peer is no controller (unknown server line)"));
     TReplyHeader header;
     for (int lines = 0;; ++lines) {
-        if (lines > 500 || !sock_.readLine(raw, timeout))
-            return fail(104);
+        if (lines > 500 || !readLine())
+            return fail(104, ErrorText.isEmpty() ? unreadable : ErrorText);
         const QString l = QString::fromUtf8(raw);
         if (l.size() <= 1)
             break;
         if (!ConnectorFraming::ApplyHeaderLine(l, header))
-            return fail(104);
+            return fail(104, QStringLiteral("the reply's length is no number"));
     }
-    if (header.contentLength > GetLinkConfig().maxBodyBytes)
-        return fail(104);
+    const int maxBody = GetLinkConfig().maxBodyBytes;
+    if (header.contentLength > maxBody)
+        return fail(104,
+            QStringLiteral("the reply is larger (%1 MB) than the %2 MB the program accepts")
+                .arg(header.contentLength / (1024 * 1024))
+                .arg(maxBody / (1024 * 1024)));
     FContentType = header.contentType;
     FContentLength = header.contentLength;
     if (!header.appToken.isEmpty() && header.appToken != FxAppToken) {
@@ -457,8 +494,15 @@ QByteArray TzarvoConnectorSocket::readBuffer()
     if (Closing.load() || FContentLength <= 0)
         return {};
     QByteArray out;
-    if (!FConnectedX || !sock_.readExact(FContentLength, out, replyTimeoutMs_)) {
+    // However slowly it comes, the body has a bound: the reply time and a least rate.
+    const TLinkConfig cfg = GetLinkConfig();
+    sock_.setDeadline(LinkMonotonicMs() + replyTimeoutMs_
+        + FContentLength * 1000 / qMax<qint64>(1, cfg.minTransferBytesPerSecond));
+    const bool ok = FConnectedX && sock_.readExact(FContentLength, out, replyTimeoutMs_);
+    sock_.setDeadline(0);
+    if (!ok) {
         lastReadOk_ = false;
+        ErrorText = sock_.deadlinePassed() ? timeoutText() : QStringLiteral("the reply was cut short");
         return {};
     }
     return out;

@@ -70,6 +70,8 @@ public:
     bool FConnectedX = false;
     bool fconnecting = false;
     int ErrorNr = 0;
+    // Why the last operation failed, in words for the log; empty after a success.
+    QString ErrorText;
     QString Readline;
     int firmwareversion = 2005000;
     bool sslfail = false;
@@ -135,4 +137,7 @@ private:
     TLinkSocket sock_;
     bool lastReadOk_ = true;
     int replyTimeoutMs_ = 30000;
+    // Marks a failure: number and words.
+    bool fail(int nr, const QString& why);
+    QString timeoutText() const;
 };

@@ -211,8 +211,10 @@ void TzarvoConThread::startPersistant()
 void TzarvoConThread::failNow(TzarvoRequest* request, int errorNr)
 {
     ErrorNr.store(errorNr);
-    if (request)
+    if (request) {
         request->ErrorNr = errorNr;
+        request->errorText = QStringLiteral("no address for this side of the account");
+    }
     if (Listener && request)
         Listener->onRequestFailed(this, request);
 }
@@ -327,27 +329,46 @@ void TzarvoConThread::postReport(Report r)
     });
 }
 
+bool TzarvoConThread::statusWaiting()
+{
+    QMutexLocker lock(&statusMutex_);
+    return !statusBacklog_.empty();
+}
+
 void TzarvoConThread::postStatus(const QString& block)
 {
+    bool wasEmpty = false;
+    TStatusBacklog::Dropped dropped;
     {
         QMutexLocker lock(&statusMutex_);
-        if (statusString_.isEmpty()) {
-            statusString_ = block;
-        } else {
-            if (!statusString_.endsWith(QLatin1Char('\n')))
-                statusString_ += QLatin1Char('\n');
-            statusString_ += block;
+        wasEmpty = statusBacklog_.empty();
+        statusBacklog_.add(block);
+        dropped = statusBacklog_.takeDropped();
+    }
+    if (dropped.any()) {
+        // Once a minute at most: a flood would otherwise fill the log as well.
+        const qint64 now = LinkMonotonicMs();
+        if (lastDropLog_ == 0 || now - lastDropLog_ >= 60000) {
+            lastDropLog_ = now;
+            Log(QStringLiteral(
+                "Pushed status beyond %1 characters waiting: %2 state and %3 other lines dropped")
+                    .arg(TStatusBacklog::kDefaultCapChars)
+                    .arg(dropped.stateLines)
+                    .arg(dropped.otherLines));
         }
     }
-    post([this](TzarvoConListener& l) {
+    // A hand-over already waiting takes this block too.
+    if (!wasEmpty)
+        return;
+    enqueue([this] {
         QString taken;
         {
             QMutexLocker lock(&statusMutex_);
-            taken.swap(statusString_);
+            taken = statusBacklog_.take();
         }
-        // An earlier hand-over took the text already.
-        if (!taken.isEmpty())
-            l.onStatusUpdate(this, taken);
+        // Taken also when nobody listens any more: the loop waits for an empty backlog.
+        if (Listener && !taken.isEmpty())
+            Listener->onStatusUpdate(this, taken);
     });
 }
 
@@ -364,15 +385,16 @@ void TzarvoConThread::postResponse(TzarvoRequest* req, std::function<void(Tzarvo
     });
 }
 
-void TzarvoConThread::postRequestFailed(TzarvoRequest* req, int errorNr)
+void TzarvoConThread::postRequestFailed(TzarvoRequest* req, int errorNr, const QString& reason)
 {
     if (!req)
         return;
-    enqueue([this, req, errorNr] {
+    enqueue([this, req, errorNr, why = reason.isEmpty() ? failReason : reason] {
         forget(req);
         if (!Listener)
             return;
         req->ErrorNr = errorNr;
+        req->errorText = why;
         Listener->onRequestFailed(this, req);
     });
 }
@@ -456,12 +478,11 @@ void TzarvoConThread::run()
             }
         }
         if (ec != 0) {
-            Log(QStringLiteral("Hash failed: %1").arg(ec));
+            failReason = QStringLiteral("no relay token (reason %1)").arg(ec);
             ErrorNr.store(111);
             StatusCode.store(ec);
             connectFailed = true;
         } else {
-            Log(QStringLiteral("New relay hash obtained"));
             con->Host = relay.host;
             con->Port = relay.port;
             con->relayDeviceId = relay.devID;
@@ -475,6 +496,7 @@ void TzarvoConThread::run()
                 }
                 ErrorNr.store(con->ErrorNr);
                 StatusCode.store(con->FStatusCode);
+                failReason = con->ErrorText;
                 connectFailed = true;
             }
         }
@@ -488,6 +510,7 @@ void TzarvoConThread::run()
                 release();
                 return;
             }
+            failReason = con->ErrorText;
             if (con->sslfail) {
                 certReported = true;
                 post([this](TzarvoConListener& l) { l.onSSLCertFailed(this, nullptr); });
@@ -558,6 +581,7 @@ void TzarvoConThread::runOneShot(TzarvoConnectorSocket& con, bool relayStands)
                 if (!con.readBufferOk()) {
                     ErrorNr.store(109);
                     StatusCode.store(-1);
+                    failReason = con.ErrorText;
                     return;
                 }
                 postResponse(o.req, [status, text](TzarvoRequest& r) {
@@ -569,6 +593,7 @@ void TzarvoConThread::runOneShot(TzarvoConnectorSocket& con, bool relayStands)
                 if (!con.readBufferOk()) {
                     ErrorNr.store(109);
                     StatusCode.store(-1);
+                    failReason = con.ErrorText;
                     return;
                 }
                 postResponse(o.req, [data](TzarvoRequest& r) { r.requestData = data; });
@@ -577,13 +602,16 @@ void TzarvoConThread::runOneShot(TzarvoConnectorSocket& con, bool relayStands)
         }
         ErrorNr.store(con.ErrorNr);
         StatusCode.store(con.FStatusCode);
+        failReason = con.ErrorText;
         return;
     }
+    failReason = con.ErrorText;
     if (con.sslfail) {
         TzarvoRequest* req = singlerequest;
         // The listener fails the request with status 88; that is its one failure report.
-        post([this, req](TzarvoConListener& l) {
+        post([this, req, why = failReason](TzarvoConListener& l) {
             req->ErrorNr = 101;
+            req->errorText = why;
             l.onSSLCertFailed(this, req);
         });
     }
@@ -624,7 +652,15 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
     TzarvoRequest* inFlight = nullptr;
     qint64 lastActivity = LinkMonotonicMs();
     qint64 lastProgress = lastActivity;
+    // When the exchange under way (a request, a status block) began; every exchange must end
+    // within its time, however its bytes trickle in.
+    qint64 exchangeSince = lastActivity;
     int lostWith = 0;
+    auto lose = [&](int nr, const QString& why) {
+        lostWith = nr;
+        failReason = why;
+        connected.store(false);
+    };
     std::vector<TPersistentParser::Event> events;
     // The next request is taken and framed before any wait, so its write is all that is left
     // to do once the controller is ready.
@@ -654,8 +690,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             activity = true;
             wrote = true;
             if (!con.SendRequest(pending->wire)) {
-                lostWith = 102;
-                connected.store(false);
+                lose(102, con.ErrorText);
                 break;
             }
             inFlight = pending->req;
@@ -668,7 +703,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         QByteArray got;
         // Right after a write the answer cannot be there yet: the wait below tells when it is.
         if (!wrote && !con.readAvailable(got)) {
-            connected.store(false);
+            lose(0, QStringLiteral("the controller closed the connection"));
             break;
         }
         if (!got.isEmpty()) {
@@ -677,7 +712,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             parser.append(got);
             postLog(got);
             if (parser.pendingBytes() > cfg.maxPendingTextBytes) {
-                connected.store(false);
+                lose(104,
+                    QStringLiteral("the controller sent more than %1 MB without an end marker")
+                        .arg(cfg.maxPendingTextBytes / (1024 * 1024)));
                 break;
             }
             events.clear();
@@ -686,6 +723,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                 switch (e.kind) {
                 case TPersistentParser::Event::Kind::Status:
                     postStatus(e.status);
+                    // Blocks pushed meanwhile do not extend the time of a request in flight.
+                    if (!inFlight)
+                        exchangeSince = LinkMonotonicMs();
                     break;
                 case TPersistentParser::Event::Kind::Reply: {
                     const TPersistentReply reply = e.reply;
@@ -696,20 +736,23 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                         r.simuPlayback = reply.simuPlayback;
                     });
                     inFlight = nullptr;
+                    exchangeSince = LinkMonotonicMs();
                     break;
                 }
                 case TPersistentParser::Event::Kind::Fatal:
                     ErrorNr.store(109);
                     StatusCode.store(-1);
-                    connected.store(false);
+                    lose(109, QStringLiteral("the controller's reply has an unreadable status line"));
                     break;
                 }
             }
             if (!parser.inFlight() && inFlight) {
                 // A reply that completes nothing (no status, no empty line, no reply at all) would
                 // leave its request waiting for ever: no time-out covers it any more.
-                postRequestFailed(inFlight, 109);
+                postRequestFailed(
+                    inFlight, 109, QStringLiteral("the controller's reply completes no request"));
                 inFlight = nullptr;
+                exchangeSince = LinkMonotonicMs();
             }
         }
         if (stopping.load())
@@ -717,22 +760,33 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         if (!connected.load())
             break;
         const qint64 now = LinkMonotonicMs();
+        const bool waiting = pending || inFlight || parser.inFlight() || parser.blockOpen();
+        if (!waiting)
+            exchangeSince = now;
+        // A peer that keeps an exchange alive with a byte now and then.
+        if (waiting && now - exchangeSince > cfg.exchangeTimeoutMs) {
+            lose(103,
+                QStringLiteral("a reply or status block did not end within %1 s")
+                    .arg(cfg.exchangeTimeoutMs / 1000));
+            break;
+        }
         if (activity) {
             lastActivity = now;
             if (!wrote)
                 continue;
-        } else if (parser.ready() && !pending && now - lastActivity > 100) {
+        } else if (parser.ready() && !pending && now - lastActivity > 100 && !statusWaiting()) {
+            // No keep-alive while pushed status still waits for the UI thread: a controller
+            // that answers each with a flood cannot outrun it.
             if (!con.writeln(QStringLiteral("*"))) {
-                connected.store(false);
+                lose(102, QStringLiteral("the keep-alive could not be written"));
                 break;
             }
             lastActivity = now;
             continue;
         }
         // A dead peer behind a silent network: give up on a request that gets no answer.
-        if ((pending || inFlight || parser.inFlight()) && now - lastProgress > cfg.replyTimeoutMs) {
-            lostWith = 103;
-            connected.store(false);
+        if (waiting && now - lastProgress > cfg.replyTimeoutMs) {
+            lose(103, QStringLiteral("no answer within %1 s").arg(cfg.replyTimeoutMs / 1000));
             break;
         }
         takePending();
@@ -746,7 +800,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         if (w == TLinkSocket::Wait::Stopped && stopping.load())
             return false;
         if (w == TLinkSocket::Wait::Error) {
-            connected.store(false);
+            lose(0, QStringLiteral("the connection broke"));
             break;
         }
     }

@@ -3,6 +3,7 @@
 // connection carrying one request at a time and pushed status) or one-shot (one request).
 // Every report reaches the listener on the UI thread, in the order it arose.
 #include "link/connectorsocket.h"
+#include "link/statusbacklog.h"
 
 #include <QMutex>
 #include <QString>
@@ -68,6 +69,9 @@ public:
     std::atomic<bool> finished {true};
     std::atomic<int> ErrorNr {0};
     std::atomic<int> StatusCode {0};
+    // Why the attempt failed or the connection ended, in words; written by the run before it
+    // reports the end, read on the UI thread in that report.
+    QString failReason;
 
     // Any thread.
     void CloseCon();
@@ -124,7 +128,7 @@ private:
     void postReport(Report r);
     void postStatus(const QString& block);
     void postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply);
-    void postRequestFailed(TzarvoRequest* req, int errorNr);
+    void postRequestFailed(TzarvoRequest* req, int errorNr, const QString& reason = {});
     void postLog(const QByteArray& utf8);
     void postAccountChange(const TAccountChange& c);
 
@@ -145,7 +149,9 @@ private:
     std::atomic<bool> wakeOwed_ {false};
     std::atomic<qint64> heldSince_ {0};
     QMutex statusMutex_;
-    QString statusString_;
+    TStatusBacklog statusBacklog_;
+    qint64 lastDropLog_ = 0;
+    bool statusWaiting();
     std::shared_ptr<TzarvoConListener> logProbe_;
     // Requests a lost persistent connection carried; failed after its end is reported.
     std::deque<Outgoing> dropped_;

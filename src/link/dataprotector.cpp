@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -37,6 +38,21 @@ const QString kKeyName = QStringLiteral("master key");
 constexpr int kKeychainWaitMs = 3000;
 
 QMutex keyMutex;
+
+// A key that cannot be had is asked for again by every protected field: its line goes to the
+// log once per run.
+void logOnce(const QString& line)
+{
+    static QMutex onceMutex;
+    static QSet<QString> logged;
+    {
+        QMutexLocker lock(&onceMutex);
+        if (logged.contains(line))
+            return;
+        logged.insert(line);
+    }
+    Log(line);
+}
 std::optional<QByteArray> cachedKey;
 // A key file left from a run that could not reach the secret service: what it protected still
 // opens while the secret service holds the main key.
@@ -107,7 +123,7 @@ KeychainOutcome runKeychainJob(bool write, const QByteArray& data)
     worker->start();
     if (!worker->wait(QDeadlineTimer(kKeychainWaitMs + 500))) {
         // A hung secret service: leave its thread behind rather than block the caller.
-        Log(QStringLiteral("Secret service did not answer; using the key file"));
+        logOnce(QStringLiteral("Secret service did not answer; using the key file"));
         QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         return {};
     }
@@ -185,7 +201,7 @@ std::optional<QByteArray> masterKey()
     }
     if (unreadable) {
         // A new key would leave everything the old one protected closed for good.
-        Log(QStringLiteral("Key file cannot be read; stored secrets stay closed"));
+        logOnce(QStringLiteral("Key file cannot be read; stored secrets stay closed"));
         return std::nullopt;
     }
     const QByteArray key = newKey();
@@ -198,7 +214,7 @@ std::optional<QByteArray> masterKey()
         return cachedKey;
     }
     if (!writeKeyFile(key)) {
-        Log(QStringLiteral("Could not store the key file"));
+        logOnce(QStringLiteral("Could not store the key file"));
         return std::nullopt;
     }
     cachedKey = key;

@@ -124,7 +124,33 @@ void THTTPcall::Connect(const QString& URI, bool useZCS, const QString& Method)
     originUri_ = URI;
     useZCS_ = useZCS;
     method_ = Method;
+    error_.clear();
+    if (!IsHttpAddress(URI)) {
+        finishRefused(-6, QStringLiteral("only http and https addresses are fetched"));
+        return;
+    }
+    deadline_ = LinkMonotonicMs() + GetLinkConfig().httpCallDeadlineMs;
     startPass(URI);
+}
+
+void THTTPcall::finishRefused(int status, const QString& why)
+{
+    // Reported as any ended call is: later, on the UI thread.
+    ThreadActive = true;
+    QPointer<THTTPcall> self(this);
+    PostToUiThread([self, status, why] {
+        if (!self)
+            return;
+        self->ThreadActive = false;
+        if (self->cancelled_)
+            return;
+        self->status_ = status;
+        self->httpCode_ = 0;
+        self->error_ = why;
+        const THTTPcallEvent handler = self->OnFinished;
+        if (handler)
+            handler(self, status, 0, false, QString());
+    });
 }
 
 void THTTPcall::startPass(const QString& uri)
@@ -137,6 +163,9 @@ void THTTPcall::startPass(const QString& uri)
     st->pass.body = post.toLatin1();
     st->pass.timeoutMs = cfg.httpTimeoutMs;
     st->pass.maxBody = cfg.maxBodyBytes;
+    st->pass.guard = guard;
+    st->pass.deadline = deadline_;
+    st->pass.minBytesPerSecond = cfg.minTransferBytesPerSecond;
     st->username = username_;
     st->password = password_;
     st->basic = BasicAuthValue(username_, password_);
@@ -182,8 +211,14 @@ void THTTPcall::threadEnded(const std::shared_ptr<State>& st)
         const THttpUrl to = ParseCallUrl(target);
         // A body never travels to another server, nor from TLS to plain text.
         const bool sameServer = from.host.compare(to.host, Qt::CaseInsensitive) == 0 && from.port == to.port;
-        const bool allowed = !r.redirect.isEmpty() && redirects_ < cfg.maxRedirects
+        // A redirect passes the same scheme check as the first address.
+        const bool httpTarget = IsHttpAddress(target) && target.contains(QLatin1String("://"));
+        const bool allowed = !r.redirect.isEmpty() && redirects_ < cfg.maxRedirects && httpTarget
             && (post.isEmpty() || (sameServer && (to.https || !from.https)));
+        if (!allowed)
+            error_ = !httpTarget
+                ? QStringLiteral("a redirect to an address other than http or https was refused")
+                : QStringLiteral("the redirect was refused or one too many");
         if (allowed) {
             ++redirects_;
             // Credentials stay with the address they were given for.
@@ -196,6 +231,10 @@ void THTTPcall::threadEnded(const std::shared_ptr<State>& st)
     status_ = r.status;
     httpCode_ = r.httpCode;
     ec_ = st->ec;
+    if (status_ != 1 && status_ != -5)
+        error_ = r.error.isEmpty() ? (status_ == -4 ? QStringLiteral("HTTP status %1").arg(r.httpCode)
+                                                    : QStringLiteral("transfer failed (%1)").arg(status_))
+                                   : r.error;
     bool bodyText = false;
     QString text;
     if (status_ == 1) {

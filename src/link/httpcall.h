@@ -16,8 +16,9 @@
 class THTTPcall;
 class TzarvoSettings;
 
-// Sender, StatusCode (1 success; -1 relay hash, -2 no host, -3 no connection, -4 HTTP status
-// not 2xx, -5 redirect refused or too many, -7 body lost), HTTPCode, BodyText, Body.
+// Sender, StatusCode (1 success; -1 relay hash, -2 no host, -3 no connection (also an address
+// the guard refuses), -4 HTTP status not 2xx, -5 redirect refused or too many, -6 an address of
+// a scheme other than http or https, -7 body lost), HTTPCode, BodyText, Body.
 using THTTPcallEvent = std::function<void(
     THTTPcall* Sender, int StatusCode, int HTTPCode, bool BodyText, const QString& Body)>;
 
@@ -40,6 +41,10 @@ public:
     bool ThreadActive = false;
     // The account whose relay is used; none: the current account (CurrentAccountHook).
     TzarvoSettings* relayAccount = nullptr;
+    // Set before Connect for an address the configuration names; redirects obey it too.
+    TFetchGuard guard;
+    // Why the call failed, in words (after OnFinished with a failure).
+    QString errorText() const { return error_; }
 
     // The outcome, once OnFinished ran.
     int StatusCode() const { return status_; }
@@ -75,4 +80,8 @@ private:
     int httpCode_ = 0;
     int ec_ = 0;
     int redirects_ = 0;
+    // The whole call, redirects included, has its header by then.
+    qint64 deadline_ = 0;
+    QString error_;
+    void finishRefused(int status, const QString& why);
 };

@@ -10,6 +10,10 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
@@ -101,6 +105,23 @@ QString ResolveRedirect(const QString& base, const QString& location)
     const QString normal = (b.https ? QStringLiteral("https://") : QStringLiteral("http://")) + b.host
         + QLatin1Char(':') + QString::number(b.port) + b.path;
     return QUrl(normal).resolved(QUrl(location.trimmed())).toString();
+}
+
+bool IsHttpAddress(const QString& url)
+{
+    const QString t = url.trimmed();
+    const qsizetype scheme = t.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return true;
+    const QString name = t.left(scheme);
+    return name.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsLocalOnlyAddress(quint32 address)
+{
+    const quint32 first = address >> 24;
+    return first == 127 || first == 0 || (address >> 16) == ((169u << 8) | 254u);
 }
 
 TDigestChallenge ParseDigestChallenge(const QString& line)
@@ -271,6 +292,22 @@ THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket)
     const QString host = pass.useRelay ? pass.relayHost : pass.url.host;
     const int port = pass.useRelay ? pass.relayPort : pass.url.port;
     QString why;
+    socket.setDeadline(pass.deadline);
+    const bool ownHost = std::any_of(pass.guard.allowedHosts.begin(), pass.guard.allowedHosts.end(),
+        [&](const QString& h) { return h.compare(pass.url.host, Qt::CaseInsensitive) == 0; });
+    if (pass.guard.active && !ownHost) {
+        if (pass.useRelay) {
+            // The relay connects for us: only the address as written can be judged.
+            in_addr literal {};
+            if (pass.url.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                || (::inet_pton(AF_INET, pass.url.host.toLatin1().constData(), &literal) == 1
+                    && IsLocalOnlyAddress(ntohl(literal.s_addr))))
+                return noConnection(QStringLiteral("address refused"));
+        } else {
+            // Judged on the address connected to, so a name cannot lead there either.
+            socket.addressAllowed = [](quint32 a) { return !IsLocalOnlyAddress(a); };
+        }
+    }
     if (!socket.connectTcp(host, port, pass.timeoutMs, &why))
         return noConnection(why);
     if (pass.useRelay) {
@@ -364,6 +401,9 @@ THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket)
         socket.close();
         return r;
     }
+    if (pass.deadline > 0)
+        socket.setDeadline(
+            LinkMonotonicMs() + pass.timeoutMs + r.contentLength * 1000 / qMax(1, pass.minBytesPerSecond));
     if (r.contentLength > pass.maxBody || !socket.readExact(r.contentLength, r.body, pass.timeoutMs)) {
         r.body.clear();
         r.status = socket.stopped() ? -1 : -7;
@@ -386,8 +426,11 @@ HttpsPostResult LinkHttpsPostForm(const QString& url, const QByteArray& body)
         return out;
     }
     const THttpUrl origin = u;
+    const qint64 deadline = LinkMonotonicMs() + cfg.httpCallDeadlineMs;
     for (int hop = 0; hop <= cfg.maxRedirects; ++hop) {
         THttpPass pass;
+        pass.deadline = deadline;
+        pass.minBytesPerSecond = cfg.minTransferBytesPerSecond;
         pass.method = QStringLiteral("POST");
         pass.url = u;
         pass.body = body;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -28,6 +29,20 @@ struct THttpUrl {
 THttpUrl ParseCallUrl(const QString& url);
 // A Location value against the URL it came from (absolute, or a path on the same server).
 QString ResolveRedirect(const QString& base, const QString& location);
+// The address's scheme is one this client speaks: http or https, or none at all (read as
+// http). Anything else (ftp, gopher, file...) is never parsed as http.
+bool IsHttpAddress(const QString& url);
+
+// Fetches whose address comes from the configuration (images, cameras) stay off this machine's
+// own services and the link-local network: loopback (127/8, 0/8) and link-local (169.254/16)
+// addresses are refused, unless the host is one of the controller's own (allowedHosts, compared
+// without case), which the configuration may always name.
+struct TFetchGuard {
+    bool active = false;
+    QStringList allowedHosts;
+};
+// The address (IPv4, host order) is of this machine or the link-local network.
+bool IsLocalOnlyAddress(quint32 address);
 
 struct TDigestChallenge {
     QString realm;
@@ -64,6 +79,11 @@ struct THttpPass {
     bool useRelay = false;
     int timeoutMs = 15000;
     qsizetype maxBody = 64 * 1024 * 1024;
+    TFetchGuard guard;
+    // The reply's header must be in by then (LinkMonotonicMs; 0: no bound beyond each wait); the
+    // body gets its length at minBytesPerSecond on top.
+    qint64 deadline = 0;
+    int minBytesPerSecond = 32 * 1024;
 };
 
 struct THttpResult {

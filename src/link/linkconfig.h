@@ -30,8 +30,15 @@ struct TLinkConfig {
     int connectTimeoutMs = 2500;
     // Wait for a reply (one-shot header, persistent start, a persistent request in flight).
     int replyTimeoutMs = 30000;
+    // A persistent exchange as a whole (a reply, a status block), from its start to its end,
+    // however the bytes trickle in.
+    int exchangeTimeoutMs = 60000;
     // HTTP calls: connect and each read.
     int httpTimeoutMs = 15000;
+    // An HTTP call with its redirects, up to the last reply's header.
+    int httpCallDeadlineMs = 30000;
+    // A body may take, beyond the time above, its length at this rate.
+    int minTransferBytesPerSecond = 32 * 1024;
     // Each answer of the relay to the hello.
     int relayTimeoutMs = 10000;
 

@@ -97,7 +97,15 @@ TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs)
 {
     if (stop_.load())
         return Wait::Stopped;
-    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    deadlinePassed_ = false;
+    if (deadline_ > 0 && deadline_ <= deadline) {
+        deadline = deadline_;
+        if (remaining(deadline) == 0) {
+            deadlinePassed_ = true;
+            return Wait::Timeout;
+        }
+    }
     for (;;) {
         pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
         const int n = ::poll(fds, 2, remaining(deadline));
@@ -114,8 +122,10 @@ TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs)
             return Wait::Stopped;
         if (n > 0 && fds[0].revents)
             return Wait::Readable;
-        if (n == 0 || remaining(deadline) == 0)
+        if (n == 0 || remaining(deadline) == 0) {
+            deadlinePassed_ = deadline == deadline_;
             return Wait::Timeout;
+        }
     }
 }
 
@@ -145,6 +155,13 @@ bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QStri
     const qint64 deadline = LinkMonotonicMs() + timeoutMs;
     QString why = QStringLiteral("connect failed");
     for (addrinfo* a = list; a; a = a->ai_next) {
+        if (addressAllowed && a->ai_family == AF_INET) {
+            const quint32 ip = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+            if (!addressAllowed(ip)) {
+                why = QStringLiteral("address refused");
+                continue;
+            }
+        }
         fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd_ < 0)
             continue;

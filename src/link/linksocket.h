@@ -26,6 +26,15 @@ public:
 
     // Resolves (IPv4) and connects within timeoutMs. False on failure, time-out or stop.
     bool connectTcp(const QString& host, int port, int timeoutMs, QString* error = nullptr);
+    // Owner thread, before connectTcp: addresses (IPv4, host order) the connection may not go
+    // to are skipped; none at all left fails with "address refused". Empty: any address.
+    std::function<bool(quint32 address)> addressAllowed;
+    // Owner thread: every wait ends by this moment (LinkMonotonicMs; 0: none), whatever bytes
+    // trickle in meanwhile, so a whole exchange has a bound and not just each wait.
+    void setDeadline(qint64 atMs) { deadline_ = atMs; }
+    qint64 deadline() const { return deadline_; }
+    // The last wait ended because the deadline had passed.
+    bool deadlinePassed() const { return deadlinePassed_; }
     // TLS client handshake on the connected socket. verifyName: host name or IP address the
     // certificate must carry (standard verification); empty when ctx decides by its own
     // callback, which finds appData with SSL_get_app_data. The context may be freed after the call.
@@ -79,6 +88,8 @@ private:
     QByteArray rbuf_;
     bool broken_ = false;
     bool certRefused_ = false;
+    qint64 deadline_ = 0;
+    bool deadlinePassed_ = false;
     std::atomic<bool> stop_ {false};
 };
 

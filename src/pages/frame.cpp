@@ -260,7 +260,7 @@ void TzarvoFrame::showDemoVideo()
     passToTop(&TzarvoFrame::showDemoVideo, &IzarvoPageStack::showDemoVideo);
 }
 
-void TzarvoFrame::processStatusData(const QString& S)
+void TzarvoFrame::processStatusData(const TStatusBlock& S)
 {
     for (TzarvoFrame* c : std::as_const(childeren))
         c->processStatusData(S);

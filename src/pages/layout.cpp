@@ -1,5 +1,6 @@
 #include "pages/layout.h"
 
+#include "base/clock.h"
 #include "base/delayedtask.h"
 #include "base/dialoghooks.h"
 #include "base/folders.h"
@@ -16,6 +17,8 @@
 #include "pages/zwidgets.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 TGotoRoute GotoPageRoute(int target, bool hasSender, bool frameFoundAndVisible, bool hasFirstVisibleFrame)
 {
@@ -225,15 +228,57 @@ void TzarvoLayout::RefreshValues(QObject*)
 
 void TzarvoLayout::processStatusData(const QString& S)
 {
+    // Read once here for the alerts and every page.
+    const TStatusBlock block(S);
+    if (!handleAlerts(block.alerts()))
+        return;
+    if (frame)
+        frame->processStatusData(block);
+}
+
+bool TzarvoLayout::handleAlerts(const std::vector<TAlertEvent>& alerts)
+{
+    if (alerts.empty())
+        return true;
+    // An id without a definition does nothing: it is not kept track of either.
+    TzarvoAlerts* defs = this->alerts();
+    if (!defs)
+        return true;
+    // Of the lines of one id in a block only the last is handled: each showing would replace
+    // the one before at once, and a flood would hold the UI thread for every one of them.
+    QHash<int, size_t> last;
+    QHash<int, qint64> count;
+    for (size_t i = 0; i < alerts.size(); ++i) {
+        last.insert(alerts[i].alertId, i);
+        ++count[alerts[i].alertId];
+    }
+    const qint64 now = Clock().elapsedMs();
+    std::vector<size_t> handled;
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        if (!defs->FindAlert(it.key()))
+            continue;
+        handled.push_back(it.value());
+        AlertFlood& flood = alertFloods_[it.key()];
+        flood.merged += count.value(it.key()) - 1;
+        // One line a minute at most for a flood, not one per alert.
+        if (flood.merged > 0 && (flood.loggedAt == 0 || now - flood.loggedAt >= 60000)) {
+            flood.loggedAt = now;
+            Log(QStringLiteral("Alert %1: %2 lines of one status block merged into the last")
+                    .arg(it.key())
+                    .arg(flood.merged));
+            flood.merged = 0;
+        }
+    }
+    std::sort(handled.begin(), handled.end());
     QPointer<TzarvoLayout> self(this);
-    for (const TAlertEvent& e : ParseAlertLines(S)) {
+    for (size_t i : handled) {
+        const TAlertEvent& e = alerts[i];
         processAlert(e.alertId, e.diftime, e.value, e.snapshotId, e.camera);
         // An alert may ask for a PIN; the layout can be rebuilt while the question is open.
         if (!self)
-            return;
+            return false;
     }
-    if (frame)
-        frame->processStatusData(S);
+    return true;
 }
 
 TzarvoPageComponent* TzarvoLayout::firstStackPage(int pnr)

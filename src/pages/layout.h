@@ -8,12 +8,14 @@
 #include "pages/statusroute.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TzarvoAlertFrame;
 class TzarvoAlerts;
@@ -94,6 +96,13 @@ protected:
 
 private:
     void startRefreshTimer();
+    // Handles the alerts of one block in order, each id once; false when the layout went.
+    bool handleAlerts(const std::vector<TAlertEvent>& alerts);
+    struct AlertFlood {
+        qint64 merged = 0;
+        qint64 loggedAt = 0;
+    };
+    QHash<int, AlertFlood> alertFloods_;
     void giveBackFullView();
     TzarvoAlerts* alerts() const;
     QDateTime clock() const;

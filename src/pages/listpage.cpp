@@ -383,9 +383,9 @@ void TzarvoListPage::DoRealign(QObject*)
     placeCells();
 }
 
-void TzarvoListPage::processStatusData(const QString& S)
+void TzarvoListPage::processStatusData(const TStatusBlock& S)
 {
-    const std::vector<TStatusLine> lines = ParseStatusLines(S);
+    const std::vector<TStatusLine>& lines = S.lines();
     const quint64 gen = generation_;
     const QList<TzarvoBaseCell*> snapshot = cells;
     for (const TStatusLine& l : lines) {

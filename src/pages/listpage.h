@@ -49,7 +49,7 @@ public:
     void setBGimage(const QImage& bmp, int mode) override;
     void DoResize(QObject* Sender) override;
     void DoRealign(QObject* Sender) override;
-    void processStatusData(const QString& S) override;
+    void processStatusData(const TStatusBlock& S) override;
     void RefreshValues(QObject* Sender) override;
     void RefreshImages() override;
     void HideWebsites() override;

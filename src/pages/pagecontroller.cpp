@@ -247,7 +247,7 @@ void TzarvoPageController::GoneToPage(TzarvoPageComponent* pagecomponent)
         p->GoneToPage(pagecomponent);
 }
 
-void TzarvoPageController::processStatusData(const QString& S)
+void TzarvoPageController::processStatusData(const TStatusBlock& S)
 {
     if (IzarvoPage* p = getPage())
         p->processStatusData(S);

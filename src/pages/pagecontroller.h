@@ -3,6 +3,7 @@
 // for a node whose iex is 1). It builds the page, colours it, polls it once when it is built,
 // forwards the stack's notices and handles the back button.
 #include "base/types.h"
+#include "pages/statusroute.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,7 +65,7 @@ public:
 
     void iconsVisibilityUpdate();
     void GoneToPage(TzarvoPageComponent* pagecomponent);
-    void processStatusData(const QString& S);
+    void processStatusData(const TStatusBlock& S);
     void HideWebsites();
     void ShowWebsites();
     void pauseDemoVideo();

@@ -318,7 +318,7 @@ template <typename F> void TzarvoPages::eachBottomUp(F&& f)
             f(c.data());
 }
 
-void TzarvoPages::processStatusData(const QString& S)
+void TzarvoPages::processStatusData(const TStatusBlock& S)
 {
     eachBottomUp([&](TzarvoPageController* c) { c->processStatusData(S); });
 }

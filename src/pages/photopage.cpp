@@ -427,9 +427,9 @@ void TzarvoPhotoPage::Tick()
 
 // --- status and polls ---
 
-void TzarvoPhotoPage::processStatusData(const QString& S)
+void TzarvoPhotoPage::processStatusData(const TStatusBlock& S)
 {
-    const std::vector<TPhotoStatusLine> lines = ParsePhotoStatusLines(S);
+    const std::vector<TPhotoStatusLine>& lines = S.photoLines();
     if (lines.empty())
         return;
     QPointer<TzarvoPhotoPage> self(this);

@@ -35,6 +35,27 @@ std::vector<TStatusLine> ParseStatusLines(const QString& S)
     return out;
 }
 
+const std::vector<TStatusLine>& TStatusBlock::lines() const
+{
+    if (!lines_)
+        lines_ = ParseStatusLines(text_);
+    return *lines_;
+}
+
+const std::vector<TPhotoStatusLine>& TStatusBlock::photoLines() const
+{
+    if (!photoLines_)
+        photoLines_ = ParsePhotoStatusLines(text_);
+    return *photoLines_;
+}
+
+const std::vector<TAlertEvent>& TStatusBlock::alerts() const
+{
+    if (!alerts_)
+        alerts_ = ParseAlertLines(text_);
+    return *alerts_;
+}
+
 std::optional<TAlertEvent> ParseAlertLine(QStringView line)
 {
     if (line.size() <= 1 || line[0] != u'A')

@@ -2,6 +2,8 @@
 // Reading the controller's pushed status text and the rules the layout and the pages apply to
 // it: "S" and "G" lines for the pages, "A" and "A1" alert lines for the layout, the alert message
 // placeholders and the alert repeat limit, and where a page's background picture goes.
+#include "pages/photoroute.h"
+
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
@@ -38,6 +40,32 @@ struct TAlertEvent {
 // line whose alert id, time difference or snapshot id is no integer.
 std::optional<TAlertEvent> ParseAlertLine(QStringView line);
 std::vector<TAlertEvent> ParseAlertLines(const QString& S);
+
+// One block of pushed status on its way to the layout and every page: each reading of it is
+// made once, when first asked for, whatever the number of pages that route it.
+class TStatusBlock {
+public:
+    // Implicit: a page handed plain text reads it the same way.
+    TStatusBlock(const QString& text)
+        : text_(text)
+    {
+    }
+    TStatusBlock(const TStatusBlock&) = delete;
+    TStatusBlock& operator=(const TStatusBlock&) = delete;
+
+    const QString& text() const { return text_; }
+    // The "S" and "G" lines of the list pages (the value is the fourth token).
+    const std::vector<TStatusLine>& lines() const;
+    // The "S" lines of the photo pages (the value is every token after the type).
+    const std::vector<TPhotoStatusLine>& photoLines() const;
+    const std::vector<TAlertEvent>& alerts() const;
+
+private:
+    QString text_;
+    mutable std::optional<std::vector<TStatusLine>> lines_;
+    mutable std::optional<std::vector<TPhotoStatusLine>> photoLines_;
+    mutable std::optional<std::vector<TAlertEvent>> alerts_;
+};
 
 // The alert text: "[x]" the value, "[d]" dd-mm, "[D]" dd-mm-yyyy, "[t]" hh:nn, "[T]" hh:nn:ss;
 // case-sensitive, and text put in is never scanned again.

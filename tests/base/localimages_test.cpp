@@ -225,6 +225,24 @@ TEST_F(ImageCache, OnlyWebAddressesAreFetched)
     EXPECT_EQ(started, (std::vector<int> {2}));
 }
 
+TEST_F(ImageCache, AConfigurationStartsOnlySoManyDownloadsFromItsAddresses)
+{
+    // Each failed download starts the next: 3000 addresses would be 3000 requests.
+    std::vector<std::unique_ptr<TImageInfo>> images;
+    for (int i = 1; i <= 3000; ++i)
+        images.push_back(image(i, 1, 1, 1, QStringLiteral("http://192.0.2.1/%1.png").arg(i)));
+    images.push_back(image(5000, 1, 1)); // through the controller: not counted
+    answer = [&](TImageInfo*) { cache.tryLoadNextImage(); }; // every download fails at once
+    cache.processImageArray(std::move(images));
+    EXPECT_EQ(int(started.size()), TLocalImages::kMaxAddressDownloads + 1);
+    EXPECT_EQ(started.back(), 5000);
+    // The next configuration has its own allowance.
+    started.clear();
+    cache.processImageArray(
+        list({image(6000, 1, 1, 1, QStringLiteral("http://192.0.2.1/new.png")).release()}));
+    EXPECT_EQ(started, (std::vector<int> {6000}));
+}
+
 TEST_F(ImageCache, SynchronousAnswersDoNotRecurse)
 {
     const QByteArray bytes = png(2, 2);

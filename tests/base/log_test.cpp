@@ -120,4 +120,44 @@ TEST_F(LogFile, UiThreadWaitingOnALoggingThreadDoesNotDeadlock)
     EXPECT_TRUE(content().contains("worker while ui waits"));
 }
 
+TEST_F(LogFile, AFullFileIsRotatedAndOnlyAFewAreKept)
+{
+    SetLogFileLimit(4096);
+    OpenLogFile(path);
+    const QString line(100, QLatin1Char('x'));
+    for (int i = 0; i < 1000; ++i)
+        Log(line + QString::number(i));
+    CloseLogFile();
+    SetLogFileLimit(0);
+    qint64 total = 0;
+    for (int n = 0; n <= kKeptLogFiles + 1; ++n) {
+        const QString name = n == 0 ? path : path + QLatin1Char('.') + QString::number(n);
+        SCOPED_TRACE(name.toStdString());
+        if (n == kKeptLogFiles + 1) {
+            EXPECT_FALSE(QFile::exists(name));
+            continue;
+        }
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray c = f.readAll();
+        EXPECT_TRUE(c.startsWith("\xEF\xBB\xBF")); // each file a whole log of its own
+        EXPECT_LE(c.size(), 4096 + 130);
+        total += c.size();
+    }
+    EXPECT_LE(total, (kKeptLogFiles + 1) * (4096 + 130));
+    // Oldest to newest, the kept files hold the last lines without a gap.
+    QList<int> numbers;
+    for (int n = kKeptLogFiles; n >= 0; --n) {
+        QFile f(n == 0 ? path : path + QLatin1Char('.') + QString::number(n));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.contains('x'))
+                numbers << l.mid(l.lastIndexOf('x') + 1).trimmed().toInt();
+    }
+    ASSERT_FALSE(numbers.isEmpty());
+    EXPECT_EQ(numbers.last(), 999);
+    for (int i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+}
+
 } // namespace

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 // Each test gets its own per-user folder and an empty store.
@@ -217,6 +221,49 @@ TEST_F(ValueStore, AValueWithALineBreakLastsOnlyForTheRun)
     EXPECT_EQ(GetStatusValue(QStringLiteral("1.a.S1")), QString());
     EXPECT_EQ(GetStatusValue(QStringLiteral("1.c.S1")), QString());
     EXPECT_EQ(StatusCacheCount(), 1);
+}
+
+TEST_F(ValueStore, AFileThatCannotBeReadIsKeptAndNeverWrittenOver)
+{
+    struct Case {
+        const char* name;
+        // Makes the file unreadable after its bytes were written.
+        std::function<void()> spoil;
+        bool needsNonRoot;
+    };
+    const std::vector<Case> cases = {
+        {"beyond 64 MB",
+            [this] {
+                QFile f(path());
+                ASSERT_TRUE(f.resize(65LL * 1024 * 1024));
+            },
+            false},
+        {"no permission to read", [this] { QFile::setPermissions(path(), QFileDevice::WriteOwner); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue; // root reads every file
+        for (const QString& n : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(n));
+        writeFile("1.kept.S1=mine\r\n");
+        c.spoil();
+        QFile::setPermissions(path(), QFile::permissions(path()) | QFileDevice::ReadOwner);
+        const QByteArray original = readFile();
+        c.spoil();
+
+        LoadStatusCache();
+        EXPECT_EQ(StatusCacheCount(), 0);
+        EXPECT_TRUE(StatusCacheLoadProblem().contains(QLatin1String("status.zlf.damaged")));
+        SetStatusValue(QStringLiteral("1.new.S1"), QStringLiteral("1"));
+        SaveStatusCache();
+        EXPECT_EQ(readFile(), QByteArray("1.new.S1=1\r\n"));
+        const QString kept = dir.filePath(QStringLiteral("status.zlf.damaged"));
+        QFile::setPermissions(kept, QFileDevice::ReadOwner);
+        QFile k(kept);
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(k.readAll() == original); // byte for byte
+    }
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // routing of pushed status.
 #include "mivofakes.h"
 
+#include "base/log.h"
 #include "controller/democontroller.h"
 #include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -126,6 +128,43 @@ TEST_F(MivoObject, ConnectionEventsSetFlagsStatusAndLog)
     mivo->Disconnect();
     EXPECT_EQ(mivo->currentStatus, 1);
     EXPECT_EQ(logged, (QStringList {"Connected", "Disconnected", "Could not connect."}));
+}
+
+TEST_F(MivoObject, AConnectionThatFailsTheSameWayEveryRetryIsLoggedOncePerChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    OpenLogFile(path);
+    const QString refused = QStringLiteral("cannot connect to 127.0.0.1:2199 (Connection refused)");
+    const QString cert = QStringLiteral("the controller's certificate does not match the one expected");
+    auto fail = [&](const QString& reason, int times) {
+        for (int i = 0; i < times; ++i) {
+            mivo->Reconnect();
+            con->lastReason = reason;
+            mivo->ConnectionFailed(101, 0, QStringLiteral("Could not connect."));
+        }
+    };
+    fail(refused, 1000); // 2 s apart: over half an hour
+    fail(cert, 3);
+    mivo->Reconnect();
+    con->lastReason.clear();
+    mivo->ConnectionSucces(200, QStringLiteral("Connected"));
+    con->lastReason = QStringLiteral("no answer within 30 s");
+    mivo->ConnectionDisconnect(QStringLiteral("Disconnected"));
+    CloseLogFile();
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& l : f.readAll().mid(3).split('\n'))
+        if (!l.trimmed().isEmpty())
+            lines << QString::fromUtf8(l.trimmed()).section(QStringLiteral(" - "), 1);
+    EXPECT_EQ(lines,
+        (QStringList {QStringLiteral("Mivo.Reconnect"), QStringLiteral("Mivo.ConnectionFailed: ") + refused,
+            QStringLiteral("(the line before came 999 more times)"),
+            QStringLiteral("Mivo.ConnectionFailed: ") + cert,
+            QStringLiteral("(the line before came 2 more times)"), QStringLiteral("Mivo.ConnectionSucces"),
+            QStringLiteral("Mivo.ConnectionDisconnect: no answer within 30 s")}));
 }
 
 TEST_F(MivoObject, StatusIconFollowsTheStatus)

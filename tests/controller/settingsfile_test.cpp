@@ -272,6 +272,21 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
     }
 }
 
+TEST_F(SettingsFile, EveryDamagedFileIsKeptNoneReplacesAnEarlierOne)
+{
+    const QList<QByteArray> damaged = {"first damaged file", "second damaged file", "third damaged file"};
+    for (const QByteArray& bytes : damaged) {
+        ASSERT_TRUE(writeFile(fn, bytes));
+        TMivo m(nullptr);
+        m.loadSettings(fn);
+        m.saveSettings(fn);
+        EXPECT_TRUE(ZlibDecompress(readFile(fn)).has_value());
+    }
+    EXPECT_EQ(readFile(fn + ".damaged"), damaged[0]);
+    EXPECT_EQ(readFile(fn + ".damaged.2"), damaged[1]);
+    EXPECT_EQ(readFile(fn + ".damaged.3"), damaged[2]);
+}
+
 TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
 {
     const struct {

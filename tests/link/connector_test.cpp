@@ -10,6 +10,7 @@
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
+#include "link/statusbacklog.h"
 #include "linktestkit.h"
 #include "support/testutil.h"
 
@@ -748,4 +749,109 @@ TEST_F(Link, ConnectAndDropCyclesLeaveNoThreadsBehind)
     for (const auto& w : threads)
         EXPECT_TRUE(w.expired());
     EXPECT_LE(osThreadCount(), baseline + 2);
+}
+
+// ---- hostile controllers ----
+
+TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
+{
+    // Every keep-alive is answered at once, first with a small block, then with a million lines
+    // (each id once: nothing to merge).
+    const QByteArray small = testutil::statusFlood(1000);
+    const QByteArray flood = testutil::statusFlood(1000000);
+    std::atomic<bool> flooding {false};
+    FakeController ctl;
+    ctl.keepAliveAnswer = [&] { return flooding.load() ? flood : small; };
+    trust(ctl);
+    local(ctl);
+    const QString logPath = QDir::temp().filePath(QStringLiteral("flood-%1.log").arg(::getpid()));
+    OpenLogFile(logPath);
+    ASSERT_TRUE(connect());
+
+    // The UI thread is busy (no event loop) for a while: once a block waits for it, the
+    // controller is not asked again (a keep-alive every 100 ms before).
+    const int atStart = ctl.keepAlives();
+    QThread::msleep(3000);
+    EXPECT_LE(ctl.keepAlives() - atStart, 2);
+
+    // A million lines: what reaches the UI thread at once stays under the cap.
+    flooding = true;
+    events.status.clear();
+    ASSERT_TRUE(waitUntil([&] { return events.status.size() >= 3; }, 30000));
+    qsizetype largest = 0;
+    for (const QString& s : events.status)
+        largest = std::max(largest, s.size());
+    EXPECT_LE(largest, TStatusBacklog::kDefaultCapChars);
+    CloseLogFile();
+    QFile f(logPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    EXPECT_EQ(log.count("dropped"), 1) << log.constData(); // once a minute at most
+    f.remove();
+}
+
+TEST_F(Link, ATrickledReplyFailsWithinItsTimeAndTheConnectionIsDropped)
+{
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.exchangeTimeoutMs = 1500;
+    SetLinkConfig(cfg);
+    FakeController ctl;
+    std::atomic<bool> stopTrickle {false};
+    // A byte now and then, well within every single wait, and never the end.
+    ctl.persistentWriter = [&](Conn& c, const CtlRequest&) {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nX-Pad: ";
+        if (!c.write(head))
+            return;
+        while (!stopTrickle.load() && c.write("a"))
+            QThread::msleep(100);
+    };
+    trust(ctl);
+    local(ctl);
+    std::vector<QString> logged;
+    connector->onLog = [&](const QString& s) { logged.push_back(s); };
+    ASSERT_TRUE(connect());
+    auto r = request(QStringLiteral("/iphone/status"));
+    QElapsedTimer t;
+    t.start();
+    connector->RequestEx(r.get(), true, 0);
+    const bool failed = waitUntil([&] { return !events.requestFailed.isEmpty(); }, 12000);
+    stopTrickle = true;
+    ASSERT_TRUE(failed) << "the trickle held the request";
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(r->ErrorNr, 103);
+    EXPECT_EQ(events.disconnected.size(), 1);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const QString& l) {
+        return l.startsWith(QLatin1String("Disconnected: a reply or status block did not end"));
+    }));
+}
+
+TEST_F(Link, EachFailureReasonIsLoggedOncePerChange)
+{
+    std::vector<QString> logged;
+    connector->onLog = [&](const QString& s) { logged.push_back(s); };
+    account.LocalHost = QStringLiteral("127.0.0.1");
+    account.LocalPort = closedPort();
+    for (int i = 0; i < 3; ++i) {
+        events.failed.clear();
+        ASSERT_TRUE(connect());
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].startsWith(
+        QStringLiteral("Connect failed (local side, 127.0.0.1:%1): cannot connect").arg(account.LocalPort)))
+        << logged[0].toStdString();
+    EXPECT_EQ(connector->lastReason, logged[0].section(QStringLiteral(": "), 1));
+
+    // Another reason: the repeats are told, then the new one, once.
+    FakeController ctl;
+    local(ctl);
+    account.appcert = QString(64, QLatin1Char('0'));
+    for (int i = 0; i < 2; ++i) {
+        events.failed.clear();
+        ASSERT_TRUE(connect());
+    }
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[1], QStringLiteral("(the line before came 2 more times)"));
+    EXPECT_TRUE(
+        logged[2].endsWith(QLatin1String("the controller's certificate does not match the one expected")))
+        << logged[2].toStdString();
 }

@@ -10,12 +10,16 @@
 #include "support/testutil.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <openssl/ssl.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace linktest;
 using testutil::waitUntil;
@@ -354,4 +358,112 @@ TEST_F(HttpCall, CancelledCallsReportNothingAndAHandlerMayFreeItsCall)
     };
     owned->Connect(srv.url(QStringLiteral("/")), false);
     EXPECT_TRUE(waitUntil([&] { return done; }));
+}
+
+// ---- addresses from outside ----
+
+TEST(HttpAddress, SchemesAndLocalAddresses)
+{
+    const std::vector<std::pair<const char*, bool>> schemes = {{"http://a/x", true}, {"HTTPS://a", true},
+        {"a/b:1", true}, {"ftp://a/x", false}, {"gopher://a:70/_GET", false}, {"file:///etc/passwd", false},
+        {"javascript://x", false}, {"dict://a:11211/stat", false}};
+    for (const auto& [url, ok] : schemes)
+        EXPECT_EQ(IsHttpAddress(QString::fromLatin1(url)), ok) << url;
+    const std::vector<std::pair<quint32, bool>> addresses = {{0x7F000001, true}, {0x7FFFFFFE, true},
+        {0x00000000, true}, {0xA9FEA9FE, true}, {0x0A000001, false}, {0xC0A80102, false}, {0x08080808, false},
+        {0xA9FD0001, false}, {0x80000001, false}};
+    for (const auto& [a, local] : addresses)
+        EXPECT_EQ(IsLocalOnlyAddress(a), local) << std::hex << a;
+}
+
+TEST_F(HttpCall, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect)
+{
+    HttpServer srv([](const HttpRequest& r, int) {
+        const QByteArray target = r.requestLine.split(' ').value(1).mid(1);
+        if (target == "ok")
+            return ok("fine");
+        // "/ftp" sends to ftp://..., "/gopher" to gopher://...
+        return HttpReply(302, "Found", {}, {"Location: " + target + "://127.0.0.1/ok"});
+    });
+    const QString port = QString::number(srv.port());
+    struct Case {
+        QString url;
+        int status;
+        int requests;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("ftp://127.0.0.1:%1/ok").arg(port), -6, 0},
+        {QStringLiteral("gopher://127.0.0.1:%1/ok").arg(port), -6, 0},
+        {QStringLiteral("file:///etc/passwd"), -6, 0},
+        {srv.url(QStringLiteral("/ftp")), -5, 1},
+        {srv.url(QStringLiteral("/gopher")), -5, 1},
+        {srv.url(QStringLiteral("/ok")), 1, 1},
+    };
+    for (const Case& c : cases) {
+        const int before = srv.requests().size();
+        THTTPcall call;
+        EXPECT_EQ(run(call, c.url).status, c.status) << c.url.toStdString();
+        EXPECT_EQ(srv.requests().size() - before, c.requests) << c.url.toStdString();
+        if (c.status != 1)
+            EXPECT_FALSE(call.errorText().isEmpty());
+    }
+}
+
+TEST_F(HttpCall, AConfigurationAddressReachesNoLocalServiceButTheControllersOwn)
+{
+    HttpServer admin([](const HttpRequest&, int) { return ok("admin"); });
+    HttpServer hop([&](const HttpRequest&, int) {
+        return HttpReply(302, "Found", {},
+            {"Location: http://localhost:" + QByteArray::number(admin.port()) + "/admin?x=1"});
+    });
+    struct Case {
+        const char* what;
+        QString url;
+        bool guarded;
+        QStringList own;
+        int status;
+        int adminRequests;
+    };
+    const QString adminUrl = QStringLiteral("http://127.0.0.1:%1/admin?x=1").arg(admin.port());
+    const std::vector<Case> cases = {
+        {"loopback by address", adminUrl, true, {}, -3, 0},
+        {"loopback by name", QStringLiteral("http://localhost:%1/admin").arg(admin.port()), true, {}, -3, 0},
+        {"link-local", QStringLiteral("http://169.254.169.254:%1/").arg(admin.port()), true, {}, -3, 0},
+        {"a redirect to loopback from the controller's own host", hop.url(QStringLiteral("/img")), true,
+            {QStringLiteral("127.0.0.1")}, -3, 0},
+        {"the controller's own host", adminUrl, true, {QStringLiteral("127.0.0.1")}, 1, 1},
+        {"an address not from a configuration", adminUrl, false, {}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = admin.requests().size();
+        THTTPcall call;
+        call.guard.active = c.guarded;
+        call.guard.allowedHosts = c.own;
+        EXPECT_EQ(run(call, c.url).status, c.status);
+        EXPECT_EQ(admin.requests().size() - before, c.adminRequests);
+    }
+}
+
+TEST_F(HttpCall, ATrickledReplyEndsTheCallInItsTime)
+{
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.httpCallDeadlineMs = 1500;
+    SetLinkConfig(cfg);
+    std::atomic<bool> stopTrickle {false};
+    Server peer([&](Conn& conn) {
+        HttpRequest r;
+        if (!ReadHttpRequest(conn, r) || !conn.write("HTTP/1.1 200 OK\r\nX-Pad: "))
+            return;
+        for (int i = 0; i < 300 && !stopTrickle.load() && conn.write("a"); ++i)
+            QThread::msleep(100);
+    });
+    QElapsedTimer t;
+    t.start();
+    THTTPcall call;
+    const Outcome o = run(call, QStringLiteral("http://127.0.0.1:%1/x").arg(peer.port()));
+    stopTrickle = true;
+    EXPECT_EQ(o.status, -3);
+    EXPECT_LT(t.elapsed(), 8000);
+    peer.stop();
 }

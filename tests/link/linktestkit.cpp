@@ -511,6 +511,8 @@ void FakeController::handle(Conn& c)
                 if (!pushes_.isEmpty())
                     push = pushes_.takeFirst();
             }
+            if (keepAliveAnswer)
+                push = keepAliveAnswer();
             if (!push.isEmpty() && !silent.load())
                 c.write("#" + push + kEndMarker);
             continue;
@@ -535,6 +537,10 @@ void FakeController::handle(Conn& c)
                 out += "NEXTCOMMAND";
             c.write(out);
             persistent = true;
+            continue;
+        }
+        if (persistent && persistentWriter) {
+            persistentWriter(c, r);
             continue;
         }
         if (persistent) {

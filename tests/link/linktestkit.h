@@ -135,6 +135,10 @@ public:
     std::function<QByteArray(const CtlRequest&)> oneShotAnswer;
     // Split points for every answer written in the persistent mode.
     std::vector<int> splits;
+    // A hostile controller: every keep-alive is answered with this status block (empty: the
+    // pushes above); a request of the persistent mode is answered by this writer (a trickle).
+    std::function<QByteArray()> keepAliveAnswer;
+    std::function<void(Conn&, const CtlRequest&)> persistentWriter;
 
     // Status block sent in answer to the next keep-alive.
     void pushStatus(const QByteArray& text);

@@ -471,3 +471,77 @@ TEST_F(ControllerSocket, RelayThatHangsUpGivesMinusTwo)
     EXPECT_FALSE(s.ConnectZCS(QString(64, QLatin1Char('0')), false));
     EXPECT_EQ(s.ErrorNr, -2);
 }
+
+// ---- trickling peers ----
+
+TEST_F(ControllerSocket, EveryExchangeEndsInItsTimeHoweverTheBytesTrickle)
+{
+    // A byte every 100 ms keeps every single wait (1.5 s) alive; only a bound on the whole
+    // exchange ends it.
+    struct Case {
+        const char* what;
+        QByteArray before; // sent at once, then the trickle
+        bool persistent;
+        std::function<bool(TzarvoConnectorSocket&)> run;
+        int errorNr;
+    };
+    auto oneShot = [](TzarvoConnectorSocket& s) {
+        if (!s.ConnectSSL() || !s.POST(QStringLiteral("/iphone/status"), 2, -1, nullptr))
+            return false;
+        s.readBuffer();
+        return s.readBufferOk();
+    };
+    const std::vector<Case> cases = {
+        {"the persistent start's header", "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\nX-Pad: ", true,
+            [](TzarvoConnectorSocket& s) { return s.ConnectPersistant(); }, 104},
+        {"the persistent start's confirmation",
+            "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\n\r\nPersistant OK", true,
+            [](TzarvoConnectorSocket& s) { return s.ConnectPersistant(); }, 103},
+        {"a one-shot reply's header", "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\nX-Pad: ", false,
+            oneShot, 104},
+        {"a one-shot reply's body",
+            "HTTP/1.1 200 OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\nContent-Length: "
+            "100\r\n\r\n",
+            false, oneShot, 0},
+    };
+    KeyCertPtr kc = MakeSelfSigned(QStringLiteral("trickle"));
+    SSL_CTX* ctx = MakeServerCtx(*kc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> stopTrickle {false};
+        Server peer([&](Conn& conn) {
+            CtlRequest r;
+            if (!conn.startTls(ctx) || !ReadControllerRequest(conn, r))
+                return;
+            conn.write(c.before);
+            for (int i = 0; i < 300 && !stopTrickle.load() && conn.write("a"); ++i)
+                QThread::msleep(100);
+        });
+        TzarvoConnectorSocket s;
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Port = peer.port();
+        s.CertStr = kc->fingerprintHex();
+        s.accountId = account_.accountId();
+        std::atomic<bool> done {false};
+        bool ok = true;
+        QElapsedTimer t;
+        t.start();
+        std::thread runner([&] {
+            ok = c.run(s);
+            done.store(true);
+        });
+        const bool ended = testutil::waitUntil([&] { return done.load(); }, 15000);
+        stopTrickle = true;
+        if (!ended)
+            s.CloseCon();
+        runner.join();
+        EXPECT_TRUE(ended) << "the trickle held the exchange";
+        EXPECT_LT(t.elapsed(), 8000);
+        EXPECT_FALSE(ok);
+        if (c.errorNr)
+            EXPECT_EQ(s.ErrorNr, c.errorNr);
+        EXPECT_TRUE(s.ErrorText.contains(QLatin1String("did not end in time"))) << s.ErrorText.toStdString();
+        peer.stop();
+    }
+    SSL_CTX_free(ctx);
+}

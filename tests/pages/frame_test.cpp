@@ -218,7 +218,10 @@ public:
     void ShowWebsites() override { }
     void pauseDemoVideo() override { }
     void showDemoVideo() override { }
-    void processStatusData(const QString& S) override { log << name + QStringLiteral(" status ") + S; }
+    void processStatusData(const TStatusBlock& S) override
+    {
+        log << name + QStringLiteral(" status ") + S.text();
+    }
     void RefreshValues(QObject*) override { log << name + QStringLiteral(" poll"); }
     void RefreshImages() override { }
     void iconsVisibilityUpdate() override { }

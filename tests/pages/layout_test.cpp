@@ -2,6 +2,7 @@
 // alerts, navigation by number and from cells (with PIN), full view and the suspended phase.
 #include "base/dialoghooks.h"
 #include "base/folders.h"
+#include "base/log.h"
 #include "model/alerts.h"
 #include "pages/alertframe.h"
 #include "pages/frame.h"
@@ -16,7 +17,9 @@
 #include "pages/pagestestkit.h"
 #include "support/testutil.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,32 @@ TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
     // An unknown alert does nothing.
     l->processStatusData(QStringLiteral("A 8 0 x\n"));
     EXPECT_EQ(alertsRaised, 2);
+}
+
+TEST_F(LayoutTest, AFloodOfAlertLinesIsHandledOncePerIdAndLoggedOnce)
+{
+    defineAlert(7, QStringLiteral("Door [x]"), -1, 0);
+    defineAlert(8, QStringLiteral("Window [x]"), 2, 0);
+    auto l = make(twoFrames());
+    QTemporaryDir dir;
+    OpenLogFile(dir.filePath(QStringLiteral("log.txt")));
+    QString block;
+    for (int i = 0; i < 20000; ++i)
+        block += QStringLiteral("A 7 0 v%1\nA 8 0 w%1\nA 9 0 unknown\n").arg(i);
+    block += QStringLiteral("S 5 1.001 1\n");
+    l->processStatusData(block);
+    CloseLogFile();
+    // Each showing would replace the one before: the last line of each id counts.
+    EXPECT_EQ(alertsRaised, 2);
+    EXPECT_EQ(l->alertframe->Mess, "Window w19999");
+    EXPECT_EQ(firstCell(stackOf(*l, 10))->status, QStringList {"S:5=1/1.001"});
+    QFile log(dir.filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("merged"), 2);
+    // The next block is handled as ever.
+    l->processStatusData(QStringLiteral("A 7 0 again\n"));
+    EXPECT_EQ(alertsRaised, 3);
+    EXPECT_EQ(l->alertframe->Mess, "Door again");
 }
 
 TEST_F(LayoutTest, SilentAndSoundOnlyAlertsAndUnsafeSoundNames)

@@ -176,6 +176,8 @@ void TestController::handle(int fd)
                 }
                 if (!block.isEmpty())
                     writeAll(ssl, "#" + block.toUtf8() + kEnd);
+                else if (keepAliveAnswer)
+                    writeAll(ssl, "#" + keepAliveAnswer() + kEnd);
             }
             QString path, body;
             if (!takeRequest(in, path, body))

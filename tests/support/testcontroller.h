@@ -31,6 +31,8 @@ public:
 
     // Pushed on the next keep-alive, as one status block.
     void push(const QString& status);
+    // A hostile controller: every keep-alive is answered with this block (set before use).
+    std::function<QByteArray()> keepAliveAnswer;
     // Every request after the persistent start: "path|body".
     QStringList requests() const;
     int keepAlives() const { return keepAlives_.load(); }

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers for tests that wait on the Qt event loop.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
@@ -30,6 +31,17 @@ inline void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+}
+
+// A status block of a hostile controller: that many "S" lines, each id once (about 20 bytes a
+// line).
+inline QByteArray statusFlood(int lines)
+{
+    QByteArray flood;
+    flood.reserve(qsizetype(lines) * 24);
+    for (int i = 0; i < lines; ++i)
+        flood += "S 1/" + QByteArray::number(i % 8) + "/" + QByteArray::number(i) + " 1.001 1\r\n";
+    return flood;
 }
 
 // The folder of committed test fixtures.

@@ -1,0 +1,114 @@
+// The program under a controller that answers every keep-alive with a million status lines
+// while its UI thread is busy with the last ones: memory stays bounded, and SIGTERM still
+// shuts down in order, saving the settings and the values.
+#include "app/mainform.h"
+#include "app/signalwatch.h"
+#include "base/modulestate.h"
+#include "base/valuestore.h"
+#include "controller/mivo.h"
+#include "link/connector.h"
+#include "link/settings.h"
+#include "support/testcontroller.h"
+#include "support/testutil.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+qint64 statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST(HostileController, AMillionLinesOnEveryKeepAliveStayBoundedAndSigtermStillSaves)
+{
+    const QByteArray flood = testutil::statusFlood(1000000);
+    TestController ctl;
+    ctl.keepAliveAnswer = [&flood] { return flood; };
+
+    QFile::remove(TMivo::settingsFilePath());
+    MainFormOptions o;
+    o.screenSize = QSize(1920, 1080);
+    o.quit = [] {};
+    o.makeController = [](QObject* owner) {
+        return std::make_unique<TMivo>(owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+    };
+    auto form = std::make_unique<TMainForm>(o);
+    TMivo* mivo = Mivo;
+    auto acc = std::make_unique<TzarvoSettings>();
+    acc->Accountname = QStringLiteral("home");
+    acc->LocalHost = QStringLiteral("127.0.0.1");
+    acc->LocalPort = ctl.port();
+    acc->Username = QStringLiteral("user");
+    acc->Password = QStringLiteral("secret1");
+    acc->appcert = ctl.fingerprint();
+    mivo->settings.clear();
+    mivo->settings.push_back(std::move(acc));
+    mivo->accountnr = 0;
+    SetStatusValue(QStringLiteral("0.kept.S1"), QStringLiteral("yes"));
+
+    // The peak is measured from here on.
+    const qint64 baseKb = statusKb("VmRSS:");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    // The UI thread is busy most of the time, as with many pages to route each block to.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] {
+        QElapsedTimer b;
+        b.start();
+        while (b.elapsed() < 150) { }
+    });
+    busy.start(10);
+    mivo->Reconnect();
+    QElapsedTimer t;
+    t.start();
+    bool runaway = false;
+    while (t.elapsed() < 15000 && !runaway) {
+        testutil::spin(100);
+        // Stops the run before it could take the machine down.
+        runaway = statusKb("VmRSS:") - baseKb > 1500 * 1024;
+    }
+    EXPECT_FALSE(runaway) << "memory grows without bound";
+    EXPECT_GE(ctl.keepAlives(), 2) << "the flood never came";
+    const qint64 peakMb = (statusKb("VmHWM:") - baseKb) / 1024;
+    EXPECT_LT(peakMb, 1000);
+
+    // SIGTERM while the flood goes on.
+    TSignalWatcher watcher;
+    ASSERT_TRUE(watcher.installed());
+    QPointer<TMainForm> f(form.get());
+    watcher.onSignal = [f](int) {
+        if (f)
+            f->shutdownAndQuit();
+    };
+    QElapsedTimer s;
+    s.start();
+    ::raise(SIGTERM);
+    const bool done = testutil::waitUntil([&] { return form->shutdownDone(); }, 10000);
+    const qint64 savedMs = s.elapsed();
+    std::printf("peak memory %lld MB (%lld MB above the start); settings saved %lld ms after SIGTERM\n",
+        static_cast<long long>(statusKb("VmHWM:") / 1024), static_cast<long long>(peakMb),
+        static_cast<long long>(savedMs));
+    ASSERT_TRUE(done) << "SIGTERM was not honoured";
+    EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
+    QFile values(DataFolder + QStringLiteral("status.zlf"));
+    ASSERT_TRUE(values.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(values.readAll().contains("0.kept.S1=yes"));
+    form.reset();
+}
+
+} // namespace
