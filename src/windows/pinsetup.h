@@ -33,7 +33,7 @@ public:
     // Apply or Enter while the panel is open: the pop-up's OK while it shows, else the panel's
     // OK after an Enter in the PIN edit, else its Cancel.
     void applyKey();
-    bool isOpen() const { return isVisible(); }
+    bool isOpen() const { return !isHidden(); }
     void translate();
 
     QFrame* Panel2 = nullptr;

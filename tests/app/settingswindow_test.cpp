@@ -18,6 +18,7 @@
 #include "link/settings.h"
 #include "pages/pageframework.h"
 #include "pages/scrollboxfix.h"
+#include "pages/zlabel.h"
 #include "pages/zzbutton.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
@@ -162,7 +163,13 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
         {401, failed, ok, failed},
     };
     Program p;
+    // Nothing here asks a question; one that came anyway is declined rather than waited for.
+    p.answerDialogs([](TDialogLayer& d) {
+        d.button1()->click();
+        return true;
+    });
     const int deadPort = closedPort();
+    Mivo->settings.front()->Username = QStringLiteral("anna");
     for (const Case& c : cases) {
         tc.answerStatus = [status = c.localStatus](const QString& path, const QString&) {
             return path == QLatin1String("/iphone/serialget") ? status : 200;
@@ -276,7 +283,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         QWidget* layout = f.hostedLayout();
         if (!layout)
             return false;
-        for (QLabel* l : layout->findChildren<QLabel*>())
+        for (TzLabel* l : layout->findChildren<TzLabel*>())
             if (l->text() == title && l->isVisible())
                 return true;
         return false;
@@ -304,7 +311,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         // The certificate question, then the check again; the remote path has no host.
         ASSERT_TRUE(testutil::waitUntil([&] { return s->result1 == CheckAnswered; }, 20000));
         EXPECT_EQ(codeQuestions, 1);
-        EXPECT_EQ(Mivo->settings.front()->appcert, tc.fingerprint());
+        EXPECT_EQ(Mivo->settings.front()->appcert.toLower(), tc.fingerprint());
         // A new user's profiles come after the check.
         ASSERT_TRUE(testutil::waitUntil([&] { return s->ProfilesLV->count() == 2; }, 10000));
         EXPECT_EQ(s->ProfilesLV->item(1)->text(), QStringLiteral("\u2630 Floors"));

@@ -10,6 +10,7 @@
 #include "windows/settingsform.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
