@@ -340,15 +340,19 @@ QString SettingsStyleSheet(bool designOne, int scheme)
              .arg(css(p.secondaryText));
     // Check boxes are switches: the knob sits left when off and right, on the accent, when on.
     s += QStringLiteral("#settingscontent QCheckBox { spacing: 8px; min-height: 28px; }\n");
-    s += QStringLiteral("#settingscontent QCheckBox::indicator { width: 38px; height: 20px; border: 1px solid %1; "
-                        "border-radius: %2; background: qradialgradient(cx:0.27, cy:0.5, radius:0.3, fx:0.27, "
-                        "fy:0.5, stop:0 %1, stop:0.8 %1, stop:0.9 %3, stop:1 %3); }\n")
-             .arg(css(p.fieldBorder), designOne ? QStringLiteral("10px") : QStringLiteral("3px"), css(p.field));
-    s += QStringLiteral("#settingscontent QCheckBox::indicator:checked { border-color: %1; "
-                        "background: qradialgradient(cx:0.73, cy:0.5, radius:0.3, fx:0.73, fy:0.5, stop:0 %2, "
-                        "stop:0.8 %2, stop:0.9 %1, stop:1 %1); }\n")
+    s += QStringLiteral(
+        "#settingscontent QCheckBox::indicator { width: 38px; height: 20px; border: 1px solid %1; "
+        "border-radius: %2; background: qradialgradient(cx:0.27, cy:0.5, radius:0.3, fx:0.27, "
+        "fy:0.5, stop:0 %1, stop:0.8 %1, stop:0.9 %3, stop:1 %3); }\n")
+             .arg(css(p.fieldBorder), designOne ? QStringLiteral("10px") : QStringLiteral("3px"),
+                 css(p.field));
+    s += QStringLiteral(
+        "#settingscontent QCheckBox::indicator:checked { border-color: %1; "
+        "background: qradialgradient(cx:0.73, cy:0.5, radius:0.3, fx:0.73, fy:0.5, stop:0 %2, "
+        "stop:0.8 %2, stop:0.9 %1, stop:1 %1); }\n")
              .arg(css(p.primary), css(p.primaryText));
-    s += QStringLiteral("#settingscontent QCheckBox::indicator:disabled { border-color: %1; background: %2; }\n")
+    s += QStringLiteral(
+        "#settingscontent QCheckBox::indicator:disabled { border-color: %1; background: %2; }\n")
              .arg(css(p.secondaryText), css(p.window));
     s += QStringLiteral("#settingscontent QPushButton { background: %1; color: %2; border: 1px solid %3; "
                         "border-radius: %4; padding: 0px 10px; min-height: 38px; min-width: 44px; }\n")

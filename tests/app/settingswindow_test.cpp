@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -251,6 +252,8 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
             && body.contains(QLatin1String("getconfigproxy.php")))
             return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>1</startpage>\n"
                    "<md5>firstrun</md5>\n"
+                   "<frame><type>p</type><pt>r</pt><pm>0</pm><id>1</id><target>-1</target><page>1</page></"
+                   "frame>\n"
                    "<component><page>1</page><order>1</order><type>page</type><desc>Living room</desc>"
                    "<statusgroup></statusgroup><sendgroup></sendgroup><value></value><extra></extra>"
                    "<rawextra></rawextra><iex>0</iex></component>\n"
@@ -266,8 +269,15 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
     const int code = ConnectorFraming::ComputeMVC(tc.fingerprint());
     int codeQuestions = 0;
     int profileQuestions = 0;
+    QSet<int> answered;
     const auto answerer = [&](TDialogLayer& d) {
-        const QString text = d.label1()->text() + QLatin1Char('|') + d.label2()->text();
+        // One answer a dialog: a click may take a moment to close it.
+        if (answered.contains(d.currentpopup()->id))
+            return true;
+        answered.insert(d.currentpopup()->id);
+        // A hidden label keeps the text of an earlier dialog.
+        const auto shown = [](QLabel* l) { return l->isVisible() ? l->text() : QString(); };
+        const QString text = shown(d.label1()) + QLatin1Char('|') + shown(d.label2());
         if (text.contains(LocalizedString("Validation code"))) {
             ++codeQuestions;
             d.edit()->setText(QString::number(code));
@@ -333,8 +343,18 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         EXPECT_EQ(profileQuestions, 1);
         EXPECT_FALSE(ConfigWindowOpen);
         // The configuration arrives, the start page shows, the link stands and polls.
-        ASSERT_TRUE(
-            testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 20000));
+        const bool shown
+            = testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 20000);
+        if (!shown) {
+            qWarning() << tc.requests();
+            QFile lf(AppDataFolder() + QStringLiteral("log.txt"));
+            if (lf.open(QIODevice::ReadOnly))
+                qWarning().noquote() << QString::fromUtf8(lf.readAll()).right(3000);
+            if (p.form->hostedLayout())
+                for (TzLabel* l : p.form->hostedLayout()->findChildren<TzLabel*>())
+                    qWarning() << "label" << l->text() << l->isVisible();
+        }
+        ASSERT_TRUE(shown);
         ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > 0; }, 20000));
         EXPECT_EQ(Mivo->settings.front()->Profile, 1);
         EXPECT_EQ(Mivo->SetupPIN, "4321");
@@ -351,6 +371,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         EXPECT_EQ(acc.Username, "anna");
         EXPECT_EQ(acc.Password, password);
         EXPECT_EQ(acc.Profile, 1);
+        EXPECT_EQ(acc.appcert.toLower(), tc.fingerprint());
         EXPECT_EQ(Mivo->SetupPIN, "4321");
         EXPECT_TRUE(Mivo->PINreqScene);
         EXPECT_FALSE(Mivo->PINreqAlert);

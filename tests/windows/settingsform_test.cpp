@@ -10,11 +10,11 @@
 #include "windows/settingsform.h"
 
 #include <QCheckBox>
-#include <QProgressBar>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <gtest/gtest.h>

@@ -126,7 +126,8 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         ASSERT_TRUE(form.pinPanel->popup());
         QCoreApplication::processEvents();
         const QPixmap repeat = form.pinPanel->popup()->grab();
-        EXPECT_EQ(clippedTexts(form.pinPanel->popup()).join(" | ").toStdString(), "") << look.name << " pin-repeat";
+        EXPECT_EQ(clippedTexts(form.pinPanel->popup()).join(" | ").toStdString(), "")
+            << look.name << " pin-repeat";
         repeat.save(folder + QStringLiteral("/%1-pin-repeat.png").arg(look.name));
         form.pinPanel->PINPopupCancelButtonClick();
         form.CancelButtonClick();
