@@ -731,7 +731,13 @@ void TMainMenus::GeneralSettingsDone()
     // 1.
     if (settings)
         settings->formHide();
-    closeSubWindowLater(1250);
+    // Only the settings window's own box: whatever is hosted 1250 ms later may be another.
+    QPointer<TSubWindowLayer> layer(form_.subWindows());
+    QPointer<QWidget> box(windows_ ? windows_->scrollBox(FunctionWindow::Settings) : nullptr);
+    RunDelayedEx(1250, false, [layer, box] {
+        if (layer && box)
+            layer->closepopupWindow2(box);
+    });
     const int result = settings ? settings->modalResult() : 2;
     form_.SetFocus();
     TMivo* m = mivo();
@@ -739,12 +745,14 @@ void TMainMenus::GeneralSettingsDone()
         return;
     m->inConfigMenu = false;
     InitLanguage();
-    // 2.
-    const TzarvoSettings* acc = m->currentAccount();
-    const QString un = acc ? acc->Username : QString();
-    const bool reload = (result == 1 && (m->accountnr != lastACNr || m->demo != 0 || un != lastUN))
-        || (settings && settings->needToReloadLayoutAndSaveSettings());
+    // 2. The account that becomes current is the window's choice (the running one unless it
+    // closed with OK); its number and user name against those at opening.
     const int count = int(m->settings.size());
+    const int chosen = settings ? settings->selectedAccount() : m->accountnr;
+    const int next = chosen >= 0 && chosen < count ? chosen : m->accountnr;
+    const QString un = next >= 0 && next < count ? m->settings[size_t(next)]->Username : QString();
+    const bool reload = (result == 1 && (next != lastACNr || m->demo != 0 || un != lastUN))
+        || (settings && settings->needToReloadLayoutAndSaveSettings());
     if (reload) {
         // 3.
         if (m->demo != 0 && hooks_.gotoAccountEx1)

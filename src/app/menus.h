@@ -40,7 +40,7 @@ public:
     virtual void setNeedToReloadLayoutAndSaveSettings(bool) { }
     // 1 OK, 2 Cancel.
     virtual int modalResult() const { return 2; }
-    // The account chosen in the settings window's list; -1 none.
+    // The account that is current once the settings window closed (its list row after OK); -1 none.
     virtual int selectedAccount() const { return -1; }
 };
 

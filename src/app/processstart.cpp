@@ -2,6 +2,7 @@
 
 #include "app/functionwindows.h"
 #include "app/mainform.h"
+#include "app/settingswindow.h"
 #include "app/signalwatch.h"
 #include "base/folders.h"
 #include "cells/cellclasses.h"
@@ -64,6 +65,7 @@ int RunProgram(int argc, char** argv)
     RegisterMediaCells();
     RegisterFunctionWindow(
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
+    RegisterSettingsWindow();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

@@ -183,6 +183,11 @@ void BringAppToFront()
         BringAppToFrontHook();
 }
 
+bool GraphicsFixMarkerSet()
+{
+    return QFileInfo::exists(AppDataFolder() + QStringLiteral("GPXF"));
+}
+
 void SetGraphicsFixMarker(bool on)
 {
     const QString path = AppDataFolder() + QStringLiteral("GPXF");

@@ -38,3 +38,5 @@ void WakeDisplay();
 void BringAppToFront();
 // Creates or deletes the marker file "GPXF" in the per-user folder.
 void SetGraphicsFixMarker(bool on);
+// The marker file is there: the next start renders in software.
+bool GraphicsFixMarkerSet();

@@ -59,6 +59,30 @@ public:
     void recreateLayout() override { }
     void loadLayout() override { }
     bool saveDesign(int, int, bool) override { return false; }
+    std::optional<TzarvoAccountRecord> accountRecord(int) const override { return std::nullopt; }
+    void saveAccountRecord(int, const TzarvoAccountRecord&) override { }
+    int addAccount(const TzarvoAccountRecord&) override { return -1; }
+    void swapAccounts(int, int) override { }
+    void removeAccount(int) override { }
+    void switchAccountFiles(int, int) override { }
+    void removeAccountFiles(int) override { }
+    bool checkAccountSettings(
+        int, const QString&, const QString&, const QString&, const QString&, bool, QObject*, int) override
+    {
+        return false;
+    }
+    void getZCSinfoFromServer(int) override { }
+    TZCSRect zcsInfo() const override { return {}; }
+    void tryEnableZCS(int) override { }
+    void getProfiles(int, QObject*) override { }
+    void ResetWarnings() override { }
+    void cancelAllHTTPcalls() override { }
+    TzarvoAppOptions appOptions() const override { return {}; }
+    void applyAppOptions(const TzarvoAppOptions&) override { }
+    void setSetupPIN(const TzarvoPINChoice&) override { }
+    void rescaleLayout() override { }
+    void saveSettings() override { }
+    void SetDeviceToken() override { }
 
 private:
     TzarvoResultEvents events_;

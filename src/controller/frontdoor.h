@@ -5,12 +5,14 @@
 // door that does nothing, so a widget made in a test alone never needs a null check.
 #include "base/types.h"
 #include "controller/services.h"
+#include "link/settings.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -44,6 +46,60 @@ struct TzarvoResultEvents {
     TSProc onProfilesLoaded;
     TFProc onAccountCheckResult;
     TNProc onZCSInfoDone;
+};
+
+// Relay-service diagnosis of one account, read by the settings window.
+struct TZCSRect {
+    bool zcsinfoUS = false;
+    bool zcsinfoDS = false;
+    bool zcsinfoDE = false;
+    int zcsinfoDV = 1;
+    bool zcsinfosuccess = false;
+    bool zcsinfodone = false;
+};
+
+// One account as the settings window edits it: copied out, changed, saved back whole. Take a
+// fresh copy right before changing it: the link may have changed the stored account meanwhile
+// (an accepted certificate, a new app token).
+struct TzarvoAccountRecord {
+    QString Accountname;
+    QString Username;
+    QString Password;
+    QString SharedKey;
+    QString LocalHost;
+    int LocalPort = 2199;
+    QString RemoteHost;
+    int RemotePort = 2199;
+    bool useZCS = false;
+    int Profile = 0;
+    QList<TzarvoProfileItem> profiles;
+    int preferedDesign = -2;
+    qint64 AlertSinceWhen = 0;
+    QString AppToken;
+    QString appcert;
+    int MVC = -1;
+    int manMVC = -1;
+};
+
+// The PIN of the function windows and the windows that ask for it.
+struct TzarvoPINChoice {
+    QString SetupPIN;
+    bool PINreqScene = false, PINreqScheduler = false, PINreqAlert = false, PINreqSimu = false,
+         PINreqStyle = false, PINreqFirmwareUpdate = false, PINreqPWR = false;
+    bool operator==(const TzarvoPINChoice&) const = default;
+};
+
+// The application options of the settings window: copied out, changed, applied whole.
+struct TzarvoAppOptions {
+    QString Lang;
+    float GSF = 1.0f;
+    bool autosnap = false, autohide = false, FSButtons = false;
+    QString DeviceName;
+    bool DeviceNameChanged = false;
+    int introdone = 0;
+    // Read only here: a PIN is set with setSetupPIN.
+    TzarvoPINChoice pin;
+    bool operator==(const TzarvoAppOptions&) const = default;
 };
 
 class IzarvoController {
@@ -134,6 +190,51 @@ public:
     // Stores a design the user chose in the current account and writes the settings file;
     // false when there is no account to store it in.
     virtual bool saveDesign(int type, int scheme, bool autoDark) = 0;
+
+    // --- accounts, as the settings window edits them ---
+    // A copy of account nr; none outside the list.
+    virtual std::optional<TzarvoAccountRecord> accountRecord(int nr) const = 0;
+    // Stores a whole record into account nr (nothing outside the list).
+    virtual void saveAccountRecord(int nr, const TzarvoAccountRecord& r) = 0;
+    // Appends a new account made from r; its number.
+    virtual int addAccount(const TzarvoAccountRecord& r) = 0;
+    // The list order only (files: switchAccountFiles). The running account stays current
+    // through any change of its number; when it is removed the first account becomes current.
+    virtual void swapAccounts(int a, int b) = 0;
+    virtual void removeAccount(int nr) = 0;
+    // Swap or delete the cache files of account numbers.
+    virtual void switchAccountFiles(int a, int b) = 0;
+    virtual void removeAccountFiles(int nr) = 0;
+
+    // --- account check, relay diagnosis and profiles of one account (not only the current) ---
+    // One-shot check of credentials at HT ("host" or "host:port"); the controller's certificate
+    // is checked against what account knows; onAccountCheckResult reports. False when the port
+    // of HT is no number (nothing is sent).
+    virtual bool checkAccountSettings(int account, const QString& UN, const QString& PW, const QString& SK,
+        const QString& HT, bool useZCS, QObject* sender, int tag)
+        = 0;
+    // Asks the web service about the relay state of account; onZCSInfoDone reports, zcsInfo()
+    // holds the answer.
+    virtual void getZCSinfoFromServer(int account) = 0;
+    virtual TZCSRect zcsInfo() const = 0;
+    virtual void tryEnableZCS(int account) = 0;
+    // The profile list of account over both of its paths; onProfilesLoaded reports.
+    virtual void getProfiles(int account, QObject* sender) = 0;
+    virtual void ResetWarnings() = 0;
+    virtual void cancelAllHTTPcalls() = 0;
+
+    // --- application options ---
+    virtual TzarvoAppOptions appOptions() const = 0;
+    // Everything but the PIN; a new language is loaded (the code kept is the one in use).
+    virtual void applyAppOptions(const TzarvoAppOptions& o) = 0;
+    virtual void setSetupPIN(const TzarvoPINChoice& pin) = 0;
+    // Rebuilds the pages at the page scale in force.
+    virtual void rescaleLayout() = 0;
+    // Writes the settings file.
+    virtual void saveSettings() = 0;
+    // Writes the settings file and registers the program with the controller under its device
+    // name.
+    virtual void SetDeviceToken() = 0;
 };
 
 // The installed controller, or the door that does nothing.

@@ -37,15 +37,7 @@ class TzarvoConnectorBase;
 class TzarvoSettings;
 struct TzarvoAppSettings;
 
-// Relay-service diagnosis of one account, read by the settings window.
-struct TZCSRect {
-    bool zcsinfoUS = false;
-    bool zcsinfoDS = false;
-    bool zcsinfoDE = false;
-    int zcsinfoDV = 1;
-    bool zcsinfosuccess = false;
-    bool zcsinfodone = false;
-};
+// Relay-service diagnosis of the last account asked about.
 extern TZCSRect ZCSInfo;
 
 // One call to the maker's web service on its own thread. The result always arrives on the UI
@@ -294,6 +286,23 @@ public:
     void alertShown() override;
     bool saveDesign(int type, int scheme, bool autoDark) override;
 
+    // --- what the settings window edits (mivoaccounts.cpp) ---
+    std::optional<TzarvoAccountRecord> accountRecord(int nr) const override;
+    void saveAccountRecord(int nr, const TzarvoAccountRecord& r) override;
+    int addAccount(const TzarvoAccountRecord& r) override;
+    void swapAccounts(int a, int b) override;
+    void removeAccount(int nr) override;
+    bool checkAccountSettings(int account, const QString& UN, const QString& PW, const QString& SK,
+        const QString& HT, bool useZCS, QObject* sender, int tag) override;
+    void getZCSinfoFromServer(int account) override;
+    TZCSRect zcsInfo() const override;
+    void tryEnableZCS(int account) override;
+    void getProfiles(int account, QObject* sender) override;
+    TzarvoAppOptions appOptions() const override;
+    void applyAppOptions(const TzarvoAppOptions& o) override;
+    void setSetupPIN(const TzarvoPINChoice& pin) override;
+    void saveSettings() override { saveSettings(settingsFilePath()); }
+
     // --- numbered warnings; answers whether a dialog was shown ---
     bool WarningNR(int i, bool alwaysshow);
 
@@ -354,6 +363,10 @@ private:
     void releaseFinishedCallsLater();
     void FinishWindowsMessage(const WebCallResult& r);
     void runCertificateQuestion();
+    bool checkAccount(TzarvoSettings* account, const QString& UN, const QString& PW, const QString& SK,
+        const QString& HT, bool useZCS, QObject* Sender, int tag, const QString& accountCert);
+    // Runs f with the connector serving account (one-shot requests read it as they start).
+    void withConnectorAccount(TzarvoSettings* account, const std::function<void()>& f);
 
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;

@@ -263,6 +263,12 @@ void TMivo::tryEnableZCS()
 bool TMivo::checkAccountSettings(const QString& UN, const QString& PW, const QString& SK, const QString& HT,
     bool useZCS, QObject* Sender, int tag, const QString& accountCert)
 {
+    return checkAccount(currentAccount(), UN, PW, SK, HT, useZCS, Sender, tag, accountCert);
+}
+
+bool TMivo::checkAccount(TzarvoSettings* account, const QString& UN, const QString& PW, const QString& SK,
+    const QString& HT, bool useZCS, QObject* Sender, int tag, const QString& accountCert)
+{
     const auto hp = SplitHostPort(HT);
     if (!hp)
         return false;
@@ -274,13 +280,16 @@ bool TMivo::checkAccountSettings(const QString& UN, const QString& PW, const QSt
             + QStringLiteral("sk=") + SK + CRLF + QStringLiteral("version=3") + CRLF + CRLF,
         12, Sender);
     r->tag = tag;
-    zarvoConnector->settings = currentAccount();
+    // The check reads the account it is for (its certificate code, where an accepted
+    // certificate goes) as it starts; the connector then serves the current account again.
+    zarvoConnector->settings = account ? account : currentAccount();
     TzarvoRequest* raw = r.release(); // owned by the outstanding list from here
     {
         QMutexLocker lock(&allrequestsLock_);
         allrequests_.insert(raw);
     }
     zarvoConnector->RequestS(raw, hp->first, hp->second, useZCS, UN, PW, SK, accountCert);
+    zarvoConnector->settings = currentAccount();
     return true;
 }
 
@@ -300,7 +309,9 @@ void TMivo::getDeviceAppCert()
 void TMivo::runCertificateQuestion()
 {
     TzarvoSettings* acc = currentAccount();
-    if (!acc)
+    // The settings window answers for the certificates of its own checks, which may be of
+    // another account than this one; the running account asks again at its next reconnect.
+    if (!acc || ConfigWindowOpen)
         return;
     const qint64 now = nowMs();
     const qint64 since = now - lastCertLoad;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class TFakeController : public IzarvoController {
@@ -165,7 +166,7 @@ public:
     bool connectionIsLocal() const override { return local; }
     float pageScale() const override { return scale; }
     int accountNr() const override { return accountnr; }
-    int accountCount() const override { return accounts; }
+    int accountCount() const override { return records.empty() ? accounts : int(records.size()); }
     const TzarvoSettings* currentAccount() const override { return account; }
     TzarvoAlerts* alerts() const override { return alertDefs; }
     TzarvoPageComponent* configurationTree() const override { return tree; }
@@ -185,6 +186,95 @@ public:
         calls << QStringLiteral("saveDesign %1 %2 %3").arg(type).arg(scheme).arg(int(autoDark));
         return account != nullptr;
     }
+
+    // --- the settings window's side: accounts, checks, options ---
+    std::vector<TzarvoAccountRecord> records;
+    // Once set, the account list: accountCount() follows it, and the current account
+    // (accountnr) follows its record through swaps and removals, as the controller's does.
+    TZCSRect zcs;
+    TzarvoAppOptions options;
+    std::optional<TzarvoAccountRecord> accountRecord(int nr) const override
+    {
+        if (nr < 0 || nr >= int(records.size()))
+            return std::nullopt;
+        return records[size_t(nr)];
+    }
+    void saveAccountRecord(int nr, const TzarvoAccountRecord& r) override
+    {
+        if (nr >= 0 && nr < int(records.size()))
+            records[size_t(nr)] = r;
+    }
+    int addAccount(const TzarvoAccountRecord& r) override
+    {
+        records.push_back(r);
+        calls << QStringLiteral("addAccount");
+        return int(records.size()) - 1;
+    }
+    void swapAccounts(int a, int b) override
+    {
+        calls << QStringLiteral("swapAccounts %1 %2").arg(a).arg(b);
+        if (a < 0 || b < 0 || a >= int(records.size()) || b >= int(records.size()))
+            return;
+        std::swap(records[size_t(a)], records[size_t(b)]);
+        if (accountnr == a)
+            accountnr = b;
+        else if (accountnr == b)
+            accountnr = a;
+    }
+    void removeAccount(int nr) override
+    {
+        calls << QStringLiteral("removeAccount %1").arg(nr);
+        if (nr < 0 || nr >= int(records.size()))
+            return;
+        records.erase(records.begin() + nr);
+        if (accountnr == nr)
+            accountnr = 0;
+        else if (accountnr > nr)
+            --accountnr;
+    }
+    void switchAccountFiles(int a, int b) override
+    {
+        calls << QStringLiteral("switchAccountFiles %1 %2").arg(a).arg(b);
+    }
+    void removeAccountFiles(int nr) override { calls << QStringLiteral("removeAccountFiles %1").arg(nr); }
+    bool checkAccountSettings(int account, const QString& UN, const QString& PW, const QString& SK,
+        const QString& HT, bool useZCS, QObject*, int tag) override
+    {
+        calls << QStringLiteral("checkAccountSettings %1 %2 %3 %4 %5 %6 %7")
+                     .arg(account)
+                     .arg(UN, PW, SK, HT)
+                     .arg(int(useZCS))
+                     .arg(tag);
+        return !HT.contains(QLatin1Char(':')) || HT.section(QLatin1Char(':'), 1).toInt() > 0;
+    }
+    void getZCSinfoFromServer(int account) override
+    {
+        calls << QStringLiteral("getZCSinfoFromServer %1").arg(account);
+    }
+    TZCSRect zcsInfo() const override { return zcs; }
+    void tryEnableZCS(int account) override { calls << QStringLiteral("tryEnableZCS %1").arg(account); }
+    void getProfiles(int account, QObject*) override
+    {
+        calls << QStringLiteral("getProfiles %1").arg(account);
+    }
+    void ResetWarnings() override { calls << QStringLiteral("ResetWarnings"); }
+    void cancelAllHTTPcalls() override { calls << QStringLiteral("cancelAllHTTPcalls"); }
+    TzarvoAppOptions appOptions() const override { return options; }
+    void applyAppOptions(const TzarvoAppOptions& o) override
+    {
+        const TzarvoPINChoice pin = options.pin;
+        options = o;
+        options.pin = pin;
+        calls << QStringLiteral("applyAppOptions");
+    }
+    void setSetupPIN(const TzarvoPINChoice& pin) override
+    {
+        options.pin = pin;
+        calls << QStringLiteral("setSetupPIN");
+    }
+    void rescaleLayout() override { calls << QStringLiteral("rescaleLayout"); }
+    void saveSettings() override { calls << QStringLiteral("saveSettings"); }
+    void SetDeviceToken() override { calls << QStringLiteral("SetDeviceToken"); }
 
 private:
     bool multiRequest_ = false;

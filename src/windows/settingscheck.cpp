@@ -1,0 +1,331 @@
+// The settings window: Apply, the account check with its certificate question and relay
+// diagnosis, and the profiles.
+#include "windows/settingsform.h"
+
+#include "base/delayedtask.h"
+#include "base/dialoghooks.h"
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/valuestore.h"
+#include "windows/pinsetup.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+void showResult(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    const bool failed = text == LocalizedString(QStringLiteral("Failed"));
+    if (label->property("role").toString() == (failed ? QLatin1String("failed") : QLatin1String("")))
+        return;
+    label->setProperty("role", failed ? QStringLiteral("failed") : QString());
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+
+} // namespace
+
+void TsettingsForm::ApplyButtonClick()
+{
+    if (pinPanel->isOpen()) {
+        pinPanel->applyKey();
+        return;
+    }
+    auto rec = Controller().accountRecord(prevIndex);
+    if (!rec)
+        return;
+    checktwiceL = true;
+    checktwiceR = true;
+    const bool usernameChanged = UsernameEdit->text() != rec->Username;
+    // Everything is checked before anything is stored: a refused entry changes nothing.
+    const TAddressInput local = ParseAddressInput(IPEdit->text());
+    const TAddressInput remote = ParseAddressInput(IPExternEdit->text());
+    for (const TAddressInput* a : {&local, &remote}) {
+        if (a->fault != TAddressInput::Fault::None) {
+            ShowTitledMessage(LocalizedString(QStringLiteral("Warning")), AddressFaultText(a->fault));
+            return;
+        }
+    }
+    if (!PasswordLongEnough(PasswordEdit->text())) {
+        ShowWarning(QStringLiteral("Password too short."));
+        return;
+    }
+    if (ZCSCB->isChecked() && remote.host.isEmpty()) {
+        ShowTitledMessage(LocalizedString(QStringLiteral("Warning")),
+            LocalizedString(QStringLiteral("For ZCS the remote host needs to be set.")));
+        return;
+    }
+    rec->Accountname = AccountNameEdit->text();
+    rec->Username = UsernameEdit->text();
+    rec->Password = PasswordEdit->text();
+    rec->SharedKey = SharedKeyEdit->text();
+    rec->useZCS = ZCSCB->isChecked();
+    rec->LocalHost = local.host;
+    rec->LocalPort = local.port.value_or(rec->LocalPort);
+    rec->RemoteHost = remote.host;
+    rec->RemotePort = remote.port.value_or(rec->RemotePort);
+    doprofilesload = false;
+    if (usernameChanged) {
+        // Another user of the controller: nothing the last one was given still holds.
+        rec->AppToken.clear();
+        rec->appcert.clear();
+        rec->profiles.clear();
+        if (TLocalImages* images = TLocalImages::instance())
+            images->ClearImagesOfAccount(prevIndex);
+        rec->AlertSinceWhen = 0;
+        doprofilesload = true;
+    }
+    IzarvoController& c = Controller();
+    c.saveAccountRecord(prevIndex, *rec);
+
+    QPointer<TsettingsForm> self(this);
+    myZCSinfo = TZCSRect();
+    c.resultEvents().onZCSInfoDone = [self] {
+        if (self)
+            self->DoneZCSinfo();
+    };
+    c.getZCSinfoFromServer(prevIndex);
+
+    changed = false;
+    if (QListWidgetItem* item = settingsLV->item(prevIndex))
+        item->setText(AppliedRowText(*rec));
+    const bool keepProfileChoice = profilechanged;
+    const int profileRow = ProfilesLV->currentRow();
+    loadAccount(prevIndex);
+    if (keepProfileChoice && !usernameChanged) {
+        lvupdating = true;
+        ProfilesLV->setCurrentRow(profileRow);
+        lvupdating = false;
+        profilechanged = true;
+    }
+    PruneStatusCache(prevIndex);
+
+    result1 = CheckPending;
+    result2 = CheckPending;
+    for (QLabel* l : {PopupPanel->credentialsResult, PopupPanel->localResult, PopupPanel->remoteResult})
+        showResult(l, QString());
+    PopupPanel->Button2->setText(LocalizedString(QStringLiteral("Cancel")));
+    PopupPanel->setBusy(true);
+    PopupPanel->show();
+    PopupPanel->raise();
+    c.resultEvents().onAccountCheckResult = [self](int status, int tag, const QString&) {
+        if (self)
+            self->CheckResult(status, tag);
+    };
+    startCheck(kLocalCheckTag);
+    startCheck(kRemoteCheckTag);
+}
+
+void TsettingsForm::startCheck(int tag)
+{
+    const auto rec = Controller().accountRecord(prevIndex);
+    if (!rec)
+        return;
+    const bool local = tag == kLocalCheckTag;
+    const QString host
+        = local ? AddressText(rec->LocalHost, rec->LocalPort) : AddressText(rec->RemoteHost, rec->RemotePort);
+    const bool sent = Controller().checkAccountSettings(prevIndex, rec->Username, rec->Password,
+        rec->SharedKey, host, local ? false : rec->useZCS, this, tag);
+    if (!sent)
+        finishCheck(tag, 0);
+}
+
+void TsettingsForm::CheckResult(int status, int tag)
+{
+    bool& once = tag == kLocalCheckTag ? checktwiceL : checktwiceR;
+    if (status == 88 && once) {
+        const auto rec = Controller().accountRecord(prevIndex);
+        if (rec && rec->appcert.size() < 3) {
+            // Nothing expected yet: the user confirms the controller by the code its web
+            // interface shows; without a code there is nothing to confirm.
+            if (rec->MVC >= 0 && PopupMVCHook) {
+                // Not inside the reply's dispatch: the question waits in a loop of its own.
+                QTimer::singleShot(0, this, [this, tag] { askValidationCode(tag); });
+                return;
+            }
+            finishCheck(tag, status);
+            return;
+        }
+        once = false;
+        startCheck(tag);
+        return;
+    }
+    finishCheck(tag, status);
+}
+
+void TsettingsForm::askValidationCode(int tag)
+{
+    const int account = prevIndex;
+    const auto rec = Controller().accountRecord(account);
+    if (!rec || rec->MVC < 0 || !PopupMVCHook) {
+        finishCheck(tag, 88);
+        return;
+    }
+    const int code = rec->MVC;
+    QPointer<TsettingsForm> self(this);
+    const bool entered = PopupMVCHook(LocalizedString(QStringLiteral("Validation code")),
+        LocalizedString(QStringLiteral("Found on web interface of device")), code);
+    if (!self)
+        return;
+    auto fresh = Controller().accountRecord(account);
+    if (!entered || !fresh || account != prevIndex) {
+        // A declined code ends this path as failed instead of leaving the check waiting.
+        finishCheck(tag, 88);
+        return;
+    }
+    fresh->manMVC = code;
+    Controller().saveAccountRecord(account, *fresh);
+    (tag == kLocalCheckTag ? checktwiceL : checktwiceR) = false;
+    startCheck(tag);
+}
+
+void TsettingsForm::finishCheck(int tag, int status)
+{
+    const bool local = tag == kLocalCheckTag;
+    int& result = local ? result1 : result2;
+    result = CheckResultForStatus(status);
+    const QString ok = LocalizedString(QStringLiteral("OK"));
+    if (result == CheckAnswered) {
+        showResult(PopupPanel->credentialsResult, ok);
+        showResult(local ? PopupPanel->localResult : PopupPanel->remoteResult, ok);
+        PopupPanel->Button2->setText(local ? QStringLiteral("OK") : ok);
+        checktimer->start(2000);
+    }
+    const auto final = FinalCheckTexts(result1, result2);
+    if (!final)
+        return;
+    PopupPanel->setBusy(false);
+    if (final->buttonOK)
+        PopupPanel->Button2->setText(ok);
+    if (!final->credentials.isEmpty())
+        showResult(PopupPanel->credentialsResult, final->credentials);
+    showResult(PopupPanel->localResult, final->local);
+    showResult(PopupPanel->remoteResult, final->remote);
+    if (!checktimer->isActive())
+        checktimer->start(4000);
+}
+
+void TsettingsForm::DoneZCSinfo()
+{
+    myZCSinfo = Controller().zcsInfo();
+}
+
+void TsettingsForm::ChecksDone()
+{
+    PopupPanel->hide();
+    checktimer->stop();
+    const auto rec = Controller().accountRecord(prevIndex);
+    const CheckDiagnosis d = DiagnosisFor(myZCSinfo, rec && rec->useZCS, result1, result2, doprofilesload);
+    const QString title = QStringLiteral("Checking...");
+    switch (d) {
+    case CheckDiagnosis::EnableZCSAndRecheck:
+        ShowTitledMessage(title, DiagnosisText(d));
+        // A timer, not a wait: the window stays alive and responsive meanwhile.
+        TzTimer::singleShot(1500, this, [this] { enableZCSAndRecheck(); });
+        break;
+    case CheckDiagnosis::FirmwareTooOld:
+    case CheckDiagnosis::NoDeviceSubscription:
+    case CheckDiagnosis::NoSubscription:
+        ShowTitledMessage(title, DiagnosisText(d));
+        break;
+    case CheckDiagnosis::OfferToAlertDevice: {
+        QPointer<TsettingsForm> self(this);
+        const int account = prevIndex;
+        if (AskYesNo(title, DiagnosisText(d)) && self)
+            Controller().tryEnableZCS(account);
+        break;
+    }
+    case CheckDiagnosis::RefreshProfiles:
+        RefreshProfilesButtonClick();
+        break;
+    case CheckDiagnosis::Nothing:
+        break;
+    }
+}
+
+void TsettingsForm::enableZCSAndRecheck()
+{
+    if (DefaultClosePopupHook)
+        DefaultClosePopupHook();
+    if (!open_)
+        return;
+    ZCSCB->setChecked(true);
+    ApplyButtonClick();
+}
+
+void TsettingsForm::Button2Click()
+{
+    PopupPanel->hide();
+    // The diagnosis still follows when the check timer fires.
+    if (result1 == CheckAnswered || result2 == CheckAnswered)
+        RefreshProfilesButtonClick();
+}
+
+void TsettingsForm::RefreshProfilesButtonClick()
+{
+    QPointer<TsettingsForm> self(this);
+    if (changed
+        && ConfirmWarning(QStringLiteral("Settings have changed, do you want to save these changes?"))) {
+        if (!self)
+            return;
+        ApplyButtonClick();
+    }
+    if (!self)
+        return;
+    IzarvoController& c = Controller();
+    c.ResetWarnings();
+    c.resultEvents().onProfilesLoaded = [self](const QString& text) {
+        if (self)
+            self->ProfilesLoaded(text);
+    };
+    c.getProfiles(prevIndex, this);
+    if (hooks.showLoadingWithText)
+        hooks.showLoadingWithText(LocalizedString(QStringLiteral("Loading profiles, one moment please"))
+            + QStringLiteral(" . . ."));
+}
+
+void TsettingsForm::ProfilesLoaded(const QString& text)
+{
+    auto rec = Controller().accountRecord(prevIndex);
+    if (!rec)
+        return;
+    rec->profiles = ParseProfileList(text);
+    Controller().saveAccountRecord(prevIndex, *rec);
+    if (hooks.hideLoading)
+        hooks.hideLoading();
+    loadAccount(prevIndex);
+    // Without a chosen profile the first one offered counts as chosen.
+    if (rec->Profile <= 0 && !rec->profiles.isEmpty()) {
+        profilechanged = true;
+        PruneStatusCache(prevIndex);
+    }
+}
+
+void TsettingsForm::LoadButtonClick()
+{
+    auto rec = Controller().accountRecord(prevIndex);
+    const int row = ProfilesLV->currentRow();
+    if (!rec || row < 0 || row >= rec->profiles.size())
+        return;
+    profilechanged = false;
+    rec->Profile = rec->profiles[row].Id;
+    rec->preferedDesign = -1;
+    IzarvoController& c = Controller();
+    c.saveAccountRecord(prevIndex, *rec);
+    storeWindowOptions();
+    c.ResetWarnings();
+    if (prevIndex != c.accountNr() || c.demoMode() != 0) {
+        CancelAllDelayed();
+        c.cancelAllHTTPcalls();
+        c.GotoAccount(prevIndex);
+    }
+    c.saveSettings();
+    finish(SettingsLoadProfile);
+}

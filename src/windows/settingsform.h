@@ -1,0 +1,183 @@
+#pragma once
+// The settings window: the accounts (list, editor, account check with the relay diagnosis,
+// profiles) and the application options (language, page scale, window options, device name,
+// graphics fix, PIN). Its content lives on one scroll box that the main window hosts in a
+// sub-window; it reaches the controller only through the front door, on copies of the
+// accounts, and the main window through the hooks it is given.
+#include "base/clock.h"
+#include "controller/frontdoor.h"
+#include "windows/settingsrules.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class TPINSetupPanel;
+class TScrollBoxFix;
+
+// The controller that device discovery found this run.
+struct TDiscoveredController {
+    QString host;
+    QString name;
+    int port = kStandardControllerPort;
+};
+
+// Window results, as the main window reads them.
+enum SettingsModalResult : int {
+    SettingsOK = 1,
+    SettingsCancel = 2,
+    SettingsLoadProfile = 6,
+};
+
+// The check panel: what it shows while an account is checked.
+class TCheckPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TCheckPanel(QWidget* parent);
+    void translate();
+    void setBusy(bool busy);
+    QLabel* title = nullptr;
+    QLabel* checking = nullptr;
+    QProgressBar* activity = nullptr;
+    QLabel* credentialsResult = nullptr;
+    QLabel* localLabel = nullptr;
+    QLabel* localResult = nullptr;
+    QLabel* remoteLabel = nullptr;
+    QLabel* remoteResult = nullptr;
+    QPushButton* Button2 = nullptr;
+};
+
+class TsettingsForm : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The window closed with a result (SettingsModalResult): the main window's report.
+        std::function<void(int result)> done;
+        std::function<void(const QString& text)> showLoadingWithText;
+        std::function<void()> hideLoading;
+        std::function<std::optional<TDiscoveredController>()> discovered;
+    };
+
+    explicit TsettingsForm(QWidget* parent = nullptr);
+    ~TsettingsForm() override;
+
+    Hooks hooks;
+    TScrollBoxFix* ScrollBox = nullptr;
+    // Set when accounts were added, removed or moved: the main window reloads and saves.
+    bool NeedToReloadLayoutAndSaveSettings = false;
+    // The page scale changed: the pages are rescaled once the slider rests.
+    bool recreatelayout = false;
+    int modalResult = SettingsCancel;
+
+    // --- opening and closing ---
+    void FormShow();
+    // Clears configWindowOpen; every way the window closes runs it.
+    void FormHide();
+    void InitDelayed();
+    void Init();
+    bool isOpen() const { return open_; }
+    // The account that is current once the window has closed: the selected row after OK or
+    // a profile load, otherwise the running account.
+    int selectedAccount() const;
+    // Esc while the PIN set-up is open closes only that.
+    bool closeInnerPanel();
+
+    // --- accounts ---
+    void settingsLVChange(int row);
+    // Shows account row in the editor (settingsLVChange without its question).
+    void loadAccount(int row);
+    void ApplyButtonClick();
+    void PlusButtonClick();
+    void MinButtonClick();
+    void UpButtonClick();
+    void DownButtonClick();
+    void CheckResult(int status, int tag);
+    void ChecksDone();
+    void Button2Click();
+    void DoneZCSinfo();
+    void RefreshProfilesButtonClick();
+    void ProfilesLoaded(const QString& text);
+    void LoadButtonClick();
+
+    // --- application options and closing ---
+    void LangCBChange(int index);
+    void SnapCBChange();
+    void ScalingTBChange(int position);
+    void AccountNameEditChange();
+    void PINButtonClick();
+    void OKClick();
+    void CancelButtonClick();
+    void initLanguage();
+
+    // --- state the Parts name ---
+    int prevIndex = 0;
+    bool changed = false;
+    bool profilechanged = false;
+    bool doprofilesload = false;
+    bool checktwiceL = false;
+    bool checktwiceR = false;
+    int result1 = CheckPending;
+    int result2 = CheckPending;
+    QString IPs1, IPs2;
+    TZCSRect myZCSinfo;
+    bool donotchange = false;
+    bool lvupdating = false;
+    bool creating = false;
+    bool initlang = false;
+    TzTimer* checktimer = nullptr;
+    TzTimer* scalechangetimer = nullptr;
+    // A PIN confirmed in the set-up panel, stored by the window's OK (or a profile load).
+    std::optional<TzarvoPINChoice> stagedPIN;
+
+    // --- controls ---
+    QListWidget* settingsLV = nullptr;
+    QLineEdit *AccountNameEdit = nullptr, *UsernameEdit = nullptr, *PasswordEdit = nullptr, *IPEdit = nullptr,
+              *IPExternEdit = nullptr, *SharedKeyEdit = nullptr, *DeviceNameEdit = nullptr;
+    QCheckBox* ZCSCB = nullptr;
+    QPushButton *ApplyButton = nullptr, *PlusButton = nullptr, *MinButton = nullptr, *UpButton = nullptr,
+                *DownButton = nullptr, *RefreshProfilesButton = nullptr, *LoadButton = nullptr,
+                *PINButton = nullptr, *OKButton = nullptr, *CancelButton = nullptr;
+    QListWidget* ProfilesLV = nullptr;
+    TCheckPanel* PopupPanel = nullptr;
+    QComboBox* LangCB = nullptr;
+    QSlider* ScalingTB = nullptr;
+    QCheckBox *SnapCB = nullptr, *AutoHideCB = nullptr, *FSButtonsCB = nullptr, *GraphicsFixCB = nullptr;
+    TPINSetupPanel* pinPanel = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildControls();
+    void restyle();
+    void fillAccountList();
+    void fillProfiles(const TzarvoAccountRecord& r);
+    void updateChanged();
+    bool confirmDiscard();
+    void selectRow(int row);
+    void startCheck(int tag);
+    void askValidationCode(int tag);
+    void finishCheck(int tag, int status);
+    void refreshProfiles();
+    void enableZCSAndRecheck();
+    void storeWindowOptions();
+    void swapWithNeighbour(int delta);
+    TzarvoAccountRecord newAccountRecord() const;
+    // The close of every kind: once per opening.
+    void finish(int result);
+    void boxLeftTheWindow();
+
+    bool open_ = false;
+    int openedAccount_ = 0;
+};

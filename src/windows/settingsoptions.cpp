@@ -1,0 +1,198 @@
+// The settings window: application options, the PIN set-up and every way the window closes.
+#include "windows/settingsform.h"
+
+#include "base/dialoghooks.h"
+#include "base/folders.h"
+#include "base/languages.h"
+#include "base/modulestate.h"
+#include "pages/scrollboxfix.h"
+#include "windows/pinsetup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+void TsettingsForm::LangCBChange(int index)
+{
+    if (initlang || index < 0)
+        return;
+    const QList<TMLang>& langs = LanguageList();
+    if (langs.isEmpty())
+        return;
+    const QString name = LangCB->itemText(index);
+    QString code = langs.first().code;
+    for (const TMLang& l : langs)
+        if (l.name == name)
+            code = l.code;
+    TzarvoAppOptions o = Controller().appOptions();
+    o.Lang = code;
+    Controller().applyAppOptions(o);
+    initLanguage();
+}
+
+void TsettingsForm::SnapCBChange()
+{
+    // Hiding at a side needs the window at a side.
+    if (!SnapCB->isChecked())
+        AutoHideCB->setChecked(false);
+    AutoHideCB->setEnabled(SnapCB->isChecked());
+}
+
+void TsettingsForm::ScalingTBChange(int position)
+{
+    TzarvoAppOptions o = Controller().appOptions();
+    const float scale = ScaleForSliderPosition(position);
+    if (o.GSF != scale) {
+        o.GSF = scale;
+        Controller().applyAppOptions(o);
+        recreatelayout = true;
+    }
+    {
+        const QSignalBlocker block(ScalingTB);
+        ScalingTB->setValue(SliderPositionForScale(Controller().appOptions().GSF));
+    }
+    // Rebuilding every page is slow: once, when the slider has rested.
+    if (!creating)
+        scalechangetimer->start();
+}
+
+void TsettingsForm::AccountNameEditChange()
+{
+    if (AccountNameEdit->text() != QLatin1String("intro"))
+        return;
+    AccountNameEdit->clear();
+    updateChanged();
+    TzarvoAppOptions o = Controller().appOptions();
+    o.introdone = 0;
+    Controller().applyAppOptions(o);
+    Controller().saveSettings();
+}
+
+void TsettingsForm::PINButtonClick()
+{
+    pinPanel->PINButtonClick(stagedPIN ? *stagedPIN : Controller().appOptions().pin);
+}
+
+void TsettingsForm::storeWindowOptions()
+{
+    TzarvoAppOptions o = Controller().appOptions();
+    o.autosnap = SnapCB->isChecked();
+    o.FSButtons = FSButtonsCB->isChecked();
+    o.autohide = SnapCB->isChecked() && AutoHideCB->isChecked();
+    Controller().applyAppOptions(o);
+    if (stagedPIN) {
+        Controller().setSetupPIN(*stagedPIN);
+        stagedPIN.reset();
+    }
+}
+
+void TsettingsForm::OKClick()
+{
+    if (!open_)
+        return;
+    if (pinPanel->isOpen()) {
+        pinPanel->applyKey();
+        return;
+    }
+    SetGraphicsFixMarker(GraphicsFixCB->isChecked());
+    modalResult = SettingsOK;
+    IzarvoController& c = Controller();
+    TzarvoAppOptions o = c.appOptions();
+    const bool nameChanged = DeviceNameEdit->text() != o.DeviceName;
+    if (nameChanged) {
+        o.DeviceName = DeviceNameEdit->text();
+        o.DeviceNameChanged = true;
+        c.applyAppOptions(o);
+    }
+    storeWindowOptions();
+    c.saveSettings();
+    QPointer<TsettingsForm> self(this);
+    if (profilechanged
+        && ConfirmWarning(
+            QStringLiteral("Profile selection has changed, do you want to load this profile?"))) {
+        if (!self)
+            return;
+        LoadButtonClick();
+    }
+    if (!self)
+        return;
+    if (open_)
+        finish(SettingsOK);
+    // Registered under the new name only when it changed now.
+    if (nameChanged)
+        Controller().SetDeviceToken();
+}
+
+void TsettingsForm::CancelButtonClick()
+{
+    if (!open_)
+        return;
+    stagedPIN.reset();
+    finish(SettingsCancel);
+}
+
+void TsettingsForm::finish(int result)
+{
+    if (!open_)
+        return;
+    open_ = false;
+    modalResult = result;
+    FormHide();
+    if (pinPanel->isOpen())
+        pinPanel->PINPopupCancelButtonClick();
+    stagedPIN.reset();
+    PopupPanel->hide();
+    checktimer->stop();
+    // Late answers of this window's requests change nothing once it is closed.
+    TzarvoResultEvents& events = Controller().resultEvents();
+    events.onProfilesLoaded = nullptr;
+    events.onAccountCheckResult = nullptr;
+    events.onZCSInfoDone = nullptr;
+    if (hooks.done)
+        hooks.done(result);
+}
+
+void TsettingsForm::boxLeftTheWindow()
+{
+    // Esc, a click beside the window or the main window's own close took the box away: the
+    // window closes as by Cancel, after the sub-window layer has finished its close.
+    ConfigWindowOpen = false;
+    stagedPIN.reset();
+    QTimer::singleShot(0, this, [this] { finish(SettingsCancel); });
+}
+
+int TsettingsForm::selectedAccount() const
+{
+    if (modalResult == SettingsOK || modalResult == SettingsLoadProfile)
+        return prevIndex;
+    return Controller().accountNr();
+}
+
+bool TsettingsForm::closeInnerPanel()
+{
+    if (!pinPanel->isOpen())
+        return false;
+    pinPanel->PINPopupCancelButtonClick();
+    return true;
+}
+
+bool TsettingsForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == ScrollBox && e->type() == QEvent::ParentChange && open_ && ScrollBox->parentWidget() == this)
+        boxLeftTheWindow();
+    if (e->type() == QEvent::Resize
+        && o == ScrollBox->content()->findChild<QWidget*>(QStringLiteral("settingscontent"))) {
+        auto* page = static_cast<QWidget*>(o);
+        pinPanel->setGeometry(page->rect());
+        const QSize want = PopupPanel->sizeHint().expandedTo(QSize(320, 0)).boundedTo(page->size());
+        PopupPanel->setGeometry(
+            QRect(QPoint((page->width() - want.width()) / 2, (page->height() - want.height()) / 2), want));
+    }
+    return QWidget::eventFilter(o, e);
+}

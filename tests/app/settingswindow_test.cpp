@@ -1,0 +1,390 @@
+// The settings window in the program: the real main window and controller object, checks
+// against the loopback test controller, account files on disk, and a new user's first run.
+#include "app/functionwindows.h"
+#include "app/mainform.h"
+#include "app/settingswindow.h"
+#include "base/dialoghooks.h"
+#include "base/folders.h"
+#include "base/languages.h"
+#include "base/log.h"
+#include "base/modulestate.h"
+#include "cells/cellclasses.h"
+#include "cells/emptystartcell.h"
+#include "controller/accountcaches.h"
+#include "controller/mivo.h"
+#include "link/connectorsocket.h"
+#include "link/linkconfig.h"
+#include "link/linkservices.h"
+#include "link/settings.h"
+#include "pages/pageframework.h"
+#include "pages/scrollboxfix.h"
+#include "pages/zlabel.h"
+#include "pages/zzbutton.h"
+#include "support/testcontroller.h"
+#include "support/testutil.h"
+#include "windows/pinsetup.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The maker's web service is never reached from a test: a closed port on loopback.
+void loopbackWebService()
+{
+    TLinkConfig c = GetLinkConfig();
+    c.webServiceBase = QStringLiteral("https://127.0.0.1:9");
+    SetLinkConfig(c);
+}
+
+// A loopback port nobody listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const int port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+void removeUserFiles()
+{
+    QDir dir(AppDataFolder());
+    for (const QString& f : dir.entryList(QDir::Files))
+        dir.remove(f);
+}
+
+MainFormOptions programOptions()
+{
+    MainFormOptions o;
+    o.screenSize = QSize(1280, 800);
+    o.quit = [] {};
+    return o;
+}
+
+// The main window with the real settings window in its slot.
+struct Program {
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TFunctionWindows> windows;
+    Program()
+    {
+        RegisterSettingsWindow();
+        form = std::make_unique<TMainForm>(programOptions());
+        windows = std::make_unique<TFunctionWindows>();
+        form->setFunctionWindows(windows.get());
+        form->resize(1100, 760);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    ~Program()
+    {
+        form->shutdown();
+        form->subWindows()->releaseAll();
+        form->setFunctionWindows(nullptr);
+        windows.reset();
+        form.reset();
+        RegisterFunctionWindow(FunctionWindow::Settings, {});
+    }
+    TsettingsForm* settings() const
+    {
+        return dynamic_cast<TsettingsForm*>(windows->window(FunctionWindow::Settings));
+    }
+    bool settingsShown() const
+    {
+        return form->subWindows()->windowpopupitem() == windows->scrollBox(FunctionWindow::Settings);
+    }
+    // Answers the dialogs of the dialog layer as they come, while anything waits in them.
+    std::function<bool(TDialogLayer&)> answer;
+    QTimer answerer;
+    void answerDialogs(std::function<bool(TDialogLayer&)> a)
+    {
+        answer = std::move(a);
+        answerer.setInterval(20);
+        QObject::connect(&answerer, &QTimer::timeout, [this] {
+            TDialogLayer* d = form ? form->dialogs() : nullptr;
+            if (d && d->currentpopup() && answer)
+                answer(*d);
+        });
+        answerer.start();
+    }
+};
+
+class SettingsWindowProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loopbackWebService();
+        InstallLinkServices();
+        InstallPageFramework();
+        RegisterDeviceCells();
+        removeUserFiles();
+    }
+    void TearDown() override { ConfigWindowOpen = false; }
+};
+
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+}
+
+} // namespace
+
+TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
+{
+    TestController tc;
+    const QString ok = LocalizedString("OK");
+    const QString failed = LocalizedString("Failed");
+    struct Case {
+        int localStatus;
+        QString credentials, local, remote;
+    };
+    const Case cases[] = {
+        {200, ok, ok, failed},
+        {401, failed, ok, failed},
+    };
+    Program p;
+    // Nothing here asks a question; one that came anyway is declined rather than waited for.
+    p.answerDialogs([](TDialogLayer& d) {
+        d.button1()->click();
+        return true;
+    });
+    const int deadPort = closedPort();
+    Mivo->settings.front()->Username = QStringLiteral("anna");
+    for (const Case& c : cases) {
+        tc.answerStatus = [status = c.localStatus](const QString& path, const QString&) {
+            return path == QLatin1String("/iphone/serialget") ? status : 200;
+        };
+        TzarvoSettings& acc = *Mivo->settings.front();
+        acc.appcert = tc.fingerprint(); // the controller is known: no code question
+        p.form->parts()->menus()->GeneralSettingsMenuClick();
+        ASSERT_TRUE(p.settingsShown());
+        TsettingsForm* s = p.settings();
+        typeInto(s->UsernameEdit, "anna");
+        typeInto(s->PasswordEdit, "secret-pass-1");
+        typeInto(s->IPEdit, QStringLiteral("127.0.0.1:%1").arg(tc.port()));
+        typeInto(s->IPExternEdit, QStringLiteral("127.0.0.1:%1").arg(deadPort));
+        QTest::mouseClick(s->ApplyButton, Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitUntil(
+            [&] { return s->result1 != CheckPending && s->result2 != CheckPending; }, 15000))
+            << c.localStatus;
+        EXPECT_EQ(s->PopupPanel->credentialsResult->text(), c.credentials) << c.localStatus;
+        EXPECT_EQ(s->PopupPanel->localResult->text(), c.local) << c.localStatus;
+        EXPECT_EQ(s->PopupPanel->remoteResult->text(), c.remote) << c.localStatus;
+        QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+        EXPECT_FALSE(ConfigWindowOpen);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !p.settingsShown(); }, 3000));
+    }
+}
+
+TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
+{
+    Program p;
+    // Four accounts, each with its own cache file.
+    Mivo->settings.clear();
+    for (int i = 0; i < 4; ++i) {
+        auto a = std::make_unique<TzarvoSettings>();
+        a->Accountname = QStringLiteral("account %1").arg(i);
+        Mivo->settings.push_back(std::move(a));
+        QFile f(AccountCacheFile(TAccountCacheKind::Components, i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("caches of ") + QByteArray::number(i));
+    }
+    Mivo->accountnr = 0;
+
+    // Esc closes the window like Cancel: the reconnect timer works again.
+    p.form->parts()->menus()->GeneralSettingsMenuClick();
+    ASSERT_TRUE(ConfigWindowOpen);
+    QTest::keyClick(p.form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(testutil::waitUntil([] { return !ConfigWindowOpen && !Mivo->inConfigMenu; }, 2000));
+    EXPECT_FALSE(p.settingsShown());
+
+    p.answerDialogs([](TDialogLayer& d) {
+        d.button1()->click(); // yes
+        return true;
+    });
+    p.form->parts()->menus()->GeneralSettingsMenuClick();
+    TsettingsForm* s = p.settings();
+    s->settingsLV->setCurrentRow(2);
+    QTest::mouseClick(s->MinButton, Qt::LeftButton);
+    ASSERT_EQ(Mivo->settings.size(), 3u);
+    EXPECT_EQ(Mivo->settings[2]->Accountname, "account 3");
+    QFile moved(AccountCacheFile(TAccountCacheKind::Components, 2));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "caches of 3") << "the fourth keeps its caches as number 2";
+    EXPECT_FALSE(QFile::exists(AccountCacheFile(TAccountCacheKind::Components, 3)));
+    // The list on disk already matches the files.
+    TMivo readBack(nullptr);
+    readBack.loadSettings(TMivo::settingsFilePath());
+    ASSERT_EQ(readBack.settings.size(), 3u);
+    EXPECT_EQ(readBack.settings[2]->Accountname, "account 3");
+}
+
+TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
+{
+    // The controller: a profile list and a small configuration.
+    TestController tc;
+    tc.answer = [](const QString& path, const QString& body) -> QByteArray {
+        if (path == QLatin1String("/iphone/proxygeturl")
+            && body.contains(QLatin1String("getprofilesproxy.php")))
+            return "1 Home\n2 \xF0\x9F\x93\x81 Floors\n";
+        if (path == QLatin1String("/iphone/proxygeturl")
+            && body.contains(QLatin1String("getconfigproxy.php")))
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>1</startpage>\n"
+                   "<md5>firstrun</md5>\n"
+                   "<frame><type>p</type><pt>r</pt><pm>0</pm><id>1</id><target>-1</target><page>1</page></"
+                   "frame>\n"
+                   "<component><page>1</page><order>1</order><type>page</type><desc>Living room</desc>"
+                   "<statusgroup></statusgroup><sendgroup></sendgroup><value></value><extra></extra>"
+                   "<rawextra></rawextra><iex>0</iex></component>\n"
+                   "<component><page>1</page><order>2</order><type>switch</type><desc>Ceiling light</desc>"
+                   "<statusgroup>1/1/1</statusgroup><sendgroup>1/1/2</sendgroup><value></value><extra></"
+                   "extra>"
+                   "<rawextra></rawextra><iex>0</iex></component>\n</profile>\n";
+        if (path == QLatin1String("/iphone/serialget"))
+            return "SN=4711\n";
+        return {};
+    };
+    const QString password = QStringLiteral("first-run-pass");
+    const int code = ConnectorFraming::ComputeMVC(tc.fingerprint());
+    int codeQuestions = 0;
+    int profileQuestions = 0;
+    QSet<int> answered;
+    const auto answerer = [&](TDialogLayer& d) {
+        // One answer a dialog: a click may take a moment to close it.
+        if (answered.contains(d.currentpopup()->id))
+            return true;
+        answered.insert(d.currentpopup()->id);
+        // A hidden label keeps the text of an earlier dialog.
+        const auto shown = [](QLabel* l) { return l->isVisible() ? l->text() : QString(); };
+        const QString text = shown(d.label1()) + QLatin1Char('|') + shown(d.label2());
+        if (text.contains(LocalizedString("Validation code"))) {
+            ++codeQuestions;
+            d.edit()->setText(QString::number(code));
+            d.button2()->click();
+        } else if (text.contains(
+                       LocalizedString("Profile selection has changed, do you want to load this profile?"))) {
+            ++profileQuestions;
+            d.button1()->click();
+        }
+        return true;
+    };
+    const auto pageShows = [](TMainForm& f, const QString& title) {
+        QWidget* layout = f.hostedLayout();
+        if (!layout)
+            return false;
+        for (TzLabel* l : layout->findChildren<TzLabel*>())
+            if (l->text() == title && l->isVisible())
+                return true;
+        return false;
+    };
+
+    {
+        Program p;
+        p.answerDialogs(answerer);
+        ASSERT_EQ(Mivo->settings.size(), 1u);
+        EXPECT_EQ(Mivo->settings.front()->Accountname, LocalizedString("New account"));
+        // The start page offers the set-up.
+        auto* start
+            = p.form->hostedLayout() ? p.form->hostedLayout()->findChild<TzarvoEmptyStartCell*>() : nullptr;
+        ASSERT_TRUE(start);
+        ASSERT_TRUE(testutil::waitUntil([&] { return start->configButton->isVisible(); }));
+        QTest::mouseClick(start->configButton, Qt::LeftButton, {}, start->configButton->rect().center());
+        ASSERT_TRUE(testutil::waitUntil([&] { return p.settingsShown(); }));
+        TsettingsForm* s = p.settings();
+
+        typeInto(s->AccountNameEdit, "Home");
+        typeInto(s->UsernameEdit, "anna");
+        typeInto(s->PasswordEdit, password);
+        typeInto(s->IPEdit, QStringLiteral("127.0.0.1:%1").arg(tc.port()));
+        QTest::mouseClick(s->ApplyButton, Qt::LeftButton);
+        // The certificate question, then the check again; the remote path has no host.
+        ASSERT_TRUE(testutil::waitUntil([&] { return s->result1 == CheckAnswered; }, 20000));
+        EXPECT_EQ(codeQuestions, 1);
+        EXPECT_EQ(Mivo->settings.front()->appcert.toLower(), tc.fingerprint());
+        // A new user's profiles come after the check.
+        ASSERT_TRUE(testutil::waitUntil([&] { return s->ProfilesLV->count() == 2; }, 10000));
+        EXPECT_EQ(s->ProfilesLV->item(1)->text(), QStringLiteral("\u2630 Floors"));
+        s->ProfilesLV->setCurrentRow(0);
+
+        // A PIN for the scenarios.
+        QTest::mouseClick(s->PINButton, Qt::LeftButton);
+        TPINSetupPanel* pin = s->pinPanel;
+        for (const char* k : {"4", "3", "2", "1"})
+            QTest::mouseClick(pin->pininput->key(QLatin1String(k)), Qt::LeftButton);
+        pin->SceneCB->setChecked(true);
+        QTest::mouseClick(pin->OKButton, Qt::LeftButton);
+        ASSERT_TRUE(pin->popup() && pin->popup()->isVisible());
+        QTest::keyClicks(pin->popup()->PINEdit, "4321");
+        QTest::mouseClick(pin->popup()->OKButton, Qt::LeftButton);
+        EXPECT_FALSE(pin->isOpen());
+
+        QTest::mouseClick(s->OKButton, Qt::LeftButton);
+        EXPECT_EQ(profileQuestions, 1);
+        EXPECT_FALSE(ConfigWindowOpen);
+        // The configuration arrives, the start page shows, the link stands and polls.
+        const bool shown
+            = testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 20000);
+        if (!shown) {
+            qWarning() << tc.requests();
+            QFile lf(AppDataFolder() + QStringLiteral("log.txt"));
+            if (lf.open(QIODevice::ReadOnly))
+                qWarning().noquote() << QString::fromUtf8(lf.readAll()).right(3000);
+            if (p.form->hostedLayout())
+                for (TzLabel* l : p.form->hostedLayout()->findChildren<TzLabel*>())
+                    qWarning() << "label" << l->text() << l->isVisible();
+        }
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > 0; }, 20000));
+        EXPECT_EQ(Mivo->settings.front()->Profile, 1);
+        EXPECT_EQ(Mivo->SetupPIN, "4321");
+    }
+
+    // Start again: everything back, nothing asked again.
+    {
+        const int keepAlives = tc.keepAlives();
+        Program p;
+        p.answerDialogs(answerer);
+        ASSERT_EQ(Mivo->settings.size(), 1u);
+        const TzarvoSettings& acc = *Mivo->settings.front();
+        EXPECT_EQ(acc.Accountname, "Home");
+        EXPECT_EQ(acc.Username, "anna");
+        EXPECT_EQ(acc.Password, password);
+        EXPECT_EQ(acc.Profile, 1);
+        EXPECT_EQ(acc.appcert.toLower(), tc.fingerprint());
+        EXPECT_EQ(Mivo->SetupPIN, "4321");
+        EXPECT_TRUE(Mivo->PINreqScene);
+        EXPECT_FALSE(Mivo->PINreqAlert);
+        ASSERT_TRUE(
+            testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > keepAlives; }, 20000));
+        EXPECT_EQ(codeQuestions, 1);
+        EXPECT_EQ(profileQuestions, 1);
+    }
+
+    QFile log(AppDataFolder() + QStringLiteral("log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(password));
+}
