@@ -143,7 +143,8 @@ TChargerGeometry ChargerLayout(double w, double h, bool designOne, double SF)
     g.status = QRectF(w - 22.5 - sw, (h - sh) / 2, sw, sh);
     const double b = designOne ? 45 * SF : 40;
     g.buttonBg = QRectF(g.status.left() - 15 - b, (h - b) / 2, b, b);
-    g.current = QRectF(g.status.left(), g.status.top() - (designOne ? 15 : 10) - 20 * SF, sw, 20 * SF);
+    // Its top 15 (classic 10) above the picture's, so it stays inside the row.
+    g.current = QRectF(g.status.left(), g.status.top() - (designOne ? 15 : 10), sw, 20 * SF);
     return g;
 }
 

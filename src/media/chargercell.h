@@ -53,7 +53,8 @@ std::optional<TChargerCommand> ChargerButtonCommand(TChargerButton b, bool fast)
 // DoAction's codes: 0 stop, 1 start, 2 fast on, 3 fast off, 4 unplug.
 std::optional<TChargerCommand> ChargerActionCommand(int a);
 
-// Where the status picture, button and current label go in a cell of width w and height h.
+// Where the status picture, button and current label go in a cell of width w and height h (the
+// label over the picture's upper edge, right-aligned with it).
 struct TChargerGeometry {
     QRectF status, buttonBg, current;
 };

@@ -263,9 +263,12 @@ void TzarvoPWRElementCell::setFGColor(TAlphaColor colour)
     const TAlphaColor c = isEnabled ? colour : HalfAlpha(colour);
     topLabel->setFontColor(c);
     bottomLabel->setFontColor(c);
-    // The pictures follow the colour too: a cell built from its cached state before the page
-    // gave it a colour would keep white pictures on a white page.
+    // The pictures and the button's icon follow the colour too: a cell built from its cached state
+    // before the page gave it a colour kept white pictures on a white page.
     showPictures();
+    const int shown = currentButtonIcon;
+    currentButtonIcon = -1;
+    setButtonIcon(shown);
 }
 
 void TzarvoPWRElementCell::doLayout(QObject* Sender)

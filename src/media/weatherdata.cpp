@@ -320,8 +320,13 @@ TWeatherColumnTexts WeatherColumnTexts(
     if (!rec || rec->ts < 10000)
         return {QString(), QStringLiteral("-")};
     const QDateTime local = QDateTime::fromSecsSinceEpoch(rec->ts).toLocalTime();
-    if (hourly)
-        return {WeatherTemperatureText(rec->curtemp, o, l), l.toString(local.time(), QLocale::ShortFormat)};
+    if (hourly) {
+        // Hours and minutes: a locale whose short form carries seconds leaves them out.
+        static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+        QString format = l.timeFormat(QLocale::ShortFormat);
+        format.remove(seconds);
+        return {WeatherTemperatureText(rec->curtemp, o, l), l.toString(local.time(), format)};
+    }
     return {WeatherTemperatureText(rec->mintemp, o, l) + QStringLiteral(" - ")
             + WeatherTemperatureText(rec->maxtemp, o, l),
         l.dayName(local.date().dayOfWeek(), QLocale::LongFormat)};

@@ -1,6 +1,7 @@
 #include "media/weatherview.h"
 
 #include "base/clock.h"
+#include "base/colors.h"
 #include "media/mediapictures.h"
 #include "model/theme.h"
 
@@ -259,8 +260,10 @@ void TWeatherView::updateViewColors()
         whens_[k]->setLabelFont(designTinyFont());
     }
     for (TzCellLabel* l : {shortTextLabel_.get(), currentTemp_.get(), currentTempMin_.get(),
-             currentTempMax_.get(), windBft_.get(), windDirection_.get(), windSpeed_.get()})
+             currentTempMax_.get(), windDirection_.get(), windSpeed_.get()})
         l->setFontColor(tc);
+    // The force stands on the vane, which has the text colour: it takes the opposite one.
+    windBft_->setFontColor(IsLightColor(tc) ? 0xFF000000 : 0xFFFFFFFF);
     for (int k = 0; k < 4; ++k) {
         values_[k]->setFontColor(tc);
         whens_[k]->setFontColor(tc);
