@@ -119,6 +119,7 @@ namespace {
 
 class PWROverviewTest : public ::testing::Test {
 protected:
+    webenergytest::DesignScope classic;
     TFakeController door;
     webenergytest::SourcePictures pictures;
 };

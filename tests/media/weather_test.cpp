@@ -468,10 +468,7 @@ TEST_F(WeatherCellTest, StaleWeatherShowsTheErrorPicture)
 
 TEST_F(WeatherCellTest, DarkSchemeUsesDarkVariantsWhereTheyExist)
 {
-    struct DarkDesign {
-        DarkDesign() { setDesignState(1, 4); }
-        ~DarkDesign() { setDesignState(0, 0); }
-    } dark;
+    webenergytest::DesignScope dark(1, 4);
     MediaPictureSource = [](const QString& n) {
         return n.startsWith(QLatin1String("WI_01d")) ? QImage(8, 8, QImage::Format_ARGB32) : QImage();
     };

@@ -6,11 +6,10 @@
 #include "model/theme.h"
 
 #include "support/fakecontroller.h"
+#include "support/loopbackweb.h"
 #include "webenergytestkit.h"
 
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -25,48 +24,6 @@ QString hex(const QString& text)
 {
     return QString::fromLatin1(text.toUtf8().toHex());
 }
-
-// A small HTTP server on 127.0.0.1 answering fixed pages by path.
-class LoopbackWeb : public QObject {
-public:
-    LoopbackWeb()
-    {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    QHash<QString, QByteArray> pages;
-    QStringList requested;
-
-private:
-    void answer(QTcpSocket* s)
-    {
-        QByteArray& buf = buffers_[s];
-        buf += s->readAll();
-        if (!buf.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> first = buf.left(buf.indexOf("\r\n")).split(' ');
-        const QString path = QString::fromLatin1(first.value(1));
-        requested << path;
-        buffers_.remove(s);
-        const bool found = pages.contains(path);
-        const QByteArray body = found ? pages.value(path) : QByteArray("not here");
-        s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-            + QByteArray("Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: ")
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
-};
 
 // Runs a script in the page and waits for its result.
 QVariant runJs(QWebEngineView* v, const QString& script)
@@ -247,11 +204,12 @@ TEST_F(WebCellTest, EnergyChartPageRequestedOnceAndKeptAcrossSchemeChanges)
     cell->PWRHTMLLoaded("<canvas></canvas><!-- INSERT -->");
     const QString shown = cell->webv->currentPageText();
     EXPECT_EQ(shown, ComposePWRChartPage("<canvas></canvas><!-- INSERT -->", false));
-    setDesignState(1, 4);
-    cell->RefreshValues();
-    cell->doLayout(nullptr);
-    EXPECT_EQ(cell->webv->currentPageText(), shown);
-    setDesignState(0, 0);
+    {
+        webenergytest::DesignScope dark(1, 4);
+        cell->RefreshValues();
+        cell->doLayout(nullptr);
+        EXPECT_EQ(cell->webv->currentPageText(), shown);
+    }
     EXPECT_EQ(door.calls.filter("getPWRhtml").size(), 1);
 
     const struct {
@@ -272,7 +230,7 @@ TEST_F(WebCellTest, EnergyChartPageRequestedOnceAndKeptAcrossSchemeChanges)
 class WebEngineSmoke : public ::testing::Test {
 protected:
     TFakeController door;
-    LoopbackWeb web;
+    TLoopbackWeb web;
     webenergytest::PageHost host;
 
     TzarvoWebCell* showPage(const QString& path)

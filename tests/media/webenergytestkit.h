@@ -7,6 +7,7 @@
 #include "media/mediapictures.h"
 #include "media/webenergycells.h"
 #include "model/pagecomponent.h"
+#include "model/theme.h"
 #include "pages/basecell.h"
 #include "pages/listpage.h"
 #include "pages/pagecontroller.h"
@@ -78,6 +79,12 @@ inline QString base64Text(const char* text)
     return QString::fromLatin1(QByteArray(text).toBase64());
 }
 
+// A design for the life of the object (other tests leave theirs behind); classic by default.
+struct DesignScope {
+    explicit DesignScope(int type = 0, int scheme = 0) { setDesignState(type, scheme); }
+    ~DesignScope() { setDesignState(0, 0); }
+};
+
 // A configuration tree with one page, shown in a page stack of its own inside a window, as a page
 // frame holds it: the cells of the page count as shown.
 struct PageHost {
@@ -88,6 +95,7 @@ struct PageHost {
 
     PageHost()
     {
+        setDesignState(0, 0);
         EnglishTexts();
         // Every page starts without the values an earlier one kept.
         PruneStatusCache(0);
