@@ -2,6 +2,7 @@
 
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
+#include "media/webenergycells.h"
 #include "pages/cellfactory.h"
 #include "pages/photoviews.h"
 
@@ -42,4 +43,5 @@ void RegisterMediaCells()
         TPhotoViewKind::Camera, [](const TPhotoViewRequest&, QWidget* parent) -> IzarvoPhotoView* {
             return new TCameraIconFrame(parent);
         });
+    RegisterWebEnergyCells();
 }

@@ -514,6 +514,10 @@ void TzarvoPhotoIcon::setStringValue(const QString& s)
     if (t == QLatin1String("flextext")) {
         setText(PhotoFlexText(
             spec.baseText, spec.knxtext, s, LocalizedString(QStringLiteral("No information available"))));
+    } else if (t == QLatin1String("weatherinfo")) {
+        // The embedded weather panel takes the value the page routes here.
+        if (view_ && spec.view == TPhotoViewKind::Weather)
+            view_->setValue(s);
     } else if (t == QLatin1String("albumcover")) {
         if (s == spec.units)
             return;

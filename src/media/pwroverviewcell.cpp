@@ -1,0 +1,79 @@
+#include "media/pwroverviewcell.h"
+
+#include "controller/frontdoor.h"
+#include "media/cellkit.h"
+#include "media/pwroverview.h"
+#include "model/pagecomponent.h"
+
+#include <cmath>
+
+TzarvoPWROverviewCell::TzarvoPWROverviewCell(QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(AOwner, pc)
+{
+    BGfill->setHitTest(false);
+    resize(width(), int(std::lround(240 * SF)));
+    overview = new TzarvoPWROverview(pc, this);
+    if (pc) {
+        overview->setExtra(pc->options());
+        overview->setValue(pc->currentSValue());
+    }
+    overview->show();
+    doLayout(nullptr);
+}
+
+TzarvoPWROverviewCell::~TzarvoPWROverviewCell()
+{
+    RemoveFromSenders();
+}
+
+void TzarvoPWROverviewCell::setFGColor(TAlphaColor colour)
+{
+    TzarvoBaseCell::setFGColor(colour);
+    if (!overview)
+        return;
+    overview->fgColor = colour;
+    overview->updateViewColors();
+    overview->updateViewData();
+}
+
+void TzarvoPWROverviewCell::setExtra(const QString& e)
+{
+    TzarvoBaseCell::setExtra(e);
+    if (overview && pagecomponent) {
+        overview->setExtra(pagecomponent->options());
+        overview->updateViewColors();
+    }
+}
+
+void TzarvoPWROverviewCell::doLayout(QObject*)
+{
+    if (laying_)
+        return;
+    laying_ = true;
+    // The card holds the whole picture.
+    FitPanelCell(*this, int(std::lround(240 * Controller().pageScale())), overview, DesignOne() ? 20 : 10);
+    if (overview)
+        overview->Layout();
+    laying_ = false;
+}
+
+void TzarvoPWROverviewCell::RefreshValues()
+{
+    TzarvoBaseCell::RefreshValues();
+    if (pagecomponent)
+        Controller().getValueForGroup(QLatin1String(kPWRFlowCid), this, 0);
+}
+
+void TzarvoPWROverviewCell::setValue(const QString& id, const QString&, const QString& value, int)
+{
+    if (IsPWRFlowId(id) && overview)
+        overview->setValue(value);
+}
+
+void TzarvoPWROverviewCell::processStatusString(
+    const QString& group, const QString& value, const QString& ttype)
+{
+    TzarvoBaseCell::processStatusString(group, value, ttype);
+    if (IsPWRFlowId(group))
+        setValue(group, QString(), value, 0);
+}

@@ -1,0 +1,220 @@
+// The energy-flow picture: options, the flow object, arrows, battery and texts, its layout, the
+// list cell and the photo-page icon, and that no animation runs while it is hidden.
+#include "media/pwroverview.h"
+#include "media/pwroverviewcell.h"
+#include "model/theme.h"
+#include "pages/photoviews.h"
+
+#include "support/fakecontroller.h"
+#include "webenergytestkit.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using webenergytest::base64Json;
+
+TEST(PWRFlowRules, OptionsAreCaseSensitiveAndOnAboveZero)
+{
+    EXPECT_EQ(ParsePWRFlowOptions("hasprod=1,hasbattery=2,wind=1"), (TPWRFlowOptions {true, true, true}));
+    EXPECT_EQ(ParsePWRFlowOptions("HasProd=1,hasbattery=0"), TPWRFlowOptions {});
+    EXPECT_EQ(ParsePWRFlowOptions("hasprod=x,hasprod"), TPWRFlowOptions {});
+    EXPECT_EQ(ParsePWRFlowOptions("hasprod=1,hasprod=0"), TPWRFlowOptions {}); // the last item wins
+}
+
+TEST(PWRFlowRules, FlowObject)
+{
+    EXPECT_EQ(
+        ParsePWRFlow(base64Json({{"A", 1.2}, {"B", -0.3}, {"F", 2}})), (TPWRFlow {1.2f, -0.3f, 0, 0, 0, 2}));
+    EXPECT_EQ(ParsePWRFlow(base64Json({{"A", "1.2"}, {"C", true}})), TPWRFlow {}); // no numbers: 0
+    EXPECT_FALSE(ParsePWRFlow(QStringLiteral("eyJBIjox"))); // cut short
+    EXPECT_FALSE(ParsePWRFlow(QStringLiteral("not base 64")));
+    EXPECT_EQ(ParsePWRFlow(QStringLiteral("eyJBIjoxfQ==")), (TPWRFlow {1, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(IsPWRFlowId("cid844424930131972"));
+    EXPECT_TRUE(IsPWRFlowId("844424930131972"));
+    EXPECT_FALSE(IsPWRFlowId("cid844424930131973"));
+}
+
+TEST(PWRFlowRules, ArrowsBatteryAndTexts)
+{
+    const QLocale c = QLocale::c();
+    TPWRFlowLook k = PWRFlowLookFor({1.2f, -0.3f, 0, 0, 0, 0.75f}, "_l", c);
+    EXPECT_EQ(k.gridArrow, "pwr_arrow_toright_l.gif"); // drawn from the grid: towards the house
+    EXPECT_EQ(k.gridText, "1.2 kW");
+    EXPECT_EQ(k.prodArrow, "pwr_arrow_toright_l.gif"); // below 0: away from the house
+    EXPECT_EQ(k.prodText, "0.3 kW");
+    EXPECT_EQ(k.batteryLevel, "50%"); // no capacity
+    EXPECT_EQ(k.battery, "pwr_bat_s2");
+    EXPECT_TRUE(k.batteryStill);
+    EXPECT_EQ(k.batteryPower, "");
+    EXPECT_EQ(k.consumption, "Consumption 0.8 kW");
+
+    k = PWRFlowLookFor({-2, 3, 0, 0, 0, 0}, "_dp", c);
+    EXPECT_EQ(k.gridArrow, "pwr_arrow_toleft_dp.gif");
+    EXPECT_EQ(k.prodArrow, "pwr_arrow_toleft_dp.gif");
+    k = PWRFlowLookFor({}, "_l", c);
+    EXPECT_EQ(k.gridArrow, "");
+    EXPECT_EQ(k.gridText, "");
+    EXPECT_EQ(k.prodArrow, "");
+    EXPECT_EQ(PWRFlowLookFor({0.05f, 0, 0, 0, 0, 0}, "_l", QLocale(QLocale::German)).gridText, "0,1 kW");
+
+    const struct {
+        float C, D, E;
+        const char* battery;
+        const char* level;
+    } bat[] = {
+        {1, 20, 80, "pwr_bat_r2.gif", "25%"},
+        {0, 20, 80, "pwr_bat_s1", "25%"},
+        {-1, 20, 80, "pwr_bat_g2.gif", "25%"},
+        {1, 5, 0, "pwr_bat_r3.gif", "50%"},
+        {0, 14.9f, 100, "pwr_bat_s0", "15%"},
+        {0, 15, 100, "pwr_bat_s1", "15%"},
+        {0, 85, 100, "pwr_bat_s4", "85%"},
+        {2, 80, 100, "pwr_bat_r4.gif", "80%"},
+        {-2, 10, 100, "pwr_bat_g1.gif", "10%"},
+    };
+    for (const auto& b : bat) {
+        k = PWRFlowLookFor({0, 0, b.C, b.D, b.E, 0}, "_l", c);
+        EXPECT_EQ(k.battery, QLatin1String(b.battery)) << b.C << " " << b.D << "/" << b.E;
+        EXPECT_EQ(k.batteryLevel, QLatin1String(b.level));
+        EXPECT_EQ(k.batteryStill, b.C == 0);
+    }
+    EXPECT_EQ(PWRFlowLookFor({0, 0, -1.5f, 1, 1, 0}, "_l", c).batteryPower, "1.5 kW");
+}
+
+TEST(PWRFlowRules, ArrowSetByLook)
+{
+    EXPECT_EQ(PWRArrowSuffix(1, 6, 0), "_dp");
+    EXPECT_EQ(PWRArrowSuffix(1, 5, 0), "_dg");
+    EXPECT_EQ(PWRArrowSuffix(1, 4, 0), "_d");
+    for (int s : {1, 2, 3})
+        EXPECT_EQ(PWRArrowSuffix(1, s, 0), "_l");
+    // Classic: light text stands on a dark page, which takes the dark set.
+    EXPECT_EQ(PWRArrowSuffix(0, 6, 0xFFFFFFFF), "_d");
+    EXPECT_EQ(PWRArrowSuffix(0, 1, 0xFF202020), "_l");
+}
+
+TEST(PWRFlowRules, LayoutWithAndWithoutProduction)
+{
+    const TPWRFlowGeometry with = PWRFlowLayout(400, 200, true, 1);
+    EXPECT_DOUBLE_EQ(with.house.left(), 140);
+    EXPECT_DOUBLE_EQ(with.gridArrow.width(), 50);
+    EXPECT_DOUBLE_EQ(with.prod.left(), 310);
+    EXPECT_DOUBLE_EQ(with.house.top(), 10);
+    EXPECT_DOUBLE_EQ(with.house.height(), 180);
+    EXPECT_DOUBLE_EQ(with.home.width(), 48); // 0.62 x 120 = 74.4 and 48: the smaller
+    EXPECT_DOUBLE_EQ(with.homeBg.width(), 48 * 1.6);
+    EXPECT_EQ(with.home.center(), with.house.center());
+    EXPECT_DOUBLE_EQ(with.gridArrowLabel.top(), 10 + 90 - 27);
+    EXPECT_DOUBLE_EQ(with.battery.top(), 10 + 90 + 48 * 0.8 + 10);
+    EXPECT_DOUBLE_EQ(with.batteryLabel2.top(), with.battery.top() + 44);
+
+    const TPWRFlowGeometry without = PWRFlowLayout(400, 200, false, 1);
+    EXPECT_DOUBLE_EQ(without.house.left(), 0.675 * 400);
+    EXPECT_DOUBLE_EQ(without.gridArrow.width(), 0.45 * 400);
+    EXPECT_TRUE(without.prod.isEmpty());
+}
+
+namespace {
+
+class PWROverviewTest : public ::testing::Test {
+protected:
+    webenergytest::DesignScope classic;
+    TFakeController door;
+    webenergytest::SourcePictures pictures;
+};
+
+} // namespace
+
+TEST_F(PWROverviewTest, CellFollowsTheFlowObjectAndKeepsTheLastGoodOne)
+{
+    webenergytest::PageHost host;
+    TzarvoPageComponent* node = host.addCell("pwrelement", "Energy", "0", "hasprod=1,hasbattery=1");
+    host.show();
+    auto* cell = host.cell<TzarvoPWROverviewCell>(0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->height(), 240);
+    door.reads.clear();
+    cell->RefreshValues();
+    ASSERT_EQ(door.reads.size(), 1);
+    EXPECT_EQ(door.reads[0].group, "cid844424930131972");
+
+    const QString v = base64Json({{"A", 1.2}, {"B", -0.3}, {"C", 0}, {"D", 20}, {"E", 80}});
+    cell->processStatusString("844424930131972", v, "T"); // without "cid" as well
+    TzarvoPWROverview* o = cell->overview;
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif");
+    EXPECT_EQ(o->prod_s, "pwr_arrow_toright_l.gif");
+    EXPECT_EQ(o->bat_s, "pwr_bat_s1");
+    EXPECT_TRUE(o->gridArrowPlayer()->isRunning());
+    EXPECT_EQ(o->look().gridText, "1.2 kW");
+    EXPECT_EQ(node->currentSValue(), v);
+
+    cell->setValue("cid844424930131972", QString(), QStringLiteral("%%%"), 0);
+    EXPECT_EQ(node->currentSValue(), v); // a damaged value is not kept for the next start
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif");
+    cell->setValue("1/2/3", QString(), base64Json({{"A", -1}}), 0); // another id
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif");
+}
+
+TEST_F(PWROverviewTest, CachedFlowAtCreationAndPartsTheOptionsHide)
+{
+    TzarvoPageComponent node;
+    node.cType = QStringLiteral("pwrelement");
+    node.statusgroup = QStringLiteral("0");
+    node.setCurrentSValue(base64Json({{"A", -1}, {"B", 2}, {"C", 1}, {"E", 10}, {"D", 9}}));
+    QWidget window;
+    TzarvoPWROverview o(&node, &window);
+    o.setExtra(QString()); // no production, no battery
+    o.resize(400, 220);
+    window.show();
+    EXPECT_EQ(o.grid_s, "pwr_arrow_toleft_l.gif");
+    EXPECT_EQ(o.prod_s, ""); // hidden parts play nothing
+    EXPECT_EQ(o.bat_s, "");
+    EXPECT_FALSE(o.productionShown());
+    EXPECT_FALSE(o.batteryShown());
+    EXPECT_GT(o.housePlace().left(), 0.675 * 400);
+    o.setExtra(QStringLiteral("hasprod=1,hasbattery=1"));
+    EXPECT_EQ(o.prod_s, "pwr_arrow_toleft_l.gif");
+    EXPECT_EQ(o.bat_s, "pwr_bat_r4.gif");
+    EXPECT_TRUE(o.batteryShown());
+}
+
+TEST_F(PWROverviewTest, NoAnimationRunsWhileHidden)
+{
+    QWidget window;
+    TzarvoPWROverview o(nullptr, &window);
+    o.setExtra(QStringLiteral("hasprod=1,hasbattery=1"));
+    o.resize(400, 220);
+    o.setValue(base64Json({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 2}}));
+    window.show();
+    for (TzGifPlayer* p : {o.gridArrowPlayer(), o.prodArrowPlayer(), o.batteryPlayer()})
+        EXPECT_TRUE(p->isRunning());
+    window.hide();
+    for (TzGifPlayer* p : {o.gridArrowPlayer(), o.prodArrowPlayer(), o.batteryPlayer()})
+        EXPECT_FALSE(p->isRunning());
+    const quint64 frames = o.gridArrowPlayer()->framesShown();
+    testutil::spin(300);
+    EXPECT_EQ(o.gridArrowPlayer()->framesShown(), frames);
+    window.show();
+    EXPECT_TRUE(o.gridArrowPlayer()->isRunning());
+}
+
+TEST_F(PWROverviewTest, PhotoIconHostsThePanel)
+{
+    RegisterWebEnergyCells();
+    TzarvoPageComponent node;
+    node.cType = QStringLiteral("pwrelement");
+    node.statusgroup = QStringLiteral("0");
+    QWidget icon;
+    TPhotoViewRequest r;
+    r.kind = TPhotoViewKind::PWROverview;
+    r.pc = &node;
+    IzarvoPhotoView* view = MakePhotoViewHook(r, &icon); // a child of the icon
+    ASSERT_TRUE(view);
+    auto* o = qobject_cast<TzarvoPWROverview*>(view->viewWidget());
+    ASSERT_TRUE(o);
+    view->setExtra(QStringLiteral("hasprod=1"));
+    view->setFgColor(0xFFF0F0F0);
+    view->setValue(base64Json({{"A", 1}}));
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_d.gif"); // a light text colour: the set for dark pages
+}
