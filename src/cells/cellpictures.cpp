@@ -1,6 +1,7 @@
 #include "cells/cellpictures.h"
 
 #include "base/localimages.h"
+#include "pages/basecell.h"
 
 #include <QHash>
 
@@ -37,4 +38,13 @@ QImage TintedPicture(const QImage& picture, TAlphaColor colour)
         cache.clear();
     cache.insert(key, t);
     return t;
+}
+
+void SetCellIcon(TzarvoBaseCell& cell, bool left, int nr, int id, bool inverted)
+{
+    cell.setIcon(left, nr, id, inverted);
+    if (cell.DesignOne() || !cell.iconim || nr < 1 || nr > 998)
+        return;
+    cell.iconim->setBitmap(
+        TintedPicture(cell.iconim->bitmap(), cell.FfgColor != 0 ? cell.FfgColor : 0xff000000));
 }

@@ -11,3 +11,9 @@
 QImage LoadCellPicture(int icon, int id, bool inverted, const QString& name);
 // The picture with every pixel in one colour, keeping its alpha; colour 0 leaves it as it is.
 QImage TintedPicture(const QImage& picture, TAlphaColor colour);
+
+class TzarvoBaseCell;
+// Sets a cell's icon (TzarvoBaseCell::setIcon) and, in the classic look, draws one of the
+// program's pictures in the row's text colour: they are white glyphs, which vanish on a light
+// page; a downloaded picture (999) keeps its own colours.
+void SetCellIcon(TzarvoBaseCell& cell, bool left, int nr, int id, bool inverted);

@@ -89,7 +89,7 @@ TDimmerLayoutOut DimmerLayout(const TDimmerLayoutIn& in)
         if (in.extendedView) {
             const double sq = d1 ? 50 * SF : 40;
             const double ew = 60 * SF, eh = (d1 ? 32 : 24) * SF;
-            const double px = w - (d1 ? 25 * SF : 5) - sq;
+            const double px = w - (d1 ? 25 * SF : 10) - sq;
             const double ex = px - (d1 ? 12 : 6) * SF - ew;
             const double mx = ex - (d1 ? 12 : 6) * SF - sq;
             o.plus = QRectF(px, h / 2 - sq / 2, sq, sq);
@@ -224,7 +224,7 @@ void TzarvoDimmerCell::setExtra(const QString& e)
         return;
     const TDimmerOptions o = ParseDimmerOptions(e);
     if (o.hasIcon)
-        setIcon(true, o.iconNr, o.iconId, o.iconInverted);
+        SetCellIcon(*this, true, o.iconNr, o.iconId, o.iconInverted);
     onlyoff = o.onlyoff;
     noonoff = o.noonoff;
     old_readonly = o.readonly;

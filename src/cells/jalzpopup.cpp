@@ -21,8 +21,10 @@ namespace {
 
 constexpr QSize kBox(570, 592);
 constexpr QSize kPanel(537, 537);
-constexpr int kRingSide = 370;
-constexpr QPoint kRingAt(95, 95);
+// The ring's square around the same centre as the designed 370 x 370 at (95, 95), grown so the
+// thumb at the ring's ends is not cut.
+constexpr int kRingSide = 410;
+constexpr QPoint kRingAt(75, 75);
 constexpr double kArcRadius = 168.5;
 constexpr double kArcStroke = 7;
 // The upright slider: 305 long; as wide as a finger, its groove drawn in the middle.

@@ -1,6 +1,7 @@
 #include "cells/sendvaluecell.h"
 
 #include "base/folders.h"
+#include "cells/cellpictures.h"
 #include "cells/sceneitemlist.h"
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
@@ -60,7 +61,7 @@ void TzarvoSendValueCell::setExtra(const QString& e)
     if (sceneId > 0)
         animationType = 2;
     if (o.hasIcon())
-        setIcon(o.iconLeft, o.iconNr, o.iconId, o.iconInverted);
+        SetCellIcon(*this, o.iconLeft, o.iconNr, o.iconId, o.iconInverted);
 }
 
 void TzarvoSendValueCell::RefreshImages()

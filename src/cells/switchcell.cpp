@@ -118,6 +118,7 @@ void TzarvoSwitchCell::setExtra(const QString& e)
         positionIcon = set ? set->positionIcon : 0;
         offImage = set ? loadPicture(set->off) : QImage();
         onImage = set ? loadPicture(set->on) : QImage();
+        customPictures_ = set && set->custom && (set->off.icon == 999 || set->on.icon == 999);
         twobutton = o.twobutton && hasPictures;
         isJalz = o.isJalz;
         onlypos = o.onlypos;
@@ -219,8 +220,12 @@ void TzarvoSwitchCell::retint()
 {
     const Look l = look();
     const bool d1 = DesignOne();
-    const TAlphaColor iconColour = isEnabled ? designButtonIconColor() : designDisabledIconColor();
-    auto tint = [&](const QImage& im, TAlphaColor c) { return d1 ? TintedPicture(im, c) : im; };
+    // The program's pictures are white glyphs: the classic look draws them in the row's text colour,
+    // which the page chose to stand out from its background; a downloaded picture keeps its own.
+    const TAlphaColor iconColour = d1 ? (isEnabled ? designButtonIconColor() : designDisabledIconColor())
+                                      : (FfgColor != 0 ? FfgColor : 0xff000000);
+    auto tint
+        = [&](const QImage& im, TAlphaColor c) { return d1 || !customPictures_ ? TintedPicture(im, c) : im; };
     if (l == Look::TwoButtons) {
         if (d1 && !bgImage1->isHidden()) {
             // The square of the current state is the selected one; its picture takes the
@@ -306,11 +311,10 @@ void TzarvoSwitchCell::doLayout(QObject* Sender)
     case Look::OnePicture:
         place(swImage.get(), W - rightMargin - kPicture, kPicture);
         break;
-    case Look::Position: {
-        const int side = d1 ? int(std::lround(50 * SF)) : kPicture;
-        place(swImage.get(), W - rightMargin - side, side);
+    case Look::Position:
+        // As big as the other pictures of the column.
+        place(swImage.get(), W - rightMargin - kPicture, kPicture);
         break;
-    }
     case Look::TwoButtons:
         if (d1 && !bgImage1->isHidden()) {
             const int sq = int(std::lround(50 * SF));
@@ -327,8 +331,7 @@ void TzarvoSwitchCell::doLayout(QObject* Sender)
             if (position)
                 place(swImage3.get(), x2 - int(std::lround(20 * SF)) - inner, inner);
         } else if (isJalz && onlypos) {
-            const int side = d1 ? int(std::lround(50 * SF)) : kPicture;
-            place(swImage.get(), W - rightMargin - side, side);
+            place(swImage.get(), W - rightMargin - kPicture, kPicture);
         } else {
             // Classic: off picture at the left, on picture at the right, the state below the
             // title in the middle.

@@ -89,6 +89,7 @@ private:
     int buttonAt(const QPoint& p) const;
     // The button a press began on, for its release.
     int pressedButton_ = 0;
+    bool customPictures_ = false; // downloaded pictures: never tinted
     QString statusGroup_;
     QString sendGroup_;
 };

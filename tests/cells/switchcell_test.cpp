@@ -15,9 +15,10 @@ using celltest::Node;
 
 namespace {
 
+// An icon as a classic row without a colour of its own shows it: in black.
 QImage icon(int n)
 {
-    return TLocalImages::getResourceImage(TLocalImages::iconName(n));
+    return TintedPicture(TLocalImages::getResourceImage(TLocalImages::iconName(n)), 0xff000000);
 }
 
 bool samePixels(const QImage& a, const QImage& b)
@@ -164,6 +165,21 @@ TEST_F(SwitchCell, ReadOnlyInvertedPictureSet)
     tap(cell.get(), centre(*cell->swImage));
     clock.advance(1000);
     EXPECT_TRUE(door.sends.isEmpty());
+}
+
+TEST_F(SwitchCell, ClassicPicturesTakeTheRowsTextColour)
+{
+    // The program's pictures are white glyphs: on a light classic page they must not vanish.
+    auto node = Node(QStringLiteral("switch"), QStringLiteral("SW001"));
+    auto cell = make<TzarvoSwitchCell>(node.get());
+    cell->setFGColor(0xff336699);
+    EXPECT_TRUE(samePixels(
+        cell->swImage->bitmap(), TintedPicture(TLocalImages::getResourceImage("IM001"), 0xff336699)));
+    // Design one draws them in the scheme's icon colour.
+    setDesign(1, 1, false, false);
+    auto d1 = make<TzarvoSwitchCell>(node.get());
+    EXPECT_TRUE(samePixels(d1->swImage->bitmap(),
+        TintedPicture(TLocalImages::getResourceImage("d1in2168"), designButtonIconColor())));
 }
 
 TEST_F(SwitchCell, ToggleTapsSendAndStore)
