@@ -12,6 +12,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -199,8 +201,11 @@ void BM_IdleSwitchPage(benchmark::State& state)
         const double c0 = processCpuMs();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        // The event loop sleeps until something happens; its own end is the one timer event.
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        --counter.timers;
         const double w = double(t.nsecsElapsed()) / 1e6;
         cpu += processCpuMs() - c0;
         wall += w;
