@@ -1,5 +1,6 @@
 #include "base/modulestate.h"
 
+#include "base/clock.h"
 #include "base/damagedcopy.h"
 #include "base/folders.h"
 #include "base/text.h"
@@ -8,7 +9,7 @@
 #include <QDir>
 
 #include <atomic>
-#include <chrono>
+#include <limits>
 
 QObject* MainWindowObject = nullptr;
 QString DataFolder;
@@ -29,23 +30,24 @@ TDemoController* DemoDevice = nullptr;
 TChartStatisticsController* StatisticsRegistry = nullptr;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-// Zero: no scroll yet.
-std::atomic<Clock::rep> lastScroll {0};
+// On the program's clock, so a test moves past the guard with its own time. None: no scroll yet.
+constexpr qint64 kNoScroll = std::numeric_limits<qint64>::min();
+std::atomic<qint64> lastScroll {kNoScroll};
 } // namespace
 
 void MarkScrollTime()
 {
-    lastScroll = Clock::now().time_since_epoch().count();
+    lastScroll = Clock().elapsedMs();
 }
 
 bool ScrolledRecently()
 {
-    const Clock::rep t = lastScroll;
-    if (t == 0)
+    const qint64 t = lastScroll;
+    if (t == kNoScroll)
         return false;
-    const auto since = Clock::now() - Clock::time_point(Clock::duration(t));
-    return since < std::chrono::milliseconds(400);
+    // A time ahead of the clock was marked on another clock (a test's): no scroll on this one.
+    const qint64 since = Clock().elapsedMs() - t;
+    return since >= 0 && since < 400;
 }
 
 void InitZarvoBase()

@@ -1,10 +1,13 @@
 #include "cells/cellclasses.h"
 
 #include "cells/clockcell.h"
+#include "cells/dimmercell.h"
 #include "cells/emptystartcell.h"
 #include "cells/flextextcell.h"
 #include "cells/freecontrolcell.h"
 #include "cells/freevaluecell.h"
+#include "cells/sendvaluecell.h"
+#include "cells/switchcell.h"
 #include "pages/cellfactory.h"
 
 void RegisterDeviceCells()
@@ -32,5 +35,18 @@ void RegisterDeviceCells()
     RegisterCellMaker(
         TCellClass::FlexText, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
             return new TzarvoFlexTextCell(owner, pc);
+        });
+    // Switches and blinds, dimmers, send-value buttons.
+    RegisterCellMaker(
+        TCellClass::Switch, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+            return new TzarvoSwitchCell(owner, pc);
+        });
+    RegisterCellMaker(
+        TCellClass::Dimmer, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+            return new TzarvoDimmerCell(owner, pc);
+        });
+    RegisterCellMaker(
+        TCellClass::SendValue, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
+            return new TzarvoSendValueCell(owner, pc);
         });
 }

@@ -1,10 +1,10 @@
 #include "controller/democontroller.h"
 
 #include "base/builtin.h"
+#include "base/clock.h"
 #include "base/text.h"
 #include "controller/demoscenes.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace demodevice;
@@ -48,12 +48,7 @@ namespace {
 
 qint64 monotonicMs()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
+    return Clock().elapsedMs();
 }
 
 } // namespace
@@ -73,10 +68,9 @@ TDemoController::TDemoController(QObject* owner, Translator translate, ResourceL
     stimer->setSingleShot(true);
     stimer->setInterval(StatsDelayMs);
     connect(stimer.get(), &QTimer::timeout, this, &TDemoController::answerStats);
-    pushTimer = std::make_unique<QTimer>();
+    pushTimer = std::make_unique<TzTimer>();
     pushTimer->setSingleShot(true);
-    pushTimer->setTimerType(Qt::PreciseTimer);
-    connect(pushTimer.get(), &QTimer::timeout, this, &TDemoController::firePushes);
+    connect(pushTimer.get(), &TzTimer::timeout, this, &TDemoController::firePushes);
 }
 
 TDemoController::~TDemoController() = default;

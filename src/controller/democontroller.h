@@ -18,6 +18,7 @@
 #include <vector>
 
 class QTimer;
+class TzTimer;
 class TDemoController;
 
 // One value slot of the demo device.
@@ -176,5 +177,6 @@ private:
     ResourceLoader resources;
 
     std::deque<Push> pushes;
-    std::unique_ptr<QTimer> pushTimer;
+    // On the program's clock, so tests move the demo device's pushes with their own time.
+    std::unique_ptr<TzTimer> pushTimer;
 };

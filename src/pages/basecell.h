@@ -19,6 +19,7 @@
 #include <memory>
 
 class IzarvoPage;
+class SceneListItem;
 class TzarvoPageComponent;
 
 // The frame's pieces (labels, icons, separator, background fill, card) are parts the cell paints
@@ -107,7 +108,9 @@ public:
     bool forceClassic = false;
     bool donotsetheight = false;
     std::unique_ptr<TzCellRect> BGfill;
-    QPointer<QObject> linkedObject;
+    // The item a row of the scene or schedule editor edits (made without a page component); the
+    // editor keeps the item alive while the row shows it.
+    SceneListItem* linkedObject = nullptr;
     bool preview = false;
     double innerHeight = 0;
     TzarvoPageComponent* pagecomponent = nullptr;

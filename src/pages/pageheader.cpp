@@ -156,8 +156,9 @@ void TzarvoPageHeader::doLayout(QObject*)
     int reserved = 0;
     if (leftBox)
         reserved += leftBox->width();
+    // The status icon keeps its margin to the title too: a long title ran under it.
     if (rightBox)
-        reserved += rightBox->width();
+        reserved += rightBox->width() + (rightBox == statusIcon ? 10 : 0);
     // Title margins 5 left and right.
     nameLabel->setGeometry(5, 0, std::max(0, width() - reserved - 10), height());
     BGfill->setGeometry(0, 0, width(), height());

@@ -108,8 +108,8 @@ TEST_F(EmptyStartCellTest, ButtonsAskForSettingsAndDemos)
     cell.demo3->onClick();
     EXPECT_TRUE(controller.calls.isEmpty()); // raised once the tap has been handled
     ASSERT_TRUE(testutil::waitUntil([&] { return controller.calls.size() == 4; }));
-    EXPECT_EQ(controller.calls,
-        (QStringList {"GotoMenu 1", "GotoAccount -1", "GotoAccount -2", "GotoAccount -3"}));
+    EXPECT_EQ(
+        controller.calls, (QStringList {"GotoMenu 1", "GotoAccount -1", "GotoAccount -2", "GotoAccount -3"}));
 }
 
 TEST_F(EmptyStartCellTest, WithoutOwnerTheCellHasItsOwnHeight)

@@ -1267,8 +1267,9 @@ QStringList generatePictures(const QString& outDir)
         p.end();
         png(QStringLiteral("lamel"), slat);
     }
+    // Every level: blinds cells show their position as one of five pictures.
     for (int kind = 1; kind <= 5; ++kind)
-        for (int level : {1, 5})
+        for (int level = 1; level <= 5; ++level)
             png(QStringLiteral("blinds0%1-%2").arg(kind).arg(level), blindsPicture(kind, level));
 
     // Colour swatches of the schedule actions: the row picture ("S"), the choice and the chosen one.

@@ -1,0 +1,92 @@
+#pragma once
+// The shared part of the cell pop-ups (blinds, colour temperature, and later room temperature and
+// colour): one form per pop-up class, made on first use and kept for the run. Its content, a
+// scroll box with a card and a title, is hosted by the main window's sub-window layer through
+// the dialog hooks; the cell that opens it becomes its parent cell and passes its later values
+// on. The pop-up itself never closes: the main window does (background click, another
+// sub-window), or the parent cell when it goes.
+#include "base/types.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TScrollBoxFix;
+class TzarvoBaseCell;
+class TzarvoPageComponent;
+class TzLabel;
+
+// Rounding of the pop-ups and their cells: to the nearest whole number, halves to even.
+int RoundHalfEven(double v);
+
+// The card style of a pop-up by design and colour scheme.
+QString PopupPanelStyle(bool designOne, int scheme);
+
+class TzCellPopupForm : public QObject {
+    Q_OBJECT
+public:
+    // box: the designed size of the scroll box; panel: the card's size inside it.
+    TzCellPopupForm(const QSize& box, const QSize& panel, bool closeOthers);
+    ~TzCellPopupForm() override;
+
+    TScrollBoxFix* ScrollBoxFix1 = nullptr;
+    QWidget* MainPanel = nullptr;
+    TzLabel* TitleLabel = nullptr;
+
+    // The links of the current opening.
+    QPointer<TzarvoBaseCell> parentCell;
+    QPointer<TzarvoPageComponent> pc;
+
+    // Step 1 of every opening: the links of the previous opener are dropped.
+    void beginOpening();
+    void setPC(TzarvoPageComponent* pci);
+    void setName(const QString& n);
+    QString title() const;
+    // Hosts the box in the main window's sub-window (after the look is applied). False, and
+    // nothing shown, while the main window has not bound its sub-window hook.
+    bool host();
+    // Closes the sub-window when it shows this pop-up.
+    void close();
+    bool isShown() const;
+    // The cell is going away: when it is the parent cell the pop-up forgets it and closes.
+    void cellGone(TzarvoBaseCell* cell);
+
+    // The look of the design in force; pop-ups add their own controls' look.
+    virtual void FormShow();
+
+protected:
+    // Clears the pop-up's own links (scene editor items, callbacks) at the start of an opening.
+    virtual void clearLinks() { }
+    bool designOne() const;
+
+private:
+    bool closeOthers_ = false;
+};
+
+// The one form of a pop-up class, made on first use; FreeCellPopups frees them all (the
+// program at quit, tests between cases).
+void RegisterCellPopup(TzCellPopupForm* form);
+void FreeCellPopups();
+template <typename T> QPointer<T>& CellPopupSlot()
+{
+    static QPointer<T> slot;
+    return slot;
+}
+template <typename T> T* ExistingCellPopup()
+{
+    return CellPopupSlot<T>().data();
+}
+template <typename T> T& CellPopup()
+{
+    QPointer<T>& slot = CellPopupSlot<T>();
+    if (!slot) {
+        slot = new T();
+        RegisterCellPopup(slot.data());
+    }
+    return *slot;
+}

@@ -1,0 +1,301 @@
+#include "cells/zslider.h"
+
+#include "cells/cellcontrols.h"
+#include "model/theme.h"
+#include "pages/zwidgets.h"
+
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr TAlphaColor kClassicGroove = 0xffc8cdd2;
+constexpr TAlphaColor kClassicFill = 0xff00b0f5;
+constexpr TAlphaColor kClassicBorder = 0xffa0a8b0;
+
+// The colour scheme a style name ends with ("...C03" is 3); nothing without one.
+std::optional<int> schemeOf(QStringView name, QStringView prefix)
+{
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + 2)
+        return std::nullopt;
+    bool ok = false;
+    const int n = name.mid(prefix.size()).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+// The groove of a design-one scheme: the button colour in the light schemes, the darker
+// disabled-button colour in the dark ones (where the button colour is the accent's neighbour).
+TAlphaColor grooveOf(int scheme)
+{
+    return DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button);
+}
+
+} // namespace
+
+TSliderLook SliderLookFor(const QString& styleName)
+{
+    TSliderLook l;
+    l.grooveColor = kClassicGroove;
+    l.fillColor = kClassicFill;
+    l.thumbBorder = kClassicBorder;
+    if (styleName == QLatin1String("trackbarstyleCT") || styleName == QLatin1String("trackbarstyleD01CT")) {
+        l.groove = 8;
+        l.thumb = 20;
+        l.fillColor = 0;
+        l.colorTemperature = true;
+        return l;
+    }
+    if (styleName == QLatin1String("trackbarstyleD01C00")) {
+        l.thumb = 20;
+        l.grooveColor = isDarkScheme() ? 0xff404358 : 0xfff7f7f9;
+        l.fillColor = 0;
+        l.thumbColor = 0xffd5dadf;
+        l.thumbBorder = 0;
+        return l;
+    }
+    const bool thick = styleName.startsWith(QLatin1String("trackbarstyleD01XX"));
+    const auto scheme
+        = thick ? schemeOf(styleName, u"trackbarstyleD01XXC") : schemeOf(styleName, u"trackbarstyleD01C");
+    if (scheme && *scheme >= 1 && *scheme <= 6) {
+        l.groove = thick ? 14 : 6;
+        l.thumb = thick ? 28 : 20;
+        l.grooveColor = grooveOf(*scheme);
+        l.fillColor = DesignColorFor(1, *scheme, DesignColor::Accent);
+        l.thumbBorder = l.fillColor;
+        return l;
+    }
+    if (styleName == QLatin1String("trackbarstyle") && isDarkScheme())
+        l.grooveColor = 0xff404358;
+    return l;
+}
+
+double SliderThumbCentre(double value, double min, double max, double length, double thumb)
+{
+    const double span = std::max(0.0, length - thumb);
+    if (max <= min)
+        return thumb / 2;
+    const double t = std::clamp((value - min) / (max - min), 0.0, 1.0);
+    return thumb / 2 + t * span;
+}
+
+double SliderValueAt(double pos, double min, double max, double length, double thumb)
+{
+    const double span = length - thumb;
+    if (span <= 0 || max <= min)
+        return min;
+    const double t = std::clamp((pos - thumb / 2) / span, 0.0, 1.0);
+    return min + t * (max - min);
+}
+
+TzSlider::TzSlider(Qt::Orientation o, QWidget* parent)
+    : QWidget(parent)
+    , orientation_(o)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    look_ = SliderLookFor(styleName_);
+}
+
+bool TzSlider::event(QEvent* e)
+{
+    return SkipStylePolish(this, e) || QWidget::event(e);
+}
+
+void TzSlider::setRange(double min, double max)
+{
+    min_ = min;
+    max_ = std::max(min, max);
+    setValue(std::clamp(value_, min_, max_));
+    update();
+}
+
+void TzSlider::setValue(double v)
+{
+    v = std::clamp(v, min_, max_);
+    if (v == value_)
+        return;
+    value_ = v;
+    update();
+    emit valueChanged(value_);
+}
+
+void TzSlider::setInverted(bool on)
+{
+    inverted_ = on;
+    update();
+}
+
+void TzSlider::setStyleName(const QString& name)
+{
+    if (name == styleName_)
+        return;
+    styleName_ = name;
+    look_ = SliderLookFor(name);
+    update();
+}
+
+void TzSlider::setLookScale(double s)
+{
+    scale_ = s > 0 ? s : 1;
+    update();
+}
+
+double TzSlider::length() const
+{
+    return orientation_ == Qt::Horizontal ? width() : height();
+}
+
+double TzSlider::valueAtPoint(const QPointF& p) const
+{
+    const double thumb = look_.thumb * scale_;
+    double along = orientation_ == Qt::Horizontal ? p.x() : p.y();
+    // Vertical: the minimum is at the bottom unless inverted.
+    if (orientation_ == Qt::Vertical && !inverted_)
+        along = height() - along;
+    return SliderValueAt(along, min_, max_, length(), thumb);
+}
+
+void TzSlider::userValue(double v)
+{
+    v = std::clamp(v, min_, max_);
+    if (v == value_)
+        return;
+    value_ = v;
+    update();
+    if (tracking_)
+        emit valueChanged(value_);
+}
+
+void TzSlider::pressAt(double v)
+{
+    if (!isEnabled())
+        return;
+    down_ = true;
+    valueAtPress_ = value_;
+    emit sliderPressed();
+    userValue(v);
+}
+
+void TzSlider::moveTo(double v)
+{
+    if (down_)
+        userValue(v);
+}
+
+void TzSlider::release()
+{
+    if (!down_)
+        return;
+    down_ = false;
+    emit sliderReleased();
+    if (!tracking_ && value_ != valueAtPress_)
+        emit valueChanged(value_);
+}
+
+void TzSlider::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !isEnabled()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    pressAt(valueAtPoint(e->position()));
+}
+
+void TzSlider::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!down_) {
+        e->ignore();
+        return;
+    }
+    moveTo(valueAtPoint(e->position()));
+}
+
+void TzSlider::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!down_) {
+        e->ignore();
+        return;
+    }
+    moveTo(valueAtPoint(e->position()));
+    release();
+}
+
+void TzSlider::keyPressEvent(QKeyEvent* e)
+{
+    const double step = (max_ - min_) / 100;
+    double delta = 0;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        delta = -step;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        delta = step;
+        break;
+    case Qt::Key_PageDown:
+        delta = -10 * step;
+        break;
+    case Qt::Key_PageUp:
+        delta = 10 * step;
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (orientation_ == Qt::Vertical && inverted_)
+        delta = -delta;
+    setValue(value_ + delta);
+}
+
+void TzSlider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool horizontal = orientation_ == Qt::Horizontal;
+    const double thumb = look_.thumb * scale_;
+    const double groove = look_.groove * scale_;
+    const double len = length();
+    const double across = horizontal ? height() : width();
+    const double c = SliderThumbCentre(value_, min_, max_, len, thumb);
+    // Along the groove from its start; the groove runs under the whole thumb path.
+    auto rectAlong = [&](double from, double to, double thickness) {
+        const double a = std::min(from, to), b = std::max(from, to);
+        const double o = (across - thickness) / 2;
+        if (horizontal)
+            return QRectF(a, o, b - a, thickness);
+        const bool fromTop = inverted_;
+        return fromTop ? QRectF(o, a, thickness, b - a) : QRectF(o, height() - b, thickness, b - a);
+    };
+    const QRectF grooveRect = rectAlong(thumb / 2 - groove / 2, len - thumb / 2 + groove / 2, groove);
+    const double r = groove / 2;
+    p.setPen(Qt::NoPen);
+    if (look_.colorTemperature) {
+        QLinearGradient g(grooveRect.topLeft(), horizontal ? grooveRect.topRight() : grooveRect.bottomLeft());
+        // The minimum is the coldest light.
+        g.setColorAt(0, QColor(0xc9, 0xdc, 0xff));
+        g.setColorAt(0.5, QColor(0xff, 0xf4, 0xe5));
+        g.setColorAt(1, QColor(0xff, 0x9f, 0x46));
+        p.setBrush(g);
+    } else {
+        p.setBrush(ToQColor(look_.grooveColor));
+    }
+    p.drawRoundedRect(grooveRect, r, r);
+    if (look_.fillColor != 0 && isEnabled()) {
+        p.setBrush(ToQColor(look_.fillColor));
+        p.drawRoundedRect(rectAlong(thumb / 2 - groove / 2, c, groove), r, r);
+    }
+    QPointF centre = horizontal ? QPointF(c, across / 2) : QPointF(across / 2, inverted_ ? c : height() - c);
+    p.setBrush(ToQColor(isEnabled() ? look_.thumbColor : 0xffd5dadf));
+    if (look_.thumbBorder != 0 && isEnabled())
+        p.setPen(QPen(ToQColor(look_.thumbBorder), std::max(1.0, scale_)));
+    p.drawEllipse(centre, thumb / 2 - 0.5, thumb / 2 - 0.5);
+}

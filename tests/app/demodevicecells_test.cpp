@@ -1,0 +1,340 @@
+// The device cells of the three demos driven as a user drives them: the real main window
+// offscreen, each demo entered (in English and in German), and on every page every cell of the
+// device classes operated by its main action; the demo device must hold the value the action
+// asks for, and every cell of the page must show what the device holds once its status is in.
+#include "app/accountswitch.h"
+#include "app/menus.h"
+#include "base/clock.h"
+#include "base/languages.h"
+#include "cells/cellclasses.h"
+#include "cells/dimmercell.h"
+#include "cells/sendvaluecell.h"
+#include "cells/switchcell.h"
+#include "cells/zslider.h"
+#include "controller/democontroller.h"
+#include "model/pagecomponent.h"
+#include "pages/layout.h"
+#include "pages/listpage.h"
+#include "pages/pagecontroller.h"
+#include "pages/pageframework.h"
+#include "pages/pages.h"
+#include "pages/photopage.h"
+
+#include "mainfixture.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+struct DemoRun {
+    int demo;
+    const char* lang;
+};
+
+// The value of a demo-device slot (the demos' status groups are slot numbers).
+std::optional<double> deviceValue(const QString& group)
+{
+    bool ok = false;
+    const int slot = group.toInt(&ok);
+    if (!ok || !DemoDevice || slot < 0 || slot >= TDemoController::SlotCount)
+        return std::nullopt;
+    const TStatusInfo& si = DemoDevice->statusInfo(slot);
+    if (si.t == TStatusInfo::None)
+        return std::nullopt;
+    return si.t == TStatusInfo::Integer ? double(si.i) : double(si.f);
+}
+
+class DemoDeviceCells : public MainFormFixture, public ::testing::WithParamInterface<DemoRun> {
+protected:
+    TManualClockScope clock;
+    QStringList pushed; // status lines the demo device pushed
+    int driven = 0;
+    QStringList driveLog;
+
+    void SetUp() override
+    {
+        // As the program starts: the page framework and its cells before the first pages.
+        InstallPageFramework();
+        RegisterDeviceCells();
+        MainFormFixture::SetUp();
+        const DemoRun run = GetParam();
+        mivo->Lang = QString::fromLatin1(run.lang);
+        LoadLanguage(mivo->Lang);
+        showForm();
+        // Page slides run on the real clock: pages open at once, as before the window shows.
+        mainWindowShown = false;
+        // Every "Are you sure?" is answered yes.
+        PopupOCHook = [](const QString&, const QString&) { return true; };
+        form->parts()->accounts()->GotoAccount(-run.demo);
+        ASSERT_EQ(mivo->demo, run.demo);
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(DemoDevice);
+        auto forward = DemoDevice->onStatusData;
+        DemoDevice->onStatusData = [this, forward](const QString& s) {
+            pushed << s.trimmed();
+            if (forward)
+                forward(s);
+        };
+    }
+    void TearDown() override
+    {
+        LoadLanguage(QStringLiteral("en"));
+        MainFormFixture::TearDown();
+    }
+
+    // Time passes: the action's delay and the device's status push.
+    void settle() { clock.advance(400); }
+    // Later: the echo guards are over and the next poll brings every value.
+    void poll()
+    {
+        clock.advance(1200);
+        if (mivo->layout)
+            mivo->layout->RefreshValues(nullptr);
+    }
+
+    QList<TzarvoPageComponent*> pages() const
+    {
+        QList<TzarvoPageComponent*> out;
+        TzarvoPageComponent* root = mivo->basePage.get();
+        TzarvoPageComponent* section = root ? root->getSection(0) : nullptr;
+        for (int i = 0; section && i < section->childCount(); ++i)
+            if (section->child(i)->componentType() == QLatin1String("page"))
+                out << section->child(i);
+        return out;
+    }
+
+    // The cells the page for a node shows now: a list page's cells, or a photo page's pop-up
+    // cell for each icon (made by a tap on the icon).
+    QWidget* open(TzarvoPageComponent* page)
+    {
+        mivo->layout->GotoPageNr(page->nodeValue().toInt());
+        clock.advance(500);
+        for (auto* l : form->findChildren<TzarvoListPage*>())
+            if (l->pc == page)
+                return l;
+        for (auto* p : form->findChildren<TzarvoPhotoPage*>())
+            if (p->pc == page)
+                return p;
+        return nullptr;
+    }
+};
+
+// The switch shows the device's state (inverted cells the other way round).
+bool switchShows(TzarvoSwitchCell* c, double v)
+{
+    return c->fonoff == ((v == 1) != c->inverted);
+}
+
+// Every device cell of a list page shows what the device holds.
+void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
+{
+    for (TzarvoBaseCell* c : cells) {
+        const TzarvoPageComponent* n = c->pagecomponent;
+        if (!n)
+            continue;
+        const auto v = deviceValue(n->statusGroup());
+        if (!v)
+            continue;
+        const QString what = where + QStringLiteral(" / ") + n->name();
+        if (auto* s = qobject_cast<TzarvoSwitchCell*>(c)) {
+            EXPECT_TRUE(switchShows(s, *v)) << what.toStdString() << " device " << *v;
+        } else if (auto* d = qobject_cast<TzarvoDimmerCell*>(c)) {
+            EXPECT_DOUBLE_EQ(d->slider->value(), *v) << what.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// One row per cell class: its main action, done as a user does it, and the device value it must
+// leave behind (none: an action without a value of its own, such as a scene).
+struct MainAction {
+    const char* cellClass;
+    std::function<std::optional<double>(TzarvoBaseCell* cell, std::optional<double> before)> act;
+};
+
+namespace {
+
+void click(TzarvoBaseCell* c)
+{
+    // On the title, where a finger taps a row.
+    QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(30, c->height() / 2));
+}
+
+const QList<MainAction>& mainActions()
+{
+    static const QList<MainAction> rows = {
+        {"TzarvoSwitchCell",
+            [](TzarvoBaseCell* c, std::optional<double> before) -> std::optional<double> {
+                auto* s = static_cast<TzarvoSwitchCell*>(c);
+                click(c);
+                if (!s->isEnabled)
+                    return before; // read-only: nothing changes
+                return before ? std::optional<double>(*before == 1 ? 0 : 1) : std::nullopt;
+            }},
+        {"TzarvoDimmerCell",
+            [](TzarvoBaseCell* c, std::optional<double> before) -> std::optional<double> {
+                auto* d = static_cast<TzarvoDimmerCell*>(c);
+                const double v = before.value_or(0);
+                if (d->noonoff) {
+                    // A tap does nothing: the slider is the way.
+                    click(c);
+                    d->slider->pressAt(70);
+                    d->slider->release();
+                    return 70;
+                }
+                if (d->extended && !d->onlyext) {
+                    // The tap shows plus and minus; plus raises by the step.
+                    click(c);
+                    const QPoint plus = d->plusButton->geometry().center();
+                    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, plus);
+                    return std::min(100.0, v + d->buttonstep);
+                }
+                click(c);
+                return v > 50 || d->onlyoff ? 0 : 100;
+            }},
+        {"TzarvoSendValueCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                click(c);
+                return std::nullopt;
+            }},
+        // The value, set-point, clock and text cells come with their own branch: their rows
+        // (main action and expected device value) belong here.
+    };
+    return rows;
+}
+
+const MainAction* actionFor(const TzarvoBaseCell* c)
+{
+    for (const MainAction& a : mainActions())
+        if (c->metaObject()->className() == QLatin1String(a.cellClass))
+            return &a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_P(DemoDeviceCells, EveryCellOperatesTheDemoDevice)
+{
+    const QList<TzarvoPageComponent*> all = pages();
+    ASSERT_FALSE(all.isEmpty());
+    int sendValues = 0;
+    TzarvoPageComponent* endDemo = nullptr;
+    for (TzarvoPageComponent* page : all) {
+        QWidget* shown = open(page);
+        ASSERT_TRUE(shown) << page->name().toStdString();
+        const QString where
+            = QStringLiteral("demo %1 %2, %3").arg(GetParam().demo).arg(GetParam().lang, page->name());
+        auto* list = qobject_cast<TzarvoListPage*>(shown);
+        auto* photo = qobject_cast<TzarvoPhotoPage*>(shown);
+        QList<TzarvoPageComponent*> nodes;
+        if (list) {
+            for (TzarvoBaseCell* c : list->cells)
+                if (c->pagecomponent)
+                    nodes << c->pagecomponent;
+        } else {
+            for (TzarvoPhotoIcon* i : photo->icons)
+                nodes << i->pc;
+        }
+        for (TzarvoPageComponent* node : nodes) {
+            TzarvoBaseCell* cell = nullptr;
+            if (list) {
+                for (TzarvoBaseCell* c : list->cells)
+                    if (c->pagecomponent == node)
+                        cell = c;
+            }
+            // The button that ends the demo goes last: it takes the demo's pages away.
+            if (node->componentType() == QLatin1String("sendvalue")
+                && node->options().contains(QLatin1String("stopdemo"))) {
+                if (!endDemo)
+                    endDemo = page;
+                continue;
+            }
+            const std::optional<double> before = deviceValue(node->statusGroup());
+            pushed.clear();
+            std::optional<double> expected;
+            const MainAction* action = nullptr;
+            if (photo) {
+                // A tap on the icon makes the pop-up cell and acts through it.
+                TzarvoPhotoIcon* icon = nullptr;
+                for (TzarvoPhotoIcon* i : photo->icons)
+                    if (i->pc == node)
+                        icon = i;
+                const QString t = node->componentType();
+                if (t != QLatin1String("switch") && t != QLatin1String("dimmer")
+                    && t != QLatin1String("sendvalue"))
+                    continue;
+                photo->onIconClick(icon, false);
+                cell = photo->cell;
+                ASSERT_TRUE(cell) << (where + QStringLiteral(" / ") + node->name()).toStdString();
+                action = actionFor(cell);
+                ASSERT_TRUE(action) << cell->metaObject()->className();
+                // The icon's tap was the main action; what it asks of the device:
+                if (t == QLatin1String("switch")) {
+                    expected
+                        = !cell->isEnabled ? before : std::optional<double>(before.value_or(0) == 1 ? 0 : 1);
+                } else if (t == QLatin1String("dimmer")) {
+                    auto* d = static_cast<TzarvoDimmerCell*>(cell);
+                    expected = d->noonoff
+                        ? before
+                        : std::optional<double>(before.value_or(0) > 50 || d->onlyoff ? 0 : 100);
+                }
+            } else {
+                action = cell ? actionFor(cell) : nullptr;
+                if (!action)
+                    continue;
+                expected = action->act(cell, before);
+            }
+            const QString what = where + QStringLiteral(" / ") + node->name();
+            driveLog << what;
+            ++driven;
+            settle();
+            if (node->componentType() == QLatin1String("sendvalue")) {
+                // The button's write reached the device: it pushed the status of what it drives.
+                ++sendValues;
+                EXPECT_FALSE(pushed.isEmpty()) << what.toStdString();
+                if (auto* sv = qobject_cast<TzarvoSendValueCell*>(cell); sv && sv->sceneId > 0) {
+                    EXPECT_FALSE(pushed.filter(QRegularExpression(QStringLiteral("^S 23 "))).isEmpty())
+                        << what.toStdString();
+                }
+            } else if (expected) {
+                const auto now = deviceValue(node->statusGroup());
+                ASSERT_TRUE(now) << what.toStdString();
+                EXPECT_DOUBLE_EQ(*now, *expected) << what.toStdString();
+            }
+            poll();
+            if (list)
+                expectPageAgrees(list->cells, where);
+            else if (photo && photo->cell) {
+                expectPageAgrees({photo->cell.data()}, where);
+                photo->bgClick(); // a tap beside it closes the pop-up
+            }
+        }
+    }
+    // Every demo holds switches, dimmers and buttons; a walk that drove few found no pages.
+    EXPECT_GT(driven, 40) << driveLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(sendValues, 0);
+    // Last, the button that ends the demo: the account's own pages come back.
+    ASSERT_TRUE(endDemo);
+    auto* home = qobject_cast<TzarvoListPage*>(open(endDemo));
+    ASSERT_TRUE(home);
+    TzarvoBaseCell* stop = nullptr;
+    for (TzarvoBaseCell* c : home->cells)
+        if (c->pagecomponent && c->pagecomponent->options().contains(QLatin1String("stopdemo")))
+            stop = c;
+    ASSERT_TRUE(stop);
+    click(stop);
+    settle();
+    EXPECT_EQ(mivo->demo, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, DemoDeviceCells,
+    ::testing::Values(DemoRun {1, "en"}, DemoRun {2, "en"}, DemoRun {3, "en"}, DemoRun {1, "de"},
+        DemoRun {2, "de"}, DemoRun {3, "de"}),
+    [](const ::testing::TestParamInfo<DemoRun>& i) {
+        return QStringLiteral("Demo%1%2").arg(i.param.demo).arg(QLatin1String(i.param.lang)).toStdString();
+    });

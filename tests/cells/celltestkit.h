@@ -1,0 +1,168 @@
+#pragma once
+// A page for device cells to live on, nodes to build them from, and a fixture with the recording
+// controller, a manual clock and the dialog hooks of a main window.
+#include "base/clock.h"
+#include "base/dialoghooks.h"
+#include "base/modulestate.h"
+#include "base/valuestore.h"
+#include "cells/cellpopup.h"
+#include "model/pagecomponent.h"
+#include "model/theme.h"
+#include "pages/basecell.h"
+#include "pages/design.h"
+#include "pages/page.h"
+
+#include "support/fakecontroller.h"
+
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace celltest {
+
+// The page a cell asks its questions through; it answers them as told.
+class TestPage : public QWidget, public IzarvoPage {
+public:
+    TestPage() { resize(480, 800); }
+    bool answer = true;
+    QStringList questions;
+    // Runs while a question is open (a page rebuilt meanwhile, say).
+    std::function<void()> whileAsking;
+    int activity = 0;
+
+    void SetfgColor(TAlphaColor) override { }
+    void SetbgColor(TAlphaColor) override { }
+    void SetspColor(TAlphaColor) override { }
+    TAlphaColor GetfgColor() const override { return 0xff000000; }
+    TAlphaColor GetbgColor() const override { return 0xffffffff; }
+    TAlphaColor GetspColor() const override { return 0; }
+    void iconsVisibilityUpdate() override { }
+    void RebuildPage() override { }
+    void doLayout(QObject*) override { }
+    void doLayoutFR() override { }
+    void doLayoutFR2() override { }
+    void doLayoutE(QObject*, bool) override { }
+    void GotoPage(TzarvoPageComponent*) override { }
+    void GoneToPage(TzarvoPageComponent*) override { }
+    bool Confirm(QObject*, const QString& msg) override
+    {
+        questions << msg;
+        if (whileAsking)
+            whileAsking();
+        return answer;
+    }
+    void setBGimage(const QImage&, int) override { }
+    void DoResize(QObject*) override { }
+    void DoRealign(QObject*) override { }
+    void processStatusData(const QString&) override { }
+    void RefreshValues(QObject*) override { }
+    void RefreshImages() override { }
+    void HideWebsites() override { }
+    void ShowWebsites() override { }
+    void pauseDemoVideo() override { }
+    void showDemoVideo() override { }
+    void willShow() override { }
+    void willHide() override { }
+    void didShow() override { }
+    void userActive() override { ++activity; }
+    void removeAllSenders() override { }
+    bool isVis() override { return isVisible(); }
+    QWidget* pageWidget() override { return this; }
+};
+
+// A cell node; the value store keeps its current values under account 0.
+inline std::unique_ptr<TzarvoPageComponent> Node(const QString& type, const QString& extra,
+    const QString& statusgroup = QStringLiteral("1/1/1"), const QString& sendgroup = QStringLiteral("1/1/2"),
+    const QString& value = QString(), const QString& name = QStringLiteral("Lamp"))
+{
+    auto n = std::make_unique<TzarvoPageComponent>();
+    n->cType = type;
+    n->Name = name;
+    n->statusgroup = statusgroup;
+    n->sendgroup = sendgroup;
+    n->extra = extra;
+    n->value = value;
+    n->initVisEn();
+    return n;
+}
+
+class CellFixture : public ::testing::Test {
+protected:
+    TFakeController door;
+    TManualClockScope clock;
+    std::unique_ptr<TestPage> page;
+    // Boxes the sub-window hook was asked to host, and closed again.
+    std::vector<QWidget*> hosted;
+    std::vector<QWidget*> closed;
+
+    void SetUp() override
+    {
+        // Every test starts from an empty value store (nodes are kept under account 0).
+        PruneStatusCache(0);
+        setDesign(0, 1, false, false);
+        page = std::make_unique<TestPage>();
+        page->show();
+        PopupWindowHook = [this](QWidget* box, bool, bool, bool) {
+            hosted.push_back(box);
+            box->show();
+        };
+        ClosePopupWindowHook = [this](QWidget* box) {
+            closed.push_back(box);
+            box->hide();
+        };
+    }
+    // The page goes with the fixture, after the cells a test keeps in members.
+    void TearDown() override
+    {
+        FreeCellPopups();
+        ClearDialogHooks();
+        setDesign(0, 1, false, false);
+    }
+
+    // The cell on the page, laid out in a row of the page's width, the node's name as title.
+    template <typename Cell> std::unique_ptr<Cell> make(TzarvoPageComponent* node)
+    {
+        auto cell = std::make_unique<Cell>(page.get(), node);
+        cell->setParent(page.get());
+        if (node)
+            cell->leftLabel->setText(node->name());
+        if (node)
+            cell->setExtra(node->options());
+        cell->setGeometry(0, 0, page->width(), cell->height());
+        cell->show();
+        return cell;
+    }
+
+    static void press(QWidget* w, QPoint at) { QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at); }
+    static void release(QWidget* w, QPoint at) { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at); }
+    static void tap(QWidget* w, QPoint at)
+    {
+        press(w, at);
+        release(w, at);
+    }
+    // Takes a value as the pushed status line "S group type value".
+    static void status(TzarvoBaseCell& cell, const QString& group, const QString& value)
+    {
+        cell.processStatusString(group, value, QStringLiteral("I"));
+    }
+    QStringList sent() const
+    {
+        QStringList s;
+        for (const auto& x : door.sends)
+            s << x.group + QLatin1Char(' ') + x.eis + QLatin1Char(' ') + x.value;
+        return s;
+    }
+};
+
+} // namespace celltest

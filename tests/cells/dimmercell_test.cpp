@@ -1,0 +1,446 @@
+// The dimmer cell and the brightness and colour-temperature pop-up: options, taps, the sending
+// rate while dragging, echo guards, colour temperature inline and in the pop-up, the plus/minus
+// view and the value field, and the cell as a scene-editor row.
+#include "base/listitems.h"
+#include "cells/colortemppopup.h"
+#include "cells/dimmercell.h"
+#include "cells/zslider.h"
+
+#include "celltestkit.h"
+
+#include <QLineEdit>
+
+using celltest::CellFixture;
+using celltest::Node;
+
+TEST(DimmerRules, Options)
+{
+    const TDimmerOptions plain = ParseDimmerOptions(QString());
+    EXPECT_EQ(plain.step, 10);
+    EXPECT_EQ(plain.ctMin, 2000);
+    EXPECT_EQ(plain.ctMax, 6500);
+    EXPECT_EQ(plain.colorTempVariant, 1);
+    EXPECT_FALSE(plain.hasIcon);
+
+    const TDimmerOptions o
+        = ParseDimmerOptions(QStringLiteral("Image=IM241,iinv=1,ONLYOFF=1,bitgroup=1/2/"
+                                            "3,hasColorTemp=1,colorTempID=900,colortemp=2,colortempmin=2700,"
+                                            "colortempmax=5000,TextTop,Extended"));
+    EXPECT_TRUE(o.hasIcon);
+    EXPECT_EQ(o.iconNr, 241);
+    EXPECT_TRUE(o.iconInverted); // keys without regard to case
+    EXPECT_TRUE(o.onlyoff);
+    EXPECT_EQ(o.bitgroup, QStringLiteral("1/2/3"));
+    EXPECT_TRUE(o.hasColorTemp);
+    EXPECT_EQ(o.colorTempID, 900);
+    EXPECT_EQ(o.colorTempVariant, 2);
+    EXPECT_EQ(o.ctMin, 2700);
+    EXPECT_EQ(o.ctMax, 5000);
+    EXPECT_TRUE(o.textTop);
+    EXPECT_TRUE(o.extended);
+    EXPECT_FALSE(o.onlyext);
+    // Substrings with case, anywhere.
+    EXPECT_TRUE(ParseDimmerOptions(QStringLiteral("xROx")).readonly);
+    EXPECT_FALSE(ParseDimmerOptions(QStringLiteral("ro")).readonly);
+    EXPECT_TRUE(ParseDimmerOptions(QStringLiteral("OE")).onlyext);
+    EXPECT_FALSE(ParseDimmerOptions(QStringLiteral("hasColorTemp=0")).hasColorTemp);
+}
+
+TEST(DimmerRules, Step)
+{
+    const std::pair<const char*, int> cases[] = {{"Step:5", 5}, {"Step:5,Extended", 10}, {"Step:025", 25},
+        {"Step:005,Extended", 5}, {"Step:abc", 10}, {"", 10}, {"step:5", 10}};
+    for (const auto& [text, step] : cases)
+        EXPECT_EQ(DimmerStep(QString::fromLatin1(text)), step) << text;
+}
+
+TEST(DimmerRules, ColourTemperatureScale)
+{
+    EXPECT_EQ(KelvinFromSlider(0, 2000, 6500), 6500);
+    EXPECT_EQ(KelvinFromSlider(100, 2000, 6500), 2000);
+    EXPECT_EQ(KelvinFromSlider(50, 2000, 6500), 4250);
+    EXPECT_DOUBLE_EQ(SliderFromKelvin(6500, 2000, 6500), 0);
+    EXPECT_DOUBLE_EQ(SliderFromKelvin(2000, 2000, 6500), 100);
+    EXPECT_DOUBLE_EQ(SliderFromKelvin(9000, 2000, 6500), 0); // held to the slider
+    // Equal ends would divide by zero: the default range stands in.
+    EXPECT_EQ(KelvinFromSlider(50, 3000, 3000), 4250);
+    EXPECT_DOUBLE_EQ(SliderFromKelvin(4250, 3000, 3000), 50);
+    // The pop-up's own fixed scale.
+    EXPECT_DOUBLE_EQ(PopupSliderFromKelvin(2100), 100);
+    EXPECT_DOUBLE_EQ(PopupSliderFromKelvin(6500), 0);
+    EXPECT_EQ(PopupKelvinFromSlider(25), 5400);
+}
+
+TEST(DimmerRules, ValueField)
+{
+    const std::pair<const char*, const char*> cases[] = {{"1a2b", "12"}, {"250", "100"}, {"abc", ""},
+        {"007", "7"}, {"0000150", "100"}, {"99999", "100"}, {"0", "0"}};
+    for (const auto& [typed, shown] : cases)
+        EXPECT_EQ(DimmerEditText(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
+}
+
+class DimmerCell : public CellFixture {
+protected:
+    std::unique_ptr<TzarvoDimmerCell> dimmer(const QString& extra, double stored = 0)
+    {
+        node = Node(QStringLiteral("dimmer"), extra);
+        node->setCurrentFValue(stored);
+        return make<TzarvoDimmerCell>(node.get());
+    }
+    std::unique_ptr<TzarvoPageComponent> node;
+};
+
+TEST_F(DimmerCell, ShowsTheStoredLevelAtOnceWithoutSending)
+{
+    auto cell = dimmer(QString(), 42);
+    EXPECT_EQ(cell->slider->value(), 42);
+    EXPECT_TRUE(door.sends.isEmpty());
+    // Nothing ticks on a page where nothing changes.
+    EXPECT_FALSE(cell->slidertimer.isActive());
+    EXPECT_EQ(clock.clock().pendingTimers(), 0);
+}
+
+TEST_F(DimmerCell, TapsSwitchOffOrFullyOn)
+{
+    const struct {
+        const char* extra;
+        double start;
+        QStringList sent;
+        double after;
+    } cases[] = {
+        {"", 30, {"100", "0"}, 0},
+        {"", 51, {"0", "100"}, 100},
+        {"onlyoff=1", 0, {"0", "0"}, 0},
+        {"onlyoff=1", 80, {"0", "0"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.extra) + " at " + std::to_string(c.start));
+        door.clear();
+        auto cell = dimmer(QString::fromLatin1(c.extra), c.start);
+        tap(cell.get(), QPoint(20, 20));
+        clock.advance(2000);
+        tap(cell.get(), QPoint(20, 20));
+        QStringList values;
+        for (const auto& s : door.sends) {
+            EXPECT_EQ(s.group, QStringLiteral("1/1/2"));
+            EXPECT_EQ(s.eis, QStringLiteral("5.001"));
+            values << s.value;
+        }
+        EXPECT_EQ(values, c.sent);
+        EXPECT_EQ(cell->slider->value(), c.after);
+        EXPECT_EQ(node->currentFValue(), c.after);
+        clock.advance(2000);
+    }
+}
+
+TEST_F(DimmerCell, BitGroupTapRemembersTheLevel)
+{
+    auto cell = dimmer(QStringLiteral("bitgroup=1/1/9"), 70);
+    tap(cell.get(), QPoint(20, 20));
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/9 1.001 0")});
+    EXPECT_EQ(cell->slider->value(), 0);
+    tap(cell.get(), QPoint(20, 20));
+    EXPECT_EQ(sent().last(), QStringLiteral("1/1/9 1.001 1"));
+    EXPECT_EQ(cell->slider->value(), 70);
+    EXPECT_EQ(node->currentFValue(), 70);
+}
+
+TEST_F(DimmerCell, NoOnOffTapDoesNothingButTheSliderStillSends)
+{
+    auto cell = dimmer(QStringLiteral("noonoff=1"), 20);
+    tap(cell.get(), QPoint(20, 20));
+    EXPECT_TRUE(door.sends.isEmpty());
+    cell->slider->pressAt(60);
+    cell->slider->release();
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 60")});
+}
+
+TEST_F(DimmerCell, DragSendsAtMostTwicePerSecondAndTheFinalValue)
+{
+    auto cell = dimmer(QString(), 0);
+    cell->slider->pressAt(5);
+    ASSERT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 5")}); // the first value at once
+    for (double v : {30.0, 60.0, 100.0}) {
+        clock.advance(100);
+        cell->slider->moveTo(v);
+    }
+    cell->slider->release();
+    EXPECT_EQ(door.sends.size(), 1);
+    clock.advance(199); // 499 ms after the first send
+    EXPECT_EQ(door.sends.size(), 1);
+    clock.advance(250); // 749 ms: the tick at 500 ms was too early
+    EXPECT_EQ(door.sends.size(), 1);
+    clock.advance(1); // the tick at 750 ms sends the last value
+    ASSERT_EQ(door.sends.size(), 2);
+    EXPECT_EQ(door.sends[1].value, QStringLiteral("100"));
+    EXPECT_EQ(node->currentFValue(), 100);
+    // Sent: the timer stops, nothing more goes out.
+    EXPECT_FALSE(cell->slidertimer.isActive());
+    clock.advance(5000);
+    EXPECT_EQ(door.sends.size(), 2);
+}
+
+TEST_F(DimmerCell, DraggedBackToTheSentValueStopsTicking)
+{
+    auto cell = dimmer(QString(), 0);
+    cell->slider->pressAt(40);
+    cell->slider->moveTo(70);
+    cell->slider->moveTo(40);
+    cell->slider->release();
+    clock.advance(1000);
+    EXPECT_EQ(door.sends.size(), 1);
+    EXPECT_FALSE(cell->slidertimer.isActive());
+}
+
+TEST_F(DimmerCell, StatusIgnoredForASecondAfterALocalSend)
+{
+    auto cell = dimmer(QString(), 10);
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("35"));
+    EXPECT_EQ(cell->slider->value(), 35); // status right after the page is built is taken
+    cell->slider->pressAt(60);
+    cell->slider->release();
+    clock.advance(800);
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("20"));
+    EXPECT_EQ(cell->slider->value(), 60);
+    clock.advance(400); // 1200 ms after the send
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("20"));
+    EXPECT_EQ(cell->slider->value(), 20);
+    EXPECT_EQ(node->currentFValue(), 20);
+    // Status never sends, a damaged level is held to 0..100, an empty one is ignored.
+    cell->setValue(QStringLiteral("1/1/1"), QString(), QStringLiteral("150"), 0);
+    EXPECT_EQ(cell->slider->value(), 100);
+    status(*cell, QStringLiteral("1/1/1"), QString());
+    EXPECT_EQ(cell->slider->value(), 100);
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("abc"));
+    EXPECT_EQ(cell->slider->value(), 0);
+    EXPECT_EQ(door.sends.size(), 1);
+}
+
+TEST_F(DimmerCell, ATapAlsoGuardsAgainstAnOldPoll)
+{
+    auto cell = dimmer(QString(), 30);
+    tap(cell.get(), QPoint(20, 20));
+    clock.advance(300);
+    cell->setValue(QStringLiteral("1/1/1"), QString(), QStringLiteral("30"), 0); // a poll on its way
+    EXPECT_EQ(cell->slider->value(), 100);
+}
+
+TEST_F(DimmerCell, InlineColourTemperature)
+{
+    auto cell = dimmer(QStringLiteral("hasColorTemp=1,colorTempID=900,colortemp=2"), 50);
+    ASSERT_TRUE(cell->sliderCT);
+    EXPECT_FALSE(cell->sliderCT->isHidden());
+    EXPECT_FALSE(cell->sliderCT->hasTracking());
+    EXPECT_EQ(cell->height(), 70); // a second row
+    cell->sliderCT->pressAt(30);
+    cell->sliderCT->moveTo(0);
+    EXPECT_TRUE(door.cidSends.isEmpty());
+    cell->sliderCT->release();
+    ASSERT_EQ(door.cidSends.size(), 1);
+    EXPECT_EQ(door.cidSends[0], (QPair<QString, qint64>(QStringLiteral("6500"), 900)));
+    EXPECT_EQ(node->currentIValue2(), 6500);
+    // The status of the colour temperature is ignored for 30 s after a local change.
+    clock.advance(20000);
+    status(*cell, QStringLiteral("900"), QStringLiteral("3000"));
+    EXPECT_EQ(cell->CTvalue, 6500);
+    clock.advance(10001);
+    status(*cell, QStringLiteral("900"), QStringLiteral("2000"));
+    EXPECT_EQ(cell->CTvalue, 2000);
+    EXPECT_EQ(cell->sliderCT->value(), 100);
+    cell->RefreshValues();
+    ASSERT_EQ(door.reads.size(), 2);
+    EXPECT_EQ(door.reads[1].group, QStringLiteral("900"));
+    EXPECT_EQ(door.reads[1].tag, 1);
+}
+
+TEST_F(DimmerCell, EqualColourTemperatureEndsFallBack)
+{
+    auto cell = dimmer(
+        QStringLiteral("hasColorTemp=1,colorTempID=900,colortemp=2,colortempmin=3000,colortempmax=3000"));
+    cell->sliderCT->pressAt(50);
+    cell->sliderCT->release();
+    ASSERT_EQ(door.cidSends.size(), 1);
+    EXPECT_EQ(door.cidSends[0].first, QStringLiteral("4250"));
+}
+
+TEST_F(DimmerCell, ColourTemperaturePopup)
+{
+    auto cell = dimmer(QStringLiteral("hasColorTemp=1,colorTempID=900"), 40);
+    ASSERT_TRUE(cell->CTbol);
+    EXPECT_FALSE(cell->CTbol->isHidden());
+    status(*cell, QStringLiteral("900"), QStringLiteral("2000"));
+    tap(cell.get(), QPoint(20, 20));
+    EXPECT_TRUE(door.sends.isEmpty()); // the tap opens the pop-up, it does not switch
+    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(hosted.size(), 1u);
+    EXPECT_EQ(popup->parentCell.data(), cell.get());
+    EXPECT_EQ(popup->TrackBar1->value(), 40);
+    EXPECT_EQ(popup->TrackBar2->value(), 100);
+    EXPECT_EQ(popup->percentLabel->text(), QStringLiteral("40 %"));
+    // The pop-up's sliders reach the cell, which mirrors and sends them.
+    popup->TrackBar1->pressAt(75);
+    popup->TrackBar1->release();
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 75")});
+    EXPECT_EQ(cell->slider->value(), 75);
+    popup->TrackBar2->pressAt(0);
+    popup->TrackBar2->release();
+    ASSERT_EQ(door.cidSends.size(), 1);
+    EXPECT_EQ(door.cidSends[0].first, QStringLiteral("6500"));
+    EXPECT_EQ(cell->CTvalue, 6500);
+    // Later status of the cell is shown in the pop-up, without sending.
+    clock.advance(1500);
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("20"));
+    EXPECT_EQ(popup->TrackBar1->value(), 20);
+    EXPECT_EQ(door.sends.size(), 1);
+    // The schedule editor opens it next: only its callback hears the sliders.
+    QList<QPair<int, int>> changes;
+    ASSERT_TRUE(popup->openFor(nullptr, QStringLiteral("Wake up")));
+    popup->onCTChange = [&](int w, int v) { changes << qMakePair(w, v); };
+    popup->setValue(1, 30);
+    popup->setValue(3, 2100);
+    EXPECT_EQ(popup->TrackBar2->value(), 100);
+    popup->setValue(3, 6500);
+    EXPECT_EQ(popup->TrackBar2->value(), 0);
+    EXPECT_TRUE(changes.isEmpty());
+    popup->TrackBar2->pressAt(25);
+    popup->TrackBar2->release();
+    popup->TrackBar1->pressAt(55);
+    popup->TrackBar1->release();
+    EXPECT_EQ(changes, (QList<QPair<int, int>> {{2, 5400}, {1, 55}}));
+    EXPECT_EQ(door.sends.size(), 1);
+    EXPECT_EQ(door.cidSends.size(), 1);
+    EXPECT_EQ(cell->slider->value(), 20);
+}
+
+TEST_F(DimmerCell, CellGoneClosesItsPopup)
+{
+    auto cell = dimmer(QStringLiteral("hasColorTemp=1,colorTempID=900"));
+    cell->showCTpopup();
+    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    ASSERT_TRUE(popup);
+    cell.reset();
+    EXPECT_FALSE(popup->parentCell);
+    ASSERT_EQ(closed.size(), 1u);
+    // A slider change after that reaches no cell.
+    popup->TrackBar1->pressAt(10);
+    popup->TrackBar1->release();
+    EXPECT_TRUE(door.sends.isEmpty());
+}
+
+TEST_F(DimmerCell, PlusMinusViewAndValueField)
+{
+    auto cell = dimmer(QStringLiteral("Step:005,Extended"), 50);
+    EXPECT_FALSE(cell->extendedViewShown());
+    tap(cell.get(), QPoint(20, 20)); // "Extended": a tap swaps the views instead of switching
+    ASSERT_TRUE(cell->extendedViewShown());
+    EXPECT_TRUE(door.sends.isEmpty());
+    EXPECT_TRUE(cell->slider->isHidden());
+    ASSERT_TRUE(cell->valueedit);
+    EXPECT_EQ(cell->valueedit->text(), QStringLiteral("50"));
+    // Plus moves by the step and sends.
+    const QPoint plus = cell->plusButton->geometry().center();
+    press(cell.get(), plus);
+    release(cell.get(), plus);
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 55")});
+    EXPECT_EQ(cell->valueedit->text(), QStringLiteral("55"));
+    // Typing keeps the digits, at most 100.
+    clock.advance(600);
+    cell->valueedit->setFocus();
+    cell->valueedit->selectAll();
+    QTest::keyClicks(cell->valueedit, QStringLiteral("1a2b"));
+    EXPECT_EQ(cell->valueedit->text(), QStringLiteral("12"));
+    EXPECT_EQ(cell->slider->value(), 12);
+    cell->valueedit->selectAll();
+    QTest::keyClicks(cell->valueedit, QStringLiteral("250"));
+    EXPECT_EQ(cell->valueedit->text(), QStringLiteral("100"));
+    clock.advance(1000);
+    EXPECT_EQ(sent().last(), QStringLiteral("1/1/2 5.001 100"));
+    tap(cell.get(), QPoint(20, 20));
+    EXPECT_FALSE(cell->extendedViewShown());
+}
+
+TEST_F(DimmerCell, OnlyTheExtendedView)
+{
+    auto cell = dimmer(QStringLiteral("OE"), 95);
+    EXPECT_TRUE(cell->extendedViewShown());
+    const QPoint plus = cell->plusButton->geometry().center();
+    tap(cell.get(), plus);
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 100")}); // held to 100
+    // "OE" taps switch as a plain dimmer does.
+    clock.advance(2000);
+    tap(cell.get(), QPoint(20, 20));
+    EXPECT_EQ(sent().last(), QStringLiteral("1/1/2 5.001 0"));
+}
+
+TEST_F(DimmerCell, ReadOnlyIgnoresEverything)
+{
+    auto cell = dimmer(QStringLiteral("RO"), 30);
+    EXPECT_FALSE(cell->isEnabled);
+    EXPECT_FALSE(cell->slider->isEnabled());
+    tap(cell.get(), QPoint(20, 20));
+    cell->slider->pressAt(80);
+    cell->slider->release();
+    clock.advance(1000);
+    EXPECT_TRUE(door.sends.isEmpty());
+    EXPECT_EQ(cell->slider->value(), 30);
+}
+
+TEST_F(DimmerCell, SceneRowEditsItsItem)
+{
+    SceneListItem item;
+    item.rtype = 1;
+    auto cell = make<TzarvoDimmerCell>(nullptr);
+    cell->linkedObject = &item;
+    cell->slider->pressAt(44.6);
+    cell->slider->release();
+    EXPECT_EQ(item.ival(), 45);
+    EXPECT_TRUE(item.changed);
+    tap(cell.get(), QPoint(20, 20)); // at 45: fully on
+    EXPECT_EQ(item.ival(), 100);
+    // A number command keeps the exact value.
+    SceneListItem command;
+    command.iscommand = true;
+    command.rtype = 3;
+    cell->linkedObject = &command;
+    cell->slider->pressAt(12.5);
+    cell->slider->release();
+    EXPECT_DOUBLE_EQ(command.fval(), 12.5);
+    clock.advance(2000);
+    EXPECT_TRUE(door.sends.isEmpty());
+}
+
+TEST_F(DimmerCell, SceneRowWithColourTemperatureUsesThePopup)
+{
+    SceneListItem item;
+    item.rtype = 1;
+    item.options = 2;
+    item.name = QStringLiteral("Dining");
+    auto cell = make<TzarvoDimmerCell>(nullptr);
+    cell->leftLabel->setText(item.name);
+    cell->linkedObject = &item;
+    cell->setCTEnabled(3000);
+    EXPECT_FALSE(cell->CTbol->isHidden());
+    tap(cell.get(), QPoint(20, 20));
+    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->title(), QStringLiteral("Dining"));
+    EXPECT_EQ(popup->parentCell.data(), cell.get());
+    popup->TrackBar2->pressAt(100);
+    popup->TrackBar2->release();
+    EXPECT_EQ(item.rval(), 2000);
+    clock.advance(2000);
+    EXPECT_TRUE(door.sends.isEmpty());
+    EXPECT_TRUE(door.cidSends.isEmpty());
+}
+
+TEST_F(DimmerCell, TitleAboveTheSlider)
+{
+    setDesign(1, 1, false, false);
+    auto cell = dimmer(QStringLiteral("TextTop"), 64);
+    EXPECT_EQ(cell->height(), 120);
+    ASSERT_TRUE(cell->percentageLabel);
+    EXPECT_EQ(cell->percentageLabel->text(), QStringLiteral("64%"));
+    EXPECT_LT(cell->leftLabel->geometry().bottom(), cell->slider->geometry().top() + 10);
+    EXPECT_GT(cell->slider->width(), cell->width() / 2);
+}
