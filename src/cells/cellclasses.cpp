@@ -5,8 +5,8 @@
 
 void RegisterDeviceCells()
 {
-    RegisterCellMaker(
-        TCellClass::EmptyStart, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoEmptyStartCell(owner, pc);
+    RegisterCellMaker(TCellClass::EmptyStart,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoEmptyStartCell>(owner, pc);
         });
 }
