@@ -514,8 +514,8 @@ bool TMivo::isOutstanding(TzarvoRequest* r) const
     return allrequests_.count(r) > 0;
 }
 
-// The function windows' replies: the items go to the window that handles the event; without
-// a handler, or for a rejected reply, nothing is raised and the items are freed.
+// The function windows' replies: the window that handles the event may move items out and keep
+// them; without a handler, or for a rejected reply, nothing is raised. What is left is freed.
 void TMivo::applyReplyXML(int toDo, const QString& xml)
 {
     auto rejected = [this](const QString& error) {
@@ -529,8 +529,7 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
         ScenesReply r = parseScenesReply(xml);
         if (rejected(r.error) || !events.onScenesListLoaded)
             return;
-        QList<SceneListItem*> l = r.scenes.take();
-        events.onScenesListLoaded(l, r.allownewscenes);
+        events.onScenesListLoaded(r.scenes, r.allownewscenes);
         break;
     }
     case 7:
@@ -542,9 +541,7 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
             if (events.onSceneAdded)
                 events.onSceneAdded(r.newsceneid, r.newscenename);
         } else if (r.outcome() == SceneReply::Outcome::SceneItems && events.onSceneItemsLoaded) {
-            QList<SceneListItem*> enabled = r.enabled.take();
-            QList<SceneListItem*> disabled = r.disabled.take();
-            events.onSceneItemsLoaded(r.sceneId, enabled, disabled);
+            events.onSceneItemsLoaded(r.sceneId, r.enabled, r.disabled);
         }
         break;
     }
@@ -552,8 +549,7 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
         CommandsReply r = parseCommandsReply(xml);
         if (rejected(r.error) || !events.onCommandsLoaded)
             return;
-        QList<SceneListItem*> l = r.commands.take();
-        events.onCommandsLoaded(l);
+        events.onCommandsLoaded(r.commands);
         break;
     }
     case 9: {
@@ -564,32 +560,28 @@ void TMivo::applyReplyXML(int toDo, const QString& xml)
         addnotallowed = r.addnotallowed;
         if (rejected(r.error) || !events.onSchedulersLoaded)
             return;
-        QList<SchedulerListItem*> l = r.schedules.take();
-        events.onSchedulersLoaded(l);
+        events.onSchedulersLoaded(r.schedules);
         break;
     }
     case 10: {
         PartsReply r = parsePartsReply(xml);
         if (rejected(r.error) || !events.onPartsItemsLoaded)
             return;
-        QList<SceneListItem*> l = r.parts.take();
-        events.onPartsItemsLoaded(l);
+        events.onPartsItemsLoaded(r.parts);
         break;
     }
     case 15: {
         AlertLogReply r = parseAlertLogReply(xml);
         if (rejected(r.error) || !events.onAlertsLoaded)
             return;
-        QList<AlertLogItem*> l = r.alerts.take();
-        events.onAlertsLoaded(l);
+        events.onAlertsLoaded(r.alerts);
         break;
     }
     case 30: {
         SimulationReply r = parseSimulationReply(xml);
         if (rejected(r.error) || !events.onSimuItemsLoaded)
             return;
-        QList<SceneListItem*> l = r.items.take();
-        events.onSimuItemsLoaded(r.access, l, r.readonly, r.status);
+        events.onSimuItemsLoaded(r.access, r.items, r.readonly, r.status);
         break;
     }
     default:

@@ -586,12 +586,10 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
 {
     QStringList scenes;
     bool canAdd = false;
-    mivo->events.onScenesListLoaded = [&](QList<SceneListItem*>& l, bool canadd) {
-        for (SceneListItem* i : l)
+    mivo->events.onScenesListLoaded = [&](SceneItemList& l, bool canadd) {
+        for (const auto& i : l)
             scenes << i->name;
         canAdd = canadd;
-        qDeleteAll(l); // the items belong to the receiver
-        l.clear();
     };
     QObject window;
     mivo->getScenes(&window);
@@ -619,15 +617,54 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
     EXPECT_EQ(addedName, "New");
 }
 
+TEST_F(FunctionWindowReplies, AReceiverKeepsTheItemsItMovesOut)
+{
+    // A command tree: the window keeps one group with its commands; the rest goes with the reply.
+    std::unique_ptr<SceneListItem> kept;
+    size_t offered = 0;
+    mivo->events.onCommandsLoaded = [&](SceneItemList& l) {
+        offered = l.size();
+        kept = std::move(l.front());
+    };
+    QObject window;
+    mivo->getCommands(&window);
+    answer(last(), 200,
+        "<COMMANDS><COMMAND><CID>A</CID><DESC>Audio</DESC><TYPE>1</TYPE><COMMANDS>"
+        "<COMMAND><CID>A1</CID><DESC>Volume</DESC><TYPE>2</TYPE><VALUE>30</VALUE></COMMAND>"
+        "<COMMAND><CID>A2</CID><DESC>Mute</DESC><TYPE>0</TYPE></COMMAND></COMMANDS></COMMAND>"
+        "<COMMAND><CID>B</CID><DESC>Blinds</DESC><TYPE>0</TYPE></COMMAND></COMMANDS>");
+    EXPECT_EQ(offered, 2u);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->subs.size(), 2u);
+    EXPECT_EQ(kept->subs[0]->name, "Volume");
+    EXPECT_EQ(kept->subs[0]->ival(), 30);
+    EXPECT_EQ(kept->subs[1]->parent, kept.get());
+    kept->subs[1]->setIval(1); // still the window's to edit
+
+    // A scene's detail: one part kept from each list, the others left behind.
+    std::vector<std::unique_ptr<SceneListItem>> parts;
+    mivo->events.onSceneItemsLoaded = [&](int, SceneItemList& enabled, SceneItemList& disabled) {
+        parts.push_back(std::move(enabled.back()));
+        parts.push_back(std::move(disabled.front()));
+    };
+    mivo->getScene(5, &window);
+    answer(last(), 200,
+        "<scenedetail><id>5</id><components>"
+        "<component><id>1</id><name>Spots</name><type>1</type><enabled>1</enabled></component>"
+        "<component><id>2</id><name>Fan</name><type>0</type><enabled>1</enabled></component>"
+        "<component><id>3</id><name>Pump</name><type>0</type><enabled>0</enabled></component>"
+        "<component><id>4</id><name>Heater</name><type>0</type><enabled>0</enabled></component>"
+        "</components></scenedetail>");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->name, "Fan");
+    EXPECT_EQ(parts[1]->name, "Pump");
+}
+
 TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
 {
     mivo->demo = 1;
     int lists = 0;
-    mivo->events.onScenesListLoaded = [&](QList<SceneListItem*>& l, bool) {
-        lists += l.isEmpty() ? 0 : 1;
-        qDeleteAll(l);
-        l.clear();
-    };
+    mivo->events.onScenesListLoaded = [&](SceneItemList& l, bool) { lists += l.empty() ? 0 : 1; };
     QObject window;
     mivo->getScenes(&window);
     EXPECT_TRUE(testutil::waitUntil([&] { return lists == 1; }));
