@@ -207,7 +207,7 @@ void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QOb
         auto r = makeRequest(QStringLiteral("/iphone/getsnapshot"), 3, -1,
             md5Line() + QStringLiteral("snapshot=") + QString::number(snapshot) + CRLF
                 + QStringLiteral("device=") + QString::number(snapdevice) + CRLF + CRLF,
-            52, Sender);
+            TReplyCode::AlertSnapshot, Sender);
         r->nid = snapshot;
         send(std::move(r), false);
         return;
@@ -268,7 +268,7 @@ bool TMivo::checkAccountSettings(const QString& UN, const QString& PW, const QSt
     auto r = makeRequest(QStringLiteral("/iphone/serialget"), 3, -1,
         QStringLiteral("username=") + UN + CRLF + QStringLiteral("password=") + PW + CRLF
             + QStringLiteral("sk=") + SK + CRLF + QStringLiteral("version=3") + CRLF + CRLF,
-        12, Sender);
+        TReplyCode::AccountCheck, Sender);
     r->tag = tag;
     zarvoConnector->settings = currentAccount();
     TzarvoRequest* raw = r.release(); // owned by the outstanding list from here

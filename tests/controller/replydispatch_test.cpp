@@ -2,12 +2,16 @@
 #include "mivofakes.h"
 
 #include "base/languages.h"
+#include "controller/replytable.h"
 #include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 
 #include <QBuffer>
 #include <QImage>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -237,31 +241,32 @@ TEST_F(ReplyDispatch, PresenceSimulationPlaybackAsksToTurnItOff)
 TEST_F(ReplyDispatch, FailureWarningsByErrorAndStatus)
 {
     struct Case {
-        int toDo;
+        TReplyCode toDo;
         int errorNr;
         int status;
         QString message; // empty: none
     };
     const QString connect = "Could not succesfully connect to the device.";
     const std::vector<Case> cases = {
-        {6, 110, 401, "Username, password or shared key are not valid."},
-        {6, 110, 404, "This profile was not selected for a device, please check this in the configuration."},
-        {55, 110, 404, ""},
-        {6, 110, 406, "The request was not complete, check the settings."},
-        {6, 110, 407, "The request was not complete, check the settings."},
-        {6, 110, 408, "This user is not authorized for this operation."},
-        {6, 110, 500, ""},
-        {6, 103, 0, connect},
-        {12, 101, 0, ""},
+        {TReplyCode::SceneList, 110, 401, "Username, password or shared key are not valid."},
+        {TReplyCode::SceneList, 110, 404,
+            "This profile was not selected for a device, please check this in the configuration."},
+        {TReplyCode::AlbumArt, 110, 404, ""},
+        {TReplyCode::SceneList, 110, 406, "The request was not complete, check the settings."},
+        {TReplyCode::SceneList, 110, 407, "The request was not complete, check the settings."},
+        {TReplyCode::SceneList, 110, 408, "This user is not authorized for this operation."},
+        {TReplyCode::SceneList, 110, 500, ""},
+        {TReplyCode::SceneList, 103, 0, connect},
+        {TReplyCode::AccountCheck, 101, 0, ""},
     };
     QObject s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         mivo->ResetWarnings();
         dialogs.messages.clear();
-        if (c.toDo == 55)
+        if (c.toDo == TReplyCode::AlbumArt)
             mivo->getSonosImage("u", &s);
-        else if (c.toDo == 12)
+        else if (c.toDo == TReplyCode::AccountCheck)
             mivo->checkAccountSettings("u", "p", "k", "h", false, &s, 0, QString());
         else
             mivo->getScenes(&s);
@@ -669,6 +674,78 @@ TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
     mivo->getScenes(&window);
     EXPECT_TRUE(testutil::waitUntil([&] { return lists == 1; }));
     EXPECT_TRUE(con->sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReplyTable, EveryReplyCodeHasExactlyOneRow)
+{
+    for (TReplyCode code : kReplyCodes) {
+        SCOPED_TRACE(name(code));
+        const auto rows = ReplyTable();
+        EXPECT_EQ(
+            std::count_if(rows.begin(), rows.end(), [code](const TReplyRow& r) { return r.code == code; }),
+            1);
+        const TReplyRow* row = FindReplyRow(code);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->code, code);
+    }
+    EXPECT_EQ(ReplyTable().size(), kReplyCodes.size()) << "a row for a code that is not listed";
+    EXPECT_EQ(FindReplyRow(TReplyCode(13)), nullptr);
+}
+
+TEST(ReplyTable, AFailureStepIsOnlyGivenWithItsHandler)
+{
+    for (const TReplyRow& row : ReplyTable()) {
+        SCOPED_TRACE(name(row.code));
+        if (!row.failure) {
+            EXPECT_EQ(row.failureStep, TFailureStep::AfterWarnings) << "a step for no handling";
+        }
+        if (row.failure && row.failureStep != TFailureStep::First) {
+            EXPECT_NE(row.warnings, TFailureWarnings::Silent) << "a silent failure never reaches that step";
+        }
+    }
+}
+
+template <class Code, size_t N> void expectNamesUniqueAndNonEmpty(const std::array<Code, N>& codes)
+{
+    std::set<std::string> seen;
+    for (Code c : codes) {
+        const std::string n = name(c);
+        EXPECT_FALSE(n.empty()) << int(c);
+        EXPECT_NE(n, "unknown") << int(c);
+        EXPECT_TRUE(seen.insert(n).second) << n << " names two codes";
+    }
+}
+
+TEST(CodeNames, AreUniqueAndNonEmpty)
+{
+    expectNamesUniqueAndNonEmpty(kReplyCodes);
+    expectNamesUniqueAndNonEmpty(kWarningNrs);
+    expectNamesUniqueAndNonEmpty(std::array {TConnectorStatus::Starting, TConnectorStatus::Connecting,
+        TConnectorStatus::Connected, TConnectorStatus::Disconnected});
+    expectNamesUniqueAndNonEmpty(std::array {TConnectionStatus::None, TConnectionStatus::Idle,
+        TConnectionStatus::Connecting, TConnectionStatus::Lost, TConnectionStatus::Connected});
+    EXPECT_STREQ(name(TReplyCode(13)), "unknown");
+    EXPECT_STREQ(name(TWarningNr(13)), "unknown");
+}
+
+TEST(CodeNames, EveryNamedCodeIsListed)
+{
+    // The lists drive the table check above; a code added to its enum but not to its list would
+    // slip past it.
+    for (int i = -1; i < 100; ++i) {
+        if (std::string(name(TReplyCode(i))) != "unknown") {
+            EXPECT_NE(std::find(kReplyCodes.begin(), kReplyCodes.end(), TReplyCode(i)), kReplyCodes.end())
+                << i;
+        }
+        if (std::string(name(TWarningNr(i))) != "unknown") {
+            EXPECT_NE(std::find(kWarningNrs.begin(), kWarningNrs.end(), TWarningNr(i)), kWarningNrs.end())
+                << i;
+        }
+    }
 }
 
 } // namespace
