@@ -54,9 +54,9 @@ struct Page {
             c->sendgroup = QStringLiteral("1/2/%1").arg(i);
             section->addChildComponent(c);
         }
-        RegisterCellMaker(
-            TCellClass::Switch, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-                return new GroupCell(owner, pc);
+        RegisterCellMaker(TCellClass::Switch,
+            [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+                return std::make_unique<GroupCell>(owner, pc);
             });
     }
 };

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QSet>
 
 std::function<void(const QString& text, SceneListItem* item)> PreviewComponentsHook;
 
@@ -24,7 +23,16 @@ SceneListItem::SceneListItem()
 SceneListItem::~SceneListItem()
 {
     parent = nullptr;
-    subs.clear();
+    // Iterative: command trees come from controller replies and may nest deeply; each item is
+    // freed with its children already taken away, so no destructor recurses.
+    std::vector<std::unique_ptr<SceneListItem>> pending = std::move(subs);
+    while (!pending.empty()) {
+        std::unique_ptr<SceneListItem> item = std::move(pending.back());
+        pending.pop_back();
+        for (auto& sub : item->subs)
+            pending.push_back(std::move(sub));
+        item->subs.clear();
+    }
 }
 
 void SceneListItem::setRval(int v)
@@ -65,17 +73,16 @@ void SceneListItem::setCommand(const QString& v)
 SceneListItem* SceneListItem::findCommandItem(const QString& c)
 {
     // Iterative: command lists come from controller replies and may nest deeply.
-    QList<SceneListItem*> stack {this};
-    QSet<SceneListItem*> seen;
-    while (!stack.isEmpty()) {
-        SceneListItem* item = stack.takeLast();
-        if (!item || seen.contains(item))
+    std::vector<SceneListItem*> stack {this};
+    while (!stack.empty()) {
+        SceneListItem* item = stack.back();
+        stack.pop_back();
+        if (!item)
             continue;
-        seen.insert(item);
         if (item->cid == c)
             return item;
-        for (qsizetype i = item->subs.size() - 1; i >= 0; --i)
-            stack.append(item->subs[i]);
+        for (auto it = item->subs.rbegin(); it != item->subs.rend(); ++it)
+            stack.push_back(it->get());
     }
     return nullptr;
 }

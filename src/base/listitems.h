@@ -27,8 +27,8 @@ public:
     bool changed = false;
     int options = 0;
     int rtype = -1;
-    // Child items (the commands of a command list); the list is ours, the children are not.
-    QList<SceneListItem*> subs;
+    // Child items (the commands of a command group), owned: freeing an item frees its tree.
+    std::vector<std::unique_ptr<SceneListItem>> subs;
     int ivalmin = 0;
     int ivalmax = 0;
     double fvalmin = 0;

@@ -120,7 +120,8 @@ QStringList TLogOnChange::take(const QString& line)
     }
     QStringList out;
     if (repeats_ > 0)
-        out << QStringLiteral("(the line before came %1 more times)").arg(repeats_);
+        // Quoted, since other lines may have been written in between.
+        out << QStringLiteral("(\"%1\" came %2 more times)").arg(last_, QString::number(repeats_));
     out << line;
     last_ = line;
     repeats_ = 0;

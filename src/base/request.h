@@ -1,5 +1,6 @@
 #pragma once
 // One call to the controller, made only by the controller object.
+#include "base/replycode.h"
 #include "base/types.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ public:
     // Receiver of the reply; not owned. Cleared (with doReturn) when the receiver goes away; the
     // guard also covers a reply on its way, whose warnings may wait in a dialog.
     QPointer<QObject> sender;
-    int toDo = 0;
+    TReplyCode toDo {};
     bool doReturn = false;
     int nid = 0;
     QString snid;

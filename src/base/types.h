@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QImage;
 class TzarvoRequest;
@@ -24,12 +26,17 @@ using TISProc = std::function<void(int status, const QString& text)>;
 using TFProc = std::function<void(int error, int status, const QString& text)>;
 using TRProc = std::function<void(TzarvoRequest* req)>;
 using TIProc = std::function<void(int i)>;
-using SLIProc = std::function<void(QList<SceneListItem*>& l)>;
-using SIMUProc = std::function<void(bool a, QList<SceneListItem*>& l, bool ro, int s)>;
-using SLIBProc = std::function<void(QList<SceneListItem*>& l, bool canadd)>;
-using SDLProc = std::function<void(int sceneid, QList<SceneListItem*>& l, QList<SceneListItem*>& l2)>;
-using SCLProc = std::function<void(QList<SchedulerListItem*>& l)>;
-using ALProc = std::function<void(QList<AlertLogItem*>& l)>;
+// Items handed to a receiver: it may move any of them out and keep them; those left in the
+// list are freed with it.
+using SceneItemList = std::vector<std::unique_ptr<SceneListItem>>;
+using SchedulerItemList = std::vector<std::unique_ptr<SchedulerListItem>>;
+using AlertLogItemList = std::vector<std::unique_ptr<AlertLogItem>>;
+using SLIProc = std::function<void(SceneItemList& l)>;
+using SIMUProc = std::function<void(bool a, SceneItemList& l, bool ro, int s)>;
+using SLIBProc = std::function<void(SceneItemList& l, bool canadd)>;
+using SDLProc = std::function<void(int sceneid, SceneItemList& l, SceneItemList& l2)>;
+using SCLProc = std::function<void(SchedulerItemList& l)>;
+using ALProc = std::function<void(AlertLogItemList& l)>;
 using SSIProc = std::function<void(SceneListItem* item)>;
 using SCSProc = std::function<void(TAlphaColor c)>;
 using OCCFunc = std::function<bool()>;

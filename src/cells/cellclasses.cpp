@@ -12,41 +12,42 @@
 
 void RegisterDeviceCells()
 {
-    RegisterCellMaker(
-        TCellClass::EmptyStart, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoEmptyStartCell(owner, pc);
+    RegisterCellMaker(TCellClass::EmptyStart,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoEmptyStartCell>(owner, pc);
         });
 
     // Values, set points, clocks and texts.
-    RegisterCellMaker(
-        TCellClass::FreeValue, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoFreeValueCell(owner, pc);
+    RegisterCellMaker(TCellClass::FreeValue,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoFreeValueCell>(owner, pc);
         });
-    RegisterCellMaker(
-        TCellClass::FreeControl, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            auto* cell = new TzarvoFreeControlCell(owner, pc);
-            cell->factoryEntry.setTopLabel = [cell](const QString& title) { cell->topLabel->setText(title); };
+    RegisterCellMaker(TCellClass::FreeControl,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            auto cell = std::make_unique<TzarvoFreeControlCell>(owner, pc);
+            cell->factoryEntry.setTopLabel
+                = [c = cell.get()](const QString& title) { c->topLabel->setText(title); };
             return cell;
         });
     RegisterCellMaker(TCellClass::Clock,
-        [](QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow) -> TzarvoBaseCell* {
-            return new TzarvoClockCell(owner, pc, prevHasShadow);
+        [](QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoClockCell>(owner, pc, prevHasShadow);
         });
-    RegisterCellMaker(
-        TCellClass::FlexText, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoFlexTextCell(owner, pc);
+    RegisterCellMaker(TCellClass::FlexText,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoFlexTextCell>(owner, pc);
         });
     // Switches and blinds, dimmers, send-value buttons.
-    RegisterCellMaker(
-        TCellClass::Switch, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoSwitchCell(owner, pc);
+    RegisterCellMaker(TCellClass::Switch,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoSwitchCell>(owner, pc);
         });
-    RegisterCellMaker(
-        TCellClass::Dimmer, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoDimmerCell(owner, pc);
+    RegisterCellMaker(TCellClass::Dimmer,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoDimmerCell>(owner, pc);
         });
-    RegisterCellMaker(
-        TCellClass::SendValue, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoSendValueCell(owner, pc);
+    RegisterCellMaker(TCellClass::SendValue,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoSendValueCell>(owner, pc);
         });
 }

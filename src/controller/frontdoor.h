@@ -5,6 +5,7 @@
 // door that does nothing, so a widget made in a test alone never needs a null check.
 #include "base/types.h"
 #include "controller/services.h"
+#include "link/connectorapi.h"
 #include "link/settings.h"
 
 #include <QByteArray>
@@ -23,13 +24,8 @@ class SceneListItem;
 class SchedulerListItem;
 class AlertLogItem;
 
-// State of the link to the controller as the status icon knows it.
-enum class LinkState {
-    Starting = 5, // no attempt yet
-    Connecting = 1,
-    Connected = 2,
-    Disconnected = 4,
-};
+// State of the link to the controller: the connector's own status.
+using LinkState = TConnectorStatus;
 
 // Results of the function windows' requests. One handler each: the window that needs a result
 // sets its handler when it opens and clears it when it closes.

@@ -142,11 +142,11 @@ void TMivo::bindDemoDevice()
             photo->processStatusString(group, value, tag);
     };
     d->onStatusData = [this](const QString& s) { ProcessStatusDataDemo(s); };
-    d->onScenesXML = [this](const QString& xml) { applyReplyXML(6, xml); };
-    d->onSceneXML = [this](const QString& xml) { applyReplyXML(7, xml); };
-    d->onCommandsXML = [this](const QString& xml) { applyReplyXML(17, xml); };
-    d->onSchedulesXML = [this](const QString& xml) { applyReplyXML(9, xml); };
-    d->onScheduleActionsXML = [this](const QString& xml) { applyReplyXML(10, xml); };
+    d->onScenesXML = [this](const QString& xml) { applyReplyXML(TReplyCode::SceneList, xml); };
+    d->onSceneXML = [this](const QString& xml) { applyReplyXML(TReplyCode::SceneDetail, xml); };
+    d->onCommandsXML = [this](const QString& xml) { applyReplyXML(TReplyCode::CommandTree, xml); };
+    d->onSchedulesXML = [this](const QString& xml) { applyReplyXML(TReplyCode::Schedules, xml); };
+    d->onScheduleActionsXML = [this](const QString& xml) { applyReplyXML(TReplyCode::ScheduleActions, xml); };
     d->onStatistics = [](QObject* sender, const QString& xml) {
         if (auto* st = sender ? dynamic_cast<IzarvoStatisticsReceiver*>(sender) : nullptr)
             st->parseXMLString(xml);
@@ -253,12 +253,12 @@ void TMivo::Reconnect()
         zarvoConnector->settings = acc;
     if (statistics_)
         statistics_->resetLoad();
-    setConnectionStatus(2);
+    setConnectionStatus(TConnectionStatus::Connecting);
     if (!acc || (acc->LocalHost.isEmpty() && acc->RemoteHost.isEmpty()) || acc->Username.isEmpty()
         || acc->Password.isEmpty()) {
         logConnection(QStringLiteral("Mivo.Reconnect"),
             QStringLiteral("the account has no address, user name or password"));
-        setConnectionStatus(1);
+        setConnectionStatus(TConnectionStatus::Idle);
         if (zarvoConnector)
             zarvoConnector->Disconnect();
         return;
@@ -273,7 +273,7 @@ void TMivo::Reconnect()
 
 void TMivo::Disconnect()
 {
-    setConnectionStatus(1);
+    setConnectionStatus(TConnectionStatus::Idle);
     if (zarvoConnector)
         zarvoConnector->Disconnect();
     logConnection(QStringLiteral("Mivo.Disconnect"));
@@ -284,7 +284,7 @@ IzarvoStatusIconHeader* TMivo::statusIconHeader() const
     return statusHeaderObj_ ? statusHeader_ : nullptr;
 }
 
-void TMivo::setConnectionStatus(int newStatus)
+void TMivo::setConnectionStatus(TConnectionStatus newStatus)
 {
     IzarvoStatusIconHeader* header = statusIconHeader();
     if (newStatus == currentStatus && header && header->hasStatusImage())
@@ -295,11 +295,11 @@ void TMivo::setConnectionStatus(int newStatus)
     int icon = 0;
     if (demo != 0) {
         icon = 419;
-    } else if (newStatus == 2) {
+    } else if (newStatus == TConnectionStatus::Connecting) {
         icon = 415;
-    } else if (newStatus == 3) {
+    } else if (newStatus == TConnectionStatus::Lost) {
         icon = 411;
-    } else if (newStatus == 4) {
+    } else if (newStatus == TConnectionStatus::Connected) {
         if (layout && basePage && !basePage->childeren.isEmpty())
             resetVisEnToAppOpen();
         icon = 419;
@@ -310,8 +310,8 @@ void TMivo::setConnectionStatus(int newStatus)
 
 void TMivo::updateStatusIcon()
 {
-    const int previous = currentStatus;
-    setConnectionStatus(-1);
+    const TConnectionStatus previous = currentStatus;
+    setConnectionStatus(TConnectionStatus::None);
     setConnectionStatus(previous);
 }
 
@@ -321,7 +321,7 @@ void TMivo::setStatusIconHeader(IzarvoStatusIconHeader* newSI)
         return;
     statusHeader_ = newSI;
     statusHeaderObj_ = newSI ? newSI->headerObject() : nullptr;
-    if (newSI && currentStatus > 0)
+    if (newSI && currentStatus != TConnectionStatus::None)
         updateStatusIcon();
 }
 
@@ -330,15 +330,15 @@ void TMivo::ConnectionSucces(int SC, const QString& s)
     connecting = false;
     connected = true;
     logConnection(QStringLiteral("Mivo.ConnectionSucces"));
-    setConnectionStatus(4);
+    setConnectionStatus(TConnectionStatus::Connected);
     if (onLog)
         onLog(s);
     if (SC == 202)
-        WarningNR(3, false);
+        WarningNR(TWarningNr::ConfigurationChanged, false);
     else if (SC == 203)
-        WarningNR(4, false);
+        WarningNR(TWarningNr::NoKnx, false);
     else if (SC == 204)
-        WarningNR(5, false);
+        WarningNR(TWarningNr::NoEnOcean, false);
 }
 
 void TMivo::ConnectionFailed(int EN, int SC, const QString& s)
@@ -346,41 +346,11 @@ void TMivo::ConnectionFailed(int EN, int SC, const QString& s)
     connecting = false;
     connected = false;
     logConnection(QStringLiteral("Mivo.ConnectionFailed"), connectionReason(EN, SC));
-    setConnectionStatus(3);
+    setConnectionStatus(TConnectionStatus::Lost);
     if (onLog)
         onLog(s);
-    if (const int w = ConnectionFailedWarning(EN, SC))
-        WarningNR(w, false);
-}
-
-int ConnectionFailedWarning(int errorNr, int statusCode)
-{
-    if (errorNr == 111) {
-        switch (statusCode) {
-        case 98:
-        case 99:
-        case 100:
-        case 102:
-        case 103:
-        case 104:
-            return 12;
-        case 101:
-            return 11;
-        case 105:
-            return 15;
-        case 106:
-            return 14;
-        case 107:
-            return 21;
-        case 429:
-            return 22;
-        default:
-            return 0;
-        }
-    }
-    if (statusCode == 429)
-        return 22;
-    return errorNr == 110 ? 0 : 2;
+    if (const auto w = ConnectionFailedWarning(EN, SC))
+        WarningNR(*w, false);
 }
 
 void TMivo::ConnectionDisconnect(const QString& s)
@@ -388,7 +358,7 @@ void TMivo::ConnectionDisconnect(const QString& s)
     connecting = false;
     connected = false;
     logConnection(QStringLiteral("Mivo.ConnectionDisconnect"), connectionReason(0, 0));
-    setConnectionStatus(3);
+    setConnectionStatus(TConnectionStatus::Lost);
     if (onLog)
         onLog(s);
 }
@@ -462,18 +432,7 @@ bool TMivo::connectionIsLocal() const
 
 LinkState TMivo::linkState() const
 {
-    if (!zarvoConnector)
-        return LinkState::Starting;
-    switch (zarvoConnector->status) {
-    case 1:
-        return LinkState::Connecting;
-    case 2:
-        return LinkState::Connected;
-    case 4:
-        return LinkState::Disconnected;
-    default:
-        return LinkState::Starting;
-    }
+    return zarvoConnector ? zarvoConnector->status : LinkState::Starting;
 }
 
 void TMivo::GotoMenu(int i)

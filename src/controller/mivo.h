@@ -7,6 +7,7 @@
 #include "controller/frontdoor.h"
 #include "controller/replyparsers.h"
 #include "controller/services.h"
+#include "controller/warnings.h"
 #include "link/connectorapi.h"
 
 #include <QByteArray>
@@ -80,12 +81,6 @@ extern TMivo* Mivo;
 // Makes m the global controller object and the installed front door (nullptr: none).
 void SetMivo(TMivo* m);
 
-// Texts of the numbered warnings: the translation key shown for warning nr (empty: none).
-// shortPassword: the current account's password has fewer than 6 characters.
-QString WarningKey(int nr, bool shortPassword);
-// Which warning a failed connection race raises (0: none).
-int ConnectionFailedWarning(int errorNr, int statusCode);
-
 // A start-up message of the web service, read from its flat JSON form.
 struct StartupMessage {
     QString title;
@@ -96,6 +91,33 @@ struct StartupMessage {
 std::optional<StartupMessage> ParseStartupMessage(const QString& body);
 // Relay information reply "SU SD 1 12"; false when it has fewer than four parts.
 bool ParseZCSInfo(const QString& body, TZCSRect& info);
+
+// The connection status the status icon shows.
+enum class TConnectionStatus {
+    None = -1, // only for a moment, to force a redraw
+    Idle = 1, // no usable account, or disconnected on request
+    Connecting = 2,
+    Lost = 3, // the race failed or the connection ended
+    Connected = 4,
+};
+
+// The enumerator's name, for logs; "unknown" for a value that names none.
+constexpr const char* name(TConnectionStatus s)
+{
+    switch (s) {
+    case TConnectionStatus::None:
+        return "None";
+    case TConnectionStatus::Idle:
+        return "Idle";
+    case TConnectionStatus::Connecting:
+        return "Connecting";
+    case TConnectionStatus::Lost:
+        return "Lost";
+    case TConnectionStatus::Connected:
+        return "Connected";
+    }
+    return "unknown";
+}
 
 // "host" or "host:port"; nullopt when the port is no number.
 std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
@@ -123,7 +145,7 @@ public:
     QString SetupPIN;
     bool PINreqFirmwareUpdate = false, PINreqPWR = false, PINreqScene = false, PINreqScheduler = false,
          PINreqSimu = false, PINreqStyle = false, PINreqAlert = false;
-    int currentStatus = -1;
+    TConnectionStatus currentStatus = TConnectionStatus::None;
     // Configuration tree, alert definitions and frame tree of the current account.
     std::unique_ptr<TzarvoPageComponent> basePage;
     std::unique_ptr<TzarvoAlerts> Alerts;
@@ -181,7 +203,7 @@ public:
     void ResetWarnings();
     void Reconnect();
     void Disconnect();
-    void setConnectionStatus(int newStatus);
+    void setConnectionStatus(TConnectionStatus newStatus);
     void updateStatusIcon();
     void setStatusIconHeader(IzarvoStatusIconHeader* newSI);
     IzarvoStatusIconHeader* statusIconHeader() const;
@@ -304,7 +326,7 @@ public:
     void saveSettings() override { saveSettings(settingsFilePath()); }
 
     // --- numbered warnings; answers whether a dialog was shown ---
-    bool WarningNR(int i, bool alwaysshow);
+    bool WarningNR(TWarningNr i, bool alwaysshow);
 
     // --- settings file ---
     void loadSettings(const QString& fn);
@@ -327,7 +349,10 @@ public:
     void getMVCSync();
 
 private:
-    void applyReplyXML(int toDo, const QString& xml);
+    // The reply table's handlers reach the state the replies change.
+    friend struct TReplyDispatch;
+    // A function window's XML reply, from the controller or the demo device.
+    void applyReplyXML(TReplyCode code, const QString& xml);
 
     void log(const QString& text);
     // The connection's state with its reason, logged once per change: a retry that fails the
@@ -340,17 +365,14 @@ private:
     // Puts a new request on the outstanding list and hands it to the connector.
     TzarvoRequest* send(std::unique_ptr<TzarvoRequest> r, bool persistent, int side = 0);
     std::unique_ptr<TzarvoRequest> makeRequest(
-        const QString& path, int ver, int subver, const QString& body, int toDo, QObject* sender);
+        const QString& path, int ver, int subver, const QString& body, TReplyCode toDo, QObject* sender);
     QString md5Line() const;
     bool singleLine(std::initializer_list<QString> values, const char* op);
     void watchSender(QObject* s);
-    void makeTwins(const QString& path, const QString& body, int toDo, QObject* Sender);
+    void makeTwins(const QString& path, const QString& body, TReplyCode toDo, QObject* Sender);
 
-    void handleReply(TzarvoRequest* req);
     void dispatchSingleRead(TzarvoRequest* req);
     void dispatchMultiRead(TzarvoRequest* req);
-    void failureAlways(TzarvoRequest* req);
-    void failureAfterWarnings(TzarvoRequest* req);
 
     void createLayout();
     IzarvoWebCall* startWebCall(const QString& path, const QByteArray& body, const QString& method,

@@ -5,6 +5,7 @@
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "controller/replyparsers.h"
+#include "controller/replytable.h"
 #include "link/connectorapi.h"
 #include "model/pagecomponent.h"
 
@@ -37,6 +38,343 @@ template <class F> void forEachLine(const QString& text, F&& f)
     }
 }
 
+// Raises an event when a handler is bound.
+template <class Event, class... Args> void raise(const Event& event, Args&&... args)
+{
+    if (event)
+        event(std::forward<Args>(args)...);
+}
+
+void firmwareResult(const TzarvoRequest& r, int code, const QString& text)
+{
+    if (r.doReturn && FirmwareResultHook)
+        FirmwareResultHook(code, r.statusCode, text);
+}
+
+// An energy-manager reply for a consumer cell or a page node.
+void toEnergyReceiver(const TzarvoRequest& r)
+{
+    if (auto* el = as<IzarvoPWRElementReceiver>(r.sender))
+        el->setValue(r.snid, QString(), r.requestResultString, 0);
+    else if (auto* node = qobject_cast<TzarvoPageComponent*>(r.sender))
+        node->setValue(r.requestResultString, QString(), 0);
+}
+
+void hideLoadingForm(const TMivo& m)
+{
+    raise(m.onHideLoadingForm);
+}
+
+void hideWhenWanted(TMivo& m, TzarvoRequest& r)
+{
+    if (r.doReturn)
+        hideLoadingForm(m);
+}
+
+template <TWarningNr W> void remoteAccessFailed(TMivo& m, TzarvoRequest& r)
+{
+    if (!r.doReturn)
+        return;
+    hideLoadingForm(m);
+    m.WarningNR(W, true);
+}
+
+} // namespace
+
+// The table lives in a friend of the controller object: its handlers reach what the replies change.
+struct TReplyDispatch {
+    template <class Reply> static bool accepted(TMivo& m, TReplyCode code, const Reply& r)
+    {
+        if (r.error.isEmpty())
+            return true;
+        m.log(QStringLiteral("Mivo.reply %1 rejected: %2").arg(QLatin1String(name(code)), r.error));
+        return false;
+    }
+
+    static void scene(TMivo& m, TReplyCode code, const QString& xml)
+    {
+        SceneReply r = parseSceneReply(xml);
+        if (!accepted(m, code, r))
+            return;
+        if (r.outcome() == SceneReply::Outcome::SceneAdded)
+            raise(m.events.onSceneAdded, r.newsceneid, r.newscenename);
+        else if (r.outcome() == SceneReply::Outcome::SceneItems)
+            raise(m.events.onSceneItemsLoaded, r.sceneId, r.enabled, r.disabled);
+    }
+
+    static std::span<const TReplyRow> table()
+    {
+        using C = TReplyCode;
+        using S = TFailureStep;
+        using W = TFailureWarnings;
+        static const TReplyRow rows[] = {
+            {.code = C::SimulationSet},
+            {.code = C::SingleRead,
+                .success =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (r.doReturn)
+                            m.dispatchSingleRead(&r);
+                    }},
+            {.code = C::Configuration,
+                .success =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        m.OtherWarning = m.OtherWarning2 = m.OtherWarning3 = m.OtherWarning4 = m.OtherWarning5
+                            = m.OtherWarning6 = false;
+                        m.RemoveAllSenders(nullptr);
+                        m.startActiveTimer();
+                        m.reconnecttimer_.start();
+                        m.parseProfileXML(r.requestResultString);
+                    },
+                .failure = [](TMivo& m, TzarvoRequest&) { raise(m.onLoadProfileFailed); },
+                .failureStep = S::PairFailed,
+                .warnings = W::Forced,
+                .reloadOn202 = false},
+            {.code = C::ProfileList,
+                .success
+                = [](TMivo& m, TzarvoRequest& r) { raise(m.events.onProfilesLoaded, r.requestResultString); },
+                .failure =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        // The first failure of a pair leaves the form to the other twin.
+                        if (!r.relatedRequest)
+                            hideLoadingForm(m);
+                    },
+                .failureStep = S::First,
+                .warnings = W::Forced},
+            {.code = C::ValueWrite},
+            {.code = C::MultiRead,
+                .success =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (r.doReturn)
+                            m.dispatchMultiRead(&r);
+                    }},
+            {.code = C::SceneList,
+                .result =
+                    [](TMivo& m, TReplyCode code, const QString& xml) {
+                        ScenesReply r = parseScenesReply(xml);
+                        if (accepted(m, code, r))
+                            raise(m.events.onScenesListLoaded, r.scenes, r.allownewscenes);
+                    }},
+            {.code = C::SceneDetail, .result = scene},
+            {.code = C::SceneSave},
+            {.code = C::Schedules,
+                .result =
+                    [](TMivo& m, TReplyCode code, const QString& xml) {
+                        SchedulesReply r = parseSchedulesReply(xml, m.sunTimes_);
+                        m.sunTimes_ = r.sun;
+                        m.sunabled = r.sunabled;
+                        m.weeknday = r.weeknday;
+                        m.addnotallowed = r.addnotallowed;
+                        if (accepted(m, code, r))
+                            raise(m.events.onSchedulersLoaded, r.schedules);
+                    }},
+            {.code = C::ScheduleActions,
+                .result =
+                    [](TMivo& m, TReplyCode code, const QString& xml) {
+                        PartsReply r = parsePartsReply(xml);
+                        if (accepted(m, code, r))
+                            raise(m.events.onPartsItemsLoaded, r.parts);
+                    }},
+            {.code = C::ScheduleSave},
+            {.code = C::AccountCheck,
+                .success =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        raise(m.events.onAccountCheckResult, r.statusCode, r.tag, QString());
+                    },
+                .failure =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        raise(m.events.onAccountCheckResult, r.statusCode, r.tag, QString());
+                    },
+                .warnings = W::None},
+            {.code = C::DeviceRegistration, .warnings = W::Silent},
+            {.code = C::AlertLog,
+                .result =
+                    [](TMivo& m, TReplyCode code, const QString& xml) {
+                        AlertLogReply r = parseAlertLogReply(xml);
+                        if (accepted(m, code, r))
+                            raise(m.events.onAlertsLoaded, r.alerts);
+                    }},
+            {.code = C::CommandTree,
+                .result =
+                    [](TMivo& m, TReplyCode code, const QString& xml) {
+                        CommandsReply r = parseCommandsReply(xml);
+                        if (accepted(m, code, r))
+                            raise(m.events.onCommandsLoaded, r.commands);
+                    }},
+            {.code = C::Statistics,
+                .success =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (auto* st = r.doReturn ? as<IzarvoStatisticsReceiver>(r.sender) : nullptr)
+                            st->parseXMLString(r.requestResultString);
+                    },
+                .failure =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (auto* st = r.doReturn ? as<IzarvoStatisticsReceiver>(r.sender) : nullptr)
+                            st->failedCon();
+                    }},
+            {.code = C::RemoteAccessOn,
+                .success = hideWhenWanted,
+                .failure = remoteAccessFailed<TWarningNr::RemoteAccessOnFailed>},
+            {.code = C::RemoteAccessOff,
+                .success = hideWhenWanted,
+                .failure = remoteAccessFailed<TWarningNr::RemoteAccessOffFailed>},
+            {.code = C::NewScene, .result = scene},
+            {.code = C::SceneDelete},
+            {.code = C::SceneRename},
+            {.code = C::PageOpened},
+            {.code = C::PresenceSimulation,
+                .result =
+                    [](TMivo& m, TReplyCode code, const QString& xml) {
+                        SimulationReply r = parseSimulationReply(xml);
+                        if (accepted(m, code, r))
+                            raise(m.events.onSimuItemsLoaded, r.access, r.items, r.readonly, r.status);
+                    }},
+            {.code = C::SceneLearn},
+            {.code = C::FirmwareUpdateStart,
+                .success = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, 3, r.requestResultString); },
+                .failure = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, -4, QString()); },
+                .failureStep = S::First},
+            {.code = C::FirmwareUpdateStatus,
+                .success = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, 3, r.requestResultString); },
+                .failure = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, -5, QString()); },
+                .failureStep = S::First},
+            {.code = C::FirmwareVersion,
+                .success = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, 1, r.requestResultString); },
+                .failure = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, -1, QString()); },
+                .failureStep = S::First},
+            {.code = C::EnergyChartPage,
+                .success =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (!r.doReturn)
+                            return;
+                        if (auto* web = as<IzarvoWebCellReceiver>(r.sender))
+                            web->PWRHTMLLoaded(r.requestResultString);
+                        else if (as<IzarvoFunctionWindow>(r.sender))
+                            raise(PWRPageHook, r.requestResultString);
+                    },
+                .failure =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (r.doReturn && as<IzarvoFunctionWindow>(r.sender))
+                            raise(PWRPageHook, QString());
+                    },
+                .failureStep = S::First},
+            {.code = C::EnergyJson,
+                .success =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (!r.doReturn)
+                            return;
+                        if (as<IzarvoFunctionWindow>(r.sender))
+                            raise(PWRJSONHook, r.requestResultString);
+                        else
+                            toEnergyReceiver(r);
+                    },
+                .failure =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (r.doReturn && as<IzarvoFunctionWindow>(r.sender))
+                            raise(PWRJSONHook, QString());
+                    },
+                .failureStep = S::First},
+            {.code = C::EnergyCommand,
+                .success =
+                    [](TMivo&, TzarvoRequest& r) {
+                        // A photo icon sends commands and wants no answer.
+                        if (r.doReturn && !as<IzarvoPhotoIconMarker>(r.sender))
+                            toEnergyReceiver(r);
+                    }},
+            {.code = C::AccessToken,
+                .success =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (r.doReturn && r.snid == QLatin1String("1"))
+                            raise(SonosTokenHook, r.requestResultString);
+                    },
+                .failure =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (r.snid == QLatin1String("1"))
+                            raise(SonosTokenFailedHook, r.statusCode);
+                    },
+                .failureStep = S::First},
+            {.code = C::ConfigImage,
+                .success =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (TLocalImages* images = TLocalImages::instance())
+                            images->parseData(r.nid, r.requestData);
+                        if (m.layout)
+                            m.layout->RefreshImages();
+                    },
+                .failure =
+                    [](TMivo&, TzarvoRequest&) {
+                        if (TLocalImages* images = TLocalImages::instance())
+                            images->tryLoadNextImage();
+                    },
+                .failureStep = S::First,
+                .warnings = W::Silent,
+                .reloadOn202 = false},
+            {.code = C::AlertSnapshot,
+                .success =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (!r.doReturn)
+                            return;
+                        if (r.sender) {
+                            if (auto* l = as<IzarvoLayout>(r.sender))
+                                l->snapshotsucces(r.nid, r.requestData);
+                        } else if (m.events.onSnapShotLoad) {
+                            QImage bmp = QImage::fromData(r.requestData);
+                            r.requestData.clear();
+                            m.events.onSnapShotLoad(r.nid, bmp);
+                        }
+                    },
+                .failure =
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (!r.doReturn)
+                            return;
+                        if (r.sender) {
+                            if (auto* l = as<IzarvoLayout>(r.sender))
+                                l->snapshotfailed(r.nid);
+                        } else {
+                            raise(m.events.onSnapShotLoad, r.nid, QImage());
+                        }
+                    },
+                .failureStep = S::First,
+                .warnings = W::Silent,
+                .reloadOn202 = false},
+            {.code = C::AlbumArt,
+                .success =
+                    [](TMivo&, TzarvoRequest& r) {
+                        if (auto* img = r.doReturn ? as<IzarvoImageReceiver>(r.sender) : nullptr)
+                            img->parseImage(r.requestData);
+                    },
+                .warnings = W::NotFor404},
+        };
+        return rows;
+    }
+};
+
+std::span<const TReplyRow> ReplyTable()
+{
+    return TReplyDispatch::table();
+}
+
+const TReplyRow* FindReplyRow(TReplyCode code)
+{
+    for (const TReplyRow& row : ReplyTable()) {
+        if (row.code == code)
+            return &row;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The warning of a failed request, as its row allows.
+void failureWarning(TMivo& m, const TzarvoRequest& req, TFailureWarnings policy)
+{
+    if (policy == TFailureWarnings::None || policy == TFailureWarnings::Silent)
+        return;
+    const std::optional<TWarningNr> w = RequestFailedWarning(req.ErrorNr, req.statusCode);
+    if (!w || (*w == TWarningNr::ProfileNotSelected && policy == TFailureWarnings::NotFor404))
+        return;
+    m.WarningNR(*w, policy == TFailureWarnings::Forced);
+}
+
 } // namespace
 
 void TMivo::RequestSucces(TzarvoRequest* req)
@@ -53,130 +391,31 @@ void TMivo::RequestSucces(TzarvoRequest* req)
             settledTwins_.insert(twin);
         }
     }
+    const TReplyRow* row = FindReplyRow(req->toDo);
     const int sc = req->statusCode;
     if (sc == 202) {
-        if (req->toDo != 2 && req->toDo != 51 && req->toDo != 52 && !inConfigMenu && req->doReturn
-            && !justActive)
-            WarningNR(3, false);
+        if ((!row || row->reloadOn202) && !inConfigMenu && req->doReturn && !justActive)
+            WarningNR(TWarningNr::ConfigurationChanged, false);
     } else if (sc == 203 || sc == 204) {
         if (!inConfigMenu && req->doReturn)
-            WarningNR(sc == 203 ? 4 : 5, false);
+            WarningNR(sc == 203 ? TWarningNr::NoKnx : TWarningNr::NoEnOcean, false);
     }
     if (req->simuPlayback && !inConfigMenu && req->doReturn)
-        WarningNR(24, false);
+        WarningNR(TWarningNr::PresenceSimulationActive, false);
     dispatching_ = req;
-    handleReply(req);
+    if (row && row->success)
+        row->success(*this, *req);
+    if (row && row->result)
+        row->result(*this, req->toDo, req->requestResultString);
     dispatching_ = nullptr;
     FreeDelayed(req);
 }
 
-void TMivo::handleReply(TzarvoRequest* req)
+void TMivo::applyReplyXML(TReplyCode code, const QString& xml)
 {
-    const bool wanted = req->doReturn;
-    QObject* sender = wanted ? req->sender : nullptr;
-    const QString& text = req->requestResultString;
-    switch (req->toDo) {
-    case 1:
-        if (wanted)
-            dispatchSingleRead(req);
-        break;
-    case 2:
-        OtherWarning = OtherWarning2 = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
-        RemoveAllSenders(nullptr);
-        startActiveTimer();
-        reconnecttimer_.start();
-        parseProfileXML(text);
-        break;
-    case 3:
-        if (events.onProfilesLoaded)
-            events.onProfilesLoaded(text);
-        break;
-    case 5:
-        if (wanted)
-            dispatchMultiRead(req);
-        break;
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 15:
-    case 17:
-    case 24:
-    case 30:
-        applyReplyXML(req->toDo, text);
-        break;
-    case 12:
-        if (events.onAccountCheckResult)
-            events.onAccountCheckResult(req->statusCode, req->tag, QString());
-        break;
-    case 18:
-        if (auto* st = as<IzarvoStatisticsReceiver>(sender))
-            st->parseXMLString(text);
-        break;
-    case 19:
-    case 20:
-        if (wanted && onHideLoadingForm)
-            onHideLoadingForm();
-        break;
-    case 38:
-    case 39:
-    case 40:
-        if (wanted && FirmwareResultHook)
-            FirmwareResultHook(req->toDo == 40 ? 1 : 3, req->statusCode, text);
-        break;
-    case 42:
-        if (auto* web = as<IzarvoWebCellReceiver>(sender))
-            web->PWRHTMLLoaded(text);
-        else if (as<IzarvoFunctionWindow>(sender) && PWRPageHook)
-            PWRPageHook(text);
-        break;
-    case 43:
-        if (as<IzarvoFunctionWindow>(sender)) {
-            if (PWRJSONHook)
-                PWRJSONHook(text);
-        } else if (auto* el = as<IzarvoPWRElementReceiver>(sender)) {
-            el->setValue(req->snid, QString(), text, 0);
-        } else if (auto* node = qobject_cast<TzarvoPageComponent*>(sender)) {
-            node->setValue(text, QString(), 0);
-        }
-        break;
-    case 44:
-        if (as<IzarvoPhotoIconMarker>(sender))
-            break;
-        if (auto* el = as<IzarvoPWRElementReceiver>(sender))
-            el->setValue(req->snid, QString(), text, 0);
-        else if (auto* node = qobject_cast<TzarvoPageComponent*>(sender))
-            node->setValue(text, QString(), 0);
-        break;
-    case 46:
-        if (wanted && req->snid == QLatin1String("1") && SonosTokenHook)
-            SonosTokenHook(text);
-        break;
-    case 51:
-        if (TLocalImages* images = TLocalImages::instance())
-            images->parseData(req->nid, req->requestData);
-        if (layout)
-            layout->RefreshImages();
-        break;
-    case 52:
-        if (!wanted)
-            break;
-        if (req->sender) {
-            if (auto* l = as<IzarvoLayout>(req->sender))
-                l->snapshotsucces(req->nid, req->requestData);
-        } else if (events.onSnapShotLoad) {
-            QImage bmp = QImage::fromData(req->requestData);
-            req->requestData.clear();
-            events.onSnapShotLoad(req->nid, bmp);
-        }
-        break;
-    case 55:
-        if (auto* img = as<IzarvoImageReceiver>(sender))
-            img->parseImage(req->requestData);
-        break;
-    default:
-        break;
-    }
+    const TReplyRow* row = FindReplyRow(code);
+    if (row && row->result)
+        row->result(*this, code, xml);
 }
 
 void TMivo::dispatchSingleRead(TzarvoRequest* req)
@@ -275,8 +514,14 @@ void TMivo::RequestFailed(TzarvoRequest* req)
         FreeDelayed(req);
         return;
     }
-    failureAlways(req);
-    if (req->toDo == 51 || req->toDo == 52 || req->toDo == 14) {
+    const TReplyRow* row = FindReplyRow(req->toDo);
+    const TFailureWarnings warnings = row ? row->warnings : TFailureWarnings::Shown;
+    auto ownStep = [&](TFailureStep step) {
+        if (row && row->failure && row->failureStep == step)
+            row->failure(*this, *req);
+    };
+    ownStep(TFailureStep::First);
+    if (warnings == TFailureWarnings::Silent) {
         FreeDelayed(req);
         return;
     }
@@ -295,111 +540,12 @@ void TMivo::RequestFailed(TzarvoRequest* req)
             req->ErrorNr = 110;
             req->statusCode = req->relatedStatusCode;
         }
-        if (req->doReturn && req->toDo != 12) {
-            const bool forced = req->toDo == 2 || req->toDo == 3;
-            if (req->ErrorNr == 110) {
-                switch (req->statusCode) {
-                case 401:
-                    WarningNR(1, forced);
-                    break;
-                case 404:
-                    if (req->toDo != 55)
-                        WarningNR(6, forced);
-                    break;
-                case 406:
-                case 407:
-                    WarningNR(7, forced);
-                    break;
-                case 408:
-                    WarningNR(10, false);
-                    break;
-                default:
-                    break;
-                }
-            } else {
-                WarningNR(2, forced);
-            }
-        }
-        if (req->toDo == 2 && onLoadProfileFailed)
-            onLoadProfileFailed();
+        if (req->doReturn)
+            failureWarning(*this, *req, warnings);
+        ownStep(TFailureStep::PairFailed);
     }
-    failureAfterWarnings(req);
+    ownStep(TFailureStep::AfterWarnings);
     FreeDelayed(req);
-}
-
-// Failure handling that runs for every failure, before the twin and warning steps.
-void TMivo::failureAlways(TzarvoRequest* req)
-{
-    const bool wanted = req->doReturn;
-    switch (req->toDo) {
-    case 3:
-        if (!req->relatedRequest && onHideLoadingForm)
-            onHideLoadingForm();
-        break;
-    case 38:
-    case 39:
-    case 40:
-        if (wanted && FirmwareResultHook)
-            FirmwareResultHook(
-                req->toDo == 40 ? -1 : (req->toDo == 38 ? -4 : -5), req->statusCode, QString());
-        break;
-    case 42:
-        if (wanted && as<IzarvoFunctionWindow>(req->sender) && PWRPageHook)
-            PWRPageHook(QString());
-        break;
-    case 43:
-        if (wanted && as<IzarvoFunctionWindow>(req->sender) && PWRJSONHook)
-            PWRJSONHook(QString());
-        break;
-    case 46:
-        if (req->snid == QLatin1String("1") && SonosTokenFailedHook)
-            SonosTokenFailedHook(req->statusCode);
-        break;
-    case 51:
-        if (TLocalImages* images = TLocalImages::instance())
-            images->tryLoadNextImage();
-        break;
-    case 52:
-        if (!wanted)
-            break;
-        if (req->sender) {
-            if (auto* l = as<IzarvoLayout>(req->sender))
-                l->snapshotfailed(req->nid);
-        } else if (events.onSnapShotLoad) {
-            events.onSnapShotLoad(req->nid, QImage());
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-// Failure handling that runs after the warnings.
-void TMivo::failureAfterWarnings(TzarvoRequest* req)
-{
-    const bool wanted = req->doReturn;
-    switch (req->toDo) {
-    case 12:
-        if (events.onAccountCheckResult)
-            events.onAccountCheckResult(req->statusCode, req->tag, QString());
-        break;
-    case 18:
-        if (wanted && req->sender) {
-            if (auto* st = as<IzarvoStatisticsReceiver>(req->sender))
-                st->failedCon();
-        }
-        break;
-    case 19:
-    case 20:
-        if (wanted) {
-            if (onHideLoadingForm)
-                onHideLoadingForm();
-            WarningNR(req->toDo == 19 ? 8 : 9, true);
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 void TMivo::RemoveAllSenders(QObject* s)
@@ -512,87 +658,4 @@ bool TMivo::isOutstanding(TzarvoRequest* r) const
 {
     QMutexLocker lock(&allrequestsLock_);
     return allrequests_.count(r) > 0;
-}
-
-// The function windows' replies: the items go to the window that handles the event; without
-// a handler, or for a rejected reply, nothing is raised and the items are freed.
-void TMivo::applyReplyXML(int toDo, const QString& xml)
-{
-    auto rejected = [this](const QString& error) {
-        if (error.isEmpty())
-            return false;
-        log(QStringLiteral("Mivo.reply rejected: ") + error);
-        return true;
-    };
-    switch (toDo) {
-    case 6: {
-        ScenesReply r = parseScenesReply(xml);
-        if (rejected(r.error) || !events.onScenesListLoaded)
-            return;
-        QList<SceneListItem*> l = r.scenes.take();
-        events.onScenesListLoaded(l, r.allownewscenes);
-        break;
-    }
-    case 7:
-    case 24: {
-        SceneReply r = parseSceneReply(xml);
-        if (rejected(r.error))
-            return;
-        if (r.outcome() == SceneReply::Outcome::SceneAdded) {
-            if (events.onSceneAdded)
-                events.onSceneAdded(r.newsceneid, r.newscenename);
-        } else if (r.outcome() == SceneReply::Outcome::SceneItems && events.onSceneItemsLoaded) {
-            QList<SceneListItem*> enabled = r.enabled.take();
-            QList<SceneListItem*> disabled = r.disabled.take();
-            events.onSceneItemsLoaded(r.sceneId, enabled, disabled);
-        }
-        break;
-    }
-    case 17: {
-        CommandsReply r = parseCommandsReply(xml);
-        if (rejected(r.error) || !events.onCommandsLoaded)
-            return;
-        QList<SceneListItem*> l = r.commands.take();
-        events.onCommandsLoaded(l);
-        break;
-    }
-    case 9: {
-        SchedulesReply r = parseSchedulesReply(xml, sunTimes_);
-        sunTimes_ = r.sun;
-        sunabled = r.sunabled;
-        weeknday = r.weeknday;
-        addnotallowed = r.addnotallowed;
-        if (rejected(r.error) || !events.onSchedulersLoaded)
-            return;
-        QList<SchedulerListItem*> l = r.schedules.take();
-        events.onSchedulersLoaded(l);
-        break;
-    }
-    case 10: {
-        PartsReply r = parsePartsReply(xml);
-        if (rejected(r.error) || !events.onPartsItemsLoaded)
-            return;
-        QList<SceneListItem*> l = r.parts.take();
-        events.onPartsItemsLoaded(l);
-        break;
-    }
-    case 15: {
-        AlertLogReply r = parseAlertLogReply(xml);
-        if (rejected(r.error) || !events.onAlertsLoaded)
-            return;
-        QList<AlertLogItem*> l = r.alerts.take();
-        events.onAlertsLoaded(l);
-        break;
-    }
-    case 30: {
-        SimulationReply r = parseSimulationReply(xml);
-        if (rejected(r.error) || !events.onSimuItemsLoaded)
-            return;
-        QList<SceneListItem*> l = r.items.take();
-        events.onSimuItemsLoaded(r.access, l, r.readonly, r.status);
-        break;
-    }
-    default:
-        break;
-    }
 }

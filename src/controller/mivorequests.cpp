@@ -62,7 +62,7 @@ void TMivo::watchSender(QObject* s)
 }
 
 std::unique_ptr<TzarvoRequest> TMivo::makeRequest(
-    const QString& path, int ver, int subver, const QString& body, int toDo, QObject* sender)
+    const QString& path, int ver, int subver, const QString& body, TReplyCode toDo, QObject* sender)
 {
     auto r = std::make_unique<TzarvoRequest>();
     r->postcom = path;
@@ -107,7 +107,7 @@ void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Ta
         sub->snid = statusgroup;
         sub->sender = Sender;
         sub->tag = Tag;
-        sub->toDo = 1;
+        sub->toDo = TReplyCode::SingleRead;
         sub->doReturn = true;
         sub->onTime = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
         watchSender(Sender);
@@ -118,7 +118,7 @@ void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Ta
     if (!zarvoConnector)
         return;
     auto r = makeRequest(QStringLiteral("/iphone/status"), 2, -1,
-        md5Line() + QStringLiteral("id=") + statusgroup + CRLF, 1, Sender);
+        md5Line() + QStringLiteral("id=") + statusgroup + CRLF, TReplyCode::SingleRead, Sender);
     r->tag = Tag;
     send(std::move(r), true);
 }
@@ -140,7 +140,7 @@ void TMivo::doMultiRequest()
     if (MultiGetRequestString.isEmpty() || !zarvoConnector)
         return;
     auto r = makeRequest(QStringLiteral("/iphone/mstatus"), 2, -1,
-        md5Line() + MultiGetRequestString + QStringLiteral("id=0") + CRLF, 5, nullptr);
+        md5Line() + MultiGetRequestString + QStringLiteral("id=0") + CRLF, TReplyCode::MultiRead, nullptr);
     r->subrequests = std::move(MultiGetRequests);
     MultiGetRequests.clear();
     MultiGetRequestString.clear();
@@ -164,7 +164,9 @@ void TMivo::setValueForGroup(const QString& group, const QString& EIS, const QSt
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + lines, 4, Sender), true);
+    send(
+        makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + lines, TReplyCode::ValueWrite, Sender),
+        true);
 }
 
 void TMivo::setValueForCID(const QString& value, qint64 CID, int valuetype, QObject* Sender)
@@ -191,7 +193,8 @@ void TMivo::setValueForCID(const QString& value, qint64 CID, int valuetype, QObj
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + line, 4, Sender), true);
+    send(makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + line, TReplyCode::ValueWrite, Sender),
+        true);
 }
 
 void TMivo::initMultiSend()
@@ -212,7 +215,7 @@ void TMivo::doMultiSend()
     if (demo != 0 || !zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/msend"), 2, -1, md5Line() + lines + QStringLiteral("END") + CRLF,
-             4, nullptr),
+             TReplyCode::ValueWrite, nullptr),
         true);
 }
 
@@ -224,7 +227,7 @@ void TMivo::getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart
         + (combinedfases ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",lang=")
         + LocalizedString(QStringLiteral("langcode")) + QStringLiteral(",phase=") + num(phase)
         + QStringLiteral(",chart=") + num(chart) + CRLF;
-    send(makeRequest(QStringLiteral("/pwrcharts"), 2, -1, body, 42, Sender), false);
+    send(makeRequest(QStringLiteral("/pwrcharts"), 2, -1, body, TReplyCode::EnergyChartPage, Sender), false);
 }
 
 void TMivo::getPWRjson(QObject* Sender, quint64 sid)
@@ -232,7 +235,7 @@ void TMivo::getPWRjson(QObject* Sender, quint64 sid)
     if (!zarvoConnector)
         return;
     auto r = makeRequest(QStringLiteral("/pwrjson"), 2, -1,
-        md5Line() + QStringLiteral("sid=") + QString::number(sid) + CRLF, 43, Sender);
+        md5Line() + QStringLiteral("sid=") + QString::number(sid) + CRLF, TReplyCode::EnergyJson, Sender);
     r->snid = QString::number(sid);
     send(std::move(r), sid != 0);
 }
@@ -241,7 +244,8 @@ void TMivo::execOnPWR(QObject* Sender, quint64 sid, const QString& command)
 {
     if (!zarvoConnector || !singleLine({command}, "execOnPWR"))
         return;
-    auto r = makeRequest(QStringLiteral("/pwrset"), 2, -1, md5Line() + command + CRLF, 44, Sender);
+    auto r = makeRequest(
+        QStringLiteral("/pwrset"), 2, -1, md5Line() + command + CRLF, TReplyCode::EnergyCommand, Sender);
     r->snid = QString::number(sid);
     send(std::move(r), false);
 }
@@ -251,12 +255,12 @@ void TMivo::getAccessToken(QObject* Sender, const QString& tokentype, int comtyp
     if (!zarvoConnector || !singleLine({tokentype}, "getAccessToken"))
         return;
     auto r = makeRequest(QStringLiteral("/acctoken"), 2, -1,
-        md5Line() + QStringLiteral("tokentype=") + tokentype + CRLF, 46, Sender);
+        md5Line() + QStringLiteral("tokentype=") + tokentype + CRLF, TReplyCode::AccessToken, Sender);
     r->snid = num(comtype);
     send(std::move(r), false);
 }
 
-void TMivo::makeTwins(const QString& path, const QString& body, int toDo, QObject* Sender)
+void TMivo::makeTwins(const QString& path, const QString& body, TReplyCode toDo, QObject* Sender)
 {
     if (demo != 0 || !zarvoConnector)
         return;
@@ -279,7 +283,7 @@ void TMivo::reloadConfigProxy(QObject* Sender)
     const QString body = CRLF + QStringLiteral("/iphone/getconfigproxy.php?Profile=")
         + num(acc ? acc->Profile : 0) + QStringLiteral("&DevType=Desktop&appv=3&DeviceToken=")
         + enc(GetInstallID()) + CRLF + CRLF;
-    makeTwins(QStringLiteral("/iphone/proxygeturl"), body, 2, Sender);
+    makeTwins(QStringLiteral("/iphone/proxygeturl"), body, TReplyCode::Configuration, Sender);
 }
 
 void TMivo::getProfiles(QObject* Sender)
@@ -290,7 +294,7 @@ void TMivo::getProfiles(QObject* Sender)
     UPSKStatusWarning3 = false;
     OtherWarning = OtherWarning2 = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
     makeTwins(QStringLiteral("/iphone/proxygeturl"),
-        CRLF + QStringLiteral("/iphone/getprofilesproxy.php") + CRLF + CRLF, 3, Sender);
+        CRLF + QStringLiteral("/iphone/getprofilesproxy.php") + CRLF + CRLF, TReplyCode::ProfileList, Sender);
 }
 
 void TMivo::getAlertLog(QObject* Sender, qint64 SinceWhen)
@@ -300,7 +304,8 @@ void TMivo::getAlertLog(QObject* Sender, qint64 SinceWhen)
     TzarvoSettings* acc = currentAccount();
     const QString body = CRLF + QStringLiteral("/iphone/getalertlog.php") + CRLF + QStringLiteral("Profile=")
         + num(acc ? acc->Profile : 0) + QStringLiteral("&Fromwhere=") + num(SinceWhen) + CRLF + CRLF;
-    send(makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, 15, Sender), false);
+    send(makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, TReplyCode::AlertLog, Sender),
+        false);
 }
 
 void TMivo::SetDeviceToken()
@@ -316,7 +321,8 @@ void TMivo::SetDeviceToken()
         + QStringLiteral("&dm=0&ovrn=") + (DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0"))
         + CRLF + CRLF;
     for (int side : {1, 2}) {
-        auto r = makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, 14, nullptr);
+        auto r = makeRequest(
+            QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, TReplyCode::DeviceRegistration, nullptr);
         send(std::move(r), false, side);
     }
 }
@@ -325,7 +331,9 @@ void TMivo::getFirmwareInfo(QObject* Sender)
 {
     if (demo != 0 || !zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/firmwareversion"), 2, -1, md5Line(), 40, Sender), false);
+    send(makeRequest(QStringLiteral("/iphone/firmwareversion"), 2, -1, md5Line(), TReplyCode::FirmwareVersion,
+             Sender),
+        false);
 }
 
 void TMivo::getFirmwareUpdate(QObject* Sender, bool onlystatus)
@@ -334,7 +342,8 @@ void TMivo::getFirmwareUpdate(QObject* Sender, bool onlystatus)
         return;
     send(makeRequest(onlystatus ? QStringLiteral("/iphone/firmwareupdatestatus")
                                 : QStringLiteral("/iphone/dofirmwareupdate"),
-             2, -1, md5Line(), onlystatus ? 39 : 38, Sender),
+             2, -1, md5Line(),
+             onlystatus ? TReplyCode::FirmwareUpdateStatus : TReplyCode::FirmwareUpdateStart, Sender),
         false);
 }
 
@@ -347,7 +356,8 @@ void TMivo::getScenes(QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/scenes"), 2, -1, md5Line(), 6, Sender), false);
+    send(makeRequest(QStringLiteral("/iphone/scenes"), 2, -1, md5Line(), TReplyCode::SceneList, Sender),
+        false);
 }
 
 void TMivo::getScene(int sceneID, QObject* Sender)
@@ -360,7 +370,7 @@ void TMivo::getScene(int sceneID, QObject* Sender)
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/gscene"), 3, 3,
-             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, 7, Sender),
+             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, TReplyCode::SceneDetail, Sender),
         false);
 }
 
@@ -369,7 +379,7 @@ void TMivo::learnScene(int sceneID)
     if (demo != 0 || !zarvoConnector)
         return;
     auto r = makeRequest(QStringLiteral("/iphone/lscene"), 3, 2,
-        md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, 33, nullptr);
+        md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, TReplyCode::SceneLearn, nullptr);
     r->doReturn = false;
     send(std::move(r), false);
 }
@@ -379,7 +389,7 @@ void TMivo::deleteScene(int sceneID, QObject* Sender)
     if (demo != 0 || !zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/deletescene"), 3, 2,
-             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, 25, Sender),
+             md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, TReplyCode::SceneDelete, Sender),
         false);
 }
 
@@ -390,7 +400,7 @@ void TMivo::renameScene(int sceneID, const QString& newName, QObject* Sender)
     send(makeRequest(QStringLiteral("/iphone/renamescene"), 3, 2,
              md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF + QStringLiteral("name=") + newName
                  + CRLF,
-             26, Sender),
+             TReplyCode::SceneRename, Sender),
         false);
 }
 
@@ -398,7 +408,9 @@ void TMivo::addScene(QObject* Sender)
 {
     if (demo != 0 || !zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/addscene"), 3, 2, md5Line() + CRLF, 24, Sender), false);
+    send(
+        makeRequest(QStringLiteral("/iphone/addscene"), 3, 2, md5Line() + CRLF, TReplyCode::NewScene, Sender),
+        false);
 }
 
 void TMivo::saveScene(const QString& scenedata, QObject* Sender)
@@ -410,7 +422,9 @@ void TMivo::saveScene(const QString& scenedata, QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/sscene"), 2, -1, md5Line() + scenedata, 8, Sender), false);
+    send(makeRequest(
+             QStringLiteral("/iphone/sscene"), 2, -1, md5Line() + scenedata, TReplyCode::SceneSave, Sender),
+        false);
 }
 
 void TMivo::previewComponents(const QString& compString, QObject* Sender)
@@ -418,7 +432,7 @@ void TMivo::previewComponents(const QString& compString, QObject* Sender)
     if (demo != 0 || !zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/previewscenario"), 2, -1,
-             md5Line() + compString + QStringLiteral("END\n"), 8, Sender),
+             md5Line() + compString + QStringLiteral("END\n"), TReplyCode::SceneSave, Sender),
         true);
 }
 
@@ -430,7 +444,7 @@ void TMivo::PageOpened(int p)
     auto r = makeRequest(QStringLiteral("/iphone/pageopen"), 2, -1,
         md5Line() + QStringLiteral("pageopened=") + num(acc ? acc->Profile : 0) + QStringLiteral(",") + num(p)
             + CRLF,
-        27, nullptr);
+        TReplyCode::PageOpened, nullptr);
     r->doReturn = false;
     send(std::move(r), false);
 }
@@ -444,7 +458,8 @@ void TMivo::getCommands(QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/gcommands"), 2, -1, md5Line(), 17, Sender), false);
+    send(makeRequest(QStringLiteral("/iphone/gcommands"), 2, -1, md5Line(), TReplyCode::CommandTree, Sender),
+        false);
 }
 
 void TMivo::getSchedulers(QObject* Sender)
@@ -456,7 +471,8 @@ void TMivo::getSchedulers(QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/gschedule"), 3, 3, md5Line(), 9, Sender), false);
+    send(makeRequest(QStringLiteral("/iphone/gschedule"), 3, 3, md5Line(), TReplyCode::Schedules, Sender),
+        false);
 }
 
 void TMivo::getScheduleParts(QObject* Sender)
@@ -468,7 +484,9 @@ void TMivo::getScheduleParts(QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/gschactions"), 2, -1, md5Line(), 10, Sender), false);
+    send(makeRequest(
+             QStringLiteral("/iphone/gschactions"), 2, -1, md5Line(), TReplyCode::ScheduleActions, Sender),
+        false);
 }
 
 void TMivo::saveScheduler(const QString& schdata, QObject* Sender)
@@ -480,22 +498,26 @@ void TMivo::saveScheduler(const QString& schdata, QObject* Sender)
     }
     if (!zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/sschedule"), 2, -1, md5Line() + schdata, 11, Sender), false);
+    send(makeRequest(QStringLiteral("/iphone/sschedule"), 2, -1, md5Line() + schdata,
+             TReplyCode::ScheduleSave, Sender),
+        false);
 }
 
 void TMivo::getSimulation(QObject* Sender)
 {
     if (demo != 0 || !zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/gsimulation"), 3, -1, md5Line(), 30, Sender), false);
+    send(makeRequest(
+             QStringLiteral("/iphone/gsimulation"), 3, -1, md5Line(), TReplyCode::PresenceSimulation, Sender),
+        false);
 }
 
 void TMivo::saveSimulation(const QString& simudata, QObject* Sender)
 {
     if (demo != 0 || !zarvoConnector)
         return;
-    auto r
-        = makeRequest(QStringLiteral("/iphone/ssimulation"), 3, -1, md5Line() + CRLF + simudata, 0, Sender);
+    auto r = makeRequest(QStringLiteral("/iphone/ssimulation"), 3, -1, md5Line() + CRLF + simudata,
+        TReplyCode::SimulationSet, Sender);
     r->doReturn = false;
     send(std::move(r), false);
 }
@@ -505,7 +527,8 @@ void TMivo::setSimulationStatus(int nstatus, QObject* Sender)
     if (demo != 0 || !zarvoConnector)
         return;
     auto r = makeRequest(QStringLiteral("/iphone/setsimulationstatus"), 3, -1,
-        md5Line() + CRLF + QStringLiteral("status=") + num(nstatus) + CRLF, 0, Sender);
+        md5Line() + CRLF + QStringLiteral("status=") + num(nstatus) + CRLF, TReplyCode::SimulationSet,
+        Sender);
     r->doReturn = false;
     send(std::move(r), false);
 }
@@ -520,7 +543,7 @@ void TMivo::getStatistics(int sid, QObject* Sender)
     if (!zarvoConnector)
         return;
     send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1,
-             md5Line() + QStringLiteral("sid=") + num(sid) + CRLF + CRLF, 18, Sender),
+             md5Line() + QStringLiteral("sid=") + num(sid) + CRLF + CRLF, TReplyCode::Statistics, Sender),
         false);
 }
 
@@ -528,7 +551,8 @@ void TMivo::enableRemoteAccess()
 {
     if (demo != 0 || !zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/enableremoteaccess"), 3, -1, md5Line() + CRLF, 19, nullptr),
+    send(makeRequest(QStringLiteral("/iphone/enableremoteaccess"), 3, -1, md5Line() + CRLF,
+             TReplyCode::RemoteAccessOn, nullptr),
         false);
 }
 
@@ -536,7 +560,8 @@ void TMivo::disableRemoteAccess()
 {
     if (demo != 0 || !zarvoConnector)
         return;
-    send(makeRequest(QStringLiteral("/iphone/disableremoteaccess"), 3, -1, md5Line() + CRLF, 20, nullptr),
+    send(makeRequest(QStringLiteral("/iphone/disableremoteaccess"), 3, -1, md5Line() + CRLF,
+             TReplyCode::RemoteAccessOff, nullptr),
         false);
 }
 
@@ -547,7 +572,7 @@ void TMivo::getLocalImage(int profile, int imageID)
     auto r = makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1,
         CRLF + QStringLiteral("/iphone/getImage.php") + CRLF + QStringLiteral("Profile=") + num(profile)
             + QStringLiteral("&imageID=") + num(imageID) + CRLF,
-        51, nullptr);
+        TReplyCode::ConfigImage, nullptr);
     r->nid = imageID;
     send(std::move(r), false);
 }
@@ -556,6 +581,7 @@ void TMivo::getSonosImage(const QString& urls, QObject* Sender)
 {
     if (!zarvoConnector || !singleLine({urls}, "getSonosImage"))
         return;
-    send(makeRequest(QStringLiteral("/iphone/proxysonosimage"), 3, 3, CRLF + CRLF + urls + CRLF, 55, Sender),
+    send(makeRequest(QStringLiteral("/iphone/proxysonosimage"), 3, 3, CRLF + CRLF + urls + CRLF,
+             TReplyCode::AlbumArt, Sender),
         false);
 }

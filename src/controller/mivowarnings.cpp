@@ -16,126 +16,219 @@ const char kBruteForceEnglish[]
 
 } // namespace
 
-// The keys are translation keys and stay exactly as they are, spelling included.
-QString WarningKey(int nr, bool shortPassword)
+const char* name(TWarningNr nr)
 {
     switch (nr) {
-    case 1:
+    case TWarningNr::InvalidCredentials:
+        return "InvalidCredentials";
+    case TWarningNr::ConnectFailed:
+        return "ConnectFailed";
+    case TWarningNr::ConfigurationChanged:
+        return "ConfigurationChanged";
+    case TWarningNr::NoKnx:
+        return "NoKnx";
+    case TWarningNr::NoEnOcean:
+        return "NoEnOcean";
+    case TWarningNr::ProfileNotSelected:
+        return "ProfileNotSelected";
+    case TWarningNr::RequestIncomplete:
+        return "RequestIncomplete";
+    case TWarningNr::RemoteAccessOnFailed:
+        return "RemoteAccessOnFailed";
+    case TWarningNr::RemoteAccessOffFailed:
+        return "RemoteAccessOffFailed";
+    case TWarningNr::NotAuthorized:
+        return "NotAuthorized";
+    case TWarningNr::RelayDeviceNotFound:
+        return "RelayDeviceNotFound";
+    case TWarningNr::RelayNoToken:
+        return "RelayNoToken";
+    case TWarningNr::RelayNotAuthorized:
+        return "RelayNotAuthorized";
+    case TWarningNr::RelayNoSubscription:
+        return "RelayNoSubscription";
+    case TWarningNr::RelayOtherDevice:
+        return "RelayOtherDevice";
+    case TWarningNr::TooManyAttempts:
+        return "TooManyAttempts";
+    case TWarningNr::PresenceSimulationActive:
+        return "PresenceSimulationActive";
+    }
+    return "unknown";
+}
+
+// The keys are translation keys and stay exactly as they are, spelling included.
+QString WarningKey(TWarningNr nr, bool shortPassword)
+{
+    switch (nr) {
+    case TWarningNr::InvalidCredentials:
         return shortPassword ? QStringLiteral("Password too short.")
                              : QStringLiteral("Username, password or shared key are not valid.");
-    case 2:
+    case TWarningNr::ConnectFailed:
         return shortPassword ? QStringLiteral("Password too short.")
                              : QStringLiteral("Could not succesfully connect to the device.");
-    case 3:
+    case TWarningNr::ConfigurationChanged:
         return QStringLiteral("The configuration in your zarvo is not the same as in your app.");
-    case 4:
+    case TWarningNr::NoKnx:
         return QStringLiteral("There was no KNX connection. Check your device.");
-    case 5:
+    case TWarningNr::NoEnOcean:
         return QStringLiteral("There was no enOcean connection. Check your device.");
-    case 6:
+    case TWarningNr::ProfileNotSelected:
         return QStringLiteral(
             "This profile was not selected for a device, please check this in the configuration.");
-    case 7:
+    case TWarningNr::RequestIncomplete:
         return QStringLiteral("The request was not complete, check the settings.");
-    case 8:
+    case TWarningNr::RemoteAccessOnFailed:
         return QStringLiteral("Error enabling remote access");
-    case 9:
+    case TWarningNr::RemoteAccessOffFailed:
         return QStringLiteral("Error disabling remote access");
-    case 10:
+    case TWarningNr::NotAuthorized:
         return QStringLiteral("This user is not authorized for this operation.");
-    case 11:
+    case TWarningNr::RelayDeviceNotFound:
         return QStringLiteral("zarvo Connect Service: Could not find your zarvo.");
-    case 12:
+    case TWarningNr::RelayNoToken:
         return QStringLiteral("zarvo Connect Service: Could not get token, please try again later.");
-    case 14:
+    case TWarningNr::RelayNotAuthorized:
         return QStringLiteral("zarvo Connect Service: Not authorized.");
-    case 15:
+    case TWarningNr::RelayNoSubscription:
         return QStringLiteral("zarvo Connect Service: This service is not available for your user at this "
                               "moment. (No subscription)");
-    case 21:
+    case TWarningNr::RelayOtherDevice:
         return QStringLiteral(
             "zarvo Connect Service: This service is not available for rhis device at this moment "
             "(subscription set for other devices).");
-    case 22:
+    case TWarningNr::TooManyAttempts:
         return QStringLiteral("BruteForceProtection");
-    case 24:
+    case TWarningNr::PresenceSimulationActive:
         return QStringLiteral("Presence simulation is active.");
+    }
+    return QString();
+}
+
+std::optional<TWarningNr> ConnectionFailedWarning(int errorNr, int statusCode)
+{
+    if (errorNr == 111) {
+        switch (statusCode) {
+        case 98:
+        case 99:
+        case 100:
+        case 102:
+        case 103:
+        case 104:
+            return TWarningNr::RelayNoToken;
+        case 101:
+            return TWarningNr::RelayDeviceNotFound;
+        case 105:
+            return TWarningNr::RelayNoSubscription;
+        case 106:
+            return TWarningNr::RelayNotAuthorized;
+        case 107:
+            return TWarningNr::RelayOtherDevice;
+        case 429:
+            return TWarningNr::TooManyAttempts;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (statusCode == 429)
+        return TWarningNr::TooManyAttempts;
+    if (errorNr == 110)
+        return std::nullopt;
+    return TWarningNr::ConnectFailed;
+}
+
+std::optional<TWarningNr> RequestFailedWarning(int errorNr, int statusCode)
+{
+    if (errorNr != 110)
+        return TWarningNr::ConnectFailed;
+    switch (statusCode) {
+    case 401:
+        return TWarningNr::InvalidCredentials;
+    case 404:
+        return TWarningNr::ProfileNotSelected;
+    case 406:
+    case 407:
+        return TWarningNr::RequestIncomplete;
+    case 408:
+        return TWarningNr::NotAuthorized;
     default:
-        return QString();
+        return std::nullopt;
     }
 }
 
-bool TMivo::WarningNR(int i, bool alwaysshow)
+namespace {
+
+// The once-only flag a warning shares with the others of its group.
+bool TMivo::*flagOf(TWarningNr nr)
+{
+    switch (nr) {
+    case TWarningNr::InvalidCredentials:
+        return &TMivo::UPSKStatusWarning;
+    case TWarningNr::ConnectFailed:
+    case TWarningNr::ProfileNotSelected:
+    case TWarningNr::RequestIncomplete:
+    case TWarningNr::RemoteAccessOnFailed:
+    case TWarningNr::RemoteAccessOffFailed:
+        return &TMivo::OtherWarning;
+    case TWarningNr::ConfigurationChanged:
+        return &TMivo::OtherWarning2;
+    case TWarningNr::NoKnx:
+        return &TMivo::OtherWarning3;
+    case TWarningNr::NoEnOcean:
+        return &TMivo::OtherWarning4;
+    case TWarningNr::RelayDeviceNotFound:
+    case TWarningNr::RelayNoToken:
+    case TWarningNr::RelayNotAuthorized:
+    case TWarningNr::RelayNoSubscription:
+    case TWarningNr::RelayOtherDevice:
+        return &TMivo::OtherWarning5;
+    case TWarningNr::TooManyAttempts:
+        return &TMivo::UPSKStatusWarning3;
+    case TWarningNr::PresenceSimulationActive:
+        return &TMivo::OtherWarning6;
+    case TWarningNr::NotAuthorized:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
 {
     if (justActive)
         return false;
-    bool* flag = nullptr;
-    switch (i) {
-    case 1:
-        flag = &UPSKStatusWarning;
-        break;
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-        flag = &OtherWarning;
-        break;
-    case 3:
-        flag = &OtherWarning2;
-        break;
-    case 4:
-        flag = &OtherWarning3;
-        break;
-    case 5:
-        flag = &OtherWarning4;
-        break;
-    case 11:
-    case 12:
-    case 14:
-    case 15:
-    case 21:
-        flag = &OtherWarning5;
-        break;
-    case 22:
-        flag = &UPSKStatusWarning3;
+    bool TMivo::*const flag = flagOf(i);
+    if (i == TWarningNr::TooManyAttempts)
         alwaysshow = false;
-        break;
-    case 24:
-        flag = &OtherWarning6;
-        break;
-    default:
-        break;
-    }
-    bool shown = false;
-    if (i == 10) {
-        ShowWarning(WarningKey(10, false));
-        shown = true;
-    } else if (flag && (alwaysshow || !*flag)) {
-        *flag = true;
-        shown = true;
+    // Numbers without a warning show nothing.
+    const bool shown = i == TWarningNr::NotAuthorized || (flag && (alwaysshow || !(this->*flag)));
+    if (shown) {
+        if (flag)
+            this->*flag = true;
+        log(QStringLiteral("Mivo.WarningNR ") + QLatin1String(name(i)));
         TzarvoSettings* acc = currentAccount();
         const bool shortPassword = acc && acc->Password.size() < 6;
         switch (i) {
-        case 3:
-            if (ConfirmWarning(LocalizedString(WarningKey(3, false)) + QLatin1Char(' ')
+        case TWarningNr::ConfigurationChanged:
+            if (ConfirmWarning(LocalizedString(WarningKey(i, false)) + QLatin1Char(' ')
                     + LocalizedString(QStringLiteral("Load profile configuration?")))) {
                 if (onShowLoadingForm)
                     onShowLoadingForm();
                 reloadConfigProxy(nullptr);
             }
             break;
-        case 22: {
-            QString text = LocalizedString(WarningKey(22, false));
-            if (text == WarningKey(22, false))
+        case TWarningNr::TooManyAttempts: {
+            QString text = LocalizedString(WarningKey(i, false));
+            if (text == WarningKey(i, false))
                 text = QString::fromLatin1(kBruteForceEnglish);
             if (!supportForumAddress.isEmpty())
                 text += QLatin1Char(' ') + supportForumAddress;
             ShowWarning(text);
             break;
         }
-        case 24:
-            if (AskWithButtons(WarningKey(24, false), QStringLiteral("Warning"), QStringLiteral("Turn off"),
+        case TWarningNr::PresenceSimulationActive:
+            if (AskWithButtons(WarningKey(i, false), QStringLiteral("Warning"), QStringLiteral("Turn off"),
                     QStringLiteral("Close")))
                 setSimulationStatus(-2, nullptr);
             break;

@@ -161,18 +161,6 @@ std::optional<int> ReadDecimalInt(const QString& text)
     return int(v);
 }
 
-void DeleteSceneItemTree(QList<SceneListItem*>& items)
-{
-    // Iterative, so a deep command tree cannot exhaust the stack.
-    QList<SceneListItem*> pending = std::exchange(items, {});
-    while (!pending.isEmpty()) {
-        SceneListItem* item = pending.takeLast();
-        pending.append(item->subs);
-        item->subs.clear();
-        delete item;
-    }
-}
-
 ScenesReply parseScenesReply(const QByteArray& xml)
 {
     return run<ScenesReply>(xml, [](pugi::xml_document& doc, ScenesReply& r) {
@@ -185,7 +173,7 @@ ScenesReply parseScenesReply(const QByteArray& xml)
                 item->id = rec.requiredInt("id");
                 item->name = rec.requiredText("name");
                 item->candelete = rec.has("candelete");
-                r.scenes.append(item.release());
+                r.scenes.push_back(std::move(item));
             }
         });
     });
@@ -206,7 +194,7 @@ SceneReply parseSceneReply(const QByteArray& xml)
                 auto item = std::make_unique<SceneListItem>();
                 item->setCommand(XMLNodeText(n));
                 item->iscommand = true;
-                r.enabled.append(item.release());
+                r.enabled.push_back(std::move(item));
             } else if (named(n, "component")) {
                 auto item = std::make_unique<SceneListItem>();
                 rec.read("id", item->id);
@@ -227,9 +215,9 @@ SceneReply parseSceneReply(const QByteArray& xml)
                 // to add; without the element the part is not shown at all.
                 if (auto e = rec.text("enabled")) {
                     if (ReadDecimalInt(*e) == 1)
-                        r.enabled.append(item.release());
+                        r.enabled.push_back(std::move(item));
                     else
-                        r.disabled.append(item.release());
+                        r.disabled.push_back(std::move(item));
                 }
             }
         });
@@ -239,7 +227,7 @@ SceneReply parseSceneReply(const QByteArray& xml)
 CommandsReply parseCommandsReply(const QByteArray& xml)
 {
     return run<CommandsReply>(xml, [](pugi::xml_document& doc, CommandsReply& r) {
-        QList<SceneListItem*>* current = &r.commands.list();
+        SceneItemList* current = &r.commands;
         SceneListItem* command = nullptr;
         SceneListItem* groupParent = nullptr;
         auto enter = [&](pugi::xml_node n) {
@@ -271,7 +259,7 @@ CommandsReply parseCommandsReply(const QByteArray& xml)
                         (isMin ? item->fvalmin : item->fvalmax) = strictDecimal(*v, bound);
                 }
                 command = item.get();
-                current->append(item.release());
+                current->push_back(std::move(item));
             } else if (named(n, "COMMANDS") && command) {
                 groupParent = command;
                 current = &command->subs;
@@ -282,7 +270,7 @@ CommandsReply parseCommandsReply(const QByteArray& xml)
                 command = nullptr;
             } else if (named(n, "COMMANDS") && groupParent) {
                 groupParent = groupParent->parent;
-                current = groupParent ? &groupParent->subs : &r.commands.list();
+                current = groupParent ? &groupParent->subs : &r.commands;
             }
         };
         walk(doc, enter, leave);
@@ -393,10 +381,10 @@ SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous)
                 if (s->componentID == -5 && s->rvalue >= 1 && s->rvalue <= 3)
                     s->componentID = -5 - s->rvalue;
                 s->candelete = true;
-                r.schedules.append(s.release());
+                r.schedules.push_back(std::move(s));
             }
         });
-        if (!r.schedules.isEmpty()) {
+        if (!r.schedules.empty()) {
             r.schedules.front()->addnotallowed = r.addnotallowed;
         } else {
             // The window needs the controller-level flags even without any schedule.
@@ -407,7 +395,7 @@ SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous)
             placeholder->sunsettime = sun.sunsettime;
             placeholder->sunrisetime = sun.sunrisetime;
             placeholder->addnotallowed = r.addnotallowed;
-            r.schedules.append(placeholder.release());
+            r.schedules.push_back(std::move(placeholder));
         }
     });
     reply.sun = sun;
@@ -426,7 +414,7 @@ PartsReply parsePartsReply(const QByteArray& xml)
             rec.read("name", item->name);
             rec.read("options", item->options);
             rec.read("type", item->rtype);
-            r.parts.append(item.release());
+            r.parts.push_back(std::move(item));
         });
     });
 }
@@ -444,7 +432,7 @@ AlertLogReply parseAlertLogReply(const QByteArray& xml)
             rec.read("snapac", item->snapac);
             rec.read("snapshot", item->snapshot);
             rec.read("snapdevice", item->snapdevice);
-            r.alerts.append(item.release());
+            r.alerts.push_back(std::move(item));
         });
     });
 }
@@ -461,7 +449,7 @@ SimulationReply parseSimulationReply(const QByteArray& xml)
             if (named(n, "id")) {
                 auto item = std::make_unique<SceneListItem>();
                 item->id = ownInt(n);
-                r.items.append(item.release());
+                r.items.push_back(std::move(item));
             } else if (named(n, "readonly")) {
                 r.readonly = true;
             } else if (named(n, "status")) {

@@ -6,68 +6,16 @@
 #include "base/listitems.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <optional>
-#include <utility>
-
-// The items of a parsed reply. They belong to the result until take() hands them over; items
-// still held when the result goes are freed, the sub-commands of command items included.
-template <typename T> class ReplyItems {
-public:
-    ReplyItems() = default;
-    ReplyItems(const ReplyItems&) = delete;
-    ReplyItems& operator=(const ReplyItems&) = delete;
-    ReplyItems(ReplyItems&& o) noexcept
-        : items_(std::exchange(o.items_, {}))
-    {
-    }
-    ReplyItems& operator=(ReplyItems&& o) noexcept
-    {
-        if (this != &o) {
-            clear();
-            items_ = std::exchange(o.items_, {});
-        }
-        return *this;
-    }
-    ~ReplyItems() { clear(); }
-
-    // For an event that takes the list by reference; the items are still ours afterwards.
-    QList<T*>& list() { return items_; }
-    const QList<T*>& list() const { return items_; }
-    // Hands the items over: from now on the caller frees them.
-    QList<T*> take() { return std::exchange(items_, {}); }
-    qsizetype size() const { return items_.size(); }
-    bool isEmpty() const { return items_.isEmpty(); }
-    T* at(qsizetype i) const { return items_.at(i); }
-    T* front() const { return items_.front(); }
-    void append(T* item) { items_.append(item); }
-    void clear();
-
-private:
-    QList<T*> items_;
-};
-
-// Frees scene items and, depth-first, the sub-commands their subs lists hold.
-void DeleteSceneItemTree(QList<SceneListItem*>& items);
-
-template <typename T> void ReplyItems<T>::clear()
-{
-    if constexpr (std::is_same_v<T, SceneListItem>) {
-        DeleteSceneItemTree(items_);
-    } else {
-        qDeleteAll(items_);
-        items_.clear();
-    }
-}
 
 // Every result carries error: empty when the reply was read, otherwise why it was rejected
 // (not well-formed, a required element missing, a number that cannot be read). A rejected
-// reply holds no items.
+// reply holds no items. The items belong to the result until a receiver moves them out.
 struct ScenesReply {
     QString error;
-    ReplyItems<SceneListItem> scenes;
+    SceneItemList scenes;
     bool allownewscenes = false;
     bool ok() const { return error.isEmpty(); }
 };
@@ -79,8 +27,8 @@ struct SceneReply {
     bool newscene = false;
     int newsceneid = 0;
     QString newscenename;
-    ReplyItems<SceneListItem> enabled;
-    ReplyItems<SceneListItem> disabled;
+    SceneItemList enabled;
+    SceneItemList disabled;
     bool ok() const { return error.isEmpty(); }
     // Which event the reply raises: a "newscene" element wins; then a scene id other than 0.
     Outcome outcome() const
@@ -95,7 +43,7 @@ struct SceneReply {
 
 struct CommandsReply {
     QString error;
-    ReplyItems<SceneListItem> commands; // the top level; nested commands sit in their parent's subs
+    SceneItemList commands; // the top level; nested commands sit in their parent's subs
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -107,7 +55,7 @@ struct SunTimes {
 
 struct SchedulesReply {
     QString error;
-    ReplyItems<SchedulerListItem> schedules; // never empty when ok: a placeholder stands in
+    SchedulerItemList schedules; // never empty when ok: a placeholder stands in
     bool sunabled = false;
     bool weeknday = false;
     bool addnotallowed = false;
@@ -117,20 +65,20 @@ struct SchedulesReply {
 
 struct PartsReply {
     QString error;
-    ReplyItems<SceneListItem> parts;
+    SceneItemList parts;
     bool ok() const { return error.isEmpty(); }
 };
 
 struct AlertLogReply {
     QString error;
-    ReplyItems<AlertLogItem> alerts;
+    AlertLogItemList alerts;
     bool ok() const { return error.isEmpty(); }
 };
 
 struct SimulationReply {
     QString error;
     bool access = true;
-    ReplyItems<SceneListItem> items;
+    SceneItemList items;
     bool readonly = false;
     int status = 0;
     bool ok() const { return error.isEmpty(); }

@@ -211,7 +211,7 @@ void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QOb
         auto r = makeRequest(QStringLiteral("/iphone/getsnapshot"), 3, -1,
             md5Line() + QStringLiteral("snapshot=") + QString::number(snapshot) + CRLF
                 + QStringLiteral("device=") + QString::number(snapdevice) + CRLF + CRLF,
-            52, Sender);
+            TReplyCode::AlertSnapshot, Sender);
         r->nid = snapshot;
         send(std::move(r), false);
         return;
@@ -278,7 +278,7 @@ bool TMivo::checkAccount(TzarvoSettings* account, const QString& UN, const QStri
     auto r = makeRequest(QStringLiteral("/iphone/serialget"), 3, -1,
         QStringLiteral("username=") + UN + CRLF + QStringLiteral("password=") + PW + CRLF
             + QStringLiteral("sk=") + SK + CRLF + QStringLiteral("version=3") + CRLF + CRLF,
-        12, Sender);
+        TReplyCode::AccountCheck, Sender);
     r->tag = tag;
     // The check reads the account it is for (its certificate code, where an accepted
     // certificate goes) as it starts; the connector then serves the current account again.

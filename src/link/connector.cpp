@@ -32,7 +32,7 @@ void TConListener::onConnected(TzarvoConThread* t)
     c->lastReason.clear();
     c->activeCon = isLocal ? c->localCon : c->remoteCon;
     c->local = isLocal;
-    c->status = 2;
+    c->status = TConnectorStatus::Connected;
     const TzarvoConnector::ThreadPtr other = isLocal ? c->remoteCon : c->localCon;
     if (other)
         other->Terminate();
@@ -301,7 +301,7 @@ void TzarvoConnector::Connect()
         return;
     syncLogWish();
     Listener->init();
-    status = 1;
+    status = TConnectorStatus::Connecting;
     stopThread(localCon);
     stopThread(remoteCon);
     localCon = newThread(false);
@@ -328,7 +328,7 @@ void TzarvoConnector::Disconnect()
 
 std::vector<TzarvoConnector::ThreadPtr> TzarvoConnector::stopAll()
 {
-    status = 4;
+    status = TConnectorStatus::Disconnected;
     prefactivecon = activeCon;
     std::vector<ThreadPtr> threads = {activeCon, localCon, remoteCon};
     // Cleared first: a request made from a hand-back below must not go to a stopped thread,

@@ -7,6 +7,31 @@
 
 class TzarvoSettings;
 
+// Where the connector stands. A lost connection leaves Connected: the next request goes out on a
+// one-shot connection until the next race.
+enum class TConnectorStatus {
+    Starting = 5, // created, no race yet
+    Connecting = 1, // a race runs
+    Connected = 2, // a side has won
+    Disconnected = 4, // after Disconnect
+};
+
+// The enumerator's name, for logs; "unknown" for a value that names none.
+constexpr const char* name(TConnectorStatus s)
+{
+    switch (s) {
+    case TConnectorStatus::Starting:
+        return "Starting";
+    case TConnectorStatus::Connecting:
+        return "Connecting";
+    case TConnectorStatus::Connected:
+        return "Connected";
+    case TConnectorStatus::Disconnected:
+        return "Disconnected";
+    }
+    return "unknown";
+}
+
 // Error number of a request that a stopped connection handed back unanswered: the controller
 // object releases it without a report (the connection's end has its own events).
 constexpr int kErrRequestHandedBack = 112;
@@ -17,8 +42,7 @@ public:
 
     // The account to use; set by the controller object before every connect and account check.
     TzarvoSettings* settings = nullptr;
-    // 5 created, 1 racing, 2 a side has won, 4 after Disconnect (a lost connection leaves 2).
-    int status = 5;
+    TConnectorStatus status = TConnectorStatus::Starting;
     // The last race was won by the local side.
     bool local = true;
 

@@ -35,9 +35,9 @@ public:
 
 void RegisterMediaCells()
 {
-    RegisterCellMaker(
-        TCellClass::Camera, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoCameraCell(owner, pc);
+    RegisterCellMaker(TCellClass::Camera,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoCameraCell>(owner, pc);
         });
     RegisterPhotoViewMaker(
         TPhotoViewKind::Camera, [](const TPhotoViewRequest&, QWidget* parent) -> IzarvoPhotoView* {

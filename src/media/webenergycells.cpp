@@ -71,8 +71,10 @@ private:
 
 template <typename Cell> void registerCell(TCellClass cls)
 {
-    RegisterCellMaker(cls,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* { return new Cell(owner, pc); });
+    RegisterCellMaker(
+        cls, [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<Cell>(owner, pc);
+        });
 }
 
 } // namespace

@@ -215,20 +215,21 @@ bool HasCellMaker(TCellClass cls)
     return makers().contains(int(cls));
 }
 
-TzarvoBaseCell* CreateCellFor(QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor)
+std::unique_ptr<TzarvoBaseCell> CreateCellFor(
+    QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor)
 {
     const TCellRecipe r = CellRecipeFor(pc ? pc->cType : QString(), getDesignType(),
         pc ? pc->statusgroup : QString(), pc ? pc->extra : QString(), pc ? pc->value : QString());
     return BuildCell(owner, pc, r, prevHasShadow, pageIconColor);
 }
 
-TzarvoBaseCell* BuildCell(
+std::unique_ptr<TzarvoBaseCell> BuildCell(
     QObject* owner, TzarvoPageComponent* pc, const TCellRecipe& r, bool prevHasShadow, int pageIconColor)
 {
-    TzarvoBaseCell* cell = nullptr;
+    std::unique_ptr<TzarvoBaseCell> cell;
     bool stand_in = false;
     if (r.cls == TCellClass::PageCell) {
-        cell = new TzarvoPageCell(owner, pc);
+        cell = std::make_unique<TzarvoPageCell>(owner, pc);
     } else if (r.cls != TCellClass::Plain) {
         const auto it = makers().constFind(int(r.cls));
         if (it != makers().constEnd() && *it)
@@ -236,7 +237,7 @@ TzarvoBaseCell* BuildCell(
         stand_in = cell == nullptr;
     }
     if (!cell)
-        cell = new TzarvoBaseCell(owner, pc);
+        cell = std::make_unique<TzarvoBaseCell>(owner, pc);
     cell->setProperty("cellClass", CellClassName(r.cls));
     // A class not built yet stands in as a plain row showing the component's name; the steps
     // still run, and those of the missing class find no hook and do nothing.
@@ -260,7 +261,7 @@ TzarvoBaseCell* BuildCell(
             cell->isHeader = true;
             break;
         case TCellStepKind::IndiColor:
-            if (auto* p = qobject_cast<TzarvoPageCell*>(cell))
+            if (auto* p = qobject_cast<TzarvoPageCell*>(cell.get()))
                 p->setIndiColor(pageIconColor);
             break;
         case TCellStepKind::Extra:

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QObject;
@@ -74,10 +75,10 @@ struct TCellRecipe {
 TCellRecipe CellRecipeFor(const QString& cType, int designType, const QString& statusgroup,
     const QString& extra, const QString& value);
 
-// A maker builds an unparented cell of its class for the node, owned by nobody yet; owner is the
-// page (the cell's zOwner). prevHasShadow matters to the clock cell only.
-using TCellMaker
-    = std::function<TzarvoBaseCell*(QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow)>;
+// A maker builds an unparented cell of its class for the node and hands it to the caller; owner
+// is the page (the cell's zOwner). prevHasShadow matters to the clock cell only.
+using TCellMaker = std::function<std::unique_ptr<TzarvoBaseCell>(
+    QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow)>;
 void RegisterCellMaker(TCellClass cls, TCellMaker maker);
 void UnregisterCellMaker(TCellClass cls);
 bool HasCellMaker(TCellClass cls);
@@ -94,7 +95,8 @@ struct TCellExtras {
 
 // Builds the cell of a node (the list page's createCell): constructs it (a registered maker or a
 // plain cell), then runs the recipe's steps. pageIconColor goes to navigation cells.
-TzarvoBaseCell* CreateCellFor(QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor);
+std::unique_ptr<TzarvoBaseCell> CreateCellFor(
+    QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor);
 // Builds a cell by a recipe of the caller's (the photo page's pop-up factory has its own table).
-TzarvoBaseCell* BuildCell(
+std::unique_ptr<TzarvoBaseCell> BuildCell(
     QObject* owner, TzarvoPageComponent* pc, const TCellRecipe& r, bool prevHasShadow, int pageIconColor);

@@ -142,14 +142,15 @@ void TzarvoListPage::onScroll()
     viewport()->update();
 }
 
-TzarvoBaseCell* TzarvoListPage::createCell(TzarvoPageComponent* component, bool prevHasShadow)
+std::unique_ptr<TzarvoBaseCell> TzarvoListPage::createCell(TzarvoPageComponent* component, bool prevHasShadow)
 {
     return CreateCellFor(this, component, prevHasShadow, pageIconColor);
 }
 
-void TzarvoListPage::addCell(TzarvoBaseCell* cell, bool separatorColour)
+void TzarvoListPage::addCell(std::unique_ptr<TzarvoBaseCell> made, bool separatorColour)
 {
-    cell->setParent(content_);
+    made->setParent(content_);
+    TzarvoBaseCell* cell = made.release(); // the content widget's child from here
     cell->resize(content_->width(), cell->height());
     ShowWithParent(cell);
     cells.append(cell);
@@ -171,11 +172,11 @@ void TzarvoListPage::RebuildPage()
         return;
     }
     if (getDesignType() == 1) {
-        auto* spacer = new TzarvoBaseCell(this, pc);
+        auto spacer = std::make_unique<TzarvoBaseCell>(this, pc);
         spacer->prevHasShadow = false;
         spacer->isTopSpacer = true;
         spacer->doLayout(nullptr);
-        addCell(spacer, false);
+        addCell(std::move(spacer), false);
     }
     for (int s = 0; s < pc->getNumberOfSections(); ++s) {
         TzarvoPageComponent* section = pc->getSection(s);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <memory>
+
 class TzarvoBaseCell;
 
 // Where cells of the given heights and gaps go in a column, hidden ones skipped; the second
@@ -29,7 +31,7 @@ public:
     ~TzarvoListPage() override;
 
     // The cell factory (see cellfactory.h).
-    TzarvoBaseCell* createCell(TzarvoPageComponent* component, bool prevHasShadow);
+    std::unique_ptr<TzarvoBaseCell> createCell(TzarvoPageComponent* component, bool prevHasShadow);
 
     void SetfgColor(TAlphaColor c) override;
     void SetbgColor(TAlphaColor c) override;
@@ -90,7 +92,7 @@ private:
     void delayedInit();
     void onScroll();
     void freeCells();
-    void addCell(TzarvoBaseCell* cell, bool separatorColour);
+    void addCell(std::unique_ptr<TzarvoBaseCell> cell, bool separatorColour);
     // Runs op on every cell; stops when the cells were rebuilt meanwhile.
     template <typename F> void forEachCell(F&& op);
 

@@ -250,7 +250,7 @@ TPhotoRouteContext TzarvoPhotoPage::routeContext() const
 
 // --- icons and the pop-up ---
 
-TzarvoBaseCell* TzarvoPhotoPage::createPopupCell(TzarvoPageComponent* node)
+std::unique_ptr<TzarvoBaseCell> TzarvoPhotoPage::createPopupCell(TzarvoPageComponent* node)
 {
     return CreatePopupCellFor(this, node, FfgColor, pageIconColor);
 }
@@ -278,14 +278,15 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
             if (acts && self) {
                 node->topOfGroup = true;
                 node->bottomOfGroup = true;
-                cell = createPopupCell(node);
+                std::unique_ptr<TzarvoBaseCell> made = createPopupCell(node);
+                if (made)
+                    made->setParent(this);
+                cell = made.release(); // the page's child from here
                 stripAligned_ = true;
                 if (cell && IsPhotoPopupType(t))
                     showPopup(node);
-                else if (cell) {
-                    cell->setParent(this);
+                else if (cell)
                     cell->hide();
-                }
             }
         }
     }

@@ -64,7 +64,7 @@ public:
     std::function<bool()> connectedCheck;
 
     // The pop-up cell factory.
-    TzarvoBaseCell* createPopupCell(TzarvoPageComponent* node);
+    std::unique_ptr<TzarvoBaseCell> createPopupCell(TzarvoPageComponent* node);
     void onIconClick(TzarvoPhotoIcon* pi, bool longPress) override;
     void endSonosFS();
     void bgClick();

@@ -88,7 +88,7 @@ std::optional<TCellRecipe> PopupCellRecipeFor(
     return r;
 }
 
-TzarvoBaseCell* CreatePopupCellFor(
+std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
     QObject* owner, TzarvoPageComponent* pc, TAlphaColor fgColor, int pageIconColor)
 {
     if (!pc)
@@ -97,7 +97,7 @@ TzarvoBaseCell* CreatePopupCellFor(
     if (!r)
         return nullptr;
     // The clock cell of a pop-up never follows a shadowed cell.
-    TzarvoBaseCell* cell = BuildCell(owner, pc, *r, false, pageIconColor);
+    std::unique_ptr<TzarvoBaseCell> cell = BuildCell(owner, pc, *r, false, pageIconColor);
     cell->setFGColor(fgColor);
     cell->setExtra(pc->extra);
     return cell;

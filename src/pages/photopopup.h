@@ -18,7 +18,7 @@ std::optional<TCellRecipe> PopupCellRecipeFor(
 
 // Builds the pop-up cell of a node (owner: the page); then the page's foreground colour and the
 // node's option text. None when the node gets no cell.
-TzarvoBaseCell* CreatePopupCellFor(
+std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
     QObject* owner, TzarvoPageComponent* pc, TAlphaColor fgColor, int pageIconColor);
 
 // A set-point cell redraws its value text (design one, after it was shown in the strip).

@@ -276,7 +276,7 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
 {
     // Connected, the user loads the device's configuration from the menu.
     ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000))
-        << dialogs.messages.join('|').toStdString() << " status " << Mivo->currentStatus;
+        << dialogs.messages.join('|').toStdString() << " status " << name(Mivo->currentStatus);
     form->parts()->menus()->ReloadProfileMenuClick();
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000))

@@ -102,21 +102,41 @@ TEST(SceneListItemTest, PreviewGoesThroughTheHookOnlyWhenThereIsALine)
 
 TEST(SceneListItemTest, FindCommandItemDepthFirst)
 {
-    SceneListItem root, a, a1, b, b1;
+    auto item = [](const char* cid) {
+        auto i = std::make_unique<SceneListItem>();
+        i->cid = QString::fromLatin1(cid);
+        return i;
+    };
+    SceneListItem root;
     root.cid = QStringLiteral("root");
-    a.cid = QStringLiteral("a");
-    a1.cid = QStringLiteral("x");
-    b.cid = QStringLiteral("x");
-    b1.cid = QStringLiteral("X");
-    root.subs = {&a, &b};
-    a.subs = {&a1};
-    b.subs = {&b1};
+    auto a = item("a");
+    a->subs.push_back(item("x"));
+    auto b = item("x");
+    b->subs.push_back(item("X"));
+    const SceneListItem* a1 = a->subs.front().get();
+    const SceneListItem* b1 = b->subs.front().get();
+    root.subs.push_back(std::move(a));
+    root.subs.push_back(std::move(b));
     EXPECT_EQ(root.findCommandItem(QStringLiteral("root")), &root);
-    EXPECT_EQ(root.findCommandItem(QStringLiteral("x")), &a1); // depth first: a's child before b
-    EXPECT_EQ(root.findCommandItem(QStringLiteral("X")), &b1); // exact match
+    EXPECT_EQ(root.findCommandItem(QStringLiteral("x")), a1); // depth first: a's child before b
+    EXPECT_EQ(root.findCommandItem(QStringLiteral("X")), b1); // exact match
     EXPECT_EQ(root.findCommandItem(QStringLiteral("none")), nullptr);
-    b1.subs = {&root}; // a cycle in a damaged reply must not hang
-    EXPECT_EQ(root.findCommandItem(QStringLiteral("none")), nullptr);
+}
+
+TEST(SceneListItemTest, AVeryDeepTreeIsFreedWithoutRecursion)
+{
+    // Deep enough that a destructor calling itself per level would run out of stack.
+    constexpr int depth = 300000;
+    auto root = std::make_unique<SceneListItem>();
+    SceneListItem* leaf = root.get();
+    for (int i = 0; i < depth; ++i) {
+        leaf->subs.push_back(std::make_unique<SceneListItem>());
+        leaf->subs.back()->parent = leaf;
+        leaf = leaf->subs.back().get();
+    }
+    leaf->cid = QStringLiteral("deep");
+    EXPECT_EQ(root->findCommandItem(QStringLiteral("deep")), leaf);
+    root.reset();
 }
 
 TEST(SchedulerTimeTest, FollowsSunriseAndSunset)

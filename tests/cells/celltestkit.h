@@ -65,7 +65,7 @@ public:
     void setBGimage(const QImage&, int) override { }
     void DoResize(QObject*) override { }
     void DoRealign(QObject*) override { }
-    void processStatusData(const QString&) override { }
+    void processStatusData(const TStatusBlock&) override { }
     void RefreshValues(QObject*) override { }
     void RefreshImages() override { }
     void HideWebsites() override { }

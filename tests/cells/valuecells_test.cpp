@@ -57,10 +57,12 @@ protected:
     }
     template <typename Cell> std::unique_ptr<Cell> make(TzarvoPageComponent* pc)
     {
-        TzarvoBaseCell* c = CreateCellFor(nullptr, pc, false, 0);
-        auto* typed = qobject_cast<Cell*>(c);
+        std::unique_ptr<TzarvoBaseCell> c = CreateCellFor(nullptr, pc, false, 0);
+        auto* typed = qobject_cast<Cell*>(c.get());
         EXPECT_TRUE(typed) << c->metaObject()->className();
         c->resize(400, c->height());
+        if (typed)
+            c.release();
         return std::unique_ptr<Cell>(typed);
     }
     // A status line as a page hands it to its cells.

@@ -136,7 +136,7 @@ TEST(DemoScenes, RepeatedRequestGivesOneAnswer)
     EXPECT_EQ(a.commands.size(), 1);
     const CommandsReply c = parseCommandsReply(a.commands.front());
     ASSERT_TRUE(c.ok());
-    EXPECT_TRUE(c.commands.isEmpty()) << "the demo has no commands";
+    EXPECT_TRUE(c.commands.empty()) << "the demo has no commands";
 }
 
 TEST(DemoScenes, DetailListsEnabledAndDisabledParts)
@@ -233,7 +233,7 @@ TEST(DemoSchedules, AlarmClockAtStart)
     const SchedulesReply r = a.schedulesNow();
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.schedules.size(), 1);
-    const SchedulerListItem* s = r.schedules.at(0);
+    const SchedulerListItem* s = r.schedules.at(0).get();
     EXPECT_EQ(s->nr, 0);
     EXPECT_EQ(s->name, QStringLiteral("T:DM Alarmclock"));
     EXPECT_EQ(s->enabled, 1);

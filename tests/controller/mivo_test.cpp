@@ -77,7 +77,7 @@ TEST_F(MivoObject, ReconnectNeedsAHostAndCredentials)
         EXPECT_EQ(mivo->connecting, c.races);
         EXPECT_EQ(con->reconnects - reconnects, c.races ? 1 : 0);
         EXPECT_EQ(con->disconnects - disconnects, c.races ? 0 : 1);
-        EXPECT_EQ(mivo->currentStatus, c.races ? 2 : 1);
+        EXPECT_EQ(mivo->currentStatus, c.races ? TConnectionStatus::Connecting : TConnectionStatus::Idle);
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(MivoObject, ReconnectTimerRetriesOnlyWhenIdleWithAHost)
     mivo->onReconnectTimer();
     mivo->onReconnectTimer();
     EXPECT_EQ(con->disconnects, 2);
-    EXPECT_EQ(mivo->currentStatus, 1);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Idle);
 }
 
 TEST_F(MivoObject, ConnectionEventsSetFlagsStatusAndLog)
@@ -119,14 +119,14 @@ TEST_F(MivoObject, ConnectionEventsSetFlagsStatusAndLog)
     mivo->ConnectionSucces(200, "Connected");
     EXPECT_TRUE(mivo->connected);
     EXPECT_FALSE(mivo->connecting);
-    EXPECT_EQ(mivo->currentStatus, 4);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Connected);
     mivo->ConnectionDisconnect("Disconnected");
     EXPECT_FALSE(mivo->connected);
-    EXPECT_EQ(mivo->currentStatus, 3);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Lost);
     mivo->ConnectionFailed(101, 0, "Could not connect.");
-    EXPECT_EQ(mivo->currentStatus, 3);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Lost);
     mivo->Disconnect();
-    EXPECT_EQ(mivo->currentStatus, 1);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Idle);
     EXPECT_EQ(logged, (QStringList {"Connected", "Disconnected", "Could not connect."}));
 }
 
@@ -161,9 +161,11 @@ TEST_F(MivoObject, AConnectionThatFailsTheSameWayEveryRetryIsLoggedOncePerChange
             lines << QString::fromUtf8(l.trimmed()).section(QStringLiteral(" - "), 1);
     EXPECT_EQ(lines,
         (QStringList {QStringLiteral("Mivo.Reconnect"), QStringLiteral("Mivo.ConnectionFailed: ") + refused,
-            QStringLiteral("(the line before came 999 more times)"),
+            QStringLiteral("Mivo.WarningNR ConnectFailed"),
+            QStringLiteral("(\"Mivo.ConnectionFailed: %1\" came 999 more times)").arg(refused),
             QStringLiteral("Mivo.ConnectionFailed: ") + cert,
-            QStringLiteral("(the line before came 2 more times)"), QStringLiteral("Mivo.ConnectionSucces"),
+            QStringLiteral("(\"Mivo.ConnectionFailed: %1\" came 2 more times)").arg(cert),
+            QStringLiteral("Mivo.ConnectionSucces"),
             QStringLiteral("Mivo.ConnectionDisconnect: no answer within 30 s")}));
 }
 
@@ -175,11 +177,12 @@ TEST_F(MivoObject, StatusIconFollowsTheStatus)
     mivo->setLayout(new FakeLayout);
     mivo->setStatusIconHeader(&header);
     EXPECT_TRUE(header.icons.isEmpty()); // no status yet
-    for (int s : {2, 3, 4, 1, -1})
+    using S = TConnectionStatus;
+    for (S s : {S::Connecting, S::Lost, S::Connected, S::Idle, S::None})
         mivo->setConnectionStatus(s);
     EXPECT_EQ(header.icons, (QList<int> {415, 411, 419}));
-    mivo->setConnectionStatus(3);
-    mivo->setConnectionStatus(3); // the image already shows it
+    mivo->setConnectionStatus(S::Lost);
+    mivo->setConnectionStatus(S::Lost); // the image already shows it
     EXPECT_EQ(header.icons.size(), 4);
     mivo->updateStatusIcon(); // always redraws
     EXPECT_EQ(header.icons.size(), 5);
@@ -188,7 +191,7 @@ TEST_F(MivoObject, StatusIconFollowsTheStatus)
     mivo->setStatusIconHeader(&second);
     EXPECT_EQ(second.icons, QList<int> {411});
     mivo->demo = 2;
-    for (int s : {2, 3, 4})
+    for (S s : {S::Connecting, S::Lost, S::Connected})
         mivo->setConnectionStatus(s);
     EXPECT_EQ(second.icons, (QList<int> {411, 419, 419, 419}));
 }
@@ -199,8 +202,8 @@ TEST_F(MivoObject, AFreedHeaderIsForgotten)
     mivo->setStatusIconHeader(header.get());
     header.reset();
     EXPECT_EQ(mivo->statusIconHeader(), nullptr);
-    mivo->setConnectionStatus(2);
-    EXPECT_EQ(mivo->currentStatus, 2);
+    mivo->setConnectionStatus(TConnectionStatus::Connecting);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Connecting);
 }
 
 TEST_F(MivoObject, PushedStatusGoesToTheLayoutOfItsSource)
@@ -253,7 +256,7 @@ TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
     ASSERT_TRUE(PageComponentHooks.accountNr);
     EXPECT_EQ(PageComponentHooks.accountNr(), 0);
     mivo->demo = 0;
-    con->status = 2;
+    con->status = TConnectorStatus::Connected;
     TzarvoPageComponent node;
     PageComponentHooks.getValueForGroup(QStringLiteral("1/2/3"), &node, 7);
     ASSERT_FALSE(con->sent.empty());

@@ -8,6 +8,7 @@
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "support/codeprinters.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,6 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+inline void PrintTo(TConnectionStatus s, std::ostream* os)
+{
+    *os << name(s) << " (" << int(s) << ")";
+}
 
 struct SentRequest {
     TzarvoRequest* req;
@@ -36,7 +42,7 @@ public:
     void Disconnect() override
     {
         ++disconnects;
-        status = 4;
+        status = TConnectorStatus::Disconnected;
     }
     void Reconnect() override { ++reconnects; }
     void CloseCon() override { }

@@ -66,7 +66,7 @@ TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
     // The device registration went to both sides after the twins.
     ASSERT_EQ(con->sent.size(), 4u);
-    EXPECT_EQ(con->sent[2].req->toDo, 14);
+    EXPECT_EQ(con->sent[2].req->toDo, TReplyCode::DeviceRegistration);
 
     // Read back from the caches: the same page interface.
     mivo->basePage.reset();

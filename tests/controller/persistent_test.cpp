@@ -76,7 +76,7 @@ TEST_F(PersistentConnection, PollWritePushAndChangedConfiguration)
 
     mivo->Reconnect();
     ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
-    EXPECT_EQ(mivo->currentStatus, 4);
+    EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Connected);
     ASSERT_EQ(dialogs.questions.size(), 1); // warning 3: the controller has another configuration
     EXPECT_TRUE(dialogs.questions[0].startsWith("The configuration in your zarvo is not the same"));
 

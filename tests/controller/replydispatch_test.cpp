@@ -2,12 +2,16 @@
 #include "mivofakes.h"
 
 #include "base/languages.h"
+#include "controller/replytable.h"
 #include "model/pagecomponent.h"
 
 #include "support/testutil.h"
 
 #include <QBuffer>
 #include <QImage>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -237,31 +241,32 @@ TEST_F(ReplyDispatch, PresenceSimulationPlaybackAsksToTurnItOff)
 TEST_F(ReplyDispatch, FailureWarningsByErrorAndStatus)
 {
     struct Case {
-        int toDo;
+        TReplyCode toDo;
         int errorNr;
         int status;
         QString message; // empty: none
     };
     const QString connect = "Could not succesfully connect to the device.";
     const std::vector<Case> cases = {
-        {6, 110, 401, "Username, password or shared key are not valid."},
-        {6, 110, 404, "This profile was not selected for a device, please check this in the configuration."},
-        {55, 110, 404, ""},
-        {6, 110, 406, "The request was not complete, check the settings."},
-        {6, 110, 407, "The request was not complete, check the settings."},
-        {6, 110, 408, "This user is not authorized for this operation."},
-        {6, 110, 500, ""},
-        {6, 103, 0, connect},
-        {12, 101, 0, ""},
+        {TReplyCode::SceneList, 110, 401, "Username, password or shared key are not valid."},
+        {TReplyCode::SceneList, 110, 404,
+            "This profile was not selected for a device, please check this in the configuration."},
+        {TReplyCode::AlbumArt, 110, 404, ""},
+        {TReplyCode::SceneList, 110, 406, "The request was not complete, check the settings."},
+        {TReplyCode::SceneList, 110, 407, "The request was not complete, check the settings."},
+        {TReplyCode::SceneList, 110, 408, "This user is not authorized for this operation."},
+        {TReplyCode::SceneList, 110, 500, ""},
+        {TReplyCode::SceneList, 103, 0, connect},
+        {TReplyCode::AccountCheck, 101, 0, ""},
     };
     QObject s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         mivo->ResetWarnings();
         dialogs.messages.clear();
-        if (c.toDo == 55)
+        if (c.toDo == TReplyCode::AlbumArt)
             mivo->getSonosImage("u", &s);
-        else if (c.toDo == 12)
+        else if (c.toDo == TReplyCode::AccountCheck)
             mivo->checkAccountSettings("u", "p", "k", "h", false, &s, 0, QString());
         else
             mivo->getScenes(&s);
@@ -586,12 +591,10 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
 {
     QStringList scenes;
     bool canAdd = false;
-    mivo->events.onScenesListLoaded = [&](QList<SceneListItem*>& l, bool canadd) {
-        for (SceneListItem* i : l)
+    mivo->events.onScenesListLoaded = [&](SceneItemList& l, bool canadd) {
+        for (const auto& i : l)
             scenes << i->name;
         canAdd = canadd;
-        qDeleteAll(l); // the items belong to the receiver
-        l.clear();
     };
     QObject window;
     mivo->getScenes(&window);
@@ -619,19 +622,130 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
     EXPECT_EQ(addedName, "New");
 }
 
+TEST_F(FunctionWindowReplies, AReceiverKeepsTheItemsItMovesOut)
+{
+    // A command tree: the window keeps one group with its commands; the rest goes with the reply.
+    std::unique_ptr<SceneListItem> kept;
+    size_t offered = 0;
+    mivo->events.onCommandsLoaded = [&](SceneItemList& l) {
+        offered = l.size();
+        kept = std::move(l.front());
+    };
+    QObject window;
+    mivo->getCommands(&window);
+    answer(last(), 200,
+        "<COMMANDS><COMMAND><CID>A</CID><DESC>Audio</DESC><TYPE>1</TYPE><COMMANDS>"
+        "<COMMAND><CID>A1</CID><DESC>Volume</DESC><TYPE>2</TYPE><VALUE>30</VALUE></COMMAND>"
+        "<COMMAND><CID>A2</CID><DESC>Mute</DESC><TYPE>0</TYPE></COMMAND></COMMANDS></COMMAND>"
+        "<COMMAND><CID>B</CID><DESC>Blinds</DESC><TYPE>0</TYPE></COMMAND></COMMANDS>");
+    EXPECT_EQ(offered, 2u);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->subs.size(), 2u);
+    EXPECT_EQ(kept->subs[0]->name, "Volume");
+    EXPECT_EQ(kept->subs[0]->ival(), 30);
+    EXPECT_EQ(kept->subs[1]->parent, kept.get());
+    kept->subs[1]->setIval(1); // still the window's to edit
+
+    // A scene's detail: one part kept from each list, the others left behind.
+    std::vector<std::unique_ptr<SceneListItem>> parts;
+    mivo->events.onSceneItemsLoaded = [&](int, SceneItemList& enabled, SceneItemList& disabled) {
+        parts.push_back(std::move(enabled.back()));
+        parts.push_back(std::move(disabled.front()));
+    };
+    mivo->getScene(5, &window);
+    answer(last(), 200,
+        "<scenedetail><id>5</id><components>"
+        "<component><id>1</id><name>Spots</name><type>1</type><enabled>1</enabled></component>"
+        "<component><id>2</id><name>Fan</name><type>0</type><enabled>1</enabled></component>"
+        "<component><id>3</id><name>Pump</name><type>0</type><enabled>0</enabled></component>"
+        "<component><id>4</id><name>Heater</name><type>0</type><enabled>0</enabled></component>"
+        "</components></scenedetail>");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->name, "Fan");
+    EXPECT_EQ(parts[1]->name, "Pump");
+}
+
 TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
 {
     mivo->demo = 1;
     int lists = 0;
-    mivo->events.onScenesListLoaded = [&](QList<SceneListItem*>& l, bool) {
-        lists += l.isEmpty() ? 0 : 1;
-        qDeleteAll(l);
-        l.clear();
-    };
+    mivo->events.onScenesListLoaded = [&](SceneItemList& l, bool) { lists += l.empty() ? 0 : 1; };
     QObject window;
     mivo->getScenes(&window);
     EXPECT_TRUE(testutil::waitUntil([&] { return lists == 1; }));
     EXPECT_TRUE(con->sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReplyTable, EveryReplyCodeHasExactlyOneRow)
+{
+    for (TReplyCode code : kReplyCodes) {
+        SCOPED_TRACE(name(code));
+        const auto rows = ReplyTable();
+        EXPECT_EQ(
+            std::count_if(rows.begin(), rows.end(), [code](const TReplyRow& r) { return r.code == code; }),
+            1);
+        const TReplyRow* row = FindReplyRow(code);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->code, code);
+    }
+    EXPECT_EQ(ReplyTable().size(), kReplyCodes.size()) << "a row for a code that is not listed";
+    EXPECT_EQ(FindReplyRow(TReplyCode(13)), nullptr);
+}
+
+TEST(ReplyTable, AFailureStepIsOnlyGivenWithItsHandler)
+{
+    for (const TReplyRow& row : ReplyTable()) {
+        SCOPED_TRACE(name(row.code));
+        if (!row.failure) {
+            EXPECT_EQ(row.failureStep, TFailureStep::AfterWarnings) << "a step for no handling";
+        }
+        if (row.failure && row.failureStep != TFailureStep::First) {
+            EXPECT_NE(row.warnings, TFailureWarnings::Silent) << "a silent failure never reaches that step";
+        }
+    }
+}
+
+template <class Code, size_t N> void expectNamesUniqueAndNonEmpty(const std::array<Code, N>& codes)
+{
+    std::set<std::string> seen;
+    for (Code c : codes) {
+        const std::string n = name(c);
+        EXPECT_FALSE(n.empty()) << int(c);
+        EXPECT_NE(n, "unknown") << int(c);
+        EXPECT_TRUE(seen.insert(n).second) << n << " names two codes";
+    }
+}
+
+TEST(CodeNames, AreUniqueAndNonEmpty)
+{
+    expectNamesUniqueAndNonEmpty(kReplyCodes);
+    expectNamesUniqueAndNonEmpty(kWarningNrs);
+    expectNamesUniqueAndNonEmpty(std::array {TConnectorStatus::Starting, TConnectorStatus::Connecting,
+        TConnectorStatus::Connected, TConnectorStatus::Disconnected});
+    expectNamesUniqueAndNonEmpty(std::array {TConnectionStatus::None, TConnectionStatus::Idle,
+        TConnectionStatus::Connecting, TConnectionStatus::Lost, TConnectionStatus::Connected});
+    EXPECT_STREQ(name(TReplyCode(13)), "unknown");
+    EXPECT_STREQ(name(TWarningNr(13)), "unknown");
+}
+
+TEST(CodeNames, EveryNamedCodeIsListed)
+{
+    // The lists drive the table check above; a code added to its enum but not to its list would
+    // slip past it.
+    for (int i = -1; i < 100; ++i) {
+        if (std::string(name(TReplyCode(i))) != "unknown") {
+            EXPECT_NE(std::find(kReplyCodes.begin(), kReplyCodes.end(), TReplyCode(i)), kReplyCodes.end())
+                << i;
+        }
+        if (std::string(name(TWarningNr(i))) != "unknown") {
+            EXPECT_NE(std::find(kWarningNrs.begin(), kWarningNrs.end(), TWarningNr(i)), kWarningNrs.end())
+                << i;
+        }
+    }
 }
 
 } // namespace

@@ -73,13 +73,13 @@ TEST(ScenesReply, RejectsBadReplies)
     for (const char* body : bad) {
         const ScenesReply r = parseScenesReply(doc(body));
         EXPECT_FALSE(r.ok()) << body;
-        EXPECT_TRUE(r.scenes.isEmpty()) << body;
+        EXPECT_TRUE(r.scenes.empty()) << body;
     }
     // A later bad record drops the good ones read before it.
     const ScenesReply r = parseScenesReply(
         doc("<scenes><scene><id>1</id><name>a</name></scene><scene><id>2</id></scene></scenes>"));
     EXPECT_FALSE(r.ok());
-    EXPECT_TRUE(r.scenes.isEmpty());
+    EXPECT_TRUE(r.scenes.empty());
 }
 
 TEST(SceneReply, SortsPartsByEnabled)
@@ -101,21 +101,21 @@ TEST(SceneReply, SortsPartsByEnabled)
     ASSERT_EQ(r.enabled.size(), 3);
     ASSERT_EQ(r.disabled.size(), 1);
 
-    SceneListItem* command = r.enabled.at(0);
+    const SceneListItem* command = r.enabled.at(0).get();
     EXPECT_TRUE(command->iscommand);
     EXPECT_EQ(command->command(), QStringLiteral("SC1,2.5"));
 
-    SceneListItem* dining = r.enabled.at(1);
+    const SceneListItem* dining = r.enabled.at(1).get();
     EXPECT_EQ(dining->id, 3);
     EXPECT_EQ(dining->rtype, 1);
     EXPECT_EQ(dining->ival(), 40);
     EXPECT_TRUE(dining->changed) << "a value other than the initial one marks the item";
 
-    SceneListItem* spots = r.disabled.at(0);
+    const SceneListItem* spots = r.disabled.at(0).get();
     EXPECT_EQ(spots->name, QStringLiteral("Spots"));
     EXPECT_FALSE(spots->changed) << "all values 0 and no command";
 
-    SceneListItem* colour = r.enabled.at(2);
+    const SceneListItem* colour = r.enabled.at(2).get();
     EXPECT_EQ(colour->rval(), 255);
     EXPECT_DOUBLE_EQ(colour->fval(), 1.5) << "fvalue reads either decimal mark";
 }
@@ -138,7 +138,7 @@ TEST(SceneReply, NewSceneWinsOverDetail)
                                                "<enabled>1</enabled></component></scenedetail>"));
     EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.outcome(), SceneReply::Outcome::None);
-    EXPECT_TRUE(bad.enabled.isEmpty());
+    EXPECT_TRUE(bad.enabled.empty());
 }
 
 TEST(CommandsReply, FollowsNestedGroups)
@@ -160,22 +160,22 @@ TEST(CommandsReply, FollowsNestedGroups)
             "</COMMANDS>"));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.commands.size(), 2) << "the top level holds the first-level commands only";
-    SceneListItem* a = r.commands.at(0);
-    SceneListItem* b = r.commands.at(1);
+    SceneListItem* a = r.commands.at(0).get();
+    SceneListItem* b = r.commands.at(1).get();
     EXPECT_EQ(a->cid, QStringLiteral("A"));
     EXPECT_EQ(a->parent, nullptr);
     EXPECT_EQ(b->cid, QStringLiteral("B"));
     EXPECT_EQ(b->parent, nullptr) << "after the nested groups the top level is current again";
     ASSERT_EQ(a->subs.size(), 2);
-    SceneListItem* a1 = a->subs.at(0);
-    SceneListItem* a2 = a->subs.at(1);
+    SceneListItem* a1 = a->subs.at(0).get();
+    SceneListItem* a2 = a->subs.at(1).get();
     EXPECT_EQ(a1->parent, a);
     EXPECT_EQ(a1->ival(), 30);
     EXPECT_EQ(a1->ivalmin, 0);
     EXPECT_EQ(a1->ivalmax, 100);
     EXPECT_EQ(a2->parent, a);
     ASSERT_EQ(a2->subs.size(), 1);
-    SceneListItem* a21 = a2->subs.at(0);
+    SceneListItem* a21 = a2->subs.at(0).get();
     EXPECT_EQ(a21->parent, a2);
     EXPECT_EQ(a21->sval(), QStringLiteral("FM"));
     EXPECT_EQ(a21->svalcvs, QStringLiteral("FM,AM"));
@@ -183,7 +183,7 @@ TEST(CommandsReply, FollowsNestedGroups)
     EXPECT_DOUBLE_EQ(b->fval(), 21.5);
     EXPECT_DOUBLE_EQ(b->fvalmin, -1.5);
     EXPECT_DOUBLE_EQ(b->fvalmax, 30);
-    EXPECT_EQ(r.commands.list().front()->findCommandItem(QStringLiteral("A21")), a21);
+    EXPECT_EQ(r.commands.front()->findCommandItem(QStringLiteral("A21")), a21);
 }
 
 TEST(CommandsReply, DecimalsReadTheSameInEveryLocale)
@@ -253,7 +253,8 @@ TEST(CommandsReply, DeepNestingNeitherCrashesNorLoses)
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.commands.size(), 1);
     int levels = 0;
-    for (SceneListItem* c = r.commands.at(0); c; c = c->subs.isEmpty() ? nullptr : c->subs.front())
+    for (const SceneListItem* c = r.commands.at(0).get(); c;
+         c = c->subs.empty() ? nullptr : c->subs.front().get())
         ++levels;
     EXPECT_EQ(levels, depth);
 }
@@ -272,7 +273,7 @@ TEST(SchedulesReply, ReadsFieldsTimesAndActions)
                                                    .c_str()));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.schedules.size(), 1);
-    const SchedulerListItem* s = r.schedules.at(0);
+    const SchedulerListItem* s = r.schedules.at(0).get();
     EXPECT_EQ(s->nr, 4);
     EXPECT_EQ(s->name, QStringLiteral("Morning"));
     EXPECT_EQ(s->wday, 62);
@@ -324,7 +325,7 @@ TEST(SchedulesReply, EmptyReplyGivesPlaceholder)
         SunTimes {545, 1900});
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.schedules.size(), 1);
-    const SchedulerListItem* p = r.schedules.at(0);
+    const SchedulerListItem* p = r.schedules.at(0).get();
     EXPECT_EQ(p->stype, -1);
     EXPECT_TRUE(p->sunenabled);
     EXPECT_TRUE(p->weeknday);
@@ -346,7 +347,7 @@ TEST(SchedulesReply, ControllerFlagsReachItems)
                 .c_str()));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.schedules.size(), 2);
-    for (const SchedulerListItem* s : r.schedules.list()) {
+    for (const auto& s : r.schedules) {
         EXPECT_TRUE(s->sunenabled);
         EXPECT_TRUE(s->weeknday);
     }
@@ -390,7 +391,7 @@ TEST(SchedulesReply, MissingRequiredFieldRejectsAll)
         const SchedulesReply r = parseSchedulesReply(
             doc(("<schedules>" + good + bad + "</schedules>").c_str()), SunTimes {600, 1800});
         EXPECT_FALSE(r.ok()) << field;
-        EXPECT_TRUE(r.schedules.isEmpty()) << field;
+        EXPECT_TRUE(r.schedules.empty()) << field;
     }
     std::string badTime = oneSchedule("<times><time><sdid>1</sdid><wday>2</wday></time></times>");
     EXPECT_FALSE(parseSchedulesReply(doc(("<schedules>" + badTime + "</schedules>").c_str())).ok())
@@ -457,7 +458,7 @@ TEST(SimulationReply, AccessReadOnlyAndStatus)
         const SimulationReply r = parseSimulationReply(QByteArray(text));
         EXPECT_TRUE(r.ok()) << text;
         EXPECT_FALSE(r.access) << text;
-        EXPECT_TRUE(r.items.isEmpty());
+        EXPECT_TRUE(r.items.empty());
     }
     const SimulationReply r
         = parseSimulationReply(doc("<simulation><ids><id>4</id><id>7</id></ids><readonly/><status>2</status>"
@@ -477,18 +478,25 @@ TEST(SimulationReply, AccessReadOnlyAndStatus)
     EXPECT_FALSE(parseSimulationReply(doc("<simulation><status></status></simulation>")).ok());
 }
 
-TEST(ReplyItems, TakeHandsItemsOver)
+TEST(ReplyItems, ACommandMovedOutKeepsItsTreeAfterTheReplyIsGone)
 {
-    CommandsReply r = parseCommandsReply(
-        doc("<COMMANDS><COMMAND><CID>a</CID><COMMANDS><COMMAND><CID>b</CID></COMMAND></COMMANDS></COMMAND>"
-            "</COMMANDS>"));
-    ASSERT_TRUE(r.ok());
-    QList<SceneListItem*> mine = r.commands.take();
-    EXPECT_TRUE(r.commands.isEmpty());
-    ASSERT_EQ(mine.size(), 1);
-    EXPECT_EQ(mine.front()->subs.front()->cid, QStringLiteral("b"));
-    DeleteSceneItemTree(mine);
-    EXPECT_TRUE(mine.isEmpty());
+    std::unique_ptr<SceneListItem> mine;
+    {
+        CommandsReply r = parseCommandsReply(
+            doc("<COMMANDS><COMMAND><CID>a</CID><COMMANDS><COMMAND><CID>b</CID><COMMANDS><COMMAND><CID>c"
+                "</CID></COMMAND></COMMANDS></COMMAND></COMMANDS></COMMAND><COMMAND><CID>d</CID></COMMAND>"
+                "</COMMANDS>"));
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(r.commands.size(), 2u);
+        mine = std::move(r.commands.front());
+    } // the reply frees what it still holds: "d", never the tree moved out
+    ASSERT_EQ(mine->subs.size(), 1u);
+    const SceneListItem* b = mine->subs.front().get();
+    EXPECT_EQ(b->cid, QStringLiteral("b"));
+    EXPECT_EQ(b->parent, mine.get());
+    ASSERT_EQ(b->subs.size(), 1u);
+    EXPECT_EQ(b->subs.front()->cid, QStringLiteral("c"));
+    EXPECT_EQ(mine->findCommandItem(QStringLiteral("c")), b->subs.front().get());
 }
 
 TEST(ReadDecimalInt, Table)
@@ -526,10 +534,15 @@ TEST(ReplyParsers, DamagedRepliesAreRejectedWithoutItems)
         for (const Mutation& m : Mutations(reply.toUtf8(), 160, seed++)) {
             SCOPED_TRACE(m.what.toStdString());
             const QByteArray& x = m.bytes;
-            auto check = [](const auto& r, qsizetype items) {
-                EXPECT_EQ(r.ok(), r.error.isEmpty());
-                if (!r.ok())
-                    EXPECT_EQ(items, 0);
+            // A document cut short never closes its root element, whichever reader reads it.
+            const bool cutShort = m.what.startsWith(QLatin1String("first "));
+            auto check = [cutShort](const auto& r, size_t items) {
+                if (cutShort) {
+                    EXPECT_FALSE(r.ok()) << "a reply cut short was read";
+                }
+                if (!r.ok()) {
+                    EXPECT_EQ(items, 0u);
+                }
             };
             const ScenesReply a = parseScenesReply(x);
             check(a, a.scenes.size());

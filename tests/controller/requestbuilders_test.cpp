@@ -19,7 +19,7 @@ struct BuilderCase {
     int ver;
     int subver;
     QString body;
-    int toDo;
+    TReplyCode toDo;
     enum Mode { Persistent, OneShot } mode;
     bool doReturn = true;
     bool hasSender = true;
@@ -31,78 +31,88 @@ TEST_F(RequestBuilders, EveryBuilderSendsItsPathVersionBodyAndCode)
 {
     const std::vector<BuilderCase> cases = {
         {"getValueForGroup", [](TMivo& m, QObject* s) { m.getValueForGroup("1/1/1", s, 3); },
-            "/iphone/status", 2, -1, M + "id=1/1/1\r\n", 1, BuilderCase::Persistent},
+            "/iphone/status", 2, -1, M + "id=1/1/1\r\n", TReplyCode::SingleRead, BuilderCase::Persistent},
         {"setValueForGroup", [](TMivo& m, QObject* s) { m.setValueForGroup("1/2/3", "1", "on", s); },
-            "/iphone/send", 2, -1, M + "group=1/2/3\r\neis=1\r\nvalue=on\r\n", 4, BuilderCase::Persistent},
+            "/iphone/send", 2, -1, M + "group=1/2/3\r\neis=1\r\nvalue=on\r\n", TReplyCode::ValueWrite,
+            BuilderCase::Persistent},
         {"setValueForCID i", [](TMivo& m, QObject* s) { m.setValueForCID("5", 12, 1, s); }, "/iphone/send", 2,
-            -1, M + "cid=12,type=i,value=5\r\n", 4, BuilderCase::Persistent},
+            -1, M + "cid=12,type=i,value=5\r\n", TReplyCode::ValueWrite, BuilderCase::Persistent},
         {"setValueForCID f", [](TMivo& m, QObject* s) { m.setValueForCID("21.5", 12, 2, s); }, "/iphone/send",
-            2, -1, M + "cid=12,type=f,value=21.5\r\n", 4, BuilderCase::Persistent},
+            2, -1, M + "cid=12,type=f,value=21.5\r\n", TReplyCode::ValueWrite, BuilderCase::Persistent},
         {"setValueForCID s", [](TMivo& m, QObject* s) { m.setValueForCID("x y", 9000000000LL, 3, s); },
-            "/iphone/send", 2, -1, M + "cid=9000000000,type=s,value=x y\r\n", 4, BuilderCase::Persistent},
+            "/iphone/send", 2, -1, M + "cid=9000000000,type=s,value=x y\r\n", TReplyCode::ValueWrite,
+            BuilderCase::Persistent},
         {"setValueForCID other", [](TMivo& m, QObject* s) { m.setValueForCID("5", 12, 4, s); },
-            "/iphone/send", 2, -1, M, 4, BuilderCase::Persistent},
+            "/iphone/send", 2, -1, M, TReplyCode::ValueWrite, BuilderCase::Persistent},
         {"getPWRhtml", [](TMivo& m, QObject* s) { m.getPWRhtml(s, true, 2, 1); }, "/pwrcharts", 2, -1,
-            M + "sum=1,lang=langcode,phase=2,chart=1\r\n", 42, BuilderCase::OneShot},
+            M + "sum=1,lang=langcode,phase=2,chart=1\r\n", TReplyCode::EnergyChartPage, BuilderCase::OneShot},
         {"getPWRjson", [](TMivo& m, QObject* s) { m.getPWRjson(s, 77); }, "/pwrjson", 2, -1, M + "sid=77\r\n",
-            43, BuilderCase::Persistent},
+            TReplyCode::EnergyJson, BuilderCase::Persistent},
         {"getPWRjson 0", [](TMivo& m, QObject* s) { m.getPWRjson(s, 0); }, "/pwrjson", 2, -1, M + "sid=0\r\n",
-            43, BuilderCase::OneShot},
+            TReplyCode::EnergyJson, BuilderCase::OneShot},
         {"execOnPWR", [](TMivo& m, QObject* s) { m.execOnPWR(s, 5, "enable=1"); }, "/pwrset", 2, -1,
-            M + "enable=1\r\n", 44, BuilderCase::OneShot},
+            M + "enable=1\r\n", TReplyCode::EnergyCommand, BuilderCase::OneShot},
         {"getAccessToken", [](TMivo& m, QObject* s) { m.getAccessToken(s, "sonos", 1); }, "/acctoken", 2, -1,
-            M + "tokentype=sonos\r\n", 46, BuilderCase::OneShot},
+            M + "tokentype=sonos\r\n", TReplyCode::AccessToken, BuilderCase::OneShot},
         {"getAlertLog", [](TMivo& m, QObject* s) { m.getAlertLog(s, 5000000000LL); }, "/iphone/proxygeturlP",
-            3, -1, "\r\n/iphone/getalertlog.php\r\nProfile=7&Fromwhere=5000000000\r\n\r\n", 15,
-            BuilderCase::OneShot},
+            3, -1, "\r\n/iphone/getalertlog.php\r\nProfile=7&Fromwhere=5000000000\r\n\r\n",
+            TReplyCode::AlertLog, BuilderCase::OneShot},
         {"getSnapShot", [](TMivo& m, QObject* s) { m.getSnapShot(11, 2, QString(), s); },
-            "/iphone/getsnapshot", 3, -1, M + "snapshot=11\r\ndevice=2\r\n\r\n", 52, BuilderCase::OneShot},
+            "/iphone/getsnapshot", 3, -1, M + "snapshot=11\r\ndevice=2\r\n\r\n", TReplyCode::AlertSnapshot,
+            BuilderCase::OneShot},
         {"getFirmwareInfo", [](TMivo& m, QObject* s) { m.getFirmwareInfo(s); }, "/iphone/firmwareversion", 2,
-            -1, M, 40, BuilderCase::OneShot},
+            -1, M, TReplyCode::FirmwareVersion, BuilderCase::OneShot},
         {"getFirmwareUpdate status", [](TMivo& m, QObject* s) { m.getFirmwareUpdate(s, true); },
-            "/iphone/firmwareupdatestatus", 2, -1, M, 39, BuilderCase::OneShot},
+            "/iphone/firmwareupdatestatus", 2, -1, M, TReplyCode::FirmwareUpdateStatus, BuilderCase::OneShot},
         {"getFirmwareUpdate start", [](TMivo& m, QObject* s) { m.getFirmwareUpdate(s, false); },
-            "/iphone/dofirmwareupdate", 2, -1, M, 38, BuilderCase::OneShot},
-        {"getScenes", [](TMivo& m, QObject* s) { m.getScenes(s); }, "/iphone/scenes", 2, -1, M, 6,
-            BuilderCase::OneShot},
+            "/iphone/dofirmwareupdate", 2, -1, M, TReplyCode::FirmwareUpdateStart, BuilderCase::OneShot},
+        {"getScenes", [](TMivo& m, QObject* s) { m.getScenes(s); }, "/iphone/scenes", 2, -1, M,
+            TReplyCode::SceneList, BuilderCase::OneShot},
         {"getScene", [](TMivo& m, QObject* s) { m.getScene(4, s); }, "/iphone/gscene", 3, 3, M + "sid=4\r\n",
-            7, BuilderCase::OneShot},
+            TReplyCode::SceneDetail, BuilderCase::OneShot},
         {"learnScene", [](TMivo& m, QObject*) { m.learnScene(4); }, "/iphone/lscene", 3, 2, M + "sid=4\r\n",
-            33, BuilderCase::OneShot, false, false},
+            TReplyCode::SceneLearn, BuilderCase::OneShot, false, false},
         {"deleteScene", [](TMivo& m, QObject* s) { m.deleteScene(4, s); }, "/iphone/deletescene", 3, 2,
-            M + "sid=4\r\n", 25, BuilderCase::OneShot},
+            M + "sid=4\r\n", TReplyCode::SceneDelete, BuilderCase::OneShot},
         {"renameScene", [](TMivo& m, QObject* s) { m.renameScene(4, "Night", s); }, "/iphone/renamescene", 3,
-            2, M + "sid=4\r\nname=Night\r\n", 26, BuilderCase::OneShot},
-        {"addScene", [](TMivo& m, QObject* s) { m.addScene(s); }, "/iphone/addscene", 3, 2, M + "\r\n", 24,
-            BuilderCase::OneShot},
+            2, M + "sid=4\r\nname=Night\r\n", TReplyCode::SceneRename, BuilderCase::OneShot},
+        {"addScene", [](TMivo& m, QObject* s) { m.addScene(s); }, "/iphone/addscene", 3, 2, M + "\r\n",
+            TReplyCode::NewScene, BuilderCase::OneShot},
         {"saveScene", [](TMivo& m, QObject* s) { m.saveScene("<scene>\r\n<id>3</id>\r\n", s); },
-            "/iphone/sscene", 2, -1, M + "<scene>\r\n<id>3</id>\r\n", 8, BuilderCase::OneShot},
+            "/iphone/sscene", 2, -1, M + "<scene>\r\n<id>3</id>\r\n", TReplyCode::SceneSave,
+            BuilderCase::OneShot},
         {"previewComponents", [](TMivo& m, QObject* s) { m.previewComponents("a\r\nb\r\n", s); },
-            "/iphone/previewscenario", 2, -1, M + "a\r\nb\r\nEND\n", 8, BuilderCase::Persistent},
-        {"getCommands", [](TMivo& m, QObject* s) { m.getCommands(s); }, "/iphone/gcommands", 2, -1, M, 17,
-            BuilderCase::OneShot},
-        {"getSchedulers", [](TMivo& m, QObject* s) { m.getSchedulers(s); }, "/iphone/gschedule", 3, 3, M, 9,
-            BuilderCase::OneShot},
+            "/iphone/previewscenario", 2, -1, M + "a\r\nb\r\nEND\n", TReplyCode::SceneSave,
+            BuilderCase::Persistent},
+        {"getCommands", [](TMivo& m, QObject* s) { m.getCommands(s); }, "/iphone/gcommands", 2, -1, M,
+            TReplyCode::CommandTree, BuilderCase::OneShot},
+        {"getSchedulers", [](TMivo& m, QObject* s) { m.getSchedulers(s); }, "/iphone/gschedule", 3, 3, M,
+            TReplyCode::Schedules, BuilderCase::OneShot},
         {"getScheduleParts", [](TMivo& m, QObject* s) { m.getScheduleParts(s); }, "/iphone/gschactions", 2,
-            -1, M, 10, BuilderCase::OneShot},
+            -1, M, TReplyCode::ScheduleActions, BuilderCase::OneShot},
         {"saveScheduler", [](TMivo& m, QObject* s) { m.saveScheduler("<nr>1</nr>\r\n", s); },
-            "/iphone/sschedule", 2, -1, M + "<nr>1</nr>\r\n", 11, BuilderCase::OneShot},
+            "/iphone/sschedule", 2, -1, M + "<nr>1</nr>\r\n", TReplyCode::ScheduleSave, BuilderCase::OneShot},
         {"getSimulation", [](TMivo& m, QObject* s) { m.getSimulation(s); }, "/iphone/gsimulation", 3, -1, M,
-            30, BuilderCase::OneShot},
+            TReplyCode::PresenceSimulation, BuilderCase::OneShot},
         {"saveSimulation", [](TMivo& m, QObject* s) { m.saveSimulation("<sim/>", s); }, "/iphone/ssimulation",
-            3, -1, M + "\r\n<sim/>", 0, BuilderCase::OneShot, false},
+            3, -1, M + "\r\n<sim/>", TReplyCode::SimulationSet, BuilderCase::OneShot, false},
         {"setSimulationStatus", [](TMivo& m, QObject* s) { m.setSimulationStatus(-2, s); },
-            "/iphone/setsimulationstatus", 3, -1, M + "\r\nstatus=-2\r\n", 0, BuilderCase::OneShot, false},
+            "/iphone/setsimulationstatus", 3, -1, M + "\r\nstatus=-2\r\n", TReplyCode::SimulationSet,
+            BuilderCase::OneShot, false},
         {"getStatistics", [](TMivo& m, QObject* s) { m.getStatistics(31, s); }, "/iphone/gstatistic", 3, -1,
-            M + "sid=31\r\n\r\n", 18, BuilderCase::OneShot},
+            M + "sid=31\r\n\r\n", TReplyCode::Statistics, BuilderCase::OneShot},
         {"enableRemoteAccess", [](TMivo& m, QObject*) { m.enableRemoteAccess(); },
-            "/iphone/enableremoteaccess", 3, -1, M + "\r\n", 19, BuilderCase::OneShot, true, false},
+            "/iphone/enableremoteaccess", 3, -1, M + "\r\n", TReplyCode::RemoteAccessOn, BuilderCase::OneShot,
+            true, false},
         {"disableRemoteAccess", [](TMivo& m, QObject*) { m.disableRemoteAccess(); },
-            "/iphone/disableremoteaccess", 3, -1, M + "\r\n", 20, BuilderCase::OneShot, true, false},
+            "/iphone/disableremoteaccess", 3, -1, M + "\r\n", TReplyCode::RemoteAccessOff,
+            BuilderCase::OneShot, true, false},
         {"getLocalImage", [](TMivo& m, QObject*) { m.getLocalImage(7, 123); }, "/iphone/proxygeturlP", 3, -1,
-            "\r\n/iphone/getImage.php\r\nProfile=7&imageID=123\r\n", 51, BuilderCase::OneShot, true, false},
+            "\r\n/iphone/getImage.php\r\nProfile=7&imageID=123\r\n", TReplyCode::ConfigImage,
+            BuilderCase::OneShot, true, false},
         {"getSonosImage", [](TMivo& m, QObject* s) { m.getSonosImage("http://x/a.jpg", s); },
-            "/iphone/proxysonosimage", 3, 3, "\r\n\r\nhttp://x/a.jpg\r\n", 55, BuilderCase::OneShot},
+            "/iphone/proxysonosimage", 3, 3, "\r\n\r\nhttp://x/a.jpg\r\n", TReplyCode::AlbumArt,
+            BuilderCase::OneShot},
     };
     QObject sender;
     for (const auto& c : cases) {
@@ -156,7 +166,7 @@ TEST_F(RequestBuilders, ConfigurationAndProfileRequestsGoOutAsTwinsLocalThenRemo
         EXPECT_EQ(con->sent[i].req->postcom, "/iphone/proxygeturl");
         EXPECT_EQ(con->sent[i].req->postver, 3);
         EXPECT_EQ(con->sent[i].req->postbody, QStringList {config});
-        EXPECT_EQ(con->sent[i].req->toDo, 2);
+        EXPECT_EQ(con->sent[i].req->toDo, TReplyCode::Configuration);
     }
     EXPECT_EQ(con->sent[0].req->relatedRequest, con->sent[1].req);
     EXPECT_EQ(con->sent[1].req->relatedRequest, con->sent[0].req);
@@ -165,7 +175,7 @@ TEST_F(RequestBuilders, ConfigurationAndProfileRequestsGoOutAsTwinsLocalThenRemo
     EXPECT_FALSE(mivo->OtherWarning);
     ASSERT_EQ(con->sent.size(), 4u);
     EXPECT_EQ(con->sent[2].req->postbody, QStringList {"\r\n/iphone/getprofilesproxy.php\r\n\r\n"});
-    EXPECT_EQ(con->sent[3].req->toDo, 3);
+    EXPECT_EQ(con->sent[3].req->toDo, TReplyCode::ProfileList);
     EXPECT_EQ(con->sent[2].side, 1);
     EXPECT_EQ(con->sent[3].side, 2);
 }
@@ -200,7 +210,7 @@ TEST_F(RequestBuilders, DeviceRegistrationGoesToBothSidesAsSeparateRequests)
     EXPECT_EQ(con->sent[0].side, 1);
     EXPECT_EQ(con->sent[1].side, 2);
     EXPECT_EQ(con->sent[0].req->relatedRequest, nullptr);
-    EXPECT_EQ(con->sent[0].req->toDo, 14);
+    EXPECT_EQ(con->sent[0].req->toDo, TReplyCode::DeviceRegistration);
 }
 
 TEST_F(RequestBuilders, QueryValuesCannotAddParameters)
@@ -243,7 +253,7 @@ TEST_F(RequestBuilders, MultiReadGathersReadsUntilItIsSent)
     TzarvoRequest* r = con->sent[0].req;
     EXPECT_EQ(r->postcom, "/iphone/mstatus");
     EXPECT_EQ(r->postbody, QStringList {M + "id=1/1/1\r\nid=1/1/2\r\nid=1/1/1\r\nid=0\r\n"});
-    EXPECT_EQ(r->toDo, 5);
+    EXPECT_EQ(r->toDo, TReplyCode::MultiRead);
     EXPECT_EQ(r->sender, nullptr);
     EXPECT_TRUE(con->sent[0].persistent);
     ASSERT_EQ(r->subrequests.size(), 3u);
@@ -273,7 +283,7 @@ TEST_F(RequestBuilders, MultiSendGathersWritesAndEndsWithEND)
     EXPECT_EQ(last()->postcom, "/iphone/msend");
     EXPECT_EQ(last()->postbody,
         QStringList {M + "group=1/1/1\r\neis=5\r\nvalue=10\r\ncid=12,type=f,value=21.5\r\nEND\r\n"});
-    EXPECT_EQ(last()->toDo, 4);
+    EXPECT_EQ(last()->toDo, TReplyCode::ValueWrite);
     // An empty multi send still goes out.
     mivo->initMultiSend();
     mivo->doMultiSend();
@@ -292,7 +302,7 @@ TEST_F(RequestBuilders, PageOpenedNeedsNewerFirmware)
     mivo->PageOpened(3);
     ASSERT_EQ(con->sent.size(), 1u);
     EXPECT_EQ(last()->postbody, QStringList {M + "pageopened=7,3\r\n"});
-    EXPECT_EQ(last()->toDo, 27);
+    EXPECT_EQ(last()->toDo, TReplyCode::PageOpened);
     EXPECT_FALSE(last()->doReturn);
     DeviceFirmware = 0;
 }

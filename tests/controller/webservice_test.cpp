@@ -328,7 +328,7 @@ TEST_F(WebService, AccountCheckGoesToTheGivenAddressWithTheCheckedAccountsFinger
     EXPECT_EQ(s.req->postcom, "/iphone/serialget");
     EXPECT_EQ(s.req->postver, 3);
     EXPECT_EQ(s.req->postbody, QStringList {"username=u1\r\npassword=p1\r\nsk=k1\r\nversion=3\r\n\r\n"});
-    EXPECT_EQ(s.req->toDo, 12);
+    EXPECT_EQ(s.req->toDo, TReplyCode::AccountCheck);
     EXPECT_EQ(s.req->tag, 9);
     EXPECT_EQ(mivo->lastCertLoad, 0);
     EXPECT_EQ(con->settings, &account());

@@ -12,6 +12,7 @@
 #include "link/settings.h"
 #include "link/statusbacklog.h"
 #include "linktestkit.h"
+#include "support/codeprinters.h"
 #include "support/testutil.h"
 
 #include <QDir>
@@ -157,7 +158,7 @@ TEST_F(Link, LocalSideWins)
     DeviceFirmware = 0;
     ASSERT_TRUE(connect());
     EXPECT_EQ(events.succeeded, QList<QString> {QStringLiteral("200 Connected")});
-    EXPECT_EQ(connector->status, 2);
+    EXPECT_EQ(connector->status, TConnectorStatus::Connected);
     EXPECT_TRUE(connector->local);
     EXPECT_TRUE(connector->activeCon);
     EXPECT_FALSE(connector->localCon);
@@ -198,7 +199,7 @@ TEST_F(Link, BothSidesFailWithTheRelayReasonFirst)
     testutil::spin(100);
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(events.failed[0], std::make_tuple(111, 98, QStringLiteral("Could not connect.")));
-    EXPECT_EQ(connector->status, 1);
+    EXPECT_EQ(connector->status, TConnectorStatus::Connecting);
 }
 
 TEST_F(Link, RemoteSideThroughTheRelay)
@@ -271,7 +272,7 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
     EXPECT_EQ(events.succeeded.size(), 1);
     EXPECT_TRUE(events.failed.isEmpty());
     EXPECT_TRUE(events.disconnected.isEmpty());
-    EXPECT_EQ(connector->status, 2);
+    EXPECT_EQ(connector->status, TConnectorStatus::Connected);
 }
 
 TEST_F(Link, ARequestDuringTheRaceIsNotSent)
@@ -431,7 +432,7 @@ TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
     ASSERT_TRUE(waitUntil([&] { return !events.disconnected.isEmpty(); }));
     testutil::spin(100);
     EXPECT_EQ(events.disconnected, QList<QString> {QStringLiteral("Disconnected")});
-    EXPECT_EQ(connector->status, 2); // the value poll keeps running
+    EXPECT_EQ(connector->status, TConnectorStatus::Connected); // the value poll keeps running
     EXPECT_FALSE(connector->activeCon);
 
     auto r = request(QStringLiteral("/iphone/status"));
@@ -712,7 +713,7 @@ TEST_F(Link, DisconnectWhileAConnectHangsReturnsWithinItsBound)
     t.start();
     connector->Disconnect();
     EXPECT_LT(t.elapsed(), 5000); // 10 x 100 ms at most, far below the 30 s connect time-out
-    EXPECT_EQ(connector->status, 4);
+    EXPECT_EQ(connector->status, TConnectorStatus::Disconnected);
     ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
     testutil::spin(50);
     EXPECT_TRUE(thread.expired());
@@ -850,7 +851,7 @@ TEST_F(Link, EachFailureReasonIsLoggedOncePerChange)
         ASSERT_TRUE(connect());
     }
     ASSERT_EQ(logged.size(), 3u);
-    EXPECT_EQ(logged[1], QStringLiteral("(the line before came 2 more times)"));
+    EXPECT_EQ(logged[1], QStringLiteral("(\"%1\" came 2 more times)").arg(logged[0]));
     EXPECT_TRUE(
         logged[2].endsWith(QLatin1String("the controller's certificate does not match the one expected")))
         << logged[2].toStdString();

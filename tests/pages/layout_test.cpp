@@ -134,7 +134,7 @@ TEST_F(LayoutTest, PollGathersOneMultiReadForEveryPageOfEveryStack)
 {
     auto l = make(twoFrames());
     stackOf(*l, 11)->PushPage(gamma, false); // covered pages are polled too
-    con->status = 2;
+    con->status = TConnectorStatus::Connected;
     const size_t before = con->sent.size();
     l->RefreshValues(l.get());
     ASSERT_EQ(con->sent.size(), before + 1);
@@ -148,7 +148,7 @@ TEST_F(LayoutTest, PollGathersOneMultiReadForEveryPageOfEveryStack)
 TEST_F(LayoutTest, PollWithTheLinkDownSendsNothing)
 {
     auto l = make(twoFrames());
-    con->status = 4;
+    con->status = TConnectorStatus::Disconnected;
     const size_t before = con->sent.size();
     const int polls = firstCell(stackOf(*l, 10))->polls;
     l->RefreshValues(l.get());

@@ -71,9 +71,9 @@ TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
     };
     UnregisterCellMaker(TCellClass::Switch);
     TzarvoListPage* target = &p;
-    RegisterCellMaker(
-        TCellClass::Switch, [target](QObject* o, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            auto* c = new Rebuilder(o, pc);
+    RegisterCellMaker(TCellClass::Switch,
+        [target](QObject* o, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            auto c = std::make_unique<Rebuilder>(o, pc);
             c->pg = target;
             return c;
         });

@@ -119,11 +119,12 @@ struct RecordingMakers {
         , poll(pollGroups)
     {
         for (TCellClass c : classes)
-            RegisterCellMaker(c, [this](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-                auto* cell = new RecordingCell(owner, pc);
-                cell->pollsGroup = poll;
-                return cell;
-            });
+            RegisterCellMaker(
+                c, [this](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+                    auto cell = std::make_unique<RecordingCell>(owner, pc);
+                    cell->pollsGroup = poll;
+                    return cell;
+                });
     }
     ~RecordingMakers()
     {

@@ -54,9 +54,10 @@ struct ActingMakers {
     ActingMakers()
     {
         for (TCellClass c : classes)
-            RegisterCellMaker(c, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-                return new ActingCell(owner, pc);
-            });
+            RegisterCellMaker(
+                c, [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+                    return std::make_unique<ActingCell>(owner, pc);
+                });
     }
     ~ActingMakers()
     {
