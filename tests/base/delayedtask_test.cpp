@@ -1,5 +1,7 @@
 #include "base/delayedtask.h"
 
+#include "base/clock.h"
+
 #include "support/testutil.h"
 
 #include <QThread>
@@ -42,7 +44,13 @@ protected:
     }
 };
 
-TEST_F(DelayedTasks, RunsOnceAfterItsDelayOnTheUiThread)
+// The delays are the program's clock: a manual one moves only when the test says so.
+class DelayedTasksOnTheClock : public DelayedTasks {
+protected:
+    TManualClockScope clock;
+};
+
+TEST_F(DelayedTasksOnTheClock, RunsOnceWhenItsDelayHasPassedOnTheUiThread)
 {
     int runs = 0;
     bool onUi = false;
@@ -51,13 +59,17 @@ TEST_F(DelayedTasks, RunsOnceAfterItsDelayOnTheUiThread)
         onUi = QThread::currentThread() == qApp->thread();
     });
     EXPECT_EQ(runs, 0); // never at once
-    ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
-    spin(60);
+    clock.advance(19);
+    EXPECT_EQ(runs, 0);
+    clock.advance(1);
+    EXPECT_EQ(runs, 1);
+    clock.advance(1000);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(onUi);
+    EXPECT_EQ(ActiveDelayedCount(), 0);
 }
 
-TEST_F(DelayedTasks, CancelledTaskNeverRunsAndSecondCancelChangesNothing)
+TEST_F(DelayedTasksOnTheClock, CancelledTaskNeverRunsAndSecondCancelChangesNothing)
 {
     int runs = 0;
     TaskHandle h = RunDelayed(10, [&] { ++runs; });
@@ -66,28 +78,57 @@ TEST_F(DelayedTasks, CancelledTaskNeverRunsAndSecondCancelChangesNothing)
     EXPECT_EQ(FreeDelayedCount(), freeBefore + 1);
     CancelDelayed(h);
     EXPECT_EQ(FreeDelayedCount(), freeBefore + 1);
-    spin(80);
+    clock.advance(80);
     EXPECT_EQ(runs, 0);
+    EXPECT_EQ(clock.clock().pendingTimers(), 0);
     EXPECT_EQ(ActiveDelayedCount(), 0);
 }
 
-TEST_F(DelayedTasks, EqualDelaysRunInSchedulingOrder)
+TEST_F(DelayedTasksOnTheClock, EqualDelaysRunInSchedulingOrder)
 {
     std::vector<int> order;
     for (int i = 0; i < 50; ++i)
         RunDelayed(30, [&order, i] { order.push_back(i); });
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 50; }));
+    clock.advance(30);
+    ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[size_t(i)], i);
 }
 
-TEST_F(DelayedTasks, ShorterDelayScheduledLaterRunsFirst)
+TEST_F(DelayedTasksOnTheClock, ShorterDelayScheduledLaterRunsFirst)
 {
     std::vector<char> order;
     RunDelayed(120, [&] { order.push_back('a'); });
     RunDelayed(10, [&] { order.push_back('b'); });
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
+    clock.advance(10);
+    EXPECT_EQ(order, (std::vector<char> {'b'}));
+    clock.advance(110);
     EXPECT_EQ(order, (std::vector<char> {'b', 'a'}));
+}
+
+TEST_F(DelayedTasks, ATaskOfAClockThatIsGoneCanStillBeCancelled)
+{
+    int runs = 0;
+    TaskHandle h;
+    {
+        TManualClockScope clock;
+        h = RunDelayed(10, [&] { ++runs; });
+    }
+    CancelDelayed(h);
+    spin(30);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(ActiveDelayedCount(), 0);
+}
+
+// The system clock still runs them in real time.
+TEST_F(DelayedTasks, RunsAfterItsDelayInRealTime)
+{
+    int runs = 0;
+    RunDelayed(20, [&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
+    spin(60);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(DelayedTasks, ReusesTheTaskObjectOfARunTask)
