@@ -239,6 +239,7 @@ std::unique_ptr<TzarvoBaseCell> BuildCell(
     if (!cell)
         cell = std::make_unique<TzarvoBaseCell>(owner, pc);
     cell->setProperty("cellClass", CellClassName(r.cls));
+    cell->factoryEntry.cls = r.cls;
     // A class not built yet stands in as a plain row showing the component's name; the steps
     // still run, and those of the missing class find no hook and do nothing.
     if (stand_in && pc)

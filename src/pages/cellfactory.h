@@ -91,6 +91,8 @@ struct TCellExtras {
     std::function<void(double xy)> setHeightRatio;
     std::function<void(bool combined, int phase)> setAsPWRChart;
     std::function<void()> Connect;
+    // The class the factory built the cell as.
+    TCellClass cls = TCellClass::Plain;
 };
 
 // Builds the cell of a node (the list page's createCell): constructs it (a registered maker or a

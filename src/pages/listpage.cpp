@@ -417,7 +417,7 @@ void TzarvoListPage::RefreshValues(QObject*)
     forEachCell([](TzarvoBaseCell* cell) {
         cell->RefreshValues();
         // Cameras reconnect on every poll.
-        if (qstrcmp(cell->metaObject()->className(), "TzarvoCameraCell") == 0 && cell->factoryEntry.Connect)
+        if (cell->factoryEntry.cls == TCellClass::Camera && cell->factoryEntry.Connect)
             cell->factoryEntry.Connect();
     });
 }

@@ -189,3 +189,18 @@ TEST_F(ListPageTest, NoticesReachEveryCellAndFreedCellsLeaveTheSenders)
     p.reset();
     EXPECT_EQ(r->sender, nullptr);
 }
+
+TEST_F(ListPageTest, OnlyCamerasReconnectOnEveryPoll)
+{
+    RecordingMakers cameras {{TCellClass::Camera}};
+    Tree::addCell(page, "camera", "Door");
+    Tree::addCell(page, "switch", "Light");
+    TzarvoListPage p(nullptr, page);
+    ASSERT_EQ(p.cells.size(), 2);
+    const auto connects = [&](int i) { return rec(p.cells[i])->calls.count(QStringLiteral("connect")); };
+    const int camera = connects(0), light = connects(1);
+    p.RefreshValues(nullptr);
+    p.RefreshValues(nullptr);
+    EXPECT_EQ(connects(0), camera + 2);
+    EXPECT_EQ(connects(1), light);
+}

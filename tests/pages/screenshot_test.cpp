@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QSet>
 
 #include <memory>
 
@@ -54,6 +55,19 @@ protected:
         const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
+        // Both frames painted their page: text and pictures give many colours, an empty or
+        // unpainted frame one or two.
+        const QImage img = shot.toImage();
+        EXPECT_GE(coloursIn(img, QRect(0, 0, 360, img.height())), 16) << "left frame";
+        EXPECT_GE(coloursIn(img, QRect(360, 0, img.width() - 360, img.height())), 16) << "right frame";
+    }
+    static int coloursIn(const QImage& img, const QRect& r)
+    {
+        QSet<QRgb> seen;
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2)
+                seen.insert(img.pixel(x, y));
+        return int(seen.size());
     }
 };
 
