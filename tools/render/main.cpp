@@ -2,6 +2,7 @@
 // light and dark) under <build>/renders, with the device's first values shown. A tool to look at,
 // not a test.
 //   zarvo_render [--out DIR] [--pages FIRST-LAST] [--width W]
+#include "base/languages.h"
 #include "cells/cellclasses.h"
 #include "controller/profileparser.h"
 #include "controller/services.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
         }
     }
     QDir().mkpath(out);
+    // Texts as an English-speaking user sees them, not their keys.
+    InitUILanguageFor(QStringLiteral("en"));
     InstallPageFramework();
     RegisterDeviceCells();
     RegisterMediaCells();
