@@ -37,6 +37,7 @@ public:
     QList<QList<Send>> multiSends; // each completed multi send
     QList<QPair<QString, qint64>> cidSends; // value, object id
     QList<Read> reads;
+    QList<Read> pwrReads; // energy consumers read with getPWRjson: the id as group
     QStringList calls; // every other operation by name, e.g. "GotoAccount -1"
     QList<QObject*> removedSenders;
     int userActions = 0;
@@ -68,6 +69,7 @@ public:
         multiSends.clear();
         cidSends.clear();
         reads.clear();
+        pwrReads.clear();
         calls.clear();
         removedSenders.clear();
         userActions = 0;
@@ -112,7 +114,11 @@ public:
     {
         calls << QStringLiteral("getPWRhtml %1 %2 %3").arg(int(combined)).arg(phase).arg(chart);
     }
-    void getPWRjson(QObject*, quint64 sid) override { calls << QStringLiteral("getPWRjson %1").arg(sid); }
+    void getPWRjson(QObject* sender, quint64 sid) override
+    {
+        calls << QStringLiteral("getPWRjson %1").arg(sid);
+        pwrReads.push_back({QString::number(sid), sender, 0});
+    }
     void execOnPWR(QObject*, quint64 sid, const QString& command) override
     {
         calls << QStringLiteral("execOnPWR %1 %2").arg(sid).arg(command);

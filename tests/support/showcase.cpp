@@ -1,6 +1,7 @@
 #include "support/showcase.h"
 
 #include "link/settings.h"
+#include "support/showcase_webenergy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -201,6 +202,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
         return 200;
     };
     // Device behaviour of each topic: one line each.
+    InstallShowcaseWebEnergy(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

@@ -2,8 +2,11 @@
 // light and dark) under <build>/renders, with the device's first values shown. A tool to look at,
 // not a test.
 //   zarvo_render [--out DIR] [--pages FIRST-LAST] [--width W]
+#include "base/languages.h"
 #include "cells/cellclasses.h"
 #include "controller/profileparser.h"
+#include "controller/services.h"
+#include "media/mediacells.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
@@ -14,6 +17,7 @@
 #include "pages/pages.h"
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
+#include "support/showcase_webenergy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +50,14 @@ std::vector<TRenderItem>& ExtraRenders()
 // Answers every read the widgets made with the device's values, as the controller would.
 void answerReads(TFakeController& door, const QHash<QString, QString>& values)
 {
-    for (int round = 0; round < 3 && !door.reads.isEmpty(); ++round) {
+    for (int round = 0; round < 3 && !(door.reads.isEmpty() && door.pwrReads.isEmpty()); ++round) {
+        // The energy manager's consumers, by their id.
+        const QList<TFakeController::Read> pwrReads = door.pwrReads;
+        door.pwrReads.clear();
+        for (const auto& r : pwrReads)
+            if (auto* consumer = dynamic_cast<IzarvoPWRElementReceiver*>(r.sender.data());
+                consumer && values.contains(r.group))
+                consumer->setValue(r.group, QString(), values.value(r.group), r.tag);
         const QList<TFakeController::Read> reads = door.reads;
         door.reads.clear();
         for (const auto& r : reads) {
@@ -92,15 +103,19 @@ int main(int argc, char** argv)
         }
     }
     QDir().mkpath(out);
+    // Texts as an English-speaking user sees them, not their keys.
+    InitUILanguageFor(QStringLiteral("en"));
     InstallPageFramework();
     RegisterDeviceCells();
+    RegisterMediaCells();
     TFakeController door;
     // The tree and the photo pages read through the node hooks, the cells through the door.
     PageComponentHooks.getValueForGroup
         = [&door](const QString& id, QObject* sender, int tag) { door.getValueForGroup(id, sender, tag); };
 
     const QString profile = ShowcaseProfileXML();
-    const QHash<QString, QString> values = ShowcaseDeviceValues(profile);
+    QHash<QString, QString> values = ShowcaseDeviceValues(profile);
+    values.insert(ShowcaseWebEnergyValues());
     TProfileParseResult parsed = parseProfileXML(profile.toUtf8());
     if (!parsed.ok) {
         std::fprintf(stderr, "the showcase does not parse: %s\n", qPrintable(parsed.error));

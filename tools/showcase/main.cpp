@@ -4,7 +4,9 @@
 // showcase already in that account's configuration caches.
 #include "controller/mivo.h"
 #include "link/settings.h"
+#include "support/loopbackweb.h"
 #include "support/showcase.h"
+#include "support/showcase_webenergy.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -52,6 +54,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The page the web cell shows, on loopback beside the device.
+    TLoopbackWeb web;
+    ServeShowcaseWebPage(web);
+    for (auto [name, value] : ShowcaseWebVars(web).asKeyValueRange())
+        if (!vars.contains(name))
+            vars.insert(name, value);
     TShowcaseDevice device(vars);
     if (writeAccount) {
         // No connection and no web calls: the controller object only writes its settings file.
