@@ -7,6 +7,7 @@
 #include "model/alerts.h"
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
+#include "support/profilegen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -123,63 +125,44 @@ void runStartup(benchmark::State& state, const std::function<bool(const QString&
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
 
-// A configuration as a large installation has it: pages of twelve cells each, page 1 linking
-// to every other page, two page frames.
-QByteArray bigProfile(int pages)
-{
-    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>1</startpage>\n"
-                   "<md5>bench</md5>\n"
-                   "<frame><type>h</type><baseframeid>3</baseframeid><id>1</id>\n<frames>\n"
-                   "<frame><type>p</type><pt>x</pt><pv>360</pv><pm>0</pm><id>2</id><target>3</target>"
-                   "<page>1</page>\n</frame>\n"
-                   "<frame><type>p</type><pt>r</pt><pm>200</pm><id>3</id><target>-1</target><page>2</page>\n"
-                   "</frame>\n</frames>\n</frame>\n";
-    const char* types[] = {"switch", "dimmer", "jalousie", "value", "sendvalue", "rgb"};
-    const auto component = [&x](int page, int order, const QByteArray& type, const QByteArray& desc,
-                               const QByteArray& status, const QByteArray& value, const QByteArray& extra) {
-        x += "<component><page>" + QByteArray::number(page) + "</page><order>" + QByteArray::number(order)
-            + "</order><type>" + type + "</type><desc>" + desc + "</desc><statusgroup>" + status
-            + "</statusgroup><sendgroup>" + status + "</sendgroup><value>" + value + "</value><extra>" + extra
-            + "</extra><rawextra></rawextra><iex>0</iex></component>\n";
-    };
-    for (int p = 1; p <= pages; ++p) {
-        component(p, 1, "page", "Room " + QByteArray::number(p), "", "", "Image=IM001");
-        if (p == 1) {
-            for (int q = 2; q <= pages; ++q)
-                component(1, q, "subpage", "", "", QByteArray::number(q), "");
-            continue;
-        }
-        for (int c = 0; c < 12; ++c) {
-            const QByteArray group = QByteArray::number(p % 32) + "/" + QByteArray::number(c % 8) + "/"
-                + QByteArray::number(p * 12 + c);
-            component(p, c + 2, types[c % 6], "Light " + QByteArray::number(c + 1), group, "",
-                "Color=ff2dbecd,unit=%,dec=1,min=0,max=100");
-        }
-    }
-    x += "</profile>\n";
-    return x;
-}
-
+// The generated configuration of a large installation (pages of 70 cells, two page frames
+// showing pages 1 and 2), parsed and written to the caches of the first account.
 bool writeBigConfiguration(const QString& dataHome, int pages)
 {
     qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-    TProfileParseResult parsed = parseProfileXML(bigProfile(pages));
+    TProfileParseResult parsed = parseProfileXML(profilegen::Generate(pages).xml);
     if (!parsed.complete() || !parsed.alerts)
         return false;
     return WriteAccountCaches(0, *parsed.basePage, *parsed.startFrame, *parsed.alerts);
+}
+
+double minOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+double maxOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// One start per iteration; --benchmark_repetitions=N gives the median and the min-max spread.
+void startRuns(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
 }
 
 void BM_StartupEmptyConfiguration(benchmark::State& state)
 {
     runStartup(state, [](const QString&) { return true; });
 }
-BENCHMARK(BM_StartupEmptyConfiguration)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupEmptyConfiguration)->Apply(startRuns);
 
 void BM_StartupCached800Pages(benchmark::State& state)
 {
     runStartup(state, [](const QString& home) { return writeBigConfiguration(home, 800); });
 }
-BENCHMARK(BM_StartupCached800Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupCached800Pages)->Apply(startRuns);
 
 } // namespace
 

@@ -1,11 +1,16 @@
-// Loading a large configuration: the profile parse against pugixml's bare parse of the same
-// bytes, the three cache writes and the start-up read, and the memory of the loaded tree.
+// Loading a large configuration, each step beside its floor on the same bytes: the profile parse
+// against pugixml's bare parse of the same document, the start-up read of the three caches
+// against the bare inflate of the same three files; the heap the loaded tree keeps against the
+// XML's size; and how each grows from 100 to 3,000 pages of 70 cells.
+// Run with --benchmark_repetitions=N for medians and the min-max spread.
 #include "base/typedvalue.h"
+#include "base/valuestore.h"
 #include "controller/accountcaches.h"
 #include "controller/profileparser.h"
 #include "model/alerts.h"
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
+#include "support/profilegen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,84 +20,26 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
-constexpr int kPages = 800;
-constexpr int kCellsPerPage = 70;
 constexpr int kAccount = 4;
+constexpr TAccountCacheKind kCacheKinds[]
+    = {TAccountCacheKind::Components, TAccountCacheKind::Layouts, TAccountCacheKind::Alerts};
 
-const char* const kCellTypes[]
-    = {"switch", "dimmer", "tempc", "subpage", "rgb", "text", "time", "tempcontrol", "flextext", "camera"};
-
-QByteArray makeProfile()
+const profilegen::Profile& profile(int pages)
 {
-    QByteArray x;
-    x.reserve(11 * 1024 * 1024);
-    x += "<?xml version=\"1.0\" "
-         "encoding=\"UTF-8\"?>\n<profile>\n<md5>0123456789abcdef0123456789abcdef</md5>\n"
-         "<startpage>1</startpage><returnpage>1</returnpage><returnpagetime>120</returnpagetime>"
-         "<design_pref>1004</design_pref>\n";
-    x += "<frame><type>h</type><baseframeid>2</baseframeid><id>1</id><frames>"
-         "<frame><type>p</type><pt>x</pt><pv>320</pv><pm>200</pm><id>2</id><page>1</page><align>ml</align></"
-         "frame>"
-         "<frame><type>p</type><pt>r</pt><id>3</id><target>2</target><page>2</page></frame>"
-         "</frames></frame>\n";
-    for (int a = 1; a <= 60; ++a)
-        x += QStringLiteral(
-            "<alert><alertservice>%1</alertservice><alertname>Alert %1</alertname>"
-            "<alertmessage>Door %1 is [x] since [t]</alertmessage><alertsound>bell</alertsound>"
-            "<alertgotopage>%2</alertgotopage><alertmaxevery>2</alertmaxevery></alert>\n")
-                 .arg(a)
-                 .arg(a % kPages + 1)
-                 .toUtf8();
-    for (int i = 1; i <= 300; ++i)
-        x += QStringLiteral("<limage><limageID>%1</limageID><limageLocalName>picture%1.png</limageLocalName>"
-                            "<limageVersion>1</limageVersion><limageProfile>1</limageProfile>"
-                            "<limageType>1</limageType></limage>\n")
-                 .arg(i)
-                 .toUtf8();
-    x += "<components>\n";
-    for (int p = 1; p <= kPages; ++p) {
-        x += QStringLiteral("<component><page>%1</page><order>1</order><type>page</type><desc>Room %1</desc>"
-                            "<statusgroup></statusgroup><sendgroup></sendgroup><value></value>"
-                            "<extra>bgColorR=%2,bgColorG=40,bgColorB=60,fgBarColorB=200,indicolor=white,"
-                            "bgImageID=%3</extra><rawextra></rawextra><iex>0</iex></component>\n")
-                 .arg(p)
-                 .arg(p % 256)
-                 .arg(p % 300 + 1)
-                 .toUtf8();
-        for (int c = 1; c <= kCellsPerPage; ++c) {
-            const char* type = kCellTypes[(p + c) % 10];
-            const bool sub = qstrcmp(type, "subpage") == 0;
-            // Empty and default children are left out, as a controller does.
-            x += QStringLiteral("<component><page>%1</page><order>%2</order><type>%3</type>"
-                                "<desc>Light %1.%2</desc><statusgroup>%4/%5/%6</statusgroup>"
-                                "<sendgroup>%4/%5/%7</sendgroup>%8"
-                                "<extra>icon=%9,unit=C</extra>%10</component>\n")
-                     .arg(p)
-                     .arg(c + 1)
-                     .arg(QLatin1String(type))
-                     .arg(p % 32)
-                     .arg(c % 8)
-                     .arg(c)
-                     .arg(c + 100)
-                     .arg(sub ? QStringLiteral("<value>%1</value>").arg((p + c) % kPages + 1) : QString())
-                     .arg(c % 998 + 1)
-                     .arg(c % 4 == 0 ? QStringLiteral("<rawextra>vis=2,viscid=%1</rawextra>").arg(p * 100 + c)
-                                     : QString())
-                     .toUtf8();
-        }
-    }
-    x += "</components>\n</profile>\n";
-    return x;
-}
-
-const QByteArray& profile()
-{
-    static const QByteArray x = makeProfile();
-    return x;
+    static std::map<int, profilegen::Profile> made;
+    auto it = made.find(pages);
+    if (it == made.end())
+        it = made.emplace(pages, profilegen::Generate(pages)).first;
+    return it->second;
 }
 
 size_t heapInUse()
@@ -111,12 +58,19 @@ long statusKb(const char* field)
     return -1;
 }
 
+void perPage(benchmark::State& state, int pages)
+{
+    state.counters["pages"] = pages;
+    state.counters["us_per_page"] = benchmark::Counter(
+        double(pages) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Peak resident memory while parsing (the document, the tree and every temporary), from the
 // kernel's high-water mark, which writing 5 to clear_refs resets. Run first, before other
 // benchmarks leave freed memory in the process for the parse to reuse unseen.
 void BM_ParsePeakMemory(benchmark::State& state)
 {
-    const QByteArray& x = profile();
+    const QByteArray& x = profile(int(state.range(0))).xml;
     long peakKb = -1;
     for (auto _ : state) {
         malloc_trim(0);
@@ -136,24 +90,24 @@ void BM_ParsePeakMemory(benchmark::State& state)
     state.counters["peak_MB"] = double(peakKb) * 1024 / 1e6;
     state.counters["peak_per_xml"] = double(peakKb) * 1024 / double(x.size());
 }
-BENCHMARK(BM_ParsePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParsePeakMemory)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PugixmlLoadBuffer(benchmark::State& state)
 {
-    const QByteArray& x = profile();
+    const profilegen::Profile& p = profile(int(state.range(0)));
     for (auto _ : state) {
         pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_buffer(x.constData(), size_t(x.size()));
+        const pugi::xml_parse_result r = doc.load_buffer(p.xml.constData(), size_t(p.xml.size()));
         benchmark::DoNotOptimize(r.status);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * x.size());
-    state.counters["xml_MB"] = double(x.size()) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * p.xml.size());
+    state.counters["xml_MB"] = double(p.xml.size()) / 1e6;
+    perPage(state, p.pages);
 }
-BENCHMARK(BM_PugixmlLoadBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_ParseProfile(benchmark::State& state)
 {
-    const QByteArray& x = profile();
+    const profilegen::Profile& p = profile(int(state.range(0)));
     size_t treeBytes = 0;
     TProfileParseResult r;
     for (auto _ : state) {
@@ -162,49 +116,85 @@ void BM_ParseProfile(benchmark::State& state)
         r = TProfileParseResult();
         const size_t before = heapInUse();
         state.ResumeTiming();
-        r = parseProfileXML(x);
+        r = parseProfileXML(p.xml);
         state.PauseTiming();
         treeBytes = heapInUse() - before;
         if (!r.complete())
             state.SkipWithError("the generated profile did not parse");
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * x.size());
-    state.counters["nodes"] = double(kPages * (kCellsPerPage + 2) + 2);
-    state.counters["tree_MB"] = double(treeBytes) / 1e6;
-    state.counters["tree_per_xml"] = double(treeBytes) / double(x.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * p.xml.size());
+    state.counters["cells"] = p.cells;
+    state.counters["groups"] = p.groups;
+    state.counters["heap_MB"] = double(treeBytes) / 1e6;
+    state.counters["heap_per_xml"] = double(treeBytes) / double(p.xml.size());
+    perPage(state, p.pages);
 }
-BENCHMARK(BM_ParseProfile)->Unit(benchmark::kMillisecond);
 
-struct Parsed {
-    TProfileParseResult r = parseProfileXML(profile());
+struct Written {
+    qint64 fileBytes = 0;
 };
 
-const Parsed& parsed()
+// The three caches of the profile, written once per size.
+const Written& written(int pages)
 {
-    static const Parsed p;
-    return p;
+    static std::map<int, Written> done;
+    auto it = done.find(pages);
+    if (it != done.end())
+        return it->second;
+    Written w;
+    TProfileParseResult r = parseProfileXML(profile(pages).xml);
+    if (r.complete() && WriteAccountCaches(kAccount + pages, *r.basePage, *r.startFrame, *r.alerts))
+        for (TAccountCacheKind k : kCacheKinds)
+            w.fileBytes += QFile(AccountCacheFile(k, kAccount + pages)).size();
+    return done.emplace(pages, w).first->second;
 }
 
 void BM_WriteCaches(benchmark::State& state)
 {
-    const Parsed& p = parsed();
-    qint64 bytes = 0;
+    const TProfileParseResult r = parseProfileXML(profile(int(state.range(0))).xml);
     for (auto _ : state) {
-        if (!WriteAccountCaches(kAccount, *p.r.basePage, *p.r.startFrame, *p.r.alerts))
+        if (!WriteAccountCaches(kAccount, *r.basePage, *r.startFrame, *r.alerts))
             state.SkipWithError("could not write the caches");
     }
-    for (TAccountCacheKind k :
-        {TAccountCacheKind::Components, TAccountCacheKind::Layouts, TAccountCacheKind::Alerts})
+    qint64 bytes = 0;
+    for (TAccountCacheKind k : kCacheKinds)
         bytes += QFile(AccountCacheFile(k, kAccount)).size();
     state.counters["files_KB"] = double(bytes) / 1e3;
 }
-BENCHMARK(BM_WriteCaches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCaches)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// The floor under the cache read: reading and inflating the same three files, nothing decoded.
+void BM_InflateCaches(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    if (written(pages).fileBytes == 0) {
+        state.SkipWithError("could not write the caches");
+        return;
+    }
+    QByteArray values;
+    qint64 inflated = 0;
+    for (auto _ : state) {
+        inflated = 0;
+        for (TAccountCacheKind k : kCacheKinds) {
+            if (ReadTypedValueFile(AccountCacheFile(k, kAccount + pages), values) != TCacheRead::Ok)
+                state.SkipWithError("a cache did not read");
+            inflated += values.size();
+            benchmark::DoNotOptimize(values.data());
+        }
+    }
+    state.counters["files_KB"] = double(written(pages).fileBytes) / 1e3;
+    state.counters["values_MB"] = double(inflated) / 1e6;
+    perPage(state, pages);
+}
 
 void BM_ReadCaches(benchmark::State& state)
 {
-    const Parsed& p = parsed();
-    WriteAccountCaches(kAccount, *p.r.basePage, *p.r.startFrame, *p.r.alerts);
+    const int pages = int(state.range(0));
+    if (written(pages).fileBytes == 0) {
+        state.SkipWithError("could not write the caches");
+        return;
+    }
     size_t treeBytes = 0;
     TAccountCaches c;
     for (auto _ : state) {
@@ -212,72 +202,116 @@ void BM_ReadCaches(benchmark::State& state)
         c = TAccountCaches();
         const size_t before = heapInUse();
         state.ResumeTiming();
-        c = ReadAccountCaches(kAccount);
+        c = ReadAccountCaches(kAccount + pages);
         state.PauseTiming();
         treeBytes = heapInUse() - before;
-        if (!c.error.isEmpty() || c.tree->childeren.isEmpty())
+        if (!c.error.isEmpty() || c.tree->childCount() == 0)
             state.SkipWithError("the caches did not read back");
         state.ResumeTiming();
     }
-    state.counters["tree_MB"] = double(treeBytes) / 1e6;
+    state.counters["heap_MB"] = double(treeBytes) / 1e6;
+    state.counters["heap_per_xml"] = double(treeBytes) / double(profile(pages).xml.size());
+    perPage(state, pages);
 }
-BENCHMARK(BM_ReadCaches)->Unit(benchmark::kMillisecond);
 
-// The floors under the two ratios: inflating the components cache, the first step of every
-// read; and making a tree of the same shape (a QObject per node, the texts a load gives it) with
-// no XML, no stream and no set-up at all.
-void BM_InflateComponentsCache(benchmark::State& state)
+double threadSeconds()
 {
-    const Parsed& p = parsed();
-    WriteAccountCaches(kAccount, *p.r.basePage, *p.r.startFrame, *p.r.alerts);
-    const QString path = AccountCacheFile(TAccountCacheKind::Components, kAccount);
-    QByteArray values;
-    for (auto _ : state) {
-        if (ReadTypedValueFile(path, values) != TCacheRead::Ok)
-            state.SkipWithError("the components cache did not read");
-        benchmark::DoNotOptimize(values.data());
-    }
-    state.counters["values_MB"] = double(values.size()) / 1e6;
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_InflateComponentsCache)->Unit(benchmark::kMillisecond);
 
-void BM_BareTree(benchmark::State& state)
+// A step against its floor in the same iteration, in turn which runs first: the ratio of each
+// pair, whatever else the machine does meanwhile. Reports the median ratio and its spread.
+void pairedRatio(
+    benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& step)
 {
-    QStringList names, groups;
-    for (int i = 0; i < kPages * kCellsPerPage; ++i) {
-        names << QStringLiteral("Light %1.%2").arg(i / kCellsPerPage + 1).arg(i % kCellsPerPage + 2);
-        groups << QStringLiteral("%1/%2/%3").arg(i % 32).arg(i % 8).arg(i % kCellsPerPage);
-    }
-    const QString type = TzarvoPageComponent::sharedTypeName(QStringLiteral("switch"));
-    std::unique_ptr<TzarvoPageComponent> root;
+    std::vector<double> ratios;
+    double floorSum = 0;
+    double stepSum = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        root.reset();
-        state.ResumeTiming();
-        root = std::make_unique<TzarvoPageComponent>();
-        auto* rootSection = new TzarvoPageComponent(root.get());
-        root->childeren.append(rootSection);
-        TzarvoPageComponent* section = nullptr;
-        for (int i = 0; i < names.size(); ++i) {
-            if (i % kCellsPerPage == 0) {
-                auto* page = new TzarvoPageComponent(rootSection);
-                rootSection->childeren.append(page);
-                section = new TzarvoPageComponent(page);
-                page->childeren.append(section);
-            }
-            auto* n = new TzarvoPageComponent(section);
-            n->cType = type;
-            // Fresh copies for the texts a decoder makes, shared ones for the repeated.
-            n->Name = QString(names[i].constData(), names[i].size());
-            n->extra = QString(groups[i].constData(), groups[i].size());
-            n->statusgroup = groups[i];
-            n->sendgroup = groups[i];
-            section->childeren.append(n);
+        const bool floorFirst = ratios.size() % 2 == 0;
+        double tFloor = 0;
+        double tStep = 0;
+        for (int k = 0; k < 2; ++k) {
+            const double t0 = threadSeconds();
+            if ((k == 0) == floorFirst)
+                floor();
+            else
+                step();
+            (((k == 0) == floorFirst) ? tFloor : tStep) = threadSeconds() - t0;
         }
+        ratios.push_back(tStep / tFloor);
+        floorSum += tFloor;
+        stepSum += tStep;
     }
-    state.counters["nodes"] = double(kPages * (kCellsPerPage + 2) + 2);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+    state.counters["floor_ms"] = floorSum * 1e3 / double(ratios.size());
+    state.counters["step_ms"] = stepSum * 1e3 / double(ratios.size());
 }
-BENCHMARK(BM_BareTree)->Unit(benchmark::kMillisecond);
+
+void BM_ParseVsPugixml(benchmark::State& state)
+{
+    const profilegen::Profile& p = profile(int(state.range(0)));
+    TProfileParseResult r;
+    pairedRatio(
+        state,
+        [&] {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_buffer(p.xml.constData(), size_t(p.xml.size())).status);
+        },
+        [&] {
+            r = TProfileParseResult();
+            r = parseProfileXML(p.xml);
+        });
+}
+
+void BM_ReadVsInflate(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    if (written(pages).fileBytes == 0) {
+        state.SkipWithError("could not write the caches");
+        return;
+    }
+    QByteArray values;
+    TAccountCaches c;
+    pairedRatio(
+        state,
+        [&] {
+            for (TAccountCacheKind k : kCacheKinds)
+                ReadTypedValueFile(AccountCacheFile(k, kAccount + pages), values);
+        },
+        [&] {
+            c = TAccountCaches();
+            c = ReadAccountCaches(kAccount + pages);
+        });
+}
+
+double minOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+double maxOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The same sizes for a step and its floor, the floor first, so a run lists them side by side.
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond);
+    b->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
+}
+BENCHMARK(BM_PugixmlLoadBuffer)->Apply(sizes);
+BENCHMARK(BM_ParseProfile)->Apply(sizes);
+BENCHMARK(BM_InflateCaches)->Apply(sizes);
+BENCHMARK(BM_ReadCaches)->Apply(sizes);
+// Each iteration also frees the previous result inside the timed step, as a reload does.
+BENCHMARK(BM_ParseVsPugixml)->Arg(100)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReadVsInflate)->Arg(100)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

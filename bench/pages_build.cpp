@@ -32,41 +32,32 @@ struct Tree {
     std::unique_ptr<TzarvoPageComponent> root;
     TzarvoPageComponent* first = nullptr;
 
-    static TzarvoPageComponent* node(
-        const QString& type, const QString& name, const QString& value, const QString& extra = QString())
+    static TzarvoPageComponent* node(TzarvoPageComponent* under, const QString& type, const QString& name,
+        const QString& value, const QString& extra = QString())
     {
-        auto* c = new TzarvoPageComponent();
-        c->cType = type;
-        c->Name = name;
-        c->value = value;
-        c->extra = extra;
-        c->extraraw = extra;
+        TzarvoPageComponent* c = under->addChild({type, name, {}, {}, value, extra, extra});
         c->initVisEn();
         return c;
-    }
-    static TzarvoPageComponent* section()
-    {
-        auto* s = new TzarvoPageComponent();
-        s->cType = QStringLiteral("section");
-        return s;
     }
 
     Tree()
     {
-        root.reset(node(QStringLiteral("page"), QStringLiteral("base"), QStringLiteral("-1")));
-        root->addChildComponent(section());
+        root = std::make_unique<TzarvoPageComponent>();
+        root->setComponentType(QStringLiteral("page"));
+        root->setName(QStringLiteral("base"));
+        root->setNodeValue(QStringLiteral("-1"));
+        root->addChild({QStringLiteral("section")});
         const QString icon = QStringLiteral("IconID=%1").arg(kIconId);
         for (int p = 1; p <= kPages; ++p) {
-            auto* page
-                = node(QStringLiteral("page"), QStringLiteral("Room %1").arg(p), QString::number(p), icon);
-            page->addChildComponent(section());
-            root->getSection(0)->addChildComponent(page);
+            TzarvoPageComponent* page = node(root->getSection(0), QStringLiteral("page"),
+                QStringLiteral("Room %1").arg(p), QString::number(p), icon);
+            page->addChild({QStringLiteral("section")});
             if (p == 1)
                 first = page;
         }
         for (int q = 2; q <= kPages; ++q)
-            first->getSection(0)->addChildComponent(
-                node(QStringLiteral("subpage"), QStringLiteral("Room %1").arg(q), QString::number(q), icon));
+            node(first->getSection(0), QStringLiteral("subpage"), QStringLiteral("Room %1").arg(q),
+                QString::number(q), icon);
     }
 };
 

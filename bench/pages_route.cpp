@@ -24,13 +24,13 @@ public:
     using TzarvoBaseCell::TzarvoBaseCell;
     void processStatusString(const QString& group, const QString& value, const QString& ttype) override
     {
-        if (pagecomponent && group == pagecomponent->statusgroup)
+        if (pagecomponent && group == pagecomponent->statusGroup())
             rightLabel->setText(value);
         TzarvoBaseCell::processStatusString(group, value, ttype);
     }
     void processGroupString(const QString& group, const QString& value, const QString&) override
     {
-        if (pagecomponent && group == pagecomponent->sendgroup)
+        if (pagecomponent && group == pagecomponent->sendGroup())
             rightLabel->setText(value);
     }
 };
@@ -40,20 +40,13 @@ struct Page {
     Page()
     {
         node = std::make_unique<TzarvoPageComponent>();
-        node->cType = QStringLiteral("page");
-        node->Name = QStringLiteral("Bench");
-        node->value = QStringLiteral("1");
-        auto* section = new TzarvoPageComponent();
-        section->cType = QStringLiteral("section");
-        node->addChildComponent(section);
-        for (int i = 0; i < kCells; ++i) {
-            auto* c = new TzarvoPageComponent();
-            c->cType = QStringLiteral("switch");
-            c->Name = QStringLiteral("Light %1").arg(i);
-            c->statusgroup = QStringLiteral("1/1/%1").arg(i);
-            c->sendgroup = QStringLiteral("1/2/%1").arg(i);
-            section->addChildComponent(c);
-        }
+        node->setComponentType(QStringLiteral("page"));
+        node->setName(QStringLiteral("Bench"));
+        node->setNodeValue(QStringLiteral("1"));
+        TzarvoPageComponent* section = node->addChild({QStringLiteral("section")});
+        for (int i = 0; i < kCells; ++i)
+            section->addChild({QStringLiteral("switch"), QStringLiteral("Light %1").arg(i),
+                QStringLiteral("1/1/%1").arg(i), QStringLiteral("1/2/%1").arg(i)});
         RegisterCellMaker(TCellClass::Switch,
             [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
                 return std::make_unique<GroupCell>(owner, pc);

@@ -58,28 +58,17 @@ struct PhotoBench {
     {
         InstallPageFramework();
         root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        root->value = QStringLiteral("-1");
-        auto* rootSection = new TzarvoPageComponent();
-        rootSection->cType = QStringLiteral("section");
-        root->addChildComponent(rootSection);
-        auto* p = new TzarvoPageComponent();
-        p->cType = QStringLiteral("page");
-        p->Name = QStringLiteral("Plan");
-        p->value = QStringLiteral("1");
-        p->iex = 1;
-        rootSection->addChildComponent(p);
-        auto* section = new TzarvoPageComponent();
-        section->cType = QStringLiteral("section");
-        p->addChildComponent(section);
+        root->setComponentType(QStringLiteral("page"));
+        root->setNodeValue(QStringLiteral("-1"));
+        TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});
+        TzarvoPageComponent* p = rootSection->addChild(
+            {QStringLiteral("page"), QStringLiteral("Plan"), {}, {}, QStringLiteral("1"), {}, {}, 1});
+        TzarvoPageComponent* section = p->addChild({QStringLiteral("section")});
         for (int i = 0; i < kIcons; ++i) {
-            auto* c = new TzarvoPageComponent();
-            c->cType = QString::fromLatin1(kTypes[i % std::size(kTypes)]);
-            c->Name = QStringLiteral("Icon %1").arg(i);
-            c->statusgroup = QStringLiteral("1/1/%1").arg(i);
-            c->extra = options(c->cType, i);
-            c->extraraw = c->extra;
-            section->addChildComponent(c);
+            const QString type = QString::fromLatin1(kTypes[i % std::size(kTypes)]);
+            const QString extra = options(type, i);
+            section->addChild({type, QStringLiteral("Icon %1").arg(i), QStringLiteral("1/1/%1").arg(i), {},
+                {}, extra, extra});
         }
         TzarvoFrameData f;
         f.frameType = QStringLiteral("p");

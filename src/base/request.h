@@ -30,6 +30,9 @@ public:
     // Receiver of the reply; not owned. Cleared (with doReturn) when the receiver goes away; the
     // guard also covers a reply on its way, whose warnings may wait in a dialog.
     QPointer<QObject> sender;
+    // With a read for a configuration node: which node of the sender's tree (see
+    // TzarvoPageComponent::senderId); 0 otherwise.
+    quint64 senderNode = 0;
     TReplyCode toDo {};
     bool doReturn = false;
     int nid = 0;

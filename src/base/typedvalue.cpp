@@ -144,7 +144,7 @@ TValueType TValueReader::NextValue() const
     }
 }
 
-bool TValueReader::EndOfList() const
+bool TValueReader::endOfListSlow() const
 {
     return NextValue() == TValueType::Null;
 }
@@ -184,7 +184,7 @@ bool TValueReader::ReadBoolean()
     }
 }
 
-TValueReader::StringBytes TValueReader::ReadStringBytes()
+TValueReader::StringBytes TValueReader::readStringBytesSlow()
 {
     // One check for the type byte and the length field, one for the payload.
     const qsizetype left = m_data.size() - m_pos;

@@ -57,7 +57,12 @@ public:
 
     // The next type byte, not consumed.
     TValueType NextValue() const;
-    bool EndOfList() const;
+    bool EndOfList() const
+    {
+        if (m_pos < m_data.size() && m_data[m_pos] == 0)
+            return true;
+        return endOfListSlow();
+    }
     qint32 ReadInteger();
     bool ReadBoolean();
     QString ReadString();
@@ -67,7 +72,22 @@ public:
         TValueType type;
         QByteArrayView bytes;
     };
-    StringBytes ReadStringBytes();
+    StringBytes ReadStringBytes()
+    {
+        // The usual short 7-bit string in line; everything else, errors included, out of line.
+        const char* p = m_data.data() + m_pos;
+        const qsizetype left = m_data.size() - m_pos;
+        if (left >= 2 && p[0] == char(TValueType::String) && quint8(p[1]) <= left - 2) {
+            m_pos += 2 + quint8(p[1]);
+            return {TValueType::String, QByteArrayView(p + 2, quint8(p[1]))};
+        }
+        // The empty string is written as UTF-16 with no code units.
+        if (left >= 5 && p[0] == char(TValueType::WString) && !p[1] && !p[2] && !p[3] && !p[4]) {
+            m_pos += 5;
+            return {TValueType::WString, QByteArrayView(p + 5, 0)};
+        }
+        return readStringBytesSlow();
+    }
     void ReadListBegin();
     void ReadListEnd();
 
@@ -75,6 +95,8 @@ public:
     qsizetype Position() const { return m_pos; }
 
 private:
+    StringBytes readStringBytesSlow();
+    bool endOfListSlow() const;
     quint8 takeByte();
     quint32 takeU32();
     void need(qint64 n) const;

@@ -253,6 +253,24 @@ void PruneStatusCache(int account)
     }
 }
 
+void ClearStatusValues(int account, std::initializer_list<const char*> suffixes)
+{
+    Store& s = store();
+    const QString prefix = QString::number(account) + QLatin1Char('.');
+    for (auto it = s.lines.begin(); it != s.lines.end();) {
+        bool hit = false;
+        if (it->hasSep && it->name.startsWith(prefix))
+            for (const char* suffix : suffixes)
+                hit = hit || it->name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+        if (hit) {
+            auto gone = it++;
+            s.erase(gone);
+        } else {
+            ++it;
+        }
+    }
+}
+
 QString GetStatusValue(const QString& name)
 {
     Store& s = store();

@@ -2,6 +2,8 @@
 // The value store "status.zlf": last known values per account, "name=value" lines.
 #include <QString>
 
+#include <initializer_list>
+
 // A file that is there but cannot be read (or is beyond 64 MB) leaves the store empty; it is
 // kept as a numbered ".damaged" copy first, or, when that fails, never written over.
 void LoadStatusCache();
@@ -10,6 +12,9 @@ void SaveStatusCache();
 QString StatusCacheLoadProblem();
 // Removes every line whose name, up to its first ".", is the account number.
 void PruneStatusCache(int account);
+// Removes every line of the account whose name ends in one of the suffixes (compared without
+// case, as names are): one pass over the store, whatever the number of names.
+void ClearStatusValues(int account, std::initializer_list<const char*> suffixes);
 
 QString GetStatusValue(const QString& name);
 // An empty value removes the line.

@@ -123,9 +123,11 @@ void TMivo::bindConnector()
 void TMivo::bindPageComponents()
 {
     PageComponentHooks.accountNr = [this] { return accountnr; };
-    PageComponentHooks.getValueForGroup
-        = [this](const QString& id, QObject* sender, int tag) { getValueForGroup(id, sender, tag); };
-    PageComponentHooks.getPWRjson = [this](QObject* sender, qint64 id) { getPWRjson(sender, quint64(id)); };
+    PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* sender, quint64 node, int tag) {
+        getValueForNode(id, sender, node, tag);
+    };
+    PageComponentHooks.getPWRjson
+        = [this](QObject* sender, quint64 node, qint64 id) { getPWRjsonForNode(sender, node, quint64(id)); };
     PageComponentHooks.resetVisiblePageComponents = [this] { resetVisiblePageComponents(); };
     PageComponentHooks.designType = [] { return getDesignType(); };
 }
@@ -300,7 +302,7 @@ void TMivo::setConnectionStatus(TConnectionStatus newStatus)
     } else if (newStatus == TConnectionStatus::Lost) {
         icon = 411;
     } else if (newStatus == TConnectionStatus::Connected) {
-        if (layout && basePage && !basePage->childeren.isEmpty())
+        if (layout && basePage && basePage->childCount() > 0)
             resetVisEnToAppOpen();
         icon = 419;
     }

@@ -237,6 +237,8 @@ public:
 
     // --- request builders ---
     void getValueForGroup(const QString& statusgroup, QObject* Sender, int Tag);
+    // A read for a node of a configuration tree: Sender is its tree's object, node its id there.
+    void getValueForNode(const QString& statusgroup, QObject* Sender, quint64 node, int Tag);
     void initMultiRequest();
     void doMultiRequest();
     void setValueForGroup(const QString& group, const QString& EIS, const QString& value, QObject* Sender);
@@ -245,6 +247,7 @@ public:
     void doMultiSend();
     void getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart);
     void getPWRjson(QObject* Sender, quint64 sid);
+    void getPWRjsonForNode(QObject* Sender, quint64 node, quint64 sid);
     void execOnPWR(QObject* Sender, quint64 sid, const QString& command);
     void getAccessToken(QObject* Sender, const QString& tokentype, int comtype);
     void reloadConfigProxy(QObject* Sender);

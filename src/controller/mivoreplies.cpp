@@ -56,7 +56,7 @@ void toEnergyReceiver(const TzarvoRequest& r)
 {
     if (auto* el = as<IzarvoPWRElementReceiver>(r.sender))
         el->setValue(r.snid, QString(), r.requestResultString, 0);
-    else if (auto* node = qobject_cast<TzarvoPageComponent*>(r.sender))
+    else if (auto* node = TzarvoPageComponent::fromSender(r.sender, r.senderNode))
         node->setValue(r.requestResultString, QString(), 0);
 }
 
@@ -484,7 +484,7 @@ void TMivo::dispatchMultiRead(TzarvoRequest* req)
                 QObject* s = sub->sender; // a receiver may detach others while it runs
                 if (!s)
                     continue;
-                if (auto* node = qobject_cast<TzarvoPageComponent*>(s)) {
+                if (auto* node = TzarvoPageComponent::fromSender(s, sub->senderNode)) {
                     node->setValue(value, QString(), sub->tag);
                 } else if (auto* cell = as<IzarvoValueReceiver>(s)) {
                     cell->setValue(idText, QString(), value, sub->tag);

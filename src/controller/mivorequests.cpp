@@ -95,6 +95,11 @@ TzarvoRequest* TMivo::send(std::unique_ptr<TzarvoRequest> r, bool persistent, in
 
 void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Tag)
 {
+    getValueForNode(statusgroup, Sender, 0, Tag);
+}
+
+void TMivo::getValueForNode(const QString& statusgroup, QObject* Sender, quint64 node, int Tag)
+{
     if (statusgroup.isEmpty() || !singleLine({statusgroup}, "getValueForGroup"))
         return;
     if (demo != 0) {
@@ -106,6 +111,7 @@ void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Ta
         auto sub = std::make_unique<TzarvoRequest>();
         sub->snid = statusgroup;
         sub->sender = Sender;
+        sub->senderNode = node;
         sub->tag = Tag;
         sub->toDo = TReplyCode::SingleRead;
         sub->doReturn = true;
@@ -119,6 +125,7 @@ void TMivo::getValueForGroup(const QString& statusgroup, QObject* Sender, int Ta
         return;
     auto r = makeRequest(QStringLiteral("/iphone/status"), 2, -1,
         md5Line() + QStringLiteral("id=") + statusgroup + CRLF, TReplyCode::SingleRead, Sender);
+    r->senderNode = node;
     r->tag = Tag;
     send(std::move(r), true);
 }
@@ -232,10 +239,16 @@ void TMivo::getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart
 
 void TMivo::getPWRjson(QObject* Sender, quint64 sid)
 {
+    getPWRjsonForNode(Sender, 0, sid);
+}
+
+void TMivo::getPWRjsonForNode(QObject* Sender, quint64 node, quint64 sid)
+{
     if (!zarvoConnector)
         return;
     auto r = makeRequest(QStringLiteral("/pwrjson"), 2, -1,
         md5Line() + QStringLiteral("sid=") + QString::number(sid) + CRLF, TReplyCode::EnergyJson, Sender);
+    r->senderNode = node;
     r->snid = QString::number(sid);
     send(std::move(r), sid != 0);
 }

@@ -4,14 +4,14 @@
 #include "base/text.h"
 #include "base/typedvalue.h"
 #include "model/alerts.h"
+#include "model/componenttree.h"
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
 #include "model/textpool.h"
 
-#include <QHash>
-
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <cstring>
 
 TProfileParseResult::TProfileParseResult() = default;
@@ -51,19 +51,57 @@ qint32 intOf(const pugi::xml_node& n)
 qint32 intOf(const char* t)
 {
     // Plain digits, the usual case, without a detour through QString.
-    const size_t len = std::strlen(t);
-    if (len > 0 && len < 10) {
-        size_t i = t[0] == '-' ? 1 : 0;
-        qint32 v = 0;
-        bool digits = i < len;
-        for (; i < len && digits; ++i) {
-            digits = t[i] >= '0' && t[i] <= '9';
-            v = v * 10 + (t[i] - '0');
-        }
-        if (digits)
-            return t[0] == '-' ? -v : v;
-    }
+    const char* p = t + (*t == '-' ? 1 : 0);
+    qint32 v = 0;
+    int k = 0;
+    for (; k < 9 && p[k] >= '0' && p[k] <= '9'; ++k)
+        v = v * 10 + (p[k] - '0');
+    if (k > 0 && p[k] == 0)
+        return *t == '-' ? -v : v;
     return StrToIntOrThrow(QString::fromUtf8(t));
+}
+
+// The child elements of a component that are its fields.
+enum class ComponentField : quint8 {
+    None,
+    Page,
+    Order,
+    Type,
+    Desc,
+    StatusGroup,
+    SendGroup,
+    Value,
+    Extra,
+    RawExtra,
+    Iex
+};
+
+ComponentField fieldOf(const char* name)
+{
+    // By length, then one fixed-size comparison each.
+    auto is = [name](const char* field, size_t n) { return std::memcmp(name, field, n) == 0; };
+    switch (std::strlen(name)) {
+    case 3:
+        return is("iex", 3) ? ComponentField::Iex : ComponentField::None;
+    case 4:
+        return is("page", 4) ? ComponentField::Page
+            : is("type", 4)  ? ComponentField::Type
+            : is("desc", 4)  ? ComponentField::Desc
+                             : ComponentField::None;
+    case 5:
+        return is("order", 5) ? ComponentField::Order
+            : is("value", 5)  ? ComponentField::Value
+            : is("extra", 5)  ? ComponentField::Extra
+                              : ComponentField::None;
+    case 8:
+        return is("rawextra", 8) ? ComponentField::RawExtra : ComponentField::None;
+    case 9:
+        return is("sendgroup", 9) ? ComponentField::SendGroup : ComponentField::None;
+    case 11:
+        return is("statusgroup", 11) ? ComponentField::StatusGroup : ComponentField::None;
+    default:
+        return ComponentField::None;
+    }
 }
 
 class TProfileParser {
@@ -93,64 +131,89 @@ public:
     }
 
 private:
+    using Tree = TzarvoComponentTree;
+
     void parse(const QByteArray& xml, TProfileParseResult& res)
     {
+        auto root = std::make_unique<TzarvoPageComponent>();
+        tree = root->tree();
+        // About one text in forty bytes of a profile.
+        tree->beginBuild(size_t(xml.size()) / 40);
+        struct EndBuild {
+            Tree* t;
+            ~EndBuild() { t->endBuild(); }
+        } endBuild {tree};
         {
-            // The document goes as soon as it is read: the tree is built from copies. An element's
-            // first text is kept in the element itself: the same texts with half the nodes.
+            // The document goes as soon as it is read: the tree holds its own copies of the
+            // texts. An element's first text is kept in the element itself (half the nodes);
+            // attributes are never read, so their values are left as they are.
             pugi::xml_document doc;
-            const pugi::xml_parse_result pr = doc.load_buffer(
-                xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_embed_pcdata);
+            const pugi::xml_parse_result pr = doc.load_buffer(xml.constData(), size_t(xml.size()),
+                pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata);
             if (!pr)
                 throw ZarvoReadError(QStringLiteral("The configuration is no valid XML (%1 at offset %2)")
                                          .arg(QString::fromUtf8(pr.description()))
                                          .arg(qint64(pr.offset))
                                          .toStdString());
-            // The pool keeps pointers into the document: it goes with it.
-            TTextPool pool;
-            texts = &pool;
             walk(doc);
-            texts = nullptr;
         }
         linkNavigationCells();
         // The start page leads the root's section, then every other page in number order.
+        root->setComponentType(QStringLiteral("page"));
+        root->setName(QStringLiteral("base"));
+        root->setNodeValue(QStringLiteral("-1"));
+        TzarvoPageComponent* rootSection = newSection();
         TzarvoPageComponent* start = nullptr;
-        auto root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        root->Name = QStringLiteral("base");
-        root->value = QStringLiteral("-1");
-        TzarvoPageComponent* rootSection = addSection(root.get());
-        if (settings.startpage >= 1 && settings.startpage <= int(pages.size())
-            && pages[size_t(settings.startpage - 1)]) {
-            start = pages[size_t(settings.startpage - 1)].release();
-            start->linked = true;
-            rootSection->addChildComponent(start);
+        std::vector<quintptr> pageSlots;
+        pageSlots.reserve(pages.size() + 1);
+        if (settings.startpage >= 1 && settings.startpage <= int(pages.size())) {
+            start = pages[size_t(settings.startpage - 1)].node;
+            pageSlots.push_back(Tree::slotOf(start, true));
         } else if (settings.startpage != 0 && opts.onLog) {
             opts.onLog(QStringLiteral("Configuration: start page %1 is not among its %2 pages; ignored")
                            .arg(settings.startpage)
                            .arg(pages.size()));
         }
-        for (auto& p : pages)
-            if (p)
-                rootSection->addChildComponent(p.release());
-        pages.clear();
+        for (const Page& p : pages)
+            if (p.node != start)
+                pageSlots.push_back(Tree::slotOf(p.node, true));
+        placeChildren(root.get(), rootSection, pageSlots);
         root->InitTree();
         if (opts.demo > 0 && start) {
-            TzarvoPageComponent* section = start->getSection(0);
-            auto* stop = new TzarvoPageComponent(section);
-            stop->cType = QStringLiteral("sendvalue");
-            stop->Name = opts.stopDemoName;
-            stop->extra = QStringLiteral("stopdemo=1");
+            TzarvoPageComponent* stop = start->getSection(0)->addChild({QStringLiteral("sendvalue"),
+                opts.stopDemoName, {}, {}, {}, QStringLiteral("stopdemo=1"), {}, 0});
             stop->initVisEn();
-            section->addChildComponent(stop);
         }
-        res.pageCount = int(rootSection->childeren.size());
+        res.pageCount = rootSection->childCount();
         res.hasStartPage = start != nullptr;
         res.basePage = std::move(root);
         res.startFrame = buildFrames();
         res.settings = settings;
         if (opts.demo <= 0)
             res.images = std::move(images);
+    }
+
+    // The children tables, built once every component is placed: root -> its section -> the
+    // pages in order; each page -> its section -> its cells in document order.
+    void placeChildren(
+        TzarvoPageComponent* root, TzarvoPageComponent* rootSection, const std::vector<quintptr>& order)
+    {
+        size_t slotCount = 2 + order.size();
+        for (const Page& p : pages)
+            slotCount += 1 + p.cells;
+        tree->reserveSlots(slotCount);
+        const quintptr sectionSlot = Tree::slotOf(rootSection, true);
+        tree->setChildren(root, &sectionSlot, 1);
+        tree->setChildren(rootSection, order.data(), quint32(order.size()));
+        std::vector<quintptr> cells;
+        for (const Page& p : pages) {
+            const quintptr s = Tree::slotOf(p.section, true);
+            tree->setChildren(p.node, &s, 1);
+            cells.clear();
+            for (quint32 c = p.firstCell; c != 0; c = nextCell[c])
+                cells.push_back(Tree::slotOf(tree->node(c), true));
+            tree->setChildren(p.section, cells.data(), quint32(cells.size()));
+        }
     }
 
     // Every element below top in document order, each before its children.
@@ -343,169 +406,136 @@ private:
         return f;
     }
 
+    // The children of one component, as ids of the tree's texts.
+    struct Fields {
+        int page = 0;
+        int order = 0;
+        int iex = 0;
+        quint8 type = Tree::kOtherType;
+        quint32 text[7] = {}; // type, desc, statusgroup, sendgroup, value, extra, rawextra
+    };
+    enum Field { kType, kDesc, kStatus, kSend, kValue, kExtra, kRaw };
+
     // Places one component. Its children are walked after it is placed, and only when one of
     // them could be an element of interest: a name that is no component field, or content below
     // it. The walk that called goes on into them, so nested components cost no stack.
     bool component(const pugi::xml_node& n)
     {
         Fields f;
-        int& page = f.page;
-        int& order = f.order;
-        int& iex = f.iex;
-        QString& type = f.type;
-        QString& desc = f.desc;
-        QString& statusgroup = f.statusgroup;
-        QString& sendgroup = f.sendgroup;
-        QString& value = f.value;
-        QString& extra = f.extra;
-        QString& rawextra = f.rawextra;
         bool walkChildren = false;
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            // A text-only element holds its text itself.
+            // A text-only element holds its text itself. Any other node has no name, so it is
+            // no field, and the walk looks into it.
             const bool hasChildren = bool(c.first_child());
             walkChildren |= hasChildren;
             auto text = [&] { return hasChildren ? c.text().get() : c.value(); };
-            auto pooled = [&] { return texts->text(QByteArrayView(text()), TTextPool::Encoding::Utf8); };
-            const char* name = c.name();
-            bool field = true;
-            switch (name[0]) {
-            case 'p':
-                if (sameName(name, "page"))
-                    page = intOf(text());
-                else
-                    field = false;
+            auto pooled = [&] { return tree->addText(QByteArrayView(text()), Tree::Encoding::Utf8); };
+            switch (fieldOf(c.name())) {
+            case ComponentField::Page:
+                f.page = intOf(text());
                 break;
-            case 'o':
-                if (sameName(name, "order"))
-                    order = intOf(text());
-                else
-                    field = false;
+            case ComponentField::Order:
+                f.order = intOf(text());
                 break;
-            case 't':
-                if (sameName(name, "type")) {
-                    const char* t = text();
-                    const QString* known = TzarvoPageComponent::knownTypeName(QByteArrayView(t));
-                    type = known ? *known : Utf8ToQString(QByteArrayView(t));
-                } else {
-                    field = false;
-                }
-                break;
-            case 'd':
-                if (sameName(name, "desc"))
-                    desc = pooled();
-                else
-                    field = false;
-                break;
-            case 's':
-                if (sameName(name, "statusgroup"))
-                    statusgroup = pooled();
-                else if (sameName(name, "sendgroup"))
-                    sendgroup = pooled();
-                else
-                    field = false;
-                break;
-            case 'v':
-                if (sameName(name, "value"))
-                    value = pooled();
-                else
-                    field = false;
-                break;
-            case 'e':
-                if (sameName(name, "extra"))
-                    extra = pooled();
-                else
-                    field = false;
-                break;
-            case 'r':
-                if (sameName(name, "rawextra"))
-                    rawextra = pooled();
-                else
-                    field = false;
-                break;
-            case 'i':
-                if (sameName(name, "iex"))
-                    iex = intOf(text());
-                else
-                    field = false;
-                break;
-            default:
-                field = false;
+            case ComponentField::Type: {
+                const QByteArrayView t(text());
+                f.type = Tree::knownTypeOf(t);
+                f.text[kType] = f.type != Tree::kOtherType ? Tree::textOfKnownType(f.type)
+                                                           : tree->addText(t, Tree::Encoding::Utf8);
                 break;
             }
-            if (!field)
+            case ComponentField::Desc:
+                f.text[kDesc] = pooled();
+                break;
+            case ComponentField::StatusGroup:
+                f.text[kStatus] = pooled();
+                break;
+            case ComponentField::SendGroup:
+                f.text[kSend] = pooled();
+                break;
+            case ComponentField::Value:
+                f.text[kValue] = pooled();
+                break;
+            case ComponentField::Extra:
+                f.text[kExtra] = pooled();
+                break;
+            case ComponentField::RawExtra:
+                f.text[kRaw] = pooled();
+                break;
+            case ComponentField::Iex:
+                f.iex = intOf(text());
+                break;
+            case ComponentField::None:
                 walkChildren = true;
+                break;
+            }
         }
-        place(std::move(f));
+        place(f);
         return walkChildren;
     }
 
-    // The children of one component; texts are moved into the node they fill.
-    struct Fields {
-        int page = 0;
-        int order = 0;
-        int iex = 0;
-        QString type, desc, statusgroup, sendgroup, value, extra, rawextra;
-    };
-
-    void place(Fields&& f)
+    void place(const Fields& f)
     {
         const int page = f.page;
-        const int order = f.order;
-        const QString& type = f.type;
-        const QString& desc = f.desc;
-        const QString& value = f.value;
-        if (page <= 0 || order <= 0 || type.isEmpty())
+        if (page <= 0 || f.order <= 0 || f.text[kType] == 0)
             return;
         if (page > kMaxProfilePages)
             throw ZarvoReadError(QStringLiteral("The configuration names page %1, more than %2 pages")
                                      .arg(page)
                                      .arg(kMaxProfilePages)
                                      .toStdString());
-        const bool isPage = type == QLatin1String("page");
-        if (!isPage && type == QLatin1String("subpage") && opts.onLog)
-            opts.onLog(
-                QStringLiteral("subpage: ") + desc + QStringLiteral(" [") + value + QStringLiteral("]"));
-        while (int(pages.size()) < page - 1)
-            pages.push_back(newPage());
-        auto fill = [&](TzarvoPageComponent* node, QString&& v) {
-            node->Name = std::move(f.desc);
-            node->statusgroup = std::move(f.statusgroup);
-            node->sendgroup = std::move(f.sendgroup);
-            node->value = std::move(v);
-            node->extra = std::move(f.extra);
-            node->extraraw = std::move(f.rawextra);
-            node->iex = f.iex;
-        };
-        if (int(pages.size()) == page - 1)
-            pages.push_back(newPage());
-        TzarvoPageComponent* p = pages[size_t(page - 1)].get();
-        if (isPage) {
-            p->cType = type;
-            fill(p, QString::number(page));
-        } else {
-            TzarvoPageComponent* section = p->childeren.first();
-            auto* cell = new TzarvoPageComponent(section);
-            cell->cType = type;
-            fill(cell, std::move(f.value));
-            section->childeren.append(cell);
+        const bool isPage = f.type == Tree::kPage;
+        if (f.type == Tree::kSubpage && opts.onLog)
+            opts.onLog(QStringLiteral("subpage: ") + tree->text(f.text[kDesc]) + QStringLiteral(" [")
+                + tree->text(f.text[kValue]) + QStringLiteral("]"));
+        while (int(pages.size()) < page)
+            addPage();
+        Page& p = pages[size_t(page - 1)];
+        TzarvoPageComponent* node = p.node;
+        if (!isPage) {
+            node = tree->newNode();
+            if (nextCell.size() <= node->index())
+                nextCell.resize(size_t(node->index()) * 2 + 64, 0);
+            if (p.lastCell)
+                nextCell[p.lastCell] = node->index();
+            else
+                p.firstCell = node->index();
+            p.lastCell = node->index();
+            ++p.cells;
         }
+        TzarvoTextIds ids;
+        ids.type = f.text[kType];
+        ids.name = f.text[kDesc];
+        ids.statusGroup = f.text[kStatus];
+        ids.sendGroup = f.text[kSend];
+        ids.value = isPage ? pageNumberText(page) : f.text[kValue];
+        ids.options = f.text[kExtra];
+        ids.rawOptions = f.text[kRaw];
+        Tree::setTexts(node, ids, f.type);
+        node->setIexKind(f.iex);
     }
 
-    std::unique_ptr<TzarvoPageComponent> newPage()
+    quint32 pageNumberText(int page)
     {
-        auto p = std::make_unique<TzarvoPageComponent>();
-        p->cType = TzarvoPageComponent::sharedTypeName(QStringLiteral("page"));
-        addSection(p.get());
-        return p;
+        char digits[16];
+        const int len = std::snprintf(digits, sizeof digits, "%d", page);
+        return tree->addText(QByteArrayView(digits, len), Tree::Encoding::Latin1);
     }
 
-    TzarvoPageComponent* addSection(TzarvoPageComponent* page)
+    // A page without a component of its own yet: type "page", all else empty, with its section.
+    void addPage()
     {
-        auto* s = new TzarvoPageComponent(page);
-        s->cType = TzarvoPageComponent::sharedTypeName(QStringLiteral("section"));
-        page->childeren.append(s);
+        Page p;
+        p.node = tree->newNode();
+        Tree::setTexts(p.node, {Tree::textOfKnownType(Tree::kPage)}, Tree::kPage);
+        p.section = newSection();
+        pages.push_back(p);
+    }
+
+    TzarvoPageComponent* newSection()
+    {
+        TzarvoPageComponent* s = tree->newNode();
+        Tree::setTexts(s, {Tree::textOfKnownType(Tree::kSection)}, Tree::kSection);
         return s;
     }
 
@@ -514,30 +544,60 @@ private:
     void linkNavigationCells()
     {
         const int count = int(pages.size());
-        for (auto& page : pages) {
-            if (page->iex == 1 || page->childeren.isEmpty())
+        for (const Page& page : pages) {
+            if (page.node->iexKind() == 1)
                 continue;
-            TzarvoPageComponent* section = page->childeren.first();
-            for (TzarvoPageComponent* cell : std::as_const(section->childeren)) {
-                if (!cell || cell->cType != QLatin1String("subpage"))
+            for (quint32 c = page.firstCell; c != 0; c = nextCell[c]) {
+                TzarvoPageComponent* cell = tree->node(c);
+                if (Tree::typeOf(cell) != Tree::kSubpage)
                     continue;
-                bool ok = false;
-                const int target = cell->value.trimmed().toInt(&ok);
-                if (!ok || target < 1 || target > count)
+                TzarvoTextIds ids = Tree::textsOf(cell);
+                const int target = pageNumber(tree->view(ids.value));
+                if (target < 1 || target > count)
                     continue;
-                const TzarvoPageComponent* to = pages[size_t(target - 1)].get();
-                cell->extra = to->extra;
-                cell->extraraw = cell->extraraw + QLatin1Char(',') + to->extraraw;
-                cell->Name = to->Name;
+                const TzarvoTextIds to = Tree::textsOf(pages[size_t(target - 1)].node);
+                ids.options = to.options;
+                ids.rawOptions = tree->joinTexts(ids.rawOptions, QLatin1Char(','), to.rawOptions);
+                ids.name = to.name;
+                Tree::setTexts(cell, ids, Tree::kSubpage);
             }
         }
     }
 
+    // The number of the page a navigation cell opens; 0 when its value is no integer.
+    static int pageNumber(QStringView v)
+    {
+        // Plain digits, the usual case, without the general conversion.
+        if (!v.isEmpty() && v.size() < 10) {
+            int n = 0;
+            bool digits = true;
+            for (QChar c : v) {
+                digits = digits && c >= u'0' && c <= u'9';
+                n = n * 10 + (c.unicode() - u'0');
+            }
+            if (digits)
+                return n;
+        }
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        return ok ? n : 0;
+    }
+
+    struct Page {
+        TzarvoPageComponent* node = nullptr;
+        TzarvoPageComponent* section = nullptr;
+        // Its cells in document order: a chain through nextCell by node index.
+        quint32 firstCell = 0;
+        quint32 lastCell = 0;
+        quint32 cells = 0;
+    };
+
     const TProfileParseOptions& opts;
     TzarvoAlerts* alerts = nullptr;
-    TTextPool* texts = nullptr;
+    Tree* tree = nullptr;
     TProfileSettings settings;
-    std::vector<std::unique_ptr<TzarvoPageComponent>> pages;
+    std::vector<Page> pages;
+    std::vector<quint32> nextCell;
     std::vector<std::unique_ptr<TImageInfo>> images;
     std::vector<PendingFrame> frames;
     std::vector<std::vector<int>> groups;

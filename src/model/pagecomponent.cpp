@@ -4,14 +4,11 @@
 #include "base/text.h"
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
-#include "model/textpool.h"
+#include "model/componenttree.h"
 
-#include <QHash>
-#include <QSet>
+#include <QStringList>
 
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -19,26 +16,11 @@ TzarvoTreeHooks PageComponentHooks;
 
 namespace {
 
-const QString kPage = QStringLiteral("page");
-const QString kSection = QStringLiteral("section");
-const QString kSubpage = QStringLiteral("subpage");
-const QString kVersionText = QStringLiteral("zarvoComponentFileVersion");
-const QString kLinkedPage = QStringLiteral("linkedpage");
-
-// Limits of the cache reader: real trees are five levels deep and a large installation holds
-// some hundred thousand nodes.
-constexpr int kMaxComponentDepth = 64;
-constexpr int kMaxComponentNodes = 2'000'000;
+using Tree = TzarvoComponentTree;
 
 int accountNr()
 {
     return PageComponentHooks.accountNr ? PageComponentHooks.accountNr() : 0;
-}
-
-void readValue(const QString& id, QObject* sender, int tag)
-{
-    if (PageComponentHooks.getValueForGroup)
-        PageComponentHooks.getValueForGroup(id, sender, tag);
 }
 
 QDateTime now()
@@ -62,13 +44,13 @@ int floorToInt(double x)
 // the colour options read it: parts split at "," (quoted commas kept), parts of 0 or 1 character
 // skipped, each split at "=", parts with fewer than two pieces skipped; the value is the second
 // piece. The views stay valid until keep or text change.
-template <typename F> void forEachOption(const QString& text, QStringList& keep, F&& f)
+template <typename F> void forEachOption(QStringView text, QStringList& keep, F&& f)
 {
     if (text.size() < 2 || !text.contains(u'='))
         return;
     if (!text.contains(u'"')) {
         // Without quotes the delimited-text rule is a plain split; no list is built.
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* p = text.utf16();
         const qsizetype n = text.size();
         for (qsizetype start = 0; start <= n;) {
             qsizetype end = start;
@@ -89,7 +71,7 @@ template <typename F> void forEachOption(const QString& text, QStringList& keep,
         return;
     }
     QStringList parts;
-    SplitDelimited(QLatin1Char(','), text, parts);
+    SplitDelimited(QLatin1Char(','), text.toString(), parts);
     QStringList pieces;
     for (const QString& part : std::as_const(parts)) {
         if (part.size() <= 1)
@@ -105,20 +87,27 @@ template <typename F> void forEachOption(const QString& text, QStringList& keep,
 
 // A walk follows a referenced child only when that child is not already on the walk's path, so
 // a cache file whose references form a cycle cannot make a walk run forever.
-bool mayEnter(const TzarvoPageComponent* parent, const TzarvoPageComponent* child,
-    const QList<const TzarvoPageComponent*>& path)
+bool mayEnter(const TzarvoPageComponent* child, bool owned, const QList<const TzarvoPageComponent*>& path)
 {
-    if (!child)
-        return false;
-    return parent->ownsChild(child) || !path.contains(child);
+    return child && (owned || !path.contains(child));
 }
 
-bool isOneOf(const QString& t, std::initializer_list<const char*> names)
+// An option that must be an integer: plain digits, the usual case, read in line; anything else
+// by the general rule, which throws for what is no integer.
+qint32 optionInt(QStringView v)
 {
-    for (const char* n : names)
-        if (t == QLatin1String(n))
-            return true;
-    return false;
+    const char16_t* p = v.utf16();
+    const qsizetype n = v.size();
+    const qsizetype from = n > 0 && p[0] == u'-' ? 1 : 0;
+    if (n - from >= 1 && n - from <= 9) {
+        qint32 r = 0;
+        qsizetype i = from;
+        for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i)
+            r = r * 10 + (p[i] - u'0');
+        if (i == n)
+            return from ? -r : r;
+    }
+    return StrToIntOrThrow(v);
 }
 
 } // namespace
@@ -129,57 +118,220 @@ double DateTimeToDays(const QDateTime& t)
     return double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-TzarvoPageComponent::TzarvoPageComponent(QObject* owner)
+TzarvoPageComponent::TzarvoPageComponent()
+    : tree_(new TzarvoComponentTree(this))
+    , index_(0)
+    , type_(Tree::kOtherType)
+    , flags_(kOwnsTree)
 {
-    if (!owner)
-        return;
-    if (auto* node = qobject_cast<TzarvoPageComponent*>(owner)) {
-        owner_ = node;
-        node->owned_.append(this);
-    } else {
-        setParent(owner);
-    }
+}
+
+TzarvoPageComponent::TzarvoPageComponent(TzarvoComponentTree* tree, quint32 index)
+    : tree_(tree)
+    , index_(index)
+    , type_(Tree::kOtherType)
+{
 }
 
 TzarvoPageComponent::~TzarvoPageComponent()
 {
-    if (owner_) {
-        // Freed on its own (a discarded reference record): the owner forgets it.
-        QList<TzarvoPageComponent*>& list = owner_->owned_;
-        for (qsizetype i = list.size() - 1; i >= 0; --i)
-            if (list[i] == this) {
-                list.remove(i);
-                break;
-            }
-    }
-    // Owned children go first, front to back, then owned nodes that are not in the list.
-    // Referenced ones belong to another node and may be gone already, so ownership is looked up in
-    // the own list, never through the child.
-    const QList<TzarvoPageComponent*> kids = std::exchange(childeren, {});
-    // The own list is empty from here on, so a child's detaching from it finds nothing to do.
-    const QList<TzarvoPageComponent*> own = std::exchange(owned_, {});
-    if (kids == own) {
-        for (qsizetype i = 0; i < own.size(); ++i) {
-            if (i + kPrefetchAhead < own.size())
-                prefetchNode(own[i + kPrefetchAhead]);
-            delete own[i];
-        }
+    if (flags_ & kOwnsTree)
+        delete tree_;
+}
+
+// ---- texts ----
+
+QStringView TzarvoPageComponent::view(Text t) const
+{
+    return tree_->view(text_[t]);
+}
+
+void TzarvoPageComponent::setText(Text t, const QString& v)
+{
+    if (t == kType) {
+        type_ = Tree::knownTypeOf(QStringView(v));
+        text_[kType] = type_ != Tree::kOtherType ? Tree::textOfKnownType(type_) : tree_->addText(v);
         return;
     }
-    QSet<const TzarvoPageComponent*> left(own.cbegin(), own.cend());
-    for (TzarvoPageComponent* c : kids)
-        if (left.remove(c)) // a node listed twice under the same parent is freed once
-            delete c;
-    for (TzarvoPageComponent* c : own)
-        if (left.contains(c))
-            delete c;
+    text_[t] = tree_->addText(v);
 }
+
+QString TzarvoPageComponent::name() const
+{
+    return tree_->text(text_[kName]);
+}
+QString TzarvoPageComponent::componentType() const
+{
+    return tree_->text(text_[kType]);
+}
+QString TzarvoPageComponent::statusGroup() const
+{
+    return tree_->text(text_[kStatusGroup]);
+}
+QString TzarvoPageComponent::sendGroup() const
+{
+    return tree_->text(text_[kSendGroup]);
+}
+QString TzarvoPageComponent::nodeValue() const
+{
+    return tree_->text(text_[kValue]);
+}
+QString TzarvoPageComponent::options() const
+{
+    return tree_->text(text_[kExtra]);
+}
+QString TzarvoPageComponent::rawOptions() const
+{
+    return tree_->text(text_[kExtraRaw]);
+}
+void TzarvoPageComponent::setName(const QString& t)
+{
+    setText(kName, t);
+}
+void TzarvoPageComponent::setComponentType(const QString& t)
+{
+    setText(kType, t);
+}
+void TzarvoPageComponent::setStatusGroup(const QString& t)
+{
+    setText(kStatusGroup, t);
+}
+void TzarvoPageComponent::setSendGroup(const QString& t)
+{
+    setText(kSendGroup, t);
+}
+void TzarvoPageComponent::setNodeValue(const QString& t)
+{
+    setText(kValue, t);
+}
+void TzarvoPageComponent::setOptions(const QString& t)
+{
+    setText(kExtra, t);
+}
+void TzarvoPageComponent::setRawOptions(const QString& t)
+{
+    setText(kExtraRaw, t);
+}
+
+// ---- extras ----
+
+template <typename T> T TzarvoPageComponent::extra(T TzarvoNodeExt::*field) const
+{
+    const TzarvoNodeExt* e = tree_->extOf(this);
+    return e ? e->*field : T();
+}
+
+bool TzarvoPageComponent::colorGiven(int which) const
+{
+    return extra(&TzarvoNodeExt::colorSet) & (1 << which);
+}
+
+TAlphaColor TzarvoPageComponent::color(int which) const
+{
+    const TzarvoNodeExt* e = tree_->extOf(this);
+    return e ? e->colors[which] : 0;
+}
+
+int TzarvoPageComponent::backgroundImageId() const
+{
+    return extra(&TzarvoNodeExt::bgImageID);
+}
+int TzarvoPageComponent::backgroundImageMode() const
+{
+    return extra(&TzarvoNodeExt::bgImageDisplayType);
+}
+int TzarvoPageComponent::pageIconColor() const
+{
+    return extra(&TzarvoNodeExt::pageIconColor);
+}
+double TzarvoPageComponent::cameraAspect() const
+{
+    return extra(&TzarvoNodeExt::camFv);
+}
+int TzarvoPageComponent::cameraRotation() const
+{
+    return extra(&TzarvoNodeExt::camIv);
+}
+quint64 TzarvoPageComponent::enableConditionId() const
+{
+    return extra(&TzarvoNodeExt::encid);
+}
+quint64 TzarvoPageComponent::visibilityConditionId() const
+{
+    return extra(&TzarvoNodeExt::viscid);
+}
+QString TzarvoPageComponent::sValue1() const
+{
+    return extra(&TzarvoNodeExt::sValue1);
+}
+void TzarvoPageComponent::setSValue1(const QString& v)
+{
+    if (v.isEmpty() && !ext_)
+        return;
+    tree_->ext(this).sValue1 = v;
+}
+
+// ---- children ----
+
+template <typename F> void TzarvoPageComponent::forEachChild(F&& f) const
+{
+    for (quint32 i = 0; i < kidCount_; ++i) {
+        const quintptr s = tree_->slot(kids_ + i);
+        f(Tree::nodeOf(s), !(s & Tree::kReference));
+    }
+}
+
+TzarvoPageComponent* TzarvoPageComponent::child(int i) const
+{
+    if (i < 0 || quint32(i) >= kidCount_)
+        return nullptr;
+    return Tree::nodeOf(tree_->slot(kids_ + quint32(i)));
+}
+
+QList<TzarvoPageComponent*> TzarvoPageComponent::children() const
+{
+    QList<TzarvoPageComponent*> out;
+    out.reserve(kidCount_);
+    forEachChild([&](TzarvoPageComponent* c, bool) { out.append(c); });
+    return out;
+}
+
+TzarvoPageComponent* TzarvoPageComponent::addChild(const TzarvoNodeTexts& t)
+{
+    TzarvoPageComponent* n = tree_->newNode();
+    n->setText(kType, t.type);
+    n->setText(kName, t.name);
+    n->setText(kStatusGroup, t.statusGroup);
+    n->setText(kSendGroup, t.sendGroup);
+    n->setText(kValue, t.value);
+    n->setText(kExtra, t.options);
+    n->setText(kExtraRaw, t.rawOptions);
+    n->iex_ = t.iex;
+    tree_->appendChild(this, n, true);
+    return n;
+}
+
+void TzarvoPageComponent::addChildComponent(TzarvoPageComponent* pc)
+{
+    if (!pc || pc->tree_ != tree_)
+        return;
+    tree_->appendChild(this, pc, false);
+}
+
+bool TzarvoPageComponent::ownsChild(const TzarvoPageComponent* pc) const
+{
+    bool owns = false;
+    forEachChild([&](const TzarvoPageComponent* c, bool owned) { owns |= owned && c == pc; });
+    return owns;
+}
+
+// ---- current values ----
 
 QString TzarvoPageComponent::valueKey() const
 {
-    if (statusgroup == QLatin1String("0"))
+    if (view(kStatusGroup) == QLatin1String("0"))
         return getExtraValue(QStringLiteral("RSt"));
-    return statusgroup;
+    return statusGroup();
 }
 
 QString TzarvoPageComponent::statusName(const char* suffix) const
@@ -244,140 +396,19 @@ void TzarvoPageComponent::setCurrentSValue(const QString& v)
     SetStatusValue(statusName(".S1"), v);
 }
 
-void TzarvoPageComponent::addChildComponent(TzarvoPageComponent* pc)
-{
-    if (!pc)
-        return;
-    // A node of this branch is added as a reference only: adopting it would make it own itself.
-    bool ancestor = false;
-    for (const TzarvoPageComponent* o = this; o && !ancestor; o = o->owner_)
-        ancestor = o == pc;
-    if (!pc->owner_ && !pc->parent() && !ancestor) {
-        pc->owner_ = this;
-        owned_.append(pc);
-    }
-    childeren.append(pc);
-}
-
-// Loading a tree sets ".I1" and ".F1" of every node's value key to "0". Within one load the writes
-// of a key after its first change nothing, so each key is written once, in first-seen order, when
-// the load ends, also when it ends with an error.
-class TzarvoPageComponent::ZeroWrites {
-public:
-    ZeroWrites()
-        : account(accountNr())
-    {
-    }
-    ZeroWrites(const ZeroWrites&) = delete;
-    ZeroWrites& operator=(const ZeroWrites&) = delete;
-    ~ZeroWrites()
-    {
-        static const QString zero = QStringLiteral("0");
-        const QString prefix = QString::number(account) + QLatin1Char('.');
-        QString name;
-        for (const QString& key : std::as_const(order)) {
-            name.resize(0);
-            name.append(prefix).append(key).append(QLatin1String(".I1"));
-            SetStatusValue(name, zero);
-            name[name.size() - 2] = u'F';
-            SetStatusValue(name, zero);
-        }
-    }
-    void add(const QString& key)
-    {
-        // A set of the keys seen, by open addressing over indexes into order.
-        if (order.size() * 2 >= qsizetype(table.size())) {
-            table.assign(table.empty() ? 256 : table.size() * 2, 0);
-            for (qsizetype k = 0; k < order.size(); ++k)
-                table[find(order[k], hashOf(order[k]))] = quint32(k + 1);
-        }
-        const quint64 h = hashOf(key);
-        const size_t i = find(key, h);
-        if (table[i] == 0) {
-            order.append(key);
-            table[i] = quint32(order.size());
-        }
-    }
-
-private:
-    static quint64 hashOf(const QString& key)
-    {
-        return TextHash(QByteArrayView(reinterpret_cast<const char*>(key.constData()), key.size() * 2));
-    }
-    // The slot holding key, or the empty slot where it belongs.
-    size_t find(const QString& key, quint64 h) const
-    {
-        const size_t mask = table.size() - 1;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
-            if (table[i] == 0 || order[table[i] - 1] == key)
-                return i;
-    }
-
-    int account;
-    QList<QString> order;
-    std::vector<quint32> table;
-};
+// ---- set-up after loading ----
 
 void TzarvoPageComponent::Init()
 {
-    init(nullptr);
-}
-
-void TzarvoPageComponent::prefetchNode(const TzarvoPageComponent* n)
-{
-    if (!n)
-        return;
-    const char* p = reinterpret_cast<const char*>(n);
-    for (size_t off = 0; off < sizeof(TzarvoPageComponent); off += 64)
-        __builtin_prefetch(p + off);
-}
-
-void TzarvoPageComponent::InitTree()
-{
-    ZeroWrites zeros;
-    struct Item {
-        TzarvoPageComponent* node;
-        qsizetype next;
-    };
-    std::vector<Item> stack {{this, 0}};
-    while (!stack.empty()) {
-        Item& top = stack.back();
-        const QList<TzarvoPageComponent*>& kids = top.node->childeren;
-        if (top.next < kids.size()) {
-            // The nodes of a large tree are no longer in the cache: the ones a few places ahead
-            // are fetched while this one is set up.
-            if (top.next + kPrefetchAhead < kids.size())
-                prefetchNode(kids[top.next + kPrefetchAhead]);
-            TzarvoPageComponent* c = kids[top.next++];
-            if (top.node->ownsChild(c))
-                stack.push_back({c, 0});
-            continue;
-        }
-        top.node->init(&zeros);
-        stack.pop_back();
+    flags_ &= quint8(~(kTop | kBottom | kInPhotoPage));
+    if (ext_) {
+        TzarvoNodeExt& e = tree_->ext(this);
+        e.colorSet = 0;
+        e.camIv = 0;
+        e.pageIconColor = 0;
     }
-}
-
-void TzarvoPageComponent::init(ZeroWrites* zeros)
-{
-    linked = false;
-    bgColorSet = fgColorSet = spColorSet = bgBarColorSet = fgBarColorSet = false;
-    camIv = 0;
-    pageIconColor = 0;
-    topOfGroup = false;
-    bottomOfGroup = false;
-    inPhotoPage = false;
-    // currentIValue := 0 and currentFValue := 0, both stored as "0".
-    if (zeros) {
-        if (statusgroup == QLatin1String("0"))
-            zeros->add(valueKey());
-        else
-            zeros->add(statusgroup);
-    } else {
-        ZeroWrites one;
-        one.add(valueKey());
-    }
-    if (cType == QLatin1String("camera")) {
+    if (type_ == Tree::kCamera) {
+        const QString extra = options();
         double ratio = 0;
         bool found = false;
         const QString size = GetExtraValue(extra, QStringLiteral("size"), &found);
@@ -396,93 +427,100 @@ void TzarvoPageComponent::init(ZeroWrites* zeros)
         }
         bool mobo = false;
         GetExtraValue(extra, QStringLiteral("MoboT24"), &mobo);
-        if (mobo)
-            camIv = 90;
-        camFv = ratio;
+        if (ratio != 0 || mobo || ext_) {
+            TzarvoNodeExt& e = tree_->ext(this);
+            if (mobo)
+                e.camIv = 90;
+            e.camFv = ratio;
+        }
     }
     fillColors();
     initVisEn();
 }
 
+void TzarvoPageComponent::InitTree()
+{
+    // Arena order: no node depends on another here.
+    if (index_ == 0) {
+        tree_->forEachNode([](TzarvoPageComponent* n) { n->Init(); });
+        Init();
+    } else {
+        std::vector<TzarvoPageComponent*> todo {this};
+        while (!todo.empty()) {
+            TzarvoPageComponent* n = todo.back();
+            todo.pop_back();
+            n->forEachChild([&](TzarvoPageComponent* c, bool owned) {
+                if (owned)
+                    todo.push_back(c);
+            });
+            n->Init();
+        }
+    }
+    // A loaded tree starts from the first integer and float current values at 0 for every value
+    // key of the account: a missing value reads as 0, so one pass over the store does it.
+    ClearStatusValues(accountNr(), {".I1", ".F1"});
+}
+
 void TzarvoPageComponent::fillColors()
 {
-    if (cType != kPage)
+    if (type_ != Tree::kPage)
         return;
-    bgImageID = -1;
-    bgImageDisplayType = 0;
-    int bg[4] = {255, 255, 255, 255};
-    int fg[4] = {0, 0, 0, 255};
-    int sp[4] = {255, 255, 255, 0};
-    int bb[4] = {0, 0, 150, 255};
-    int fb[4] = {0, 0, 0, 255};
-    struct Group {
-        const char* prefix;
-        int* comp;
-        bool* set;
-    };
-    const Group groups[] = {{"bgColor", bg, &bgColorSet}, {"fgColor", fg, &fgColorSet},
-        {"spColor", sp, &spColorSet}, {"bgBarColor", bb, &bgBarColorSet}, {"fgBarColor", fb, &fgBarColorSet}};
+    TzarvoNodeExt& e = tree_->ext(this);
+    int comps[5][4]
+        = {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 0}, {0, 0, 150, 255}, {0, 0, 0, 255}};
+    static const char* const prefixes[5] = {"bgColor", "fgColor", "spColor", "bgBarColor", "fgBarColor"};
+    quint8 set = 0;
+    int bgImageID = -1;
+    int bgImageDisplayType = 0;
+    int iconColor = e.pageIconColor;
     QStringList keep;
-    forEachOption(extra, keep, [&](QStringView key, QStringView val) {
+    forEachOption(view(kExtra), keep, [&](QStringView key, QStringView val) {
         if (key == u"indicolor") {
-            pageIconColor = val == u"white" ? 1 : val == u"black" ? 2 : 0;
+            iconColor = val == u"white" ? 1 : val == u"black" ? 2 : 0;
             return;
         }
         if (key == u"bgImageID") {
-            bgImageID = StrToIntOrThrow(val);
+            bgImageID = optionInt(val);
             return;
         }
         if (key == u"bgImageDisplayType") {
-            bgImageDisplayType = StrToIntOrThrow(val);
+            bgImageDisplayType = optionInt(val);
             return;
         }
-        for (const Group& g : groups) {
-            const qsizetype pl = qsizetype(qstrlen(g.prefix));
-            if (key.size() != pl + 1 || !key.startsWith(QLatin1String(g.prefix)))
+        for (int g = 0; g < 5; ++g) {
+            const qsizetype pl = qsizetype(qstrlen(prefixes[g]));
+            if (key.size() != pl + 1 || !key.startsWith(QLatin1String(prefixes[g])))
                 continue;
             const int idx = QStringView(u"RGBA").indexOf(key.back());
             if (idx < 0)
                 continue;
-            g.comp[idx] = StrToIntOrThrow(val);
-            *g.set = true;
+            comps[g][idx] = optionInt(val);
+            set |= quint8(1 << g);
         }
     });
-    fgColor = 0xFF000000u;
-    auto make = [](const int* c) { return MakeAlphaColor(c[0], c[1], c[2], c[3]); };
-    if (bgColorSet)
-        bgColor = make(bg);
-    if (fgColorSet)
-        fgColor = make(fg);
-    if (spColorSet)
-        spColor = make(sp);
-    if (bgBarColorSet)
-        bgBarColor = make(bb);
-    if (fgBarColorSet)
-        fgBarColor = make(fb);
+    e.bgImageID = bgImageID;
+    e.bgImageDisplayType = bgImageDisplayType;
+    e.pageIconColor = quint8(iconColor);
+    e.colorSet |= set;
+    e.colors[kFg] = 0xFF000000u;
+    for (int g = 0; g < 5; ++g)
+        if (set & (1 << g))
+            e.colors[g] = MakeAlphaColor(comps[g][0], comps[g][1], comps[g][2], comps[g][3]);
 }
 
 void TzarvoPageComponent::initVisEn()
 {
-    en = 1;
-    vis = 1;
-    encid = 0;
-    viscid = 0;
-    enval = kConditionUnknown;
-    visval = kConditionUnknown;
-    // Every key holds "en" or "vis"; most option texts hold neither.
-    auto mayHold = [](const QString& t) {
-        const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
-        const qsizetype n = t.size();
-        for (qsizetype i = 0; i + 1 < n; ++i) {
-            if (p[i] == u'e' && p[i + 1] == u'n')
-                return true;
-            if (p[i] == u'v' && p[i + 1] == u'i' && i + 2 < n && p[i + 2] == u's')
-                return true;
-        }
-        return false;
-    };
-    const bool inRaw = mayHold(extraraw);
-    const bool inExtra = mayHold(extra);
+    en_ = 1;
+    vis_ = 1;
+    enval_ = kConditionUnknown;
+    visval_ = kConditionUnknown;
+    if (ext_) {
+        TzarvoNodeExt& e = tree_->ext(this);
+        e.encid = 0;
+        e.viscid = 0;
+    }
+    const bool inRaw = tree_->mayHoldCondition(text_[kExtraRaw]);
+    const bool inExtra = tree_->mayHoldCondition(text_[kExtra]);
     if (!inRaw && !inExtra)
         return;
     // "en", "vis", "encid", "viscid" with the own lookup, the raw options first; the last match
@@ -490,7 +528,7 @@ void TzarvoPageComponent::initVisEn()
     QStringView values[4];
     bool found[4] = {false, false, false, false};
     QStringList keep;
-    auto scan = [&](const QString& text, QStringView(&v)[4], bool(&f)[4]) {
+    auto scan = [&](QStringView text, QStringView(&v)[4], bool(&f)[4]) {
         forEachOption(text, keep, [&](QStringView key, QStringView value) {
             int i = -1;
             switch (key.size()) {
@@ -516,19 +554,19 @@ void TzarvoPageComponent::initVisEn()
         });
     };
     if (inRaw)
-        scan(extraraw, values, found);
+        scan(view(kExtraRaw), values, found);
     if (!(found[0] && found[1] && found[2] && found[3]) && inExtra) {
         QStringView fromExtra[4];
         bool foundExtra[4] = {false, false, false, false};
-        scan(extra, fromExtra, foundExtra);
+        scan(view(kExtra), fromExtra, foundExtra);
         for (int i = 0; i < 4; ++i)
             if (!found[i])
                 values[i] = fromExtra[i];
     }
     if (!values[0].isEmpty())
-        en = quint8(StrToIntOrThrow(values[0]));
+        en_ = quint8(optionInt(values[0]));
     if (!values[1].isEmpty())
-        vis = quint8(StrToIntOrThrow(values[1]));
+        vis_ = quint8(optionInt(values[1]));
     auto toId = [](QStringView s) -> quint64 {
         if (s.isEmpty() || s == u"-1")
             return 0;
@@ -536,16 +574,23 @@ void TzarvoPageComponent::initVisEn()
         const quint64 v = s.toULongLong(&ok, 10);
         return ok ? v : 0;
     };
-    encid = toId(values[2]);
-    viscid = toId(values[3]);
+    const quint64 encid = toId(values[2]);
+    const quint64 viscid = toId(values[3]);
+    if (encid || viscid) {
+        TzarvoNodeExt& e = tree_->ext(this);
+        e.encid = encid;
+        e.viscid = viscid;
+    }
 }
+
+// ---- options ----
 
 QString TzarvoPageComponent::getExtraValue(const QString& param, bool preferRaw) const
 {
     QStringView result;
     bool found = false;
     QStringList keep;
-    auto scan = [&](const QString& text) {
+    auto scan = [&](QStringView text) {
         forEachOption(text, keep, [&](QStringView key, QStringView value) {
             if (key == param) {
                 result = value;
@@ -553,90 +598,40 @@ QString TzarvoPageComponent::getExtraValue(const QString& param, bool preferRaw)
             }
         });
     };
-    scan(preferRaw ? extraraw : extra);
+    scan(view(preferRaw ? kExtraRaw : kExtra));
     if (preferRaw && !found)
-        scan(extra);
+        scan(view(kExtra));
     return result.toString();
 }
 
 QString TzarvoPageComponent::getPIN() const
 {
-    if (cType != kPage)
+    if (type_ != Tree::kPage)
         return QString();
-    return GetExtraValue(extra, QStringLiteral("PIN"));
+    return GetExtraValue(options(), QStringLiteral("PIN"));
 }
 
 bool TzarvoPageComponent::isSpacer() const
 {
-    return cType == QLatin1String("time") && extra.contains(QLatin1String("spacer"), Qt::CaseInsensitive);
+    return type_ == Tree::kTime && view(kExtra).contains(QLatin1String("spacer"), Qt::CaseInsensitive);
 }
-
-namespace {
-
-// The cell types, "section" and "linkedpage": every type a tree repeats.
-constexpr const char* kKnownTypes[] = {"emptystartup", "switch", "dimmer", "page", "subpage", "sendvalue",
-    "tempc", "inten", "wind", "press", "humid", "tempcontrol", "rgb", "camera", "time", "freevalue",
-    "freecontrol", "flextext", "iconrow", "text", "sonos", "rtc", "url", "graph", "groupheader", "albumcover",
-    "staticimage", "weatherinfo", "ocppcharger", "pwrelement", "section", "linkedpage"};
-constexpr int kCellTypeCount = 30;
-
-struct KnownTypes {
-    QString names[std::size(kKnownTypes)];
-    QSet<QString> cells;
-    // Indexes into names by length, for the lookup from bytes.
-    QList<int> byLength[16];
-
-    KnownTypes()
-    {
-        for (size_t i = 0; i < std::size(kKnownTypes); ++i) {
-            names[i] = QString::fromLatin1(kKnownTypes[i]);
-            if (i < kCellTypeCount)
-                cells.insert(names[i]);
-            byLength[std::strlen(kKnownTypes[i])].append(int(i));
-        }
-    }
-};
-
-const KnownTypes& knownTypes()
-{
-    static const KnownTypes k;
-    return k;
-}
-
-} // namespace
 
 bool TzarvoPageComponent::isCellType(const QString& t)
 {
-    return knownTypes().cells.contains(t);
+    return Tree::knownTypeOf(QStringView(t)) < Tree::kCellTypeCount;
 }
 
-QString TzarvoPageComponent::sharedTypeName(const QString& t)
+bool TzarvoPageComponent::isCell() const
 {
-    const KnownTypes& k = knownTypes();
-    if (t.size() < qsizetype(std::size(k.byLength)))
-        for (int i : k.byLength[t.size()])
-            if (k.names[i] == t)
-                return k.names[i];
-    return t;
+    return type_ < Tree::kCellTypeCount;
 }
 
-const QString* TzarvoPageComponent::knownTypeName(QByteArrayView t)
-{
-    const KnownTypes& k = knownTypes();
-    if (t.size() >= qsizetype(std::size(k.byLength)))
-        return nullptr;
-    for (int i : k.byLength[t.size()])
-        if (std::memcmp(kKnownTypes[i], t.data(), size_t(t.size())) == 0)
-            return &k.names[i];
-    return nullptr;
-}
+// ---- sections and cells ----
 
 int TzarvoPageComponent::getNumberOfSections() const
 {
     int n = 0;
-    for (const TzarvoPageComponent* c : childeren)
-        if (c && c->cType == kSection)
-            ++n;
+    forEachChild([&](const TzarvoPageComponent* c, bool) { n += c->type_ == Tree::kSection; });
     return n;
 }
 
@@ -645,18 +640,18 @@ TzarvoPageComponent* TzarvoPageComponent::getSection(int secnr) const
     if (secnr < 0)
         return nullptr;
     int n = 0;
-    for (TzarvoPageComponent* c : childeren)
-        if (c && c->cType == kSection && n++ == secnr)
+    for (quint32 i = 0; i < kidCount_; ++i) {
+        TzarvoPageComponent* c = Tree::nodeOf(tree_->slot(kids_ + i));
+        if (c->type_ == Tree::kSection && n++ == secnr)
             return c;
+    }
     return nullptr;
 }
 
 int TzarvoPageComponent::getNumberOfCells() const
 {
     int n = 0;
-    for (const TzarvoPageComponent* c : childeren)
-        if (c && isCellType(c->cType))
-            ++n;
+    forEachChild([&](const TzarvoPageComponent* c, bool) { n += c->isCell(); });
     return n;
 }
 
@@ -665,9 +660,11 @@ TzarvoPageComponent* TzarvoPageComponent::getCell(int cellnr) const
     if (cellnr < 0)
         return nullptr;
     int n = 0;
-    for (TzarvoPageComponent* c : childeren)
-        if (c && isCellType(c->cType) && n++ == cellnr)
+    for (quint32 i = 0; i < kidCount_; ++i) {
+        TzarvoPageComponent* c = Tree::nodeOf(tree_->slot(kids_ + i));
+        if (c->isCell() && n++ == cellnr)
             return c;
+    }
     return nullptr;
 }
 
@@ -682,30 +679,53 @@ QList<TzarvoPageComponent*> TzarvoPageComponent::findPage(int pageNr, int curdep
 bool TzarvoPageComponent::findPath(int pageNr, int curdep, int maxdep, QList<TzarvoPageComponent*>& out,
     QList<const TzarvoPageComponent*>& path)
 {
-    if (cType != kPage)
+    if (type_ != Tree::kPage)
         return false;
-    if (value == QString::number(pageNr)) {
+    char digits[16];
+    const int len = std::snprintf(digits, sizeof digits, "%d", pageNr);
+    if (view(kValue) == QLatin1String(digits, len)) {
         out = {this};
         return true;
     }
-    if (curdep >= maxdep || childeren.isEmpty())
+    if (curdep >= maxdep || kidCount_ == 0)
         return false;
-    TzarvoPageComponent* section = childeren.first();
-    if (!mayEnter(this, section, path))
+    const quintptr first = tree_->slot(kids_);
+    TzarvoPageComponent* section = Tree::nodeOf(first);
+    if (!mayEnter(section, !(first & Tree::kReference), path))
         return false;
     path.append(this);
     path.append(section);
     bool hit = false;
-    for (TzarvoPageComponent* c : std::as_const(section->childeren)) {
-        if (mayEnter(section, c, path) && c->findPath(pageNr, curdep + 1, maxdep, out, path)) {
+    for (quint32 i = 0; i < section->kidCount_ && !hit; ++i) {
+        const quintptr s = tree_->slot(section->kids_ + i);
+        TzarvoPageComponent* c = Tree::nodeOf(s);
+        if (mayEnter(c, !(s & Tree::kReference), path)
+            && c->findPath(pageNr, curdep + 1, maxdep, out, path)) {
             out.prepend(this);
             hit = true;
-            break;
         }
     }
     path.removeLast();
     path.removeLast();
     return hit;
+}
+
+// ---- values and conditions ----
+
+QObject* TzarvoPageComponent::senderObject() const
+{
+    return tree_->token();
+}
+
+quint64 TzarvoPageComponent::senderId() const
+{
+    return (quint64(tree_->generation()) << 32) | index_;
+}
+
+void TzarvoPageComponent::readValue(const QString& id, int tag)
+{
+    if (PageComponentHooks.getValueForGroup)
+        PageComponentHooks.getValueForGroup(id, senderObject(), senderId(), tag);
 }
 
 bool TzarvoPageComponent::conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag)
@@ -716,7 +736,7 @@ bool TzarvoPageComponent::conditionHolds(quint8 mode, quint8& cval, quint64 cid,
         return true;
     if (cval == kConditionUnknown) {
         if (cid != 0)
-            readValue(QString::number(cid), this, tag);
+            readValue(QString::number(cid), tag);
         cval = kConditionPending;
         return false;
     }
@@ -731,60 +751,82 @@ bool TzarvoPageComponent::conditionHolds(quint8 mode, quint8& cval, quint64 cid,
 
 bool TzarvoPageComponent::isEnabled()
 {
-    return conditionHolds(en, enval, encid, kEnableTag);
+    return conditionHolds(en_, enval_, en_ > 1 ? enableConditionId() : 0, kEnableTag);
 }
 
 bool TzarvoPageComponent::isVisible()
 {
-    return conditionHolds(vis, visval, viscid, kVisibleTag);
+    return conditionHolds(vis_, visval_, vis_ > 1 ? visibilityConditionId() : 0, kVisibleTag);
 }
 
 void TzarvoPageComponent::refreshVisEnStatus()
 {
-    if ((en == 2 || en == 3) && encid != 0)
-        readValue(QString::number(encid), this, kEnableTag);
-    if ((vis == 2 || vis == 3) && viscid != 0)
-        readValue(QString::number(viscid), this, kVisibleTag);
+    if (en_ == 2 || en_ == 3)
+        if (const quint64 id = enableConditionId())
+            readValue(QString::number(id), kEnableTag);
+    if (vis_ == 2 || vis_ == 3)
+        if (const quint64 id = visibilityConditionId())
+            readValue(QString::number(id), kVisibleTag);
 }
 
 void TzarvoPageComponent::setValue(const QString& svalue, const QString& EIS, int Tag)
 {
     Q_UNUSED(EIS);
     if (Tag == kEnableTag) {
-        enval = SafeStrToInt(svalue, 0) > 0 ? 1 : 0;
+        enval_ = SafeStrToInt(svalue, 0) > 0 ? 1 : 0;
         return;
     }
     if (Tag == kVisibleTag) {
         const quint8 v = SafeStrToInt(svalue, 0) > 0 ? 1 : 0;
-        const bool changed = v != visval;
-        visval = v;
+        const bool changed = v != visval_;
+        visval_ = v;
         if (changed && PageComponentHooks.resetVisiblePageComponents)
             PageComponentHooks.resetVisiblePageComponents();
         return;
     }
-    const QString& t = cType;
-    if (isOneOf(t, {"switch", "time"})) {
+    switch (type_) {
+    case Tree::kSwitch:
+    case Tree::kTime:
         setCurrentIValue(floorToInt(ParseFloat(svalue)));
-    } else if (t == QLatin1String("dimmer")) {
+        break;
+    case Tree::kDimmer: {
         const double x = ParseFloat(svalue);
         setCurrentIValue(floorToInt(x));
         setCurrentFValue(x);
-    } else if (isOneOf(t, {"tempc", "inten", "wind", "press", "humid", "freevalue"})) {
+        break;
+    }
+    case Tree::kTempc:
+    case Tree::kInten:
+    case Tree::kWind:
+    case Tree::kPress:
+    case Tree::kHumid:
+    case Tree::kFreeValue:
         setCurrentFValue(ParseFloat(svalue));
-    } else if (isOneOf(t, {"flextext", "albumcover", "weatherinfo", "ocppcharger", "pwrelement"})) {
+        break;
+    case Tree::kFlexText:
+    case Tree::kAlbumCover:
+    case Tree::kWeatherInfo:
+    case Tree::kOcppCharger:
+    case Tree::kPwrElement:
         setCurrentSValue(svalue);
-    } else if (isOneOf(t, {"tempcontrol", "freecontrol"})) {
+        break;
+    case Tree::kTempControl:
+    case Tree::kFreeControl:
         if (Tag == 0)
             setCurrentFValue(ParseFloat(svalue));
         else if (Tag == 1)
             setCurrentFValue2(ParseFloat(svalue));
-    } else if (t == QLatin1String("rgb")) {
+        break;
+    case Tree::kRgb:
         if (Tag == 0)
             setCurrentIValue(floorToInt(ParseFloat(svalue)));
         else if (Tag == 1)
             setCurrentIValue2(floorToInt(ParseFloat(svalue)));
         else if (Tag == 2)
             setCurrentIValue3(floorToInt(ParseFloat(svalue)));
+        break;
+    default:
+        break;
     }
 }
 
@@ -799,19 +841,25 @@ void TzarvoPageComponent::processStatusString(
 void TzarvoPageComponent::statusString(
     const QString& group, const QString& val, int d, QList<const TzarvoPageComponent*>& path)
 {
-    if (cType == kPage || (cType == kSection && d > 0)) {
+    if (type_ == Tree::kPage || (type_ == Tree::kSection && d > 0)) {
         path.append(this);
-        const QList<TzarvoPageComponent*> kids = childeren;
-        for (TzarvoPageComponent* c : kids)
-            if (mayEnter(this, c, path))
+        // A value may make a receiver change the tree's children: the list is taken first.
+        std::vector<quintptr> kids;
+        kids.reserve(kidCount_);
+        for (quint32 i = 0; i < kidCount_; ++i)
+            kids.push_back(tree_->slot(kids_ + i));
+        for (quintptr s : kids) {
+            TzarvoPageComponent* c = Tree::nodeOf(s);
+            if (mayEnter(c, !(s & Tree::kReference), path))
                 c->statusString(group, val, d - 1, path);
+        }
         path.removeLast();
     }
     if (group.isEmpty())
         return;
-    if ((vis == 2 || vis == 3) && group == QString::number(viscid))
+    if ((vis_ == 2 || vis_ == 3) && group == QString::number(visibilityConditionId()))
         setValue(val, QString(), kVisibleTag);
-    if ((en == 2 || en == 3) && group == QString::number(encid))
+    if ((en_ == 2 || en_ == 3) && group == QString::number(enableConditionId()))
         setValue(val, QString(), kEnableTag);
 }
 
@@ -823,16 +871,17 @@ void TzarvoPageComponent::resetVisEnToAppOpen()
 
 void TzarvoPageComponent::resetVisEn(int depth, QList<const TzarvoPageComponent*>& path)
 {
-    if (vis != 0 && vis != 1)
-        visval = kConditionUnknown;
-    if (en != 0 && en != 1)
-        enval = kConditionUnknown;
+    if (vis_ != 0 && vis_ != 1)
+        visval_ = kConditionUnknown;
+    if (en_ != 0 && en_ != 1)
+        enval_ = kConditionUnknown;
     if (depth <= 0)
         return;
     path.append(this);
-    for (TzarvoPageComponent* c : std::as_const(childeren))
-        if (mayEnter(this, c, path))
+    forEachChild([&](TzarvoPageComponent* c, bool owned) {
+        if (mayEnter(c, owned, path))
             c->resetVisEn(depth - 1, path);
+    });
     path.removeLast();
 }
 
@@ -845,14 +894,15 @@ void TzarvoPageComponent::refreshValuesDept(int d)
 void TzarvoPageComponent::refreshValues(int d, QList<const TzarvoPageComponent*>& path)
 {
     refreshVisEnStatus();
-    const QString& t = cType;
-    const bool descend = t == kSection || ((t == kPage || t == kSubpage) && d > 0);
+    const bool descend
+        = type_ == Tree::kSection || ((type_ == Tree::kPage || type_ == Tree::kSubpage) && d > 0);
     if (descend) {
-        const int cd = t == kSection ? d : d - 1;
+        const int cd = type_ == Tree::kSection ? d : d - 1;
         path.append(this);
-        for (TzarvoPageComponent* c : std::as_const(childeren))
-            if (mayEnter(this, c, path))
+        forEachChild([&](TzarvoPageComponent* c, bool owned) {
+            if (mayEnter(c, owned, path))
                 c->refreshValues(cd, path);
+        });
         path.removeLast();
         return;
     }
@@ -863,46 +913,68 @@ void TzarvoPageComponent::refreshValues(int d, QList<const TzarvoPageComponent*>
         setCurrentFValue(nowDays);
         return true;
     };
-    if (isOneOf(t,
-            {"switch", "dimmer", "tempc", "inten", "wind", "press", "humid", "freevalue", "time", "flextext",
-                "albumcover"})) {
-        readValue(statusgroup, this, 0);
-    } else if (t == QLatin1String("rtc")) {
-        if (!value.isEmpty())
-            readValue(QStringLiteral("rtc") + value, this, 0);
-    } else if (t == QLatin1String("weatherinfo")) {
+    switch (type_) {
+    case Tree::kSwitch:
+    case Tree::kDimmer:
+    case Tree::kTempc:
+    case Tree::kInten:
+    case Tree::kWind:
+    case Tree::kPress:
+    case Tree::kHumid:
+    case Tree::kFreeValue:
+    case Tree::kTime:
+    case Tree::kFlexText:
+    case Tree::kAlbumCover:
+        readValue(statusGroup(), 0);
+        break;
+    case Tree::kRtc:
+        if (text_[kValue])
+            readValue(QStringLiteral("rtc") + nodeValue(), 0);
+        break;
+    case Tree::kWeatherInfo:
         if (halfHourPassed())
-            readValue(statusgroup, this, 0);
-    } else if (t == QLatin1String("ocppcharger")) {
-        const int n = SafeStrToInt(statusgroup, 0);
+            readValue(statusGroup(), 0);
+        break;
+    case Tree::kOcppCharger: {
+        const int n = SafeStrToInt(statusGroup(), 0);
         if (n > 0)
-            readValue(
-                QStringLiteral("cid") + QString::number((quint64(1) << 50) + quint64(n) * 100 + 99), this, 0);
-    } else if (t == QLatin1String("pwrelement")) {
+            readValue(QStringLiteral("cid") + QString::number((quint64(1) << 50) + quint64(n) * 100 + 99), 0);
+        break;
+    }
+    case Tree::kPwrElement:
         if (halfHourPassed()) {
-            const qint64 id = SafeStrToInt64(statusgroup, 0);
+            const qint64 id = SafeStrToInt64(statusGroup(), 0);
             if (id != 0) {
                 if (PageComponentHooks.getPWRjson)
-                    PageComponentHooks.getPWRjson(this, id);
+                    PageComponentHooks.getPWRjson(senderObject(), senderId(), id);
             } else {
-                readValue(QStringLiteral("cid844424930131972"), this, 0);
+                readValue(QStringLiteral("cid844424930131972"), 0);
             }
         }
-    } else if (isOneOf(t, {"tempcontrol", "freecontrol"})) {
-        readValue(statusgroup, this, 0);
+        break;
+    case Tree::kTempControl:
+    case Tree::kFreeControl: {
+        readValue(statusGroup(), 0);
         bool found = false;
-        const QString ct = GetExtraValue(extra, QStringLiteral("ct"), &found);
+        const QString ct = GetExtraValue(options(), QStringLiteral("ct"), &found);
         if (found)
-            readValue(ct, this, 1);
-    } else if (t == QLatin1String("rgb")) {
+            readValue(ct, 1);
+        break;
+    }
+    case Tree::kRgb: {
         // Red, green and blue land in I1, I2 and I3, the slots the cells and icons read.
         static const char* const keys[3] = {"Rst", "Gst", "Bst"};
+        const QString extra = options();
         for (int tag = 0; tag < 3; ++tag) {
             bool found = false;
             const QString id = GetExtraValue(extra, QLatin1String(keys[tag]), &found);
             if (found)
-                readValue(id, this, tag);
+                readValue(id, tag);
         }
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -915,213 +987,57 @@ void TzarvoPageComponent::setGrouping()
 void TzarvoPageComponent::grouping(QList<const TzarvoPageComponent*>& path)
 {
     path.append(this);
-    for (TzarvoPageComponent* c : std::as_const(childeren)) {
-        if (!c)
-            continue;
-        c->topOfGroup = c->inPhotoPage = c->bottomOfGroup = c->BottomShadowMargin = false;
-        if (c->cType == kSection && mayEnter(this, c, path))
+    forEachChild([&](TzarvoPageComponent* c, bool owned) {
+        c->flags_ &= quint8(~(kTop | kInPhotoPage | kBottom | kShadow));
+        if (c->type_ == Tree::kSection && mayEnter(c, owned, path))
             c->grouping(path);
-    }
+    });
     path.removeLast();
     const int design = PageComponentHooks.designType ? PageComponentHooks.designType() : 0;
     if (design != 1)
         return;
+    auto isPageLike
+        = [](const TzarvoPageComponent* n) { return n->type_ == Tree::kPage || n->type_ == Tree::kSubpage; };
     QList<TzarvoPageComponent*> shown;
-    for (TzarvoPageComponent* c : std::as_const(childeren))
-        if (c && c->isVisible())
+    forEachChild([&](TzarvoPageComponent* c, bool) {
+        if (c->isVisible())
             shown.append(c);
-    auto isPageLike = [](const TzarvoPageComponent* n) { return n->cType == kPage || n->cType == kSubpage; };
+    });
     for (qsizetype i = 0; i < shown.size(); ++i) {
         TzarvoPageComponent* c = shown[i];
         TzarvoPageComponent* p = i > 0 ? shown[i - 1] : nullptr;
         TzarvoPageComponent* n = i + 1 < shown.size() ? shown[i + 1] : nullptr;
-        if (isOneOf(c->cType, {"camera", "graph", "url"})) {
-            c->topOfGroup = c->bottomOfGroup = c->BottomShadowMargin = true;
+        if (c->type_ == Tree::kCamera || c->type_ == Tree::kGraph || c->type_ == Tree::kUrl) {
+            c->flags_ |= kTop | kBottom | kShadow;
             if (p)
-                p->bottomOfGroup = p->BottomShadowMargin = true;
+                p->flags_ |= kBottom | kShadow;
             if (n)
-                n->topOfGroup = true;
+                n->flags_ |= kTop;
         } else if (isPageLike(c)) {
-            c->topOfGroup = c->bottomOfGroup = c->BottomShadowMargin = true;
+            c->flags_ |= kTop | kBottom | kShadow;
             if (p) {
-                p->bottomOfGroup = true;
+                p->flags_ |= kBottom;
                 if (!isPageLike(p))
-                    p->BottomShadowMargin = true;
+                    p->flags_ |= kShadow;
             }
             if (n) {
-                n->topOfGroup = true;
+                n->flags_ |= kTop;
                 if (isPageLike(n))
-                    c->BottomShadowMargin = false;
+                    c->flags_ &= quint8(~kShadow);
             }
-        } else if (c->cType == QLatin1String("groupheader") || c->isSpacer()) {
+        } else if (c->type_ == Tree::kGroupHeader || c->isSpacer()) {
             if (p)
-                p->bottomOfGroup = p->BottomShadowMargin = true;
+                p->flags_ |= kBottom | kShadow;
             if (n)
-                n->topOfGroup = true;
+                n->flags_ |= kTop;
         }
     }
     if (!shown.isEmpty()) {
-        shown.first()->topOfGroup = true;
-        shown.last()->bottomOfGroup = shown.last()->BottomShadowMargin = true;
+        shown.first()->flags_ |= kTop;
+        shown.last()->flags_ |= kBottom | kShadow;
     }
-    for (TzarvoPageComponent* c : std::as_const(childeren))
-        if (c && (c->cType == QLatin1String("groupheader") || c->isSpacer()))
-            c->bottomOfGroup = c->topOfGroup = false;
-}
-
-// ---- components cache ----
-
-namespace {
-
-void writeNode(TValueWriter& w, const TzarvoPageComponent* n, QHash<const TzarvoPageComponent*, int>& done)
-{
-    const auto it = done.constFind(n);
-    if (it != done.constEnd()) {
-        w.WriteString(QString());
-        w.WriteString(kLinkedPage);
-        w.WriteInteger(it.value());
-        return;
-    }
-    w.WriteString(n->Name);
-    w.WriteString(n->cType);
-    w.WriteString(n->statusgroup);
-    w.WriteString(n->sendgroup);
-    w.WriteString(n->value);
-    w.WriteString(n->extra);
-    w.WriteString(n->extraraw);
-    w.WriteInteger(n->iex);
-    done.insert(n, int(done.size()));
-    w.WriteListBegin();
-    for (const TzarvoPageComponent* c : n->childeren)
-        if (c)
-            writeNode(w, c, done);
-    w.WriteListEnd();
-}
-
-} // namespace
-
-QByteArray TzarvoPageComponent::SaveToBytes() const
-{
-    QByteArray out;
-    TValueWriter w(out);
-    w.WriteString(kVersionText + QStringLiteral(" 2"));
-    QHash<const TzarvoPageComponent*, int> done;
-    writeNode(w, this, done);
-    return out;
-}
-
-bool TzarvoPageComponent::SaveToFile(const QString& fn) const
-{
-    return WriteTypedValueFile(fn, SaveToBytes());
-}
-
-class TzarvoComponentReader {
-public:
-    TzarvoComponentReader(const QByteArray& values)
-        : r(values)
-    {
-    }
-
-    void load(TzarvoPageComponent* root)
-    {
-        const QString first = r.ReadString();
-        QString name = first;
-        if (first.left(25) == kVersionText) {
-            version = StrToIntOrThrow(first.mid(26));
-            name = r.ReadString();
-        }
-        if (readRecord(root, name, 0))
-            throw ZarvoReadError("Invalid component file: the root is a reference");
-        root->init(&zeros);
-    }
-
-private:
-    // Fills node from its record; a reference record answers the node it stands for.
-    TzarvoPageComponent* readRecord(TzarvoPageComponent* node, const QString& name, int depth)
-    {
-        node->Name = name;
-        const QString ct = type();
-        if (ct == kLinkedPage) {
-            const qint32 p = r.ReadInteger();
-            if (p < 0 || p >= done.size())
-                throw ZarvoReadError("Invalid component file: a reference points nowhere");
-            return done[p];
-        }
-        node->cType = ct;
-        node->statusgroup = text();
-        node->sendgroup = text();
-        node->value = text();
-        node->extra = text();
-        if (version >= 2) {
-            node->extraraw = text();
-            node->iex = r.ReadInteger();
-        } else {
-            node->extraraw.clear();
-            node->iex = 0;
-        }
-        if (done.size() >= kMaxComponentNodes)
-            throw ZarvoReadError("Invalid component file: too many nodes");
-        done.append(node);
-        r.ReadListBegin();
-        while (!r.EndOfList()) {
-            if (depth + 1 > kMaxComponentDepth)
-                throw ZarvoReadError("Invalid component file: nested too deep");
-            auto* child = new TzarvoPageComponent(node);
-            const QString childName = text();
-            if (TzarvoPageComponent* ref = readRecord(child, childName, depth + 1)) {
-                node->childeren.append(ref);
-                delete child;
-            } else {
-                node->childeren.append(child);
-            }
-        }
-        r.ReadListEnd();
-        node->init(&zeros);
-        return nullptr;
-    }
-
-    static TTextPool::Encoding encodingOf(TValueType t)
-    {
-        switch (t) {
-        case TValueType::Utf8String:
-            return TTextPool::Encoding::Utf8;
-        case TValueType::WString:
-            return TTextPool::Encoding::Utf16LE;
-        default:
-            return TTextPool::Encoding::Latin1;
-        }
-    }
-
-    QString text()
-    {
-        const TValueReader::StringBytes s = r.ReadStringBytes();
-        return pool.text(s.bytes, encodingOf(s.type));
-    }
-
-    QString type()
-    {
-        const TValueReader::StringBytes s = r.ReadStringBytes();
-        // The known types are ASCII: the same bytes in either single-byte type.
-        if (s.type != TValueType::WString)
-            if (const QString* known = TzarvoPageComponent::knownTypeName(s.bytes))
-                return *known;
-        return TzarvoPageComponent::sharedTypeName(pool.text(s.bytes, encodingOf(s.type)));
-    }
-
-    TValueReader r;
-    TTextPool pool;
-    int version = 1;
-    QList<TzarvoPageComponent*> done;
-    TzarvoPageComponent::ZeroWrites zeros;
-};
-
-void TzarvoPageComponent::LoadFromBytes(const QByteArray& values)
-{
-    TzarvoComponentReader reader(values);
-    reader.load(this);
-}
-
-bool TzarvoPageComponent::LoadFromFile(const QString& fn, QString* error)
-{
-    return LoadTypedValueFile(fn, error, [this](const QByteArray& v) { LoadFromBytes(v); });
+    forEachChild([&](TzarvoPageComponent* c, bool) {
+        if (c->type_ == Tree::kGroupHeader || c->isSpacer())
+            c->flags_ &= quint8(~(kBottom | kTop));
+    });
 }

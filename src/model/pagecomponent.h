@@ -1,24 +1,34 @@
 #pragma once
-// A node of the configuration tree: pages, their sections and their cells. Nodes own their
-// children (not through the Qt parent: a large tree would pay a child event per node); a child
-// taken over from a cache reference stays owned where it was first read.
+// A node of the configuration tree: pages, their sections and their cells.
+//
+// A tree is one block of plain data owned by its root: the nodes sit side by side in an arena,
+// their texts in one pool, their children as ranges of one table. Views hold and pass
+// `TzarvoPageComponent*`; such a pointer stays valid while the root lives (freeing the root frees
+// the tree). The root is the only node made on its own (`TzarvoPageComponent root;` or
+// `std::make_unique<TzarvoPageComponent>()`); every other node is made by `addChild`, by the
+// profile parser or by the cache reader.
 #include "base/types.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
+
+class TzarvoComponentTree;
+struct TzarvoNodeExt;
 
 // What the tree needs of the controller object and the theme. TMivo binds these; while unbound
 // the account number is 0, reads go nowhere and the design is the classic one.
 struct TzarvoTreeHooks {
     std::function<int()> accountNr;
-    std::function<void(const QString& id, QObject* sender, int tag)> getValueForGroup;
-    std::function<void(QObject* sender, qint64 id)> getPWRjson;
+    // A value read of a node: sender is the node's tree (senderObject) and node its sender id
+    // (senderId); the reply finds the node again with TzarvoPageComponent::fromSender.
+    std::function<void(const QString& id, QObject* sender, quint64 node, int tag)> getValueForGroup;
+    std::function<void(QObject* sender, quint64 node, qint64 id)> getPWRjson;
     std::function<void()> resetVisiblePageComponents;
     std::function<int()> designType;
     // The clock of the half-hour poll rule; the system clock when unbound.
@@ -26,86 +36,66 @@ struct TzarvoTreeHooks {
 };
 extern TzarvoTreeHooks PageComponentHooks;
 
-// Condition values of `enval` and `visval` besides the known 0 and 1.
+// Condition values of the enable and visibility conditions besides the known 0 and 1.
 inline constexpr quint8 kConditionUnknown = 255;
 inline constexpr quint8 kConditionPending = 254;
 // Tags of the condition reads.
 inline constexpr int kEnableTag = 55551;
 inline constexpr int kVisibleTag = 55552;
 
-class TzarvoPageComponent : public QObject {
-    Q_OBJECT
-public:
-    explicit TzarvoPageComponent(QObject* owner = nullptr);
-    ~TzarvoPageComponent() override;
-
-    bool topOfGroup = false;
-    bool bottomOfGroup = false;
-    bool BottomShadowMargin = false;
-    QString Name;
-    QString cType;
-    QString statusgroup;
-    QString sendgroup;
+// The texts a node is made from.
+struct TzarvoNodeTexts {
+    QString type;
+    QString name;
+    QString statusGroup;
+    QString sendGroup;
     QString value;
-    QString extra;
-    QString extraraw;
-    qint32 iex = 0;
-    // Child nodes in order. A child this node owns (ownsChild) is freed with it; any other is a
-    // reference to a node owned elsewhere in the tree.
-    QList<TzarvoPageComponent*> childeren;
-    bool bgColorSet = false;
-    TAlphaColor bgColor = 0;
-    bool fgColorSet = false;
-    TAlphaColor fgColor = 0;
-    bool spColorSet = false;
-    TAlphaColor spColor = 0;
-    bool bgBarColorSet = false;
-    TAlphaColor bgBarColor = 0;
-    bool fgBarColorSet = false;
-    TAlphaColor fgBarColor = 0;
-    qint32 bgImageID = 0;
-    qint32 bgImageDisplayType = 0;
-    qint32 pageIconColor = 0;
-    QString FSValue1;
-    qint32 camIv = 0;
-    double camFv = 0;
-    bool linked = false;
-    bool inPhotoPage = false;
-    quint8 en = 1;
-    quint8 vis = 1;
-    quint64 encid = 0;
-    quint64 viscid = 0;
-    quint8 enval = kConditionUnknown;
-    quint8 visval = kConditionUnknown;
+    QString options;
+    QString rawOptions;
+    int iex = 0;
+};
 
-    // --- what cells, media views and windows read: they use only these, never the fields ---
-    QString name() const { return Name; }
-    QString componentType() const { return cType; }
-    QString statusGroup() const { return statusgroup; }
-    QString sendGroup() const { return sendgroup; }
-    QString nodeValue() const { return value; }
+class TzarvoPageComponent {
+public:
+    // A root: an empty node that owns a new tree of its own.
+    TzarvoPageComponent();
+    ~TzarvoPageComponent();
+    TzarvoPageComponent(const TzarvoPageComponent&) = delete;
+    TzarvoPageComponent& operator=(const TzarvoPageComponent&) = delete;
+
+    // --- what cells, media views and windows read ---
+    // Texts are pieces of the tree's pool: getting one allocates nothing. A copy kept after the
+    // tree is freed stays valid (it keeps the pool alive).
+    QString name() const;
+    QString componentType() const;
+    QString statusGroup() const;
+    QString sendGroup() const;
+    QString nodeValue() const;
     // The option text (key "=" value items separated by ",") and the raw one.
-    QString options() const { return extra; }
-    QString rawOptions() const { return extraraw; }
-    int iexKind() const { return iex; }
-    bool isTopOfGroup() const { return topOfGroup; }
-    bool isBottomOfGroup() const { return bottomOfGroup; }
-    bool hasBottomShadowMargin() const { return BottomShadowMargin; }
-    bool isInPhotoPage() const { return inPhotoPage; }
-    bool hasBgColor() const { return bgColorSet; }
-    TAlphaColor backgroundColor() const { return bgColor; }
-    bool hasFgColor() const { return fgColorSet; }
-    TAlphaColor foregroundColor() const { return fgColor; }
-    bool hasSpColor() const { return spColorSet; }
-    TAlphaColor separatorColor() const { return spColor; }
-    // Height / width of a camera's picture from its "size" option (0: not given), and its turn.
-    double cameraAspect() const { return camFv; }
-    int cameraRotation() const { return camIv; }
+    QString options() const;
+    QString rawOptions() const;
+    int iexKind() const { return iex_; }
+    bool isTopOfGroup() const { return flags_ & kTop; }
+    bool isBottomOfGroup() const { return flags_ & kBottom; }
+    bool hasBottomShadowMargin() const { return flags_ & kShadow; }
+    bool isInPhotoPage() const { return flags_ & kInPhotoPage; }
+    bool hasBgColor() const { return colorGiven(kBg); }
+    TAlphaColor backgroundColor() const { return color(kBg); }
+    bool hasFgColor() const { return colorGiven(kFg); }
+    TAlphaColor foregroundColor() const { return color(kFg); }
+    bool hasSpColor() const { return colorGiven(kSp); }
+    TAlphaColor separatorColor() const { return color(kSp); }
+    // Height / width of a camera's picture from its "size" option (0: not given), and its extra
+    // height.
+    double cameraAspect() const;
+    int cameraRotation() const;
     // A text kept in memory only (the last decoded status record of the node's controller).
-    QString sValue1() const { return FSValue1; }
-    void setSValue1(const QString& v) { FSValue1 = v; }
-    int childCount() const { return int(childeren.size()); }
-    TzarvoPageComponent* child(int i) const { return i >= 0 && i < childeren.size() ? childeren[i] : nullptr; }
+    QString sValue1() const;
+    void setSValue1(const QString& v);
+    int childCount() const { return int(kidCount_); }
+    TzarvoPageComponent* child(int i) const;
+    // The children in order, as a list of their own.
+    QList<TzarvoPageComponent*> children() const;
 
     // Current values, kept in the value store under account "." value key suffix.
     int currentIValue() const;
@@ -125,32 +115,62 @@ public:
     // The value-store name of a current value, e.g. "2.1/2/3.F1".
     QString statusName(const char* suffix) const;
 
-    // Appends pc; a node without an owner (node or Qt parent) becomes owned by this one, unless it
-    // is this node or one of its ancestors (then it is a reference).
+    // --- what the pages read and set besides ---
+    // Page colours: the title bar's background and text, the background image and how it is
+    // drawn, and the arrow colour of navigation cells leading here (0 default, 1 white, 2 black).
+    bool hasBarBgColor() const { return colorGiven(kBarBg); }
+    TAlphaColor barBackgroundColor() const { return color(kBarBg); }
+    bool hasBarFgColor() const { return colorGiven(kBarFg); }
+    TAlphaColor barForegroundColor() const { return color(kBarFg); }
+    int backgroundImageId() const;
+    int backgroundImageMode() const;
+    int pageIconColor() const;
+    void setTopOfGroup(bool on) { setFlag(kTop, on); }
+    void setBottomOfGroup(bool on) { setFlag(kBottom, on); }
+    void setBottomShadowMargin(bool on) { setFlag(kShadow, on); }
+    void setInPhotoPage(bool on) { setFlag(kInPhotoPage, on); }
+    // The enable and visibility conditions: mode (0 never, 1 always, 2 while the value is
+    // non-zero, 3 while it is zero), the id of the object holding the value (0 none) and the
+    // value (0 or 1, kConditionUnknown, kConditionPending).
+    int enableMode() const { return en_; }
+    quint64 enableConditionId() const;
+    quint8 enableValue() const { return enval_; }
+    int visibilityMode() const { return vis_; }
+    quint64 visibilityConditionId() const;
+    quint8 visibilityValue() const { return visval_; }
+
+    // --- building ---
+    void setName(const QString& t);
+    void setComponentType(const QString& t);
+    void setStatusGroup(const QString& t);
+    void setSendGroup(const QString& t);
+    void setNodeValue(const QString& t);
+    void setOptions(const QString& t);
+    void setRawOptions(const QString& t);
+    void setIexKind(int iex) { iex_ = iex; }
+    // Appends a new node made from texts, owned by this one (not initialised: see Init).
+    TzarvoPageComponent* addChild(const TzarvoNodeTexts& texts);
+    // Appends a node of the same tree as a reference (this node does not own it); a node of
+    // another tree is refused.
     void addChildComponent(TzarvoPageComponent* pc);
-    bool ownsChild(const TzarvoPageComponent* pc) const { return pc && pc->owner_ == this; }
-    // The node that owns this one; none for a root or a node owned by another kind of object.
-    TzarvoPageComponent* ownerNode() const { return owner_; }
+    // Whether pc is listed here as a child this node owns (not as a reference).
+    bool ownsChild(const TzarvoPageComponent* pc) const;
 
     // Prepares the node after its texts were set. Throws ZarvoReadError for an option that must
     // be an integer and is not.
     void Init();
-    // Init on every node of the subtree this node owns, children before their parent, as a load
-    // does. The store sees the same zero writes, in the same order, as from Init node by node.
+    // Init on every node of the tree, as a load does; throws as Init.
     void InitTree();
     void initVisEn();
     void fillColors();
 
     // The node's own option lookup: case-sensitive keys, the last match wins; with preferRaw,
-    // extraraw first, then extra.
+    // rawOptions first, then options.
     QString getExtraValue(const QString& param, bool preferRaw = false) const;
     QString getPIN() const;
     bool isSpacer() const;
     static bool isCellType(const QString& t);
-    // One shared copy of a known component type: trees repeat them thousands of times.
-    static QString sharedTypeName(const QString& t);
-    // The shared copy of the known type whose UTF-8 text is t; none for any other text.
-    static const QString* knownTypeName(QByteArrayView t);
+    bool isCell() const;
 
     int getNumberOfSections() const;
     TzarvoPageComponent* getSection(int secnr) const;
@@ -168,6 +188,13 @@ public:
     void resetVisEnToAppOpen();
     void setGrouping();
 
+    // Who the value reads of this node name: the tree's guarded object and the node's id in it
+    // (the tree's generation and the node's index).
+    QObject* senderObject() const;
+    quint64 senderId() const;
+    // The node a reply is for; none when its tree is gone or the pair names no node of it.
+    static TzarvoPageComponent* fromSender(QObject* sender, quint64 senderId);
+
     // The components cache (typed-value stream inside zlib).
     QByteArray SaveToBytes() const;
     bool SaveToFile(const QString& fn) const;
@@ -176,15 +203,36 @@ public:
     // Nothing happens when the file does not exist; false with error when it is damaged.
     bool LoadFromFile(const QString& fn, QString* error = nullptr);
 
+    // The tree this node belongs to and its place in it (0 for the root).
+    TzarvoComponentTree* tree() const { return tree_; }
+    quint32 index() const { return index_; }
+
 private:
+    friend class TzarvoComponentTree;
     friend class TzarvoComponentReader;
-    // The zero current values of a whole load, each value key written once at the end.
-    class ZeroWrites;
-    void init(ZeroWrites* zeros);
-    static constexpr qsizetype kPrefetchAhead = 4;
-    static void prefetchNode(const TzarvoPageComponent* n);
+    enum Text : quint8 { kName, kType, kStatusGroup, kSendGroup, kValue, kExtra, kExtraRaw, kTextCount };
+    enum ColorIndex { kBg, kFg, kSp, kBarBg, kBarFg };
+    enum Flag : quint8 {
+        kTop = 1,
+        kBottom = 2,
+        kShadow = 4,
+        kInPhotoPage = 8,
+        kOwnsTree = 16,
+    };
+    // A node in a tree's arena.
+    TzarvoPageComponent(TzarvoComponentTree* tree, quint32 index);
+    void setFlag(Flag f, bool on) { flags_ = on ? quint8(flags_ | f) : quint8(flags_ & ~f); }
+    QStringView view(Text t) const;
+    // Extras of the node, or their zero when it has none.
+    template <typename T> T extra(T TzarvoNodeExt::*field) const;
+    bool colorGiven(int which) const;
+    TAlphaColor color(int which) const;
+    void setText(Text t, const QString& v);
+    bool typeIs(quint8 known) const { return type_ == known; }
     QString valueKey() const;
     bool conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag);
+    void readValue(const QString& id, int tag);
+    template <typename F> void forEachChild(F&& f) const;
     void refreshValues(int d, QList<const TzarvoPageComponent*>& path);
     void statusString(
         const QString& group, const QString& value, int d, QList<const TzarvoPageComponent*>& path);
@@ -193,9 +241,22 @@ private:
         QList<const TzarvoPageComponent*>& path);
     void grouping(QList<const TzarvoPageComponent*>& path);
 
-    TzarvoPageComponent* owner_ = nullptr;
-    // What this node frees with itself, in the order it came to own them.
-    QList<TzarvoPageComponent*> owned_;
+    TzarvoComponentTree* tree_;
+    quint32 index_;
+    // This node's children: kidCount_ slots of the tree's child table from kids_.
+    quint32 kids_ = 0;
+    quint32 kidCount_ = 0;
+    // Texts as ids into the tree's pool (0: empty).
+    quint32 text_[kTextCount] = {};
+    // The node's extras (colours, camera, condition ids, sValue1): 0 none, else index + 1.
+    quint32 ext_ = 0;
+    qint32 iex_ = 0;
+    quint8 type_;
+    quint8 flags_ = 0;
+    quint8 en_ = 1;
+    quint8 vis_ = 1;
+    quint8 enval_ = kConditionUnknown;
+    quint8 visval_ = kConditionUnknown;
 };
 
 // The TDateTime of the original runtime (days since 1899-12-30, local time), as kept in

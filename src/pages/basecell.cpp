@@ -38,7 +38,7 @@ TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
 {
     zOwner = AOwner;
     forceClassic = pc == nullptr;
-    isHeader = pc && pc->cType == QLatin1String("groupheader");
+    isHeader = pc && pc->componentType() == QLatin1String("groupheader");
     if (pc) {
         SF = double(Controller().pageScale());
         FS = scaledCellFont();
@@ -59,11 +59,12 @@ TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
     resize(width(), int(std::lround(h)));
     innerHeight = h;
     if (s.designOne && !s.isSpacerNode && !isHeader) {
-        if (const auto look = groupShapeLook(pc && pc->topOfGroup, pc && pc->bottomOfGroup)) {
+        if (const auto look = groupShapeLook(pc && pc->isTopOfGroup(), pc && pc->isBottomOfGroup())) {
             bgdesign = std::make_unique<TzCellCard>(this, *look);
             bgdesign->setFill(designCardColor());
             bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
-            bgdesign->setShadow(pc && pc->inPhotoPage ? designPhotoShadowColor() : designShadowColor(), 0.3);
+            bgdesign->setShadow(
+                pc && pc->isInPhotoPage() ? designPhotoShadowColor() : designShadowColor(), 0.3);
             innerHeight = 80 * SF;
         }
     } else if (s.designOne && isHeader) {
@@ -121,7 +122,7 @@ TCellShape TzarvoBaseCell::shape() const
     s.isHeader = isHeader;
     s.isTopSpacer = isTopSpacer;
     s.isSpacerNode = pagecomponent && s.designOne && pagecomponent->isSpacer();
-    s.bottomShadow = pagecomponent && pagecomponent->BottomShadowMargin;
+    s.bottomShadow = pagecomponent && pagecomponent->hasBottomShadowMargin();
     s.prevHasShadow = prevHasShadow;
     return s;
 }
@@ -183,7 +184,8 @@ void TzarvoBaseCell::setExtra(const QString& e)
 {
     Fextra = e;
     if (isHeader)
-        headerinvers = !(pagecomponent && pagecomponent->extraraw.contains(QLatin1String("colorinvert=0")));
+        headerinvers
+            = !(pagecomponent && pagecomponent->rawOptions().contains(QLatin1String("colorinvert=0")));
 }
 
 void TzarvoBaseCell::setEnabledChanged(bool e)
@@ -301,9 +303,9 @@ void TzarvoBaseCell::processGroupString(const QString&, const QString&, const QS
 void TzarvoBaseCell::processStatusString(const QString& group, const QString&, const QString&)
 {
     TzarvoPageComponent* pc = pagecomponent;
-    if (!pc || (pc->en != 2 && pc->en != 3) || pc->encid == 0)
+    if (!pc || (pc->enableMode() != 2 && pc->enableMode() != 3) || pc->enableConditionId() == 0)
         return;
-    if (group == QString::number(pc->encid))
+    if (group == QString::number(pc->enableConditionId()))
         RefreshValues();
 }
 
@@ -347,8 +349,8 @@ void TzarvoBaseCell::updategrouping()
         innerHeight = 80 * SF;
         if (bgdesign) {
             bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
-            bgdesign->restyle(
-                pagecomponent && pagecomponent->topOfGroup, pagecomponent && pagecomponent->bottomOfGroup);
+            bgdesign->restyle(pagecomponent && pagecomponent->isTopOfGroup(),
+                pagecomponent && pagecomponent->isBottomOfGroup());
             bgdesign->setFill(designCardColor());
             bgdesign->setHitTest(false);
         }

@@ -218,8 +218,8 @@ bool HasCellMaker(TCellClass cls)
 std::unique_ptr<TzarvoBaseCell> CreateCellFor(
     QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor)
 {
-    const TCellRecipe r = CellRecipeFor(pc ? pc->cType : QString(), getDesignType(),
-        pc ? pc->statusgroup : QString(), pc ? pc->extra : QString(), pc ? pc->value : QString());
+    const TCellRecipe r = CellRecipeFor(pc ? pc->componentType() : QString(), getDesignType(),
+        pc ? pc->statusGroup() : QString(), pc ? pc->options() : QString(), pc ? pc->nodeValue() : QString());
     return BuildCell(owner, pc, r, prevHasShadow, pageIconColor);
 }
 
@@ -243,21 +243,21 @@ std::unique_ptr<TzarvoBaseCell> BuildCell(
     // A class not built yet stands in as a plain row showing the component's name; the steps
     // still run, and those of the missing class find no hook and do nothing.
     if (stand_in && pc)
-        cell->leftLabel->setText(pc->Name);
+        cell->leftLabel->setText(pc->name());
     const TCellExtras& x = cell->factoryEntry;
     for (const TCellStep& s : r.steps) {
         switch (s.kind) {
         case TCellStepKind::Title:
             if (pc)
-                cell->leftLabel->setText(pc->Name);
+                cell->leftLabel->setText(pc->name());
             break;
         case TCellStepKind::TopLabelTitle:
             if (x.setTopLabel && pc)
-                x.setTopLabel(pc->Name);
+                x.setTopLabel(pc->name());
             break;
         case TCellStepKind::HeaderTitle:
             if (pc)
-                cell->leftLabel->setText(QLocale().toUpper(pc->Name));
+                cell->leftLabel->setText(QLocale().toUpper(pc->name()));
             cell->prevHasShadow = prevHasShadow;
             cell->isHeader = true;
             break;
@@ -270,11 +270,11 @@ std::unique_ptr<TzarvoBaseCell> BuildCell(
             break;
         case TCellStepKind::FirstValueF1:
             if (pc)
-                cell->setValue(pc->statusgroup, QString(), LocaleFloatText(pc->currentFValue()), 0);
+                cell->setValue(pc->statusGroup(), QString(), LocaleFloatText(pc->currentFValue()), 0);
             break;
         case TCellStepKind::FirstValueI1:
             if (pc)
-                cell->setValue(pc->statusgroup, QString(), QString::number(pc->currentIValue()), 0);
+                cell->setValue(pc->statusGroup(), QString(), QString::number(pc->currentIValue()), 0);
             break;
         case TCellStepKind::HeightRatio:
             if (x.setHeightRatio)

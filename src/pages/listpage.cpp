@@ -70,7 +70,7 @@ TzarvoListPage::TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci)
     pc = pci;
     if (pc) {
         pc->setGrouping();
-        pageIconColor = pc->pageIconColor;
+        pageIconColor = pc->pageIconColor();
     }
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -166,7 +166,7 @@ void TzarvoListPage::RebuildPage()
         placeCells();
         return;
     }
-    if (pc->cType == QLatin1String("emptystartup")) {
+    if (pc->componentType() == QLatin1String("emptystartup")) {
         addCell(createCell(pc, false), true);
         placeCells();
         return;
@@ -184,7 +184,7 @@ void TzarvoListPage::RebuildPage()
             continue;
         const TzarvoPageComponent* prev = nullptr;
         for (TzarvoPageComponent* node : SectionCells(section)) {
-            const bool prevShadow = prev && prev->BottomShadowMargin;
+            const bool prevShadow = prev && prev->hasBottomShadowMargin();
             addCell(createCell(node, prevShadow), true);
             prev = node;
         }
@@ -464,7 +464,7 @@ void TzarvoListPage::didShow()
     if (!self || !pc)
         return;
     bool ok = false;
-    const int number = pc->value.trimmed().toInt(&ok);
+    const int number = pc->nodeValue().trimmed().toInt(&ok);
     if (ok)
         Controller().PageOpened(number);
 }

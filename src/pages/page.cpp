@@ -6,10 +6,10 @@
 
 TzarvoPageComponent* NavigationTarget(TzarvoPageComponent* node, TzarvoPageComponent* root)
 {
-    if (!node || node->cType != QLatin1String("subpage"))
+    if (!node || node->componentType() != QLatin1String("subpage"))
         return node;
     bool ok = false;
-    const int number = node->value.trimmed().toInt(&ok);
+    const int number = node->nodeValue().trimmed().toInt(&ok);
     if (!ok || !root)
         return nullptr;
     const QList<TzarvoPageComponent*> path = root->findPage(number, 0, 15);
@@ -34,8 +34,8 @@ QList<TzarvoPageComponent*> SectionCells(const TzarvoPageComponent* section)
     QList<TzarvoPageComponent*> out;
     if (!section)
         return out;
-    for (TzarvoPageComponent* c : section->childeren)
-        if (c && TzarvoPageComponent::isCellType(c->cType))
+    for (int i = 0; i < section->childCount(); ++i)
+        if (TzarvoPageComponent* c = section->child(i); c && c->isCell())
             out.append(c);
     return out;
 }

@@ -25,14 +25,14 @@ TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
         c.headerFg = designHeaderTextColor();
         return c;
     }
-    c.pageFg = pc.fgColorSet ? pc.fgColor : 0xff000000;
-    c.pageBg = pc.bgColorSet ? pc.bgColor : 0xffffffff;
-    c.pageSp = pc.spColorSet ? pc.spColor : 0xffe0e0e0;
-    c.headerFg = pc.fgBarColorSet ? pc.fgBarColor : c.pageFg;
+    c.pageFg = pc.hasFgColor() ? pc.foregroundColor() : 0xff000000;
+    c.pageBg = pc.hasBgColor() ? pc.backgroundColor() : 0xffffffff;
+    c.pageSp = pc.hasSpColor() ? pc.separatorColor() : 0xffe0e0e0;
+    c.headerFg = pc.hasBarFgColor() ? pc.barForegroundColor() : c.pageFg;
     c.setHeaderBg = true;
-    c.headerBg = pc.bgBarColorSet ? pc.bgBarColor : 0xff728ca7;
-    c.bgImageID = pc.bgImageID;
-    c.bgImageMode = pc.bgImageDisplayType;
+    c.headerBg = pc.hasBarBgColor() ? pc.barBackgroundColor() : 0xff728ca7;
+    c.bgImageID = pc.backgroundImageId();
+    c.bgImageMode = pc.backgroundImageMode();
     return c;
 }
 
@@ -85,7 +85,7 @@ void TzarvoPageController::buildPage()
         return;
     pc->fillColors();
     QWidget* w = nullptr;
-    if (pc->iex == 1 && MakePhotoPageHook)
+    if (pc->iexKind() == 1 && MakePhotoPageHook)
         w = photopage = MakePhotoPageHook(this, pc);
     if (!w) {
         listpage = new TzarvoListPage(this, pc);
@@ -164,9 +164,10 @@ void TzarvoPageController::RefreshImages()
     if (!page)
         return;
     page->RefreshImages();
-    if (pc && pc->bgImageID > 0) {
+    if (pc && pc->backgroundImageId() > 0) {
         TLocalImages* cache = TLocalImages::instance();
-        page->setBGimage(cache ? cache->getImage(pc->bgImageID, 0) : QImage(), pc->bgImageDisplayType);
+        page->setBGimage(
+            cache ? cache->getImage(pc->backgroundImageId(), 0) : QImage(), pc->backgroundImageMode());
         page->doLayout(nullptr);
     }
 }

@@ -76,7 +76,7 @@ TzarvoPageHeader::TzarvoPageHeader(QObject* AOwner, TzarvoPageComponent* pc)
     nameLabel->setHitTest(true);
     nameLabel->onClick = [this] { HeaderClick(nameLabel); };
     if (pc)
-        nameLabel->setText(pc->Name);
+        nameLabel->setText(pc->name());
 
     statusIcon = new TzImage(this);
     statusIcon->setHitTest(true);

@@ -28,7 +28,7 @@ TzarvoPages::TzarvoPages(QObject* AOwner, TzarvoPageComponent* pci, TzarvoPageCo
     setAttribute(Qt::WA_NoSystemBackground);
     if (!pci) {
         ownNode_ = std::make_unique<TzarvoPageComponent>();
-        ownNode_->cType = QStringLiteral("emptystartup");
+        ownNode_->setComponentType(QStringLiteral("emptystartup"));
         ownNode_->initVisEn();
         pci = ownNode_.get();
     }
@@ -89,7 +89,7 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
     TzarvoPageController* oldTop = top();
     auto* nc = new TzarvoPageController(this, pagecomponent);
     if (!asFirstPage && oldTop && oldTop->pc)
-        nc->setBackButton(oldTop->pc->Name);
+        nc->setBackButton(oldTop->pc->name());
     nc->setParent(this);
     nc->setGeometry(width(), 0, width(), height());
     ShowWithParent(nc);

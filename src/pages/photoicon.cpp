@@ -87,7 +87,7 @@ QImage numbered(int nr, int id, bool invert)
 
 TAlphaColor nodeFgColor(const TzarvoPageComponent* n)
 {
-    return n && n->fgColorSet ? n->fgColor : 0xFF000000;
+    return n && n->hasFgColor() ? n->foregroundColor() : 0xFF000000;
 }
 
 } // namespace
@@ -100,7 +100,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
 {
     const bool d1 = designOne();
     std::optional<TAlphaColor> stored;
-    if (pc && pc->cType == QLatin1String("rgb")) {
+    if (pc && pc->componentType() == QLatin1String("rgb")) {
         rgbr = pc->currentIValue();
         rgbg = pc->currentIValue2();
         rgbb = pc->currentIValue3();
@@ -210,22 +210,22 @@ void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
     r.pc = pc;
     r.fgColor = host_ ? host_->pageFgColor() : 0;
     if (spec.view == TPhotoViewKind::Chart) {
-        r.statisticsId = SafeStrToInt(pc->value, 0);
-        r.title = pc->Name;
+        r.statisticsId = SafeStrToInt(pc->nodeValue(), 0);
+        r.title = pc->name();
         r.styleLookup = PhotoChartStyleLookup(getDesignType(), getColorScheme());
         r.fgColor = spec.chartColor.value_or(nodeFgColor(defaults));
     } else if (spec.view == TPhotoViewKind::Weather) {
-        r.title = pc->Name;
+        r.title = pc->name();
     }
     view_ = MakePhotoViewHook(r, this);
     if (!view_)
         return;
     viewWidget_ = view_->viewWidget();
     if (spec.view == TPhotoViewKind::Weather) {
-        view_->setExtra(pc->extraraw);
+        view_->setExtra(pc->rawOptions());
         view_->setValue(pc->currentSValue());
     } else {
-        view_->setExtra(pc->extra);
+        view_->setExtra(pc->options());
     }
     if (spec.view != TPhotoViewKind::Camera && spec.view != TPhotoViewKind::Chart)
         view_->setFgColor(r.fgColor);
@@ -236,7 +236,7 @@ void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
 QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
 {
     if (designOne()) {
-        if (auto name = PhotoDesignOnePicture(spec.cType, pc ? pc->extra : QString(), ref.nr))
+        if (auto name = PhotoDesignOnePicture(spec.cType, pc ? pc->options() : QString(), ref.nr))
             return named(*name);
     }
     return numbered(ref.nr, ref.id, ref.inv == 1);

@@ -40,7 +40,7 @@ TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
     setAttribute(Qt::WA_NoSystemBackground);
     if (pc) {
         options = PhotoPageOptionsFor(*pc, Controller().demoMode() != 0);
-        pageIconColor = pc->pageIconColor;
+        pageIconColor = pc->pageIconColor();
     }
     preferFS = options.preferFS;
     bordertype = options.bordertype;
@@ -199,7 +199,7 @@ TPhotoStripIn TzarvoPhotoPage::stripIn(const QString& cType) const
         in.posID = !node->getExtraValue(QStringLiteral("posID")).isEmpty();
         in.fanButton = node->getExtraValue(QStringLiteral("FANbutton")) == QLatin1String("1");
     }
-    in.pageBg = pc && pc->bgColorSet ? pc->bgColor : 0;
+    in.pageBg = pc && pc->hasBgColor() ? pc->backgroundColor() : 0;
     return in;
 }
 
@@ -207,7 +207,7 @@ void TzarvoPhotoPage::placeStrip(double h)
 {
     if (!container)
         return;
-    const QString type = cell && cell->pagecomponent ? cell->pagecomponent->cType : QString();
+    const QString type = cell && cell->pagecomponent ? cell->pagecomponent->componentType() : QString();
     TPhotoStripIn in = stripIn(type);
     if (stripAligned_ && type == QLatin1String("sonos"))
         in.cType.clear();
@@ -243,7 +243,7 @@ TPhotoRouteContext TzarvoPhotoPage::routeContext() const
     }
     ctx.getPWRjson = [](TzarvoPageComponent* node, quint64 sid) {
         if (PageComponentHooks.getPWRjson)
-            PageComponentHooks.getPWRjson(node, qint64(sid));
+            PageComponentHooks.getPWRjson(node->senderObject(), node->senderId(), qint64(sid));
     };
     return ctx;
 }
@@ -265,19 +265,19 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
     if (!same) {
         closePopup();
         if (node) {
-            node->inPhotoPage = true;
-            const QString& t = node->cType;
+            node->setInPhotoPage(true);
+            const QString t = node->componentType();
             bool acts = true;
             if (t == QLatin1String("pwrelement") && pi->spec.view == TPhotoViewKind::PWROverview) {
                 acts = false;
             } else if (t == QLatin1String("sonos") && !d1) {
                 acts = false;
-                if (!node->extra.contains(QLatin1String("compactplayer=1")))
+                if (!node->options().contains(QLatin1String("compactplayer=1")))
                     openPlayer(node);
             }
             if (acts && self) {
-                node->topOfGroup = true;
-                node->bottomOfGroup = true;
+                node->setTopOfGroup(true);
+                node->setBottomOfGroup(true);
                 std::unique_ptr<TzarvoBaseCell> made = createPopupCell(node);
                 if (made)
                     made->setParent(this);
@@ -294,7 +294,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         return;
     TzarvoBaseCell* c = cell.data();
     if (longPress) {
-        if (node && node->cType == QLatin1String("sendvalue"))
+        if (node && node->componentType() == QLatin1String("sendvalue"))
             if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
                 lc->longClickAction();
     } else if (pi && !pi->spec.noswitchonoff) {
@@ -310,11 +310,11 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
     c->setParent(container);
     c->setSPColor(0);
     c->selectanimation = false;
-    c->setFGColor(d1 ? designTextColor() : (pc && pc->fgColorSet ? pc->fgColor : 0xFF000000));
+    c->setFGColor(d1 ? designTextColor() : (pc && pc->hasFgColor() ? pc->foregroundColor() : 0xFF000000));
     c->setGeometry(0, 0, width(), c->height());
     c->doLayout(nullptr);
     c->show();
-    const TPhotoStrip s = PhotoStripFor(stripIn(node->cType));
+    const TPhotoStrip s = PhotoStripFor(stripIn(node->componentType()));
     if (s.selectNow) {
         c->SelectCell(nullptr);
         if (!self || !c)
@@ -322,7 +322,7 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
     }
     container->setFill(s.fill);
     container->raise();
-    if (node->cType == QLatin1String("rtc") && !d1)
+    if (node->componentType() == QLatin1String("rtc") && !d1)
         userActive();
     if (s.updateValueText)
         if (auto* v = dynamic_cast<IzarvoValueTextCell*>(c.data()))
@@ -331,7 +331,7 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
         return;
     stripAligned_ = s.aligned;
     if (s.bottomShadowMargin)
-        node->BottomShadowMargin = true;
+        node->setBottomShadowMargin(true);
     container->setGeometry(DockPixels(QRectF(s.x, s.y, s.width, s.height)));
     c->setGeometry(0, 0, container->width(), c->height());
     if (s.layoutAgain)
@@ -471,11 +471,11 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
             *node, t, v && icon->spec.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
         if (PageComponentHooks.getValueForGroup)
             for (const TPhotoRead& r : p.reads)
-                PageComponentHooks.getValueForGroup(r.id, this, r.tag);
+                PageComponentHooks.getValueForGroup(r.id, this, 0, r.tag);
         if (p.fetchPWR) {
             node->setCurrentFValue(DateTimeToDays(t));
             if (PageComponentHooks.getPWRjson)
-                PageComponentHooks.getPWRjson(node, qint64(p.sid));
+                PageComponentHooks.getPWRjson(node->senderObject(), node->senderId(), qint64(p.sid));
         }
     }
     if (self && cell)
@@ -699,7 +699,7 @@ void TzarvoPhotoPage::didShow()
     if (!pc)
         return;
     bool ok = false;
-    const int number = pc->value.trimmed().toInt(&ok);
+    const int number = pc->nodeValue().trimmed().toInt(&ok);
     if (ok)
         Controller().PageOpened(number);
 }

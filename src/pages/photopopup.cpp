@@ -93,12 +93,13 @@ std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
 {
     if (!pc)
         return nullptr;
-    const std::optional<TCellRecipe> r = PopupCellRecipeFor(pc->cType, getDesignType(), pc->extra, pc->value);
+    const std::optional<TCellRecipe> r
+        = PopupCellRecipeFor(pc->componentType(), getDesignType(), pc->options(), pc->nodeValue());
     if (!r)
         return nullptr;
     // The clock cell of a pop-up never follows a shadowed cell.
     std::unique_ptr<TzarvoBaseCell> cell = BuildCell(owner, pc, *r, false, pageIconColor);
     cell->setFGColor(fgColor);
-    cell->setExtra(pc->extra);
+    cell->setExtra(pc->options());
     return cell;
 }

@@ -17,7 +17,7 @@ namespace {
 int iconRowCount(const TzarvoPageComponent& node)
 {
     const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
-    const qsizetype entries = node.extra.count(u',') + node.extraraw.count(u',') + 2;
+    const qsizetype entries = node.options().count(u',') + node.rawOptions().count(u',') + 2;
     return int(std::min<qsizetype>(n, entries));
 }
 
@@ -128,7 +128,7 @@ void routeOne(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QStrin
         if (!bytes)
             break;
         const QString text = QString::fromUtf8(*bytes);
-        node.FSValue1 = text;
+        node.setSValue1(text);
         bool found = false;
         const QString st = GetExtraValue(text, QStringLiteral("iconState"), &found);
         if (found)
@@ -179,8 +179,8 @@ std::vector<TPhotoStatusLine> ParsePhotoStatusLines(const QString& S)
 TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
 {
     TPhotoRouteInfo r;
-    const QString& t = node.cType;
-    r.group = node.statusgroup;
+    const QString t = node.componentType();
+    r.group = node.statusGroup();
     if (t == QLatin1String("sonos"))
         r.udn = node.getExtraValue(QStringLiteral("udn"), true);
     if (t == QLatin1String("switch")) {
@@ -195,12 +195,12 @@ TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
         r.kind = TPhotoRouteKind::Text;
     } else if (t == QLatin1String("ocppcharger")) {
         r.kind = TPhotoRouteKind::Charger;
-        const int n = SafeStrToInt(node.statusgroup, -1);
+        const int n = SafeStrToInt(node.statusGroup(), -1);
         if (n >= 1)
             r.chargerId = ChargerStatusId(n);
     } else if (t == QLatin1String("pwrelement")) {
         r.kind = TPhotoRouteKind::PWR;
-        r.pwrSid = SafeStrToInt64(node.statusgroup, 0);
+        r.pwrSid = SafeStrToInt64(node.statusGroup(), 0);
     } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
         r.kind = TPhotoRouteKind::SetPoint;
         r.ct = node.getExtraValue(QStringLiteral("ct"));
@@ -211,7 +211,7 @@ TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
         r.rgb[2] = node.getExtraValue(QStringLiteral("BSt"));
     } else if (t == QLatin1String("rtc")) {
         r.kind = TPhotoRouteKind::RTC;
-        r.rtcId = QStringLiteral("rtc") + node.value;
+        r.rtcId = QStringLiteral("rtc") + node.nodeValue();
     } else if (t == QLatin1String("iconrow")) {
         r.kind = TPhotoRouteKind::IconRow;
         const int n = iconRowCount(node);
@@ -349,8 +349,8 @@ TPhotoPoll PhotoIconPoll(
         if (!id.isEmpty())
             p.reads.push_back({id, tag});
     };
-    const QString& t = node.cType;
-    const QString& g = node.statusgroup;
+    const QString t = node.componentType();
+    const QString g = node.statusGroup();
     if (t == QLatin1String("sonos")) {
         const QString udn = node.getExtraValue(QStringLiteral("udn"), true);
         if (!udn.isEmpty())
@@ -387,8 +387,8 @@ TPhotoPoll PhotoIconPoll(
                 read(k, i);
         }
     } else if (t == QLatin1String("rtc")) {
-        if (!node.value.isEmpty())
-            read(QStringLiteral("rtc") + node.value);
+        if (!node.nodeValue().isEmpty())
+            read(QStringLiteral("rtc") + node.nodeValue());
     } else if (t == QLatin1String("iconrow")) {
         const int n = iconRowCount(node);
         for (int i = 0; i < n; ++i) {

@@ -50,7 +50,7 @@ double PhotoPageSizeOption(const QString& text)
 TPhotoPageOptions PhotoPageOptionsFor(const TzarvoPageComponent& pc, bool demo)
 {
     TPhotoPageOptions o;
-    const QString& raw = pc.extraraw;
+    const QString raw = pc.rawOptions();
     o.preferFS = raw.contains(QLatin1String("pagefullscreen")) && !demo;
     if (raw.contains(QLatin1String("pageborder=1")))
         o.bordertype = 1;
@@ -291,7 +291,7 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
 {
     TPhotoIconSpec s;
     const bool d1 = designType == 1;
-    const QString& t = pc.cType;
+    const QString t = pc.componentType();
     s.cType = t;
     auto raw = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), true); };
     auto opt = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), false); };
@@ -301,9 +301,9 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
     s.posy = ParseFloatDef(raw("posy"), 0);
     s.poss = isize;
     s.fontsize = ifontsize;
-    if (pc.extraraw.contains(QLatin1String("sizex")))
+    if (pc.rawOptions().contains(QLatin1String("sizex")))
         s.sizex = ParseFloatDef(raw("sizex"), 0);
-    if (pc.extraraw.contains(QLatin1String("sizey"))) {
+    if (pc.rawOptions().contains(QLatin1String("sizey"))) {
         s.sizey = ParseFloatDef(raw("sizey"), 0);
         s.sizeset = true;
     }
@@ -319,11 +319,11 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
             if (!d.isEmpty())
                 s.decimals = SafeStrToInt(d, 1);
         } else if (t == QLatin1String("flextext")) {
-            s.knxtext = pc.extra.contains(QLatin1String("kind=knx"));
+            s.knxtext = pc.options().contains(QLatin1String("kind=knx"));
             s.baseText = opt("desc");
         } else if (t == QLatin1String("time")) {
-            s.timeformat = PhotoTimeFormat(pc.extra);
-            s.timetick = !pc.extra.contains(QLatin1String("tick=0"));
+            s.timeformat = PhotoTimeFormat(pc.options());
+            s.timetick = !pc.options().contains(QLatin1String("tick=0"));
         } else if (t == QLatin1String("freevalue") || t == QLatin1String("freecontrol")) {
             s.units = UnescapeUnits(opt("units"));
             s.preunits = UnescapeUnits(opt("preunits"));
@@ -334,7 +334,7 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
             const QString sh = opt("shift");
             s.shift = sh.isEmpty() ? 0 : ParseFloatDef(sh, 0);
         } else if (t == QLatin1String("text")) {
-            s.baseText = pc.Name;
+            s.baseText = pc.name();
             const QString fs = raw("fontsize");
             if (!fs.isEmpty())
                 s.fontsize = ParseFloatDef(fs, s.fontsize);
@@ -399,15 +399,15 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
     }
 
     // Embedded views.
-    const int viewKind = pc.extraraw.contains(QLatin1String("usebg=0")) ? 0 : 3;
-    if (IsPWROverviewNode(t, pc.statusgroup)) {
+    const int viewKind = pc.rawOptions().contains(QLatin1String("usebg=0")) ? 0 : 3;
+    if (IsPWROverviewNode(t, pc.statusGroup())) {
         s.view = TPhotoViewKind::PWROverview;
         s.bgtype = viewKind;
         s.sizex = 380;
         s.sizey = 240;
         s.sizeset = true;
         s.absoluteSize = true;
-    } else if (t == QLatin1String("sonos") && pc.extra.contains(QLatin1String("compactplayer=1"))) {
+    } else if (t == QLatin1String("sonos") && pc.options().contains(QLatin1String("compactplayer=1"))) {
         s.view = TPhotoViewKind::SonosCompact;
         s.bgtype = viewKind;
         s.sizex = 280;
@@ -421,7 +421,7 @@ TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageC
         s.view = TPhotoViewKind::Weather;
         s.bgtype = viewKind;
         s.sizex = 350;
-        s.sizey = GSF * (d1 ? 80 : 60) * PhotoWeatherHeightFactor(pc.extraraw);
+        s.sizey = GSF * (d1 ? 80 : 60) * PhotoWeatherHeightFactor(pc.rawOptions());
         s.sizeset = true;
         s.absoluteSize = true;
     } else if (t == QLatin1String("graph")) {

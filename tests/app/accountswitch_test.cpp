@@ -105,7 +105,7 @@ protected:
         account().designColorScheme = 3;
         showForm();
     }
-    bool demoPages() const { return mivo->basePage && !mivo->basePage->childeren.isEmpty(); }
+    bool demoPages() const { return mivo->basePage && mivo->basePage->childCount() > 0; }
     // A write reaches the controller's connector (not the demo device).
     bool writeReachesController()
     {

@@ -465,7 +465,7 @@ TEST_F(MenusTest, SettingsReportEndsARunningDemo)
     menus->GeneralSettingsDone();
     EXPECT_EQ(mivo->demo, 0);
     EXPECT_EQ(mivo->accountnr, 0);
-    EXPECT_TRUE(mivo->basePage == nullptr || mivo->basePage->childeren.isEmpty());
+    EXPECT_TRUE(mivo->basePage == nullptr || mivo->basePage->childCount() == 0);
 }
 
 TEST_F(MenusTest, ControllerActionsOutsideDemosOnly)

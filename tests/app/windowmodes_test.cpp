@@ -420,7 +420,7 @@ TEST_F(WindowModesTest, SuspendAndResumeDuringADemoKeepTheDemosPages)
 {
     form->parts()->accounts()->GotoAccount(-1);
     ASSERT_EQ(mivo->demo, 1);
-    ASSERT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    ASSERT_TRUE(mivo->basePage && mivo->basePage->childCount() > 0);
     // With software rendering the pages are freed over a suspend and built again at resume; the
     // caches hold the account's pages, not the demo's.
     auto* l = qobject_cast<TzarvoLayout*>(mivo->layout->layoutObject());
@@ -428,7 +428,7 @@ TEST_F(WindowModesTest, SuspendAndResumeDuringADemoKeepTheDemosPages)
     l->changeKilledPhase(true);
     l->changeKilledPhase(false);
     EXPECT_EQ(mivo->demo, 1);
-    EXPECT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    EXPECT_TRUE(mivo->basePage && mivo->basePage->childCount() > 0);
     EXPECT_NE(mivo->layout, nullptr);
 }
 
@@ -436,7 +436,7 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
 {
     form->parts()->accounts()->GotoAccount(-1);
     ASSERT_EQ(mivo->demo, 1);
-    ASSERT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    ASSERT_TRUE(mivo->basePage && mivo->basePage->childCount() > 0);
     bool rebuilt = false;
     auto host = mivo->onLayoutChanged;
     mivo->onLayoutChanged = [&] {
@@ -447,7 +447,7 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
     modes->FullscreenMenuClick(true);
     ASSERT_TRUE(testutil::waitUntil([&] { return rebuilt; }));
     EXPECT_EQ(mivo->demo, 1);
-    EXPECT_TRUE(mivo->basePage && !mivo->basePage->childeren.isEmpty());
+    EXPECT_TRUE(mivo->basePage && mivo->basePage->childCount() > 0);
     EXPECT_NE(mivo->layout, nullptr);
     mivo->onLayoutChanged = host;
 }

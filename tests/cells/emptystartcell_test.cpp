@@ -70,7 +70,7 @@ protected:
     TzarvoPageComponent node;
     void SetUp() override
     {
-        node.cType = QStringLiteral("emptystartup");
+        node.setComponentType(QStringLiteral("emptystartup"));
         RegisterDeviceCells();
     }
     void TearDown() override

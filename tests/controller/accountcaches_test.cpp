@@ -44,20 +44,20 @@ const QByteArray kProfile = "<profile>"
 
 void expectSameTree(const TzarvoPageComponent* a, const TzarvoPageComponent* b)
 {
-    EXPECT_EQ(a->Name, b->Name);
-    EXPECT_EQ(a->cType, b->cType);
-    EXPECT_EQ(a->statusgroup, b->statusgroup);
-    EXPECT_EQ(a->sendgroup, b->sendgroup);
-    EXPECT_EQ(a->value, b->value);
-    EXPECT_EQ(a->extra, b->extra);
-    EXPECT_EQ(a->extraraw, b->extraraw);
-    EXPECT_EQ(a->iex, b->iex);
-    EXPECT_EQ(a->bgColor, b->bgColor);
-    EXPECT_EQ(a->vis, b->vis);
-    EXPECT_EQ(a->viscid, b->viscid);
-    ASSERT_EQ(a->childeren.size(), b->childeren.size());
-    for (qsizetype i = 0; i < a->childeren.size(); ++i)
-        expectSameTree(a->childeren[i], b->childeren[i]);
+    EXPECT_EQ(a->name(), b->name());
+    EXPECT_EQ(a->componentType(), b->componentType());
+    EXPECT_EQ(a->statusGroup(), b->statusGroup());
+    EXPECT_EQ(a->sendGroup(), b->sendGroup());
+    EXPECT_EQ(a->nodeValue(), b->nodeValue());
+    EXPECT_EQ(a->options(), b->options());
+    EXPECT_EQ(a->rawOptions(), b->rawOptions());
+    EXPECT_EQ(a->iexKind(), b->iexKind());
+    EXPECT_EQ(a->backgroundColor(), b->backgroundColor());
+    EXPECT_EQ(a->visibilityMode(), b->visibilityMode());
+    EXPECT_EQ(a->visibilityConditionId(), b->visibilityConditionId());
+    ASSERT_EQ(a->childCount(), b->childCount());
+    for (qsizetype i = 0; i < a->childCount(); ++i)
+        expectSameTree(a->child(i), b->child(i));
 }
 
 QByteArray fileBytes(const QString& path)
@@ -135,14 +135,14 @@ TEST_F(AccountCaches, FailedWriteKeepsTheWholeOldSet)
         QFileInfo::exists(AccountCacheFile(TAccountCacheKind::Components, 1) + QStringLiteral(".new")));
     EXPECT_EQ(GetStatusValue(QStringLiteral("1.9/9/9.I1")), QStringLiteral("6"));
     QDir(blocker).removeRecursively();
-    EXPECT_EQ(ReadAccountCaches(1).tree->getSection(0)->getCell(0)->Name, QStringLiteral("Home"));
+    EXPECT_EQ(ReadAccountCaches(1).tree->getSection(0)->getCell(0)->name(), QStringLiteral("Home"));
 }
 
 TEST_F(AccountCaches, MissingFilesGiveTheDefaults)
 {
     const TAccountCaches c = ReadAccountCaches(0);
     EXPECT_TRUE(c.error.isEmpty());
-    EXPECT_TRUE(c.tree->childeren.isEmpty());
+    EXPECT_TRUE(c.tree->childCount() == 0);
     EXPECT_TRUE(c.frames->sameTree(TzarvoFrameData()));
     EXPECT_TRUE(c.alerts->alerts.empty());
 }
@@ -162,7 +162,7 @@ TEST_F(AccountCaches, DamagedFilesFallBack)
         const TAccountCaches r = ReadAccountCaches(2);
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_TRUE(r.tree->childeren.isEmpty()); // the pages go with any damaged file
+        EXPECT_TRUE(r.tree->childCount() == 0); // the pages go with any damaged file
         EXPECT_TRUE(r.alerts->alerts.empty());
         EXPECT_EQ(r.frames->sameTree(*parsed.startFrame), c.framesRead);
         if (c.broken == TAccountCacheKind::Components) {

@@ -387,34 +387,34 @@ TEST_P(DemoConfig, ParsesIntoATreeWithStartPageAndFrames)
 
         // Root "base" whose section starts with the start page, then every other page.
         const TzarvoPageComponent* root = r.basePage.get();
-        EXPECT_EQ(root->cType, QStringLiteral("page"));
-        EXPECT_EQ(root->Name, QStringLiteral("base"));
-        EXPECT_EQ(root->value, QStringLiteral("-1"));
+        EXPECT_EQ(root->componentType(), QStringLiteral("page"));
+        EXPECT_EQ(root->name(), QStringLiteral("base"));
+        EXPECT_EQ(root->nodeValue(), QStringLiteral("-1"));
         const TzarvoPageComponent* pages = root->getSection(0);
         ASSERT_NE(pages, nullptr);
         ASSERT_EQ(pages->getNumberOfCells(), r.pageCount) << where;
         const TzarvoPageComponent* start = pages->getCell(0);
-        EXPECT_EQ(start->value, QString::number(r.settings.startpage));
+        EXPECT_EQ(start->nodeValue(), QString::number(r.settings.startpage));
         std::map<QString, QString> pageNames;
         for (int n = 0; n < pages->getNumberOfCells(); ++n) {
             const TzarvoPageComponent* page = pages->getCell(n);
-            EXPECT_EQ(page->cType, QStringLiteral("page"));
-            EXPECT_FALSE(page->Name.isEmpty()) << where << " page " << page->value.toStdString();
+            EXPECT_EQ(page->componentType(), QStringLiteral("page"));
+            EXPECT_FALSE(page->name().isEmpty()) << where << " page " << page->nodeValue().toStdString();
             ASSERT_NE(page->getSection(0), nullptr);
-            pageNames[page->value] = page->Name;
+            pageNames[page->nodeValue()] = page->name();
         }
 
         // The start page ends with the cell that stops the demo; its navigation cells show
         // their target pages' names.
         const TzarvoPageComponent* section = start->getSection(0);
         const TzarvoPageComponent* last = section->getCell(section->getNumberOfCells() - 1);
-        EXPECT_EQ(last->cType, QStringLiteral("sendvalue"));
-        EXPECT_EQ(last->Name, QStringLiteral("Stop demo"));
-        EXPECT_EQ(last->extra, QStringLiteral("stopdemo=1"));
+        EXPECT_EQ(last->componentType(), QStringLiteral("sendvalue"));
+        EXPECT_EQ(last->name(), QStringLiteral("Stop demo"));
+        EXPECT_EQ(last->options(), QStringLiteral("stopdemo=1"));
         for (int n = 0; n < section->getNumberOfCells(); ++n) {
             const TzarvoPageComponent* cell = section->getCell(n);
-            if (cell->cType == QLatin1String("subpage")) {
-                EXPECT_EQ(cell->Name, pageNames[cell->value]) << where;
+            if (cell->componentType() == QLatin1String("subpage")) {
+                EXPECT_EQ(cell->name(), pageNames[cell->nodeValue()]) << where;
             }
         }
 

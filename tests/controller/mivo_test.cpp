@@ -173,7 +173,7 @@ TEST_F(MivoObject, StatusIconFollowsTheStatus)
 {
     FakeHeader header;
     mivo->basePage = std::make_unique<TzarvoPageComponent>();
-    mivo->basePage->addChildComponent(new TzarvoPageComponent); // owned by its parent
+    mivo->basePage->addChild({});
     mivo->setLayout(new FakeLayout);
     mivo->setStatusIconHeader(&header);
     EXPECT_TRUE(header.icons.isEmpty()); // no status yet
@@ -258,10 +258,11 @@ TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
     mivo->demo = 0;
     con->status = TConnectorStatus::Connected;
     TzarvoPageComponent node;
-    PageComponentHooks.getValueForGroup(QStringLiteral("1/2/3"), &node, 7);
+    PageComponentHooks.getValueForGroup(QStringLiteral("1/2/3"), node.senderObject(), node.senderId(), 7);
     ASSERT_FALSE(con->sent.empty());
     EXPECT_TRUE(last()->postbody.join(QString()).contains(QStringLiteral("1/2/3")));
-    EXPECT_EQ(last()->sender, &node);
+    EXPECT_EQ(last()->sender, node.senderObject());
+    EXPECT_EQ(TzarvoPageComponent::fromSender(last()->sender, last()->senderNode), &node);
     EXPECT_EQ(last()->tag, 7);
 }
 

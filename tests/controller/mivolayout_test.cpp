@@ -72,7 +72,7 @@ TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
     mivo->basePage.reset();
     mivo->loadLayout();
     ASSERT_NE(mivo->basePage, nullptr);
-    EXPECT_FALSE(mivo->basePage->childeren.isEmpty());
+    EXPECT_FALSE(mivo->basePage->childCount() == 0);
     EXPECT_EQ(layoutsMade, 2);
 }
 

@@ -56,15 +56,15 @@ QByteArray profile(
 QStringList names(const TzarvoPageComponent* section)
 {
     QStringList l;
-    for (const TzarvoPageComponent* c : section->childeren)
-        l << c->cType + QLatin1Char(':') + c->Name;
+    for (const TzarvoPageComponent* c : section->children())
+        l << c->componentType() + QLatin1Char(':') + c->name();
     return l;
 }
 
 const TzarvoPageComponent* page(const TProfileParseResult& r, const char* value)
 {
-    for (const TzarvoPageComponent* p : r.basePage->getSection(0)->childeren)
-        if (p->value == QLatin1String(value))
+    for (const TzarvoPageComponent* p : r.basePage->getSection(0)->children())
+        if (p->nodeValue() == QLatin1String(value))
             return p;
     return nullptr;
 }
@@ -89,18 +89,17 @@ TEST_F(ProfileParser, RootShapeAndStartPageFirst)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(r.complete());
     const TzarvoPageComponent* root = r.basePage.get();
-    EXPECT_EQ(root->cType, QStringLiteral("page"));
-    EXPECT_EQ(root->Name, QStringLiteral("base"));
-    EXPECT_EQ(root->value, QStringLiteral("-1"));
-    ASSERT_EQ(root->childeren.size(), 1);
+    EXPECT_EQ(root->componentType(), QStringLiteral("page"));
+    EXPECT_EQ(root->name(), QStringLiteral("base"));
+    EXPECT_EQ(root->nodeValue(), QStringLiteral("-1"));
+    ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(names(root->getSection(0)), (QStringList {"page:Two", "page:One", "page:Three"}));
     EXPECT_EQ(r.pageCount, 3);
     const TzarvoPageComponent* two = page(r, "2");
-    ASSERT_EQ(two->childeren.size(), 1);
+    ASSERT_EQ(two->childCount(), 1);
     EXPECT_EQ(names(two->getSection(0)), (QStringList {"switch:Lamp"}));
-    EXPECT_FALSE(two->linked); // Init clears the parse-time flag
     const TzarvoPageComponent* lamp = two->getSection(0)->getCell(0);
-    EXPECT_EQ(lamp->sendgroup, QStringLiteral("s2"));
+    EXPECT_EQ(lamp->sendGroup(), QStringLiteral("s2"));
 }
 
 TEST_F(ProfileParser, CellsBeforeTheirPageAndRefilledPages)
@@ -111,10 +110,10 @@ TEST_F(ProfileParser, CellsBeforeTheirPageAndRefilledPages)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const TzarvoPageComponent* p = page(r, "1"); // value is the page number, not the value child
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->Name, QStringLiteral("Living room"));
-    EXPECT_EQ(p->extra, QStringLiteral("bgColorB=9"));
-    EXPECT_TRUE(p->bgColorSet);
-    EXPECT_EQ(p->bgColor, 0xFFFFFF09u);
+    EXPECT_EQ(p->name(), QStringLiteral("Living room"));
+    EXPECT_EQ(p->options(), QStringLiteral("bgColorB=9"));
+    EXPECT_TRUE(p->hasBgColor());
+    EXPECT_EQ(p->backgroundColor(), 0xFFFFFF09u);
     EXPECT_EQ(names(p->getSection(0)), (QStringList {"switch:A", "dimmer:B", "text:C"}));
 }
 
@@ -124,11 +123,11 @@ TEST_F(ProfileParser, GapsBecomePlaceholderPages)
         profile({{4, 1, "page", "Four"}, {2, 1, "page", "Two"}}, kFrame + "<startpage>4</startpage>"));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(names(r.basePage->getSection(0)), (QStringList {"page:Four", "page:", "page:Two", "page:"}));
-    const TzarvoPageComponent* placeholder = r.basePage->getSection(0)->childeren[1];
-    EXPECT_TRUE(placeholder->value.isEmpty());
+    const TzarvoPageComponent* placeholder = r.basePage->getSection(0)->child(1);
+    EXPECT_TRUE(placeholder->nodeValue().isEmpty());
     EXPECT_EQ(placeholder->getNumberOfSections(), 1);
     // Found by number through the root, as the layout does.
-    EXPECT_EQ(r.basePage->findPage(2, 0, 20).last()->Name, QStringLiteral("Two"));
+    EXPECT_EQ(r.basePage->findPage(2, 0, 20).last()->name(), QStringLiteral("Two"));
 }
 
 TEST_F(ProfileParser, IgnoredComponents)
@@ -137,7 +136,7 @@ TEST_F(ProfileParser, IgnoredComponents)
         {{1, 1, "page", "P"}, {0, 1, "switch", "page0"}, {1, 0, "switch", "order0"}, {1, 2, "", "notype"}}));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.pageCount, 1);
-    EXPECT_TRUE(page(r, "1")->getSection(0)->childeren.isEmpty());
+    EXPECT_TRUE(page(r, "1")->getSection(0)->childCount() == 0);
 }
 
 TEST_F(ProfileParser, NavigationCellsTakeTheirTargetsLook)
@@ -154,15 +153,15 @@ TEST_F(ProfileParser, NavigationCellsTakeTheirTargetsLook)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const TzarvoPageComponent* home = page(r, "1")->getSection(0);
     const TzarvoPageComponent* to4 = home->getCell(0);
-    EXPECT_EQ(to4->Name, QStringLiteral("Garden"));
-    EXPECT_EQ(to4->extra, QStringLiteral("icon=7"));
-    EXPECT_EQ(to4->extraraw, QStringLiteral("vis=2,en=2"));
-    EXPECT_EQ(to4->value, QStringLiteral("4"));
-    EXPECT_EQ(to4->vis, 2); // Init ran on the linked options
-    EXPECT_EQ(to4->en, 2);
+    EXPECT_EQ(to4->name(), QStringLiteral("Garden"));
+    EXPECT_EQ(to4->options(), QStringLiteral("icon=7"));
+    EXPECT_EQ(to4->rawOptions(), QStringLiteral("vis=2,en=2"));
+    EXPECT_EQ(to4->nodeValue(), QStringLiteral("4"));
+    EXPECT_EQ(to4->visibilityMode(), 2); // Init ran on the linked options
+    EXPECT_EQ(to4->enableMode(), 2);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(home->getCell(i)->extra, QStringLiteral("own=%1").arg(i + 1));
-    EXPECT_EQ(page(r, "2")->getSection(0)->getCell(0)->Name, QStringLiteral("photo4"));
+        EXPECT_EQ(home->getCell(i)->options(), QStringLiteral("own=%1").arg(i + 1));
+    EXPECT_EQ(page(r, "2")->getSection(0)->getCell(0)->name(), QStringLiteral("photo4"));
     EXPECT_EQ(log.first(), QStringLiteral("subpage: to4 [4]"));
     EXPECT_EQ(log.size(), 5);
 }
@@ -368,14 +367,14 @@ TEST_F(ProfileParser, DemoAddsStopCellAndDropsImages)
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.complete());
     const TzarvoPageComponent* start = r.basePage->getSection(0)->getCell(0);
-    EXPECT_EQ(start->Name, QStringLiteral("Start"));
-    const TzarvoPageComponent* stop = start->getSection(0)->childeren.last();
-    EXPECT_EQ(stop->cType, QStringLiteral("sendvalue"));
-    EXPECT_EQ(stop->Name, QStringLiteral("Demo beenden"));
-    EXPECT_EQ(stop->extra, QStringLiteral("stopdemo=1"));
-    EXPECT_TRUE(stop->statusgroup.isEmpty());
-    EXPECT_EQ(stop->en, 1);
-    EXPECT_EQ(stop->visval, kConditionUnknown);
+    EXPECT_EQ(start->name(), QStringLiteral("Start"));
+    const TzarvoPageComponent* stop = start->getSection(0)->children().last();
+    EXPECT_EQ(stop->componentType(), QStringLiteral("sendvalue"));
+    EXPECT_EQ(stop->name(), QStringLiteral("Demo beenden"));
+    EXPECT_EQ(stop->options(), QStringLiteral("stopdemo=1"));
+    EXPECT_TRUE(stop->statusGroup().isEmpty());
+    EXPECT_EQ(stop->enableMode(), 1);
+    EXPECT_EQ(stop->visibilityValue(), kConditionUnknown);
     EXPECT_TRUE(r.images.empty());
     EXPECT_EQ(r.startFrame->childeren.size(), 2u);
 }
@@ -383,12 +382,21 @@ TEST_F(ProfileParser, DemoAddsStopCellAndDropsImages)
 TEST_F(ProfileParser, ParsedNodesStartWithFreshCurrentValues)
 {
     SetStatusValue(QStringLiteral("9.4/4/4.I1"), QStringLiteral("12"));
+    SetStatusValue(QStringLiteral("9.4/4/4.F1"), QStringLiteral("1.5"));
     SetStatusValue(QStringLiteral("9.4/4/4.I2"), QStringLiteral("13"));
+    SetStatusValue(QStringLiteral("8.4/4/4.I1"), QStringLiteral("14"));
     const auto r
         = parseProfileXML(profile({{1, 1, "page", "P"}, {1, 2, "switch", "S", "", "", "", 0, "4/4/4"}}));
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(GetStatusValue(QStringLiteral("9.4/4/4.I1")), QStringLiteral("0"));
-    EXPECT_EQ(GetStatusValue(QStringLiteral("9.4/4/4.I2")), QStringLiteral("13"));
+    const TzarvoPageComponent* sw = page(r, "1")->getSection(0)->getCell(0);
+    EXPECT_EQ(sw->currentIValue(), 0);
+    EXPECT_EQ(sw->currentFValue(), 0.0);
+    EXPECT_EQ(sw->currentIValue2(), 13);
+    EXPECT_EQ(GetStatusValue(QStringLiteral("8.4/4/4.I1")), QStringLiteral("14")); // another account
+    // A parse that fails leaves the values of the tree on screen as they are.
+    SetStatusValue(QStringLiteral("9.4/4/4.I1"), QStringLiteral("3"));
+    EXPECT_FALSE(parseProfileXML("<profile><component>").ok);
+    EXPECT_EQ(sw->currentIValue(), 3);
 }
 
 TEST_F(ProfileParser, TextsAsTheDocumentHoldsThem)
@@ -414,7 +422,7 @@ TEST_F(ProfileParser, TextsAsTheDocumentHoldsThem)
         SCOPED_TRACE(c.xml);
         const auto r = parseProfileXML(profile({{1, 1, "page", "P"}, {1, 2, "switch", c.xml}}));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        EXPECT_EQ(page(r, "1")->getSection(0)->getCell(0)->Name, QString::fromUtf8(c.text));
+        EXPECT_EQ(page(r, "1")->getSection(0)->getCell(0)->name(), QString::fromUtf8(c.text));
     }
     // A type is compared as the text it holds, whatever its spelling in the document.
     const auto r = parseProfileXML(profile({{1, 1, "page", "P"}, {1, 2, "sw&#105;tch", "A"},
@@ -443,7 +451,7 @@ TEST_F(ProfileParser, ElementsInsideAComponentCountAfterIt)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const TzarvoPageComponent* section = page(r, "1")->getSection(0);
     EXPECT_EQ(names(section), (QStringList {"switch:Outer", "dimmer:Inner", "text:After"}));
-    EXPECT_EQ(section->getCell(0)->extra, QStringLiteral("x=1"));
+    EXPECT_EQ(section->getCell(0)->options(), QStringLiteral("x=1"));
     EXPECT_EQ(r.settings.md5, QStringLiteral("inside"));
     EXPECT_EQ(r.settings.returnpage, 4);
 }

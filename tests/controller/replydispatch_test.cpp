@@ -2,6 +2,7 @@
 #include "mivofakes.h"
 
 #include "base/languages.h"
+#include "base/valuestore.h"
 #include "controller/replytable.h"
 #include "model/pagecomponent.h"
 
@@ -69,7 +70,7 @@ TEST_F(ReplyDispatch, MultiReadDeliversEachValueToEveryReaderOfItsId)
 {
     FakeCell a, b;
     TzarvoPageComponent node;
-    node.cType = "flextext";
+    node.setComponentType("flextext");
     FakePhotoPage photo;
     TSetValueListener listener;
     QStringList heard;
@@ -83,7 +84,7 @@ TEST_F(ReplyDispatch, MultiReadDeliversEachValueToEveryReaderOfItsId)
     mivo->getValueForGroup("1/1/1", &a, 1);
     mivo->getValueForGroup("1/1/2", &b, 2);
     mivo->getValueForGroup("1/1/1", &b, 3);
-    mivo->getValueForGroup("1/1/1", &node, 4);
+    mivo->getValueForNode("1/1/1", node.senderObject(), node.senderId(), 4);
     mivo->getValueForGroup("1/1/2", &listener, 5);
     mivo->getValueForGroup("9/9/9", &photo, 6);
     mivo->doMultiRequest();
@@ -393,7 +394,7 @@ TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
     FakeWebCell web;
     FakePWRElement element;
     TzarvoPageComponent node;
-    node.cType = "pwrelement";
+    node.setComponentType("pwrelement");
     mivo->getPWRhtml(&web, false, 0, 1);
     answer(last(), 200, "<html/>");
     mivo->getPWRhtml(&w, false, 0, 1);
@@ -404,7 +405,7 @@ TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
     answer(last(), 200, "[1]");
     mivo->getPWRjson(&element, 5);
     answer(last(), 200, "{}");
-    mivo->getPWRjson(&node, 5);
+    mivo->getPWRjsonForNode(node.senderObject(), node.senderId(), 5);
     answer(last(), 200, "{n}");
     mivo->execOnPWR(&element, 6, "on");
     answer(last(), 200, "{e}");
@@ -677,6 +678,36 @@ TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
 }
 
 } // namespace
+
+TEST_F(ReplyDispatch, NodeReadsReachTheirNodeOnlyWhileItsTreeLives)
+{
+    auto tree = std::make_unique<TzarvoPageComponent>();
+    TzarvoPageComponent* lamp = tree->addChild({"switch", "Lamp", "1/1/1"});
+    // Another tree with a node in the same place, following another group.
+    TzarvoPageComponent other;
+    TzarvoPageComponent* twin = other.addChild({"switch", "Twin", "2/2/2"});
+    ASSERT_EQ(lamp->index(), twin->index());
+    EXPECT_EQ(TzarvoPageComponent::fromSender(other.senderObject(), lamp->senderId()), nullptr);
+    EXPECT_EQ(TzarvoPageComponent::fromSender(lamp->senderObject(), lamp->senderId() + 5), nullptr);
+    EXPECT_EQ(TzarvoPageComponent::fromSender(nullptr, lamp->senderId()), nullptr);
+
+    mivo->initMultiRequest();
+    mivo->getValueForNode("1/1/1", lamp->senderObject(), lamp->senderId(), 0);
+    mivo->doMultiRequest();
+    answer(last(), 200, "id: 1/1/1\nvalue: 1\n");
+    EXPECT_EQ(lamp->currentIValue(), 1);
+
+    // A read still out when its tree is freed: the reply finds no node, and no other tree's.
+    mivo->initMultiRequest();
+    mivo->getValueForNode("1/1/1", lamp->senderObject(), lamp->senderId(), 0);
+    mivo->getValueForNode("2/2/2", twin->senderObject(), twin->senderId(), 0);
+    mivo->doMultiRequest();
+    TzarvoRequest* pending = last();
+    tree.reset();
+    answer(pending, 200, "id: 1/1/1\nvalue: 0\nid: 2/2/2\nvalue: 9\n");
+    EXPECT_EQ(twin->currentIValue(), 9);
+    EXPECT_EQ(GetStatusInt(QStringLiteral("0.1/1/1.I1")), 1);
+}
 
 namespace {
 

@@ -23,8 +23,8 @@ protected:
     TzarvoPageComponent* node(const char* type, const char* group)
     {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QString::fromLatin1(type);
-        n->statusgroup = QString::fromLatin1(group);
+        n->setComponentType(QString::fromLatin1(type));
+        n->setStatusGroup(QString::fromLatin1(group));
         nodes.push_back(std::move(n));
         return nodes.back().get();
     }
@@ -37,8 +37,8 @@ protected:
             node(t, g);
         // A node shown only while id 44 is on.
         TzarvoPageComponent* hidden = node("switch", "7/7/7");
-        hidden->vis = 2;
-        hidden->viscid = 44;
+        hidden->setRawOptions(QStringLiteral("vis=2,viscid=44"));
+        hidden->initVisEn();
     }
     // One gathered read of every node (tags 0 to 2), the cell and the photo page.
     TzarvoRequest* gatherAll()
@@ -46,8 +46,9 @@ protected:
         mivo->initMultiRequest();
         for (const auto& n : nodes)
             for (int tag = 0; tag <= 2; ++tag)
-                mivo->getValueForGroup(n->statusgroup, n.get(), tag);
-        mivo->getValueForGroup(QStringLiteral("44"), nodes.back().get(), kVisibleTag);
+                mivo->getValueForNode(n->statusGroup(), n->senderObject(), n->senderId(), tag);
+        mivo->getValueForNode(
+            QStringLiteral("44"), nodes.back()->senderObject(), nodes.back()->senderId(), kVisibleTag);
         mivo->getValueForGroup(QStringLiteral("1/1/2"), &cell, 0);
         mivo->getValueForGroup(QStringLiteral("4/1/2"), &photo, 0);
         mivo->doMultiRequest();
@@ -76,7 +77,7 @@ TEST_F(ValueReplyMutation, DamagedGatheredRepliesThenAGoodOne)
     for (const QString& v : bad) {
         QString reply;
         for (const auto& n : nodes)
-            reply += QStringLiteral("id: ") + n->statusgroup + QStringLiteral("\nvalue: ") + v + u'\n';
+            reply += QStringLiteral("id: ") + n->statusGroup() + QStringLiteral("\nvalue: ") + v + u'\n';
         answer(gatherAll(), 200, reply);
     }
     cell.got.clear();
@@ -87,7 +88,7 @@ TEST_F(ValueReplyMutation, DamagedGatheredRepliesThenAGoodOne)
     EXPECT_EQ(nodes[1]->currentFValue(), 40.0);
     EXPECT_EQ(nodes[3]->currentFValue(), 21.5);
     EXPECT_EQ(nodes[5]->currentSValue(), QStringLiteral("door open"));
-    EXPECT_EQ(nodes[8]->visval, 1);
+    EXPECT_EQ(nodes[8]->visibilityValue(), 1);
     EXPECT_EQ(cell.got, QStringList {QStringLiteral("1/1/2=40/0")});
     EXPECT_EQ(photo.got, QStringList {QStringLiteral("4/1/2=door open/0")});
 }
@@ -97,11 +98,12 @@ TEST_F(ValueReplyMutation, DamagedSingleRepliesReachOnlyTheirReader)
     const QByteArray good("statusgroup:1/1/2\nvalue: 40\n");
     for (const Mutation& m : Mutations(good, 200, 99u)) {
         SCOPED_TRACE(m.what.toStdString());
-        for (QObject* receiver : {static_cast<QObject*>(&cell), static_cast<QObject*>(&photo),
-                 static_cast<QObject*>(nodes[1].get())}) {
+        for (QObject* receiver : {static_cast<QObject*>(&cell), static_cast<QObject*>(&photo)}) {
             mivo->getValueForGroup(QStringLiteral("1/1/2"), receiver, 0);
             answer(last(), 200, QString::fromUtf8(m.bytes));
         }
+        mivo->getValueForNode(QStringLiteral("1/1/2"), nodes[1]->senderObject(), nodes[1]->senderId(), 0);
+        answer(last(), 200, QString::fromUtf8(m.bytes));
     }
     cell.got.clear();
     mivo->getValueForGroup(QStringLiteral("1/1/2"), &cell, 0);

@@ -8,7 +8,6 @@
 #include "support/testutil.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,41 +22,48 @@ QString u8(const char* s)
     return QString::fromUtf8(s);
 }
 
+TzarvoNodeTexts texts(const QString& name, const char* type, const char* statusgroup = "",
+    const char* sendgroup = "", const char* value = "", const QString& extra = {}, const char* extraraw = "",
+    int iex = 0)
+{
+    return {QString::fromLatin1(type), name, QString::fromLatin1(statusgroup), QString::fromLatin1(sendgroup),
+        QString::fromLatin1(value), extra, QString::fromLatin1(extraraw), iex};
+}
+
 TzarvoPageComponent* node(TzarvoPageComponent* parent, const QString& name, const char* type,
     const char* statusgroup = "", const char* sendgroup = "", const char* value = "",
     const QString& extra = {}, const char* extraraw = "", int iex = 0)
 {
-    auto* n = new TzarvoPageComponent;
-    n->Name = name;
-    n->cType = QString::fromLatin1(type);
-    n->statusgroup = QString::fromLatin1(statusgroup);
-    n->sendgroup = QString::fromLatin1(sendgroup);
-    n->value = QString::fromLatin1(value);
-    n->extra = extra;
-    n->extraraw = QString::fromLatin1(extraraw);
-    n->iex = iex;
-    if (parent)
-        parent->addChildComponent(n);
-    return n;
+    return parent->addChild(texts(name, type, statusgroup, sendgroup, value, extra, extraraw, iex));
+}
+
+// A root made from texts, as the parser makes it.
+std::unique_ptr<TzarvoPageComponent> rootNode(const QString& name, const char* type, const char* value)
+{
+    auto root = std::make_unique<TzarvoPageComponent>();
+    root->setComponentType(QString::fromLatin1(type));
+    root->setName(name);
+    root->setNodeValue(QString::fromLatin1(value));
+    return root;
 }
 
 // The tree the Free Pascal fixture program writes.
 std::unique_ptr<TzarvoPageComponent> fixtureTree()
 {
-    std::unique_ptr<TzarvoPageComponent> root(node(nullptr, QStringLiteral("base"), "page", "", "", "-1"));
-    TzarvoPageComponent* s = node(root.get(), {}, "section");
+    auto root = rootNode(QStringLiteral("base"), "page", "-1");
+    TzarvoPageComponent* s = node(root.get(), QString(), "section");
     TzarvoPageComponent* p1 = node(s,
         u8("K\xc3\xbc"
            "che"),
         "page", "", "", "1", QStringLiteral("bgColorR=10,bgColorG=20,indicolor=white"), "en=2,encid=77");
-    TzarvoPageComponent* s1 = node(p1, {}, "section");
+    TzarvoPageComponent* s1 = node(p1, QString(), "section");
     node(s1, QStringLiteral("Licht"), "switch", "1/2/3", "1/2/4", "", QStringLiteral("icon=5"));
     node(s1, QStringLiteral("Bad"), "subpage", "", "", "2",
         QStringLiteral("note=") + QString(295, QLatin1Char('n')));
     node(s1, u8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"), "dimmer", "2/0/1", "2/0/2", "", {},
         "vis=3,viscid=12");
     TzarvoPageComponent* p2 = node(s, QStringLiteral("Bad"), "page", "", "", "2", {}, "", 1);
-    TzarvoPageComponent* s2 = node(p2, {}, "section");
+    TzarvoPageComponent* s2 = node(p2, QString(), "section");
     node(s2,
         u8("\xe2\x82\xac"
            "aa"),
@@ -78,19 +84,19 @@ QByteArray inflatedFixture(const char* name)
 void expectSameTree(const TzarvoPageComponent* a, const TzarvoPageComponent* b, int depth = 0)
 {
     ASSERT_LT(depth, 10);
-    EXPECT_EQ(a->Name, b->Name);
-    EXPECT_EQ(a->cType, b->cType);
-    EXPECT_EQ(a->statusgroup, b->statusgroup);
-    EXPECT_EQ(a->sendgroup, b->sendgroup);
-    EXPECT_EQ(a->value, b->value);
-    EXPECT_EQ(a->extra, b->extra);
-    EXPECT_EQ(a->extraraw, b->extraraw);
-    EXPECT_EQ(a->iex, b->iex);
-    ASSERT_EQ(a->childeren.size(), b->childeren.size()) << a->Name.toStdString();
-    for (qsizetype i = 0; i < a->childeren.size(); ++i) {
-        EXPECT_EQ(a->ownsChild(a->childeren[i]), b->ownsChild(b->childeren[i]));
-        if (a->ownsChild(a->childeren[i]))
-            expectSameTree(a->childeren[i], b->childeren[i], depth + 1);
+    EXPECT_EQ(a->name(), b->name());
+    EXPECT_EQ(a->componentType(), b->componentType());
+    EXPECT_EQ(a->statusGroup(), b->statusGroup());
+    EXPECT_EQ(a->sendGroup(), b->sendGroup());
+    EXPECT_EQ(a->nodeValue(), b->nodeValue());
+    EXPECT_EQ(a->options(), b->options());
+    EXPECT_EQ(a->rawOptions(), b->rawOptions());
+    EXPECT_EQ(a->iexKind(), b->iexKind());
+    ASSERT_EQ(a->childCount(), b->childCount()) << a->name().toStdString();
+    for (qsizetype i = 0; i < a->childCount(); ++i) {
+        EXPECT_EQ(a->ownsChild(a->child(i)), b->ownsChild(b->child(i)));
+        if (a->ownsChild(a->child(i)))
+            expectSameTree(a->child(i), b->child(i), depth + 1);
     }
 }
 
@@ -120,23 +126,14 @@ QByteArray storeAfter(const QByteArray& start, const std::function<void()>& f)
     return lines;
 }
 
-// Init on every owned node, children before their parent, one node at a time.
-void initNodeByNode(TzarvoPageComponent* n)
-{
-    for (TzarvoPageComponent* c : std::as_const(n->childeren))
-        if (n->ownsChild(c))
-            initNodeByNode(c);
-    n->Init();
-}
-
 // Shared value keys, keys that differ only in case, an "RSt" key, empty keys and lines already
 // in the store; with badPage the second page holds a colour option that is no number.
 std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage)
 {
-    std::unique_ptr<TzarvoPageComponent> root(node(nullptr, QStringLiteral("base"), "page", "", "", "-1"));
-    TzarvoPageComponent* s = node(root.get(), {}, "section");
+    auto root = rootNode(QStringLiteral("base"), "page", "-1");
+    TzarvoPageComponent* s = node(root.get(), QString(), "section");
     TzarvoPageComponent* p1 = node(s, QStringLiteral("One"), "page", "", "", "1");
-    TzarvoPageComponent* s1 = node(p1, {}, "section");
+    TzarvoPageComponent* s1 = node(p1, QString(), "section");
     node(s1, QStringLiteral("a"), "switch", "1/1/1");
     node(s1, QStringLiteral("b"), "dimmer", "A/b");
     node(s1, QStringLiteral("c"), "switch", "0", "", "", QStringLiteral("RSt=12"));
@@ -144,7 +141,7 @@ std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage)
     node(s1, QStringLiteral("e"), "switch", "a/B");
     TzarvoPageComponent* p2 = node(
         s, QStringLiteral("Two"), "page", "", "", "2", badPage ? QStringLiteral("bgColorR=x") : QString());
-    TzarvoPageComponent* s2 = node(p2, {}, "section");
+    TzarvoPageComponent* s2 = node(p2, QString(), "section");
     node(s2, QStringLiteral("f"), "tempc", "0");
     node(s2, QStringLiteral("g"), "switch", "2/2/2");
     node(s, QStringLiteral("Three"), "page", "7/7/7", "", "3");
@@ -153,25 +150,17 @@ std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage)
 
 } // namespace
 
-TEST_F(ComponentCache, LoadsZeroCurrentValuesAsInitNodeByNode)
+TEST_F(ComponentCache, LoadingResetsTheAccountsFirstValuesOnlyWhenItSucceeds)
 {
     PageComponentHooks.accountNr = [] { return 5; };
-    const QByteArray start = "5.1/1/1.F1=3.5\r\n5.a/b.I1=7\r\n5.x.I2=4\r\n6.1/1/1.I1=9\r\n";
+    const QByteArray start
+        = "5.1/1/1.F1=3.5\r\n5.a/b.I1=7\r\n5.x.I2=4\r\n6.1/1/1.I1=9\r\n5.12.i1=2\r\n5.1/1/1.S1=t\r\n";
     for (bool bad : {false, true}) {
         SCOPED_TRACE(bad ? "failing load" : "whole load");
+        // Whole: the first integer and float of every name of the account read 0 again (they are
+        // gone), the rest stays in place; failing: the values of the tree on screen stay.
+        const QByteArray expected = bad ? start : QByteArray("5.x.I2=4\r\n6.1/1/1.I1=9\r\n5.1/1/1.S1=t\r\n");
         const QByteArray bytes = zeroTree(bad)->SaveToBytes();
-        const QByteArray expected = storeAfter(start, [&] {
-            auto tree = zeroTree(bad);
-            try {
-                initNodeByNode(tree.get());
-                tree->Init(); // the cache reader ends with the root once more
-            } catch (const ZarvoReadError&) {
-            }
-        });
-        // Sanity of the node-by-node reference: lines in place keep their place and spelling.
-        EXPECT_TRUE(expected.startsWith("5.1/1/1.F1=0\r\n5.a/b.I1=0\r\n5.x.I2=4\r\n6.1/1/1.I1=9\r\n"))
-            << expected.toStdString();
-        EXPECT_EQ(expected.contains("5.7/7/7.I1=0"), !bad);
         const QByteArray read = storeAfter(start, [&] {
             TzarvoPageComponent root;
             try {
@@ -185,7 +174,7 @@ TEST_F(ComponentCache, LoadsZeroCurrentValuesAsInitNodeByNode)
         const QByteArray parsed = storeAfter(start, [&] {
             auto tree = zeroTree(bad);
             try {
-                tree->InitTree(); // the root's second Init above adds no line
+                tree->InitTree();
                 EXPECT_FALSE(bad);
             } catch (const ZarvoReadError&) {
                 EXPECT_TRUE(bad);
@@ -220,9 +209,9 @@ TEST_F(ComponentCache, ReadsFreePascalGoldenOfEveryVersion)
             while (!todo.empty()) {
                 TzarvoPageComponent* n = todo.back();
                 todo.pop_back();
-                n->extraraw.clear();
-                n->iex = 0;
-                for (TzarvoPageComponent* c : n->childeren)
+                n->setRawOptions({});
+                n->setIexKind(0);
+                for (TzarvoPageComponent* c : n->children())
                     todo.push_back(c);
             }
             expectSameTree(&root, old.get());
@@ -235,48 +224,43 @@ TEST_F(ComponentCache, InitDerivesStateAfterReading)
     TzarvoPageComponent root;
     ASSERT_TRUE(root.LoadFromFile(testutil::fixturePath(QStringLiteral("typedvalue/components_v2.zcf"))));
     TzarvoPageComponent* kitchen = root.getSection(0)->getCell(0);
-    EXPECT_TRUE(kitchen->bgColorSet);
-    EXPECT_EQ(kitchen->bgColor, 0xFF0A14FFu);
-    EXPECT_EQ(kitchen->pageIconColor, 1);
-    EXPECT_EQ(kitchen->en, 2);
-    EXPECT_EQ(kitchen->encid, 77u);
+    EXPECT_TRUE(kitchen->hasBgColor());
+    EXPECT_EQ(kitchen->backgroundColor(), 0xFF0A14FFu);
+    EXPECT_EQ(kitchen->pageIconColor(), 1);
+    EXPECT_EQ(kitchen->enableMode(), 2);
+    EXPECT_EQ(kitchen->enableConditionId(), 77u);
     TzarvoPageComponent* dimmer = kitchen->getSection(0)->getCell(2);
-    EXPECT_EQ(dimmer->vis, 3);
-    EXPECT_EQ(dimmer->viscid, 12u);
-    EXPECT_EQ(root.bgImageID, -1); // the root is a page too
+    EXPECT_EQ(dimmer->visibilityMode(), 3);
+    EXPECT_EQ(dimmer->visibilityConditionId(), 12u);
+    EXPECT_EQ(root.backgroundImageId(), -1); // the root is a page too
 }
 
 TEST_F(ComponentCache, ReferenceRecordsJoinWithoutOwning)
 {
-    QPointer<TzarvoPageComponent> sw;
-    {
-        TzarvoPageComponent root;
-        ASSERT_TRUE(
-            root.LoadFromFile(testutil::fixturePath(QStringLiteral("typedvalue/components_refs.zcf"))));
-        TzarvoPageComponent* kitchenSection = root.getSection(0)->getCell(0)->getSection(0);
-        TzarvoPageComponent* bathSection = root.getSection(0)->getCell(1)->getSection(0);
-        sw = kitchenSection->getCell(0);
-        ASSERT_EQ(bathSection->childeren.size(), 3);
-        EXPECT_EQ(bathSection->childeren[1], sw.data());
-        EXPECT_EQ(bathSection->childeren[2], &root); // the root again, as a child of a section
-        EXPECT_FALSE(bathSection->ownsChild(sw));
-        EXPECT_TRUE(kitchenSection->ownsChild(sw));
-        // Written again, the references come back as reference records.
-        EXPECT_EQ(root.SaveToBytes().toHex(), inflatedFixture("components_refs.zcf").toHex());
-        // Walks over the cycle end.
-        EXPECT_TRUE(root.findPage(5, 0, 100).isEmpty());
-        root.refreshValuesDept(30);
-        root.setGrouping();
-    }
-    EXPECT_TRUE(sw.isNull());
+    TzarvoPageComponent root;
+    ASSERT_TRUE(root.LoadFromFile(testutil::fixturePath(QStringLiteral("typedvalue/components_refs.zcf"))));
+    TzarvoPageComponent* kitchenSection = root.getSection(0)->getCell(0)->getSection(0);
+    TzarvoPageComponent* bathSection = root.getSection(0)->getCell(1)->getSection(0);
+    TzarvoPageComponent* sw = kitchenSection->getCell(0);
+    ASSERT_EQ(bathSection->childCount(), 3);
+    EXPECT_EQ(bathSection->child(1), sw);
+    EXPECT_EQ(bathSection->child(2), &root); // the root again, as a child of a section
+    EXPECT_FALSE(bathSection->ownsChild(sw));
+    EXPECT_TRUE(kitchenSection->ownsChild(sw));
+    // Written again, the references come back as reference records.
+    EXPECT_EQ(root.SaveToBytes().toHex(), inflatedFixture("components_refs.zcf").toHex());
+    // Walks over the cycle end.
+    EXPECT_TRUE(root.findPage(5, 0, 100).isEmpty());
+    root.refreshValuesDept(30);
+    root.setGrouping();
 }
 
 TEST_F(ComponentCache, EmptyFieldsAndStringTypes)
 {
     TzarvoPageComponent n;
-    n.Name = u8("T\xc3\xa4r");
-    n.cType = QStringLiteral("switch");
-    n.extra = QString(300, QLatin1Char('e'));
+    n.setName(u8("T\xc3\xa4r"));
+    n.setComponentType(QStringLiteral("switch"));
+    n.setOptions(QString(300, QLatin1Char('e')));
     const QByteArray b = n.SaveToBytes();
     const QByteArray version = QByteArray::fromHex("061b") + "zarvoComponentFileVersion 2";
     ASSERT_TRUE(b.startsWith(version));
@@ -304,8 +288,8 @@ TEST_F(ComponentCache, RoundTripThroughAFile)
     QFile::remove(path);
     TzarvoPageComponent none;
     EXPECT_TRUE(none.LoadFromFile(path)); // missing: no error, nothing read
-    EXPECT_TRUE(none.childeren.isEmpty());
-    EXPECT_TRUE(none.cType.isEmpty());
+    EXPECT_EQ(none.childCount(), 0);
+    EXPECT_TRUE(none.componentType().isEmpty());
 }
 
 TEST_F(ComponentCache, EveryTruncationFailsCleanly)
@@ -392,8 +376,8 @@ TEST_F(ComponentCache, MalformedFiles)
                                   "00");
         TzarvoPageComponent root;
         ASSERT_NO_THROW(root.LoadFromBytes(twice));
-        ASSERT_EQ(root.childeren.size(), 2);
-        EXPECT_EQ(root.childeren[0], root.childeren[1]);
+        ASSERT_EQ(root.childCount(), 2);
+        EXPECT_EQ(root.child(0), root.child(1));
     }
     // Nesting beyond any real tree is refused before the stack runs out.
     QByteArray deep = ver;

@@ -1,3 +1,4 @@
+#include "model/componenttree.h"
 #include "model/textpool.h"
 
 #include <QByteArray>
@@ -7,7 +8,7 @@
 
 namespace {
 
-using E = TTextPool::Encoding;
+using E = TzarvoComponentTree::Encoding;
 
 QByteArray utf16le(const QString& s)
 {
@@ -19,9 +20,15 @@ QByteArray utf16le(const QString& s)
     return b;
 }
 
+class TextPool : public ::testing::Test {
+protected:
+    TzarvoPageComponent root;
+    TzarvoComponentTree& pool = *root.tree();
+};
+
 } // namespace
 
-TEST(TextPool, DecodesEachEncodingAsItsReaderWould)
+TEST_F(TextPool, DecodesEachEncodingAsItsReaderWould)
 {
     const QString umlaut = QString::fromUtf8("K\xc3\xbc"
                                              "che \xe2\x82\xac");
@@ -32,54 +39,98 @@ TEST(TextPool, DecodesEachEncodingAsItsReaderWould)
     } cases[] = {
         {"switch", E::Utf8, QStringLiteral("switch")},
         {umlaut.toUtf8(), E::Utf8, umlaut},
-        {"\xc3\xbc", E::Latin1, QString::fromLatin1("\xc3\xbc")}, // the same bytes, another text
+        // The same bytes stand for other texts in other encodings, met in either order.
+        {"\xc3\xbc", E::Latin1, QString::fromLatin1("\xc3\xbc")},
         {"\xc3\xbc", E::Utf8, QString::fromUtf8("\xc3\xbc")},
+        {"\xfc", E::Utf8, QString::fromUtf8("\xfc")},
+        {"\xfc", E::Latin1, QString::fromLatin1("\xfc")},
         {"bad \xff\xfe utf-8", E::Utf8, QString::fromUtf8("bad \xff\xfe utf-8")},
         {utf16le(umlaut), E::Utf16LE, umlaut},
         {"a", E::Utf8, QStringLiteral("a")},
-        {QByteArray(40, 'x'), E::Latin1, QString(40, QLatin1Char('x'))},
+        {"abcdefgh", E::Latin1, QStringLiteral("abcdefgh")},
+        {"abcdefghijklmnopq", E::Utf8, QStringLiteral("abcdefghijklmnopq")},
+        {QByteArray(40, 'x') + "\xe9", E::Latin1, QString(40, QLatin1Char('x')) + QChar(0xe9)},
+        {QByteArray(33, 'y') + "\xc3\xa9", E::Utf8, QString(33, QLatin1Char('y')) + QChar(0xe9)},
     };
-    TTextPool pool;
-    for (int round = 0; round < 2; ++round) // the second round answers from the pool
+    pool.beginBuild();
+    for (int round = 0; round < 2; ++round) // the second round finds the texts met before
         for (const auto& c : cases) {
             SCOPED_TRACE(c.bytes.toHex().toStdString());
-            EXPECT_EQ(pool.text(c.bytes, c.encoding), c.text);
+            const quint32 id = pool.addText(c.bytes, c.encoding);
+            EXPECT_EQ(pool.text(id), c.text);
+            EXPECT_EQ(pool.view(id), c.text);
         }
-    EXPECT_TRUE(pool.text(QByteArrayView(), E::Utf8).isNull());
+    pool.endBuild();
+    EXPECT_EQ(pool.addText(QByteArrayView(), E::Utf8), 0u);
+    EXPECT_EQ(pool.addText(QByteArray("x"), E::Utf16LE), 0u); // half a code unit is none
+    EXPECT_TRUE(pool.text(0).isNull());
     EXPECT_TRUE(Utf8ToQString(QByteArrayView()).isNull());
     EXPECT_EQ(Utf8ToQString("bad \xc3"), QString::fromUtf8("bad \xc3"));
 }
 
-TEST(TextPool, RepeatedTextsShareOneCopy)
+TEST_F(TextPool, RepeatedTextsShareOneCopyWhileBuilding)
 {
+    pool.beginBuild();
     const QByteArray a = "icon=5,unit=C";
     const QByteArray b = a; // other bytes, same text
-    TTextPool pool;
-    const QString first = pool.text(a, E::Utf8);
-    const QString second = pool.text(QByteArrayView(b.constData(), b.size()), E::Utf8);
-    EXPECT_EQ(first.constData(), second.constData());
-    EXPECT_NE(pool.text("icon=5,unit=F", E::Utf8).constData(), first.constData());
-    EXPECT_EQ(pool.hits(), 1);
-    EXPECT_EQ(pool.lookups(), 3);
+    const quint32 first = pool.addText(a, E::Utf8);
+    EXPECT_EQ(pool.addText(QByteArrayView(b.constData(), b.size()), E::Utf8), first);
+    EXPECT_EQ(pool.addText(a, E::Latin1), first);
+    EXPECT_NE(pool.addText("icon=5,unit=F", E::Utf8), first);
+    const QByteArray name = QString::fromUtf8("Licht K\xc3\xbc"
+                                              "che")
+                                .toUtf8();
+    EXPECT_EQ(pool.addText(name, E::Utf8), pool.addText(name, E::Utf8));
+    pool.endBuild();
+    EXPECT_EQ(pool.text(first), QStringLiteral("icon=5,unit=C"));
 }
 
-TEST(TextPool, ManyTextsAndTextsThatNeverRepeat)
+TEST_F(TextPool, ManyTextsKeepTheirOwnText)
 {
-    // Enough distinct texts to grow the table several times, then a pool of texts that never
-    // repeat, which stops pooling: every answer stays right either way.
+    // Far more texts than the table of recent ones holds, each met twice at a distance, and
+    // texts joined from others: every id answers its text.
     QList<QByteArray> bytes;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 30000; ++i)
         bytes.append(QByteArray::number(i * 7919) + "/" + QByteArray(i % 23, 'g'));
-    TTextPool repeated;
-    TTextPool unique;
-    for (int i = 0; i < bytes.size(); ++i) {
-        const QString expected = QString::fromLatin1(bytes[i]);
-        ASSERT_EQ(repeated.text(bytes[i], E::Latin1), expected) << i;
-        ASSERT_EQ(repeated.text(bytes[i], E::Latin1), expected) << i;
-        ASSERT_EQ(unique.text(bytes[i], E::Latin1), expected) << i;
+    pool.beginBuild();
+    std::vector<quint32> ids;
+    for (const QByteArray& b : bytes)
+        ids.push_back(pool.addText(b, E::Latin1));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(pool.text(pool.addText(bytes[i], E::Latin1)), QString::fromLatin1(bytes[i])) << i;
+    const quint32 joined = pool.joinTexts(ids[3], QLatin1Char(','), ids[29999]);
+    pool.endBuild();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(pool.view(ids[size_t(i)]), QString::fromLatin1(bytes[i])) << i;
+    EXPECT_EQ(pool.text(joined), QString::fromLatin1(bytes[3] + "," + bytes[29999]));
+    EXPECT_EQ(pool.text(pool.joinTexts(0, QLatin1Char(','), ids[1])),
+        QLatin1Char(',') + QString::fromLatin1(bytes[1]));
+}
+
+TEST_F(TextPool, ConditionKeysAreNeverMissed)
+{
+    // "May hold" must hold for every text with a key, at any place; texts without both "en" and
+    // "vis" answer no.
+    const struct {
+        const char* text;
+        bool may;
+    } cases[] = {
+        {"en=2", true},
+        {"vis=3", true},
+        {"icon=5", false},
+        {"icon=5,unit=C,dec=1,min=0", false},
+        {"icon=5,unit=C,dec=1,min=0,vis=2", true},
+        {"icon=55555555,encid=1", true},
+        {"1234567v,is=2", false},
+        {"1234567vis=2", true},
+        {"abcdefgen", true},
+        {"sonos,sss,nnnn", false},
+        {"n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const quint32 id = pool.addText(QByteArray(c.text), E::Latin1);
+        EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text;
+        EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text; // found once, kept
     }
-    for (int i = 0; i < bytes.size(); ++i)
-        ASSERT_EQ(repeated.text(bytes[i], E::Latin1), QString::fromLatin1(bytes[i])) << i;
-    EXPECT_EQ(repeated.hits(), 2 * bytes.size());
-    EXPECT_LT(unique.lookups(), bytes.size()); // pooling stopped
 }

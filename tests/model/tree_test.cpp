@@ -2,8 +2,6 @@
 #include "base/valuestore.h"
 #include "model/pagecomponent.h"
 
-#include <QPointer>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +10,7 @@ namespace {
 
 struct Read {
     QString id;
-    QObject* sender;
+    const TzarvoPageComponent* node;
     int tag;
     bool operator==(const Read&) const = default;
 };
@@ -23,34 +21,31 @@ protected:
     {
         PageComponentHooks = {};
         PageComponentHooks.accountNr = [this] { return account; };
-        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, int tag) {
-            reads.push_back({id, s, tag});
+        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
+            reads.push_back({id, TzarvoPageComponent::fromSender(s, node), tag});
         };
         PageComponentHooks.resetVisiblePageComponents = [this] { ++visibilityResets; };
         PageComponentHooks.designType = [this] { return design; };
         PageComponentHooks.now = [this] { return clock; };
-        PageComponentHooks.getPWRjson = [this](QObject* s, qint64 id) { pwr.push_back({s, id}); };
+        PageComponentHooks.getPWRjson = [this](QObject* s, quint64 node, qint64 id) {
+            pwr.push_back({TzarvoPageComponent::fromSender(s, node), id});
+        };
     }
     void TearDown() override { PageComponentHooks = {}; }
 
     static TzarvoPageComponent* add(
         TzarvoPageComponent* parent, const char* type, const QString& value = {}, const QString& extra = {})
     {
-        auto* n = new TzarvoPageComponent;
-        n->cType = QString::fromLatin1(type);
-        n->value = value;
-        n->extra = extra;
-        parent->addChildComponent(n);
-        return n;
+        return parent->addChild({QString::fromLatin1(type), {}, {}, {}, value, extra});
     }
 
     // root "base" -> section -> pages 1..n, each with a section.
     std::unique_ptr<TzarvoPageComponent> parsedShape(int pages)
     {
         auto root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        root->Name = QStringLiteral("base");
-        root->value = QStringLiteral("-1");
+        root->setComponentType(QStringLiteral("page"));
+        root->setName(QStringLiteral("base"));
+        root->setNodeValue(QStringLiteral("-1"));
         TzarvoPageComponent* s = add(root.get(), "section");
         for (int i = 1; i <= pages; ++i)
             add(add(s, "page", QString::number(i)), "section");
@@ -66,7 +61,7 @@ protected:
     int design = 0;
     QDateTime clock = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
     std::vector<Read> reads;
-    std::vector<std::pair<QObject*, qint64>> pwr;
+    std::vector<std::pair<const TzarvoPageComponent*, qint64>> pwr;
     int visibilityResets = 0;
 };
 
@@ -76,48 +71,58 @@ TEST_F(TreeTest, CurrentValuesLiveInTheValueStoreUnderAccountAndKey)
 {
     account = 3;
     TzarvoPageComponent n;
-    n.cType = QStringLiteral("switch");
-    n.statusgroup = QStringLiteral("0");
-    n.extra = QStringLiteral("RSt=12");
+    n.setComponentType(QStringLiteral("switch"));
+    n.setStatusGroup(QStringLiteral("0"));
+    n.setOptions(QStringLiteral("RSt=12"));
     n.setCurrentIValue(5);
     EXPECT_EQ(GetStatusValue(QStringLiteral("3.12.I1")), QStringLiteral("5"));
-    n.extra.clear();
+    n.setOptions({});
     n.setCurrentIValue(6);
     EXPECT_EQ(GetStatusValue(QStringLiteral("3..I1")), QStringLiteral("6"));
     // The key is case-sensitive in the node's own lookup.
-    n.extra = QStringLiteral("rst=12");
+    n.setOptions(QStringLiteral("rst=12"));
     EXPECT_EQ(n.statusName(".I1"), QStringLiteral("3..I1"));
 
     account = 2;
     TzarvoPageComponent m;
-    m.statusgroup = QStringLiteral("1/2/3");
+    m.setStatusGroup(QStringLiteral("1/2/3"));
     m.setCurrentFValue(21.5);
     EXPECT_DOUBLE_EQ(GetStatusFloat(QStringLiteral("2.1/2/3.F1")), 21.5);
     // Nodes with the same key share their values.
     TzarvoPageComponent twin;
-    twin.statusgroup = QStringLiteral("1/2/3");
+    twin.setStatusGroup(QStringLiteral("1/2/3"));
     EXPECT_DOUBLE_EQ(twin.currentFValue(), 21.5);
     twin.setCurrentSValue(QStringLiteral("a=b"));
     EXPECT_EQ(m.currentSValue(), QStringLiteral("a=b"));
 }
 
-TEST_F(TreeTest, InitResetsOnlyTheFirstIntegerAndFloat)
+TEST_F(TreeTest, LoadingATreeResetsOnlyTheFirstIntegerAndFloat)
 {
     account = 4;
-    TzarvoPageComponent n;
-    n.cType = QStringLiteral("rgb");
-    n.statusgroup = QStringLiteral("9/9/9");
-    n.setCurrentIValue(7);
-    n.setCurrentIValue2(8);
-    n.setCurrentFValue(1.5);
-    n.setCurrentFValue2(2.5);
-    n.setCurrentSValue(QStringLiteral("x"));
-    n.Init();
-    EXPECT_EQ(GetStatusValue(QStringLiteral("4.9/9/9.I1")), QStringLiteral("0"));
-    EXPECT_EQ(GetStatusValue(QStringLiteral("4.9/9/9.F1")), QStringLiteral("0"));
-    EXPECT_EQ(n.currentIValue2(), 8);
-    EXPECT_DOUBLE_EQ(n.currentFValue2(), 2.5);
-    EXPECT_EQ(n.currentSValue(), QStringLiteral("x"));
+    TzarvoPageComponent root;
+    TzarvoPageComponent* n = root.addChild({QStringLiteral("rgb"), {}, QStringLiteral("9/9/9")});
+    TzarvoPageComponent* keyed = root.addChild(
+        {QStringLiteral("switch"), {}, QStringLiteral("0"), {}, {}, QStringLiteral("RSt=12")});
+    n->setCurrentIValue(7);
+    n->setCurrentIValue2(8);
+    n->setCurrentFValue(1.5);
+    n->setCurrentFValue2(2.5);
+    n->setCurrentSValue(QStringLiteral("x"));
+    keyed->setCurrentIValue(5);
+    SetStatusValue(QStringLiteral("5.9/9/9.I1"), QStringLiteral("3"));
+    SetStatusValue(QStringLiteral("4.other.f1"), QStringLiteral("2"));
+    n->Init(); // a node on its own changes no value
+    EXPECT_EQ(n->currentIValue(), 7);
+    root.InitTree();
+    EXPECT_EQ(n->currentIValue(), 0);
+    EXPECT_DOUBLE_EQ(n->currentFValue(), 0);
+    EXPECT_EQ(keyed->currentIValue(), 0);
+    EXPECT_EQ(n->currentIValue2(), 8);
+    EXPECT_DOUBLE_EQ(n->currentFValue2(), 2.5);
+    EXPECT_EQ(n->currentSValue(), QStringLiteral("x"));
+    // One pass over the account's values: the names compare without case, as every read does.
+    EXPECT_EQ(GetStatusValue(QStringLiteral("4.other.F1")), QString());
+    EXPECT_EQ(GetStatusValue(QStringLiteral("5.9/9/9.I1")), QStringLiteral("3"));
 }
 
 TEST_F(TreeTest, SetValueStoresByComponentType)
@@ -149,8 +154,8 @@ TEST_F(TreeTest, SetValueStoresByComponentType)
     int k = 0;
     for (const auto& c : cases) {
         TzarvoPageComponent n;
-        n.cType = QString::fromLatin1(c.type);
-        n.statusgroup = QStringLiteral("sv/%1").arg(k++);
+        n.setComponentType(QString::fromLatin1(c.type));
+        n.setStatusGroup(QStringLiteral("sv/%1").arg(k++));
         n.setValue(QString::fromUtf8(c.value), QString(), c.tag);
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
         EXPECT_EQ(n.currentIValue(), c.i1);
@@ -165,19 +170,20 @@ TEST_F(TreeTest, SetValueStoresByComponentType)
 TEST_F(TreeTest, VisibilityValueChangeAsksForARelayoutOnce)
 {
     TzarvoPageComponent n;
-    n.vis = 2;
+    n.setRawOptions(QStringLiteral("vis=2"));
+    n.initVisEn();
     n.setValue(QStringLiteral("1"), QString(), kVisibleTag);
-    EXPECT_EQ(n.visval, 1);
+    EXPECT_EQ(n.visibilityValue(), 1);
     EXPECT_EQ(visibilityResets, 1);
     n.setValue(QStringLiteral("1"), QString(), kVisibleTag);
     EXPECT_EQ(visibilityResets, 1);
     n.setValue(QStringLiteral("-3"), QString(), kVisibleTag);
-    EXPECT_EQ(n.visval, 0);
+    EXPECT_EQ(n.visibilityValue(), 0);
     EXPECT_EQ(visibilityResets, 2);
     n.setValue(QStringLiteral("7"), QString(), kEnableTag);
-    EXPECT_EQ(n.enval, 1);
+    EXPECT_EQ(n.enableValue(), 1);
     n.setValue(QStringLiteral("x"), QString(), kEnableTag);
-    EXPECT_EQ(n.enval, 0);
+    EXPECT_EQ(n.enableValue(), 0);
     EXPECT_EQ(visibilityResets, 2);
 }
 
@@ -191,13 +197,13 @@ TEST_F(TreeTest, ConditionsMoveFromUnknownToPendingToKnown)
     for (const auto& c : cases) {
         reads.clear();
         TzarvoPageComponent n;
-        n.extraraw = QStringLiteral("en=%1,encid=77").arg(c.mode);
+        n.setRawOptions(QStringLiteral("en=%1,encid=77").arg(c.mode));
         n.initVisEn();
-        EXPECT_EQ(n.en, c.mode);
+        EXPECT_EQ(n.enableMode(), c.mode);
         EXPECT_FALSE(n.isEnabled());
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0], (Read {QStringLiteral("77"), &n, kEnableTag}));
-        EXPECT_EQ(n.enval, kConditionPending);
+        EXPECT_EQ(n.enableValue(), kConditionPending);
         EXPECT_FALSE(n.isEnabled()); // pending: no second read
         EXPECT_EQ(reads.size(), 1u);
         n.setValue(QString::fromLatin1(c.reply), QString(), kEnableTag);
@@ -205,11 +211,12 @@ TEST_F(TreeTest, ConditionsMoveFromUnknownToPendingToKnown)
     }
     reads.clear();
     TzarvoPageComponent never;
-    never.en = 0;
-    never.encid = 5;
+    never.setRawOptions(QStringLiteral("en=0,encid=5"));
+    never.initVisEn();
     EXPECT_FALSE(never.isEnabled());
     TzarvoPageComponent always;
-    always.encid = 5;
+    always.setRawOptions(QStringLiteral("encid=5"));
+    always.initVisEn();
     EXPECT_TRUE(always.isEnabled());
     EXPECT_TRUE(always.isVisible());
     EXPECT_TRUE(reads.empty());
@@ -218,10 +225,10 @@ TEST_F(TreeTest, ConditionsMoveFromUnknownToPendingToKnown)
 TEST_F(TreeTest, ConditionWithoutIdStaysPendingForGood)
 {
     TzarvoPageComponent n;
-    n.extra = QStringLiteral("vis=2");
+    n.setOptions(QStringLiteral("vis=2"));
     n.initVisEn();
     EXPECT_FALSE(n.isVisible());
-    EXPECT_EQ(n.visval, kConditionPending);
+    EXPECT_EQ(n.visibilityValue(), kConditionPending);
     EXPECT_FALSE(n.isVisible());
     EXPECT_TRUE(reads.empty());
     n.refreshVisEnStatus();
@@ -231,28 +238,28 @@ TEST_F(TreeTest, ConditionWithoutIdStaysPendingForGood)
 TEST_F(TreeTest, InitVisEnReadsRawOptionsFirst)
 {
     TzarvoPageComponent n;
-    n.extraraw = QStringLiteral("vis=3,viscid=12");
-    n.extra = QStringLiteral("vis=2,en=2,encid=-1,viscid=99");
+    n.setRawOptions(QStringLiteral("vis=3,viscid=12"));
+    n.setOptions(QStringLiteral("vis=2,en=2,encid=-1,viscid=99"));
     n.initVisEn();
-    EXPECT_EQ(n.vis, 3);
-    EXPECT_EQ(n.viscid, 12u);
-    EXPECT_EQ(n.en, 2);
-    EXPECT_EQ(n.encid, 0u); // -1 is no id
-    n.extraraw = QStringLiteral("viscid=abc,encid=18446744073709551615");
-    n.extra.clear();
+    EXPECT_EQ(n.visibilityMode(), 3);
+    EXPECT_EQ(n.visibilityConditionId(), 12u);
+    EXPECT_EQ(n.enableMode(), 2);
+    EXPECT_EQ(n.enableConditionId(), 0u); // -1 is no id
+    n.setRawOptions(QStringLiteral("viscid=abc,encid=18446744073709551615"));
+    n.setOptions({});
     n.initVisEn();
-    EXPECT_EQ(n.viscid, 0u);
-    EXPECT_EQ(n.encid, 18446744073709551615ull);
-    EXPECT_EQ(n.vis, 1);
-    n.extraraw = QStringLiteral("en=x");
+    EXPECT_EQ(n.visibilityConditionId(), 0u);
+    EXPECT_EQ(n.enableConditionId(), 18446744073709551615ull);
+    EXPECT_EQ(n.visibilityMode(), 1);
+    n.setRawOptions(QStringLiteral("en=x"));
     EXPECT_THROW(n.initVisEn(), ZarvoReadError);
 }
 
 TEST_F(TreeTest, OwnOptionLookupIsCaseSensitiveAndLastWins)
 {
     TzarvoPageComponent n;
-    n.extra = QStringLiteral("a=1,A=2,a=3,b,c=x=y,\"q=1,2\"");
-    n.extraraw = QStringLiteral("a=raw,z");
+    n.setOptions(QStringLiteral("a=1,A=2,a=3,b,c=x=y,\"q=1,2\""));
+    n.setRawOptions(QStringLiteral("a=raw,z"));
     EXPECT_EQ(n.getExtraValue(QStringLiteral("a")), QStringLiteral("3"));
     EXPECT_EQ(n.getExtraValue(QStringLiteral("A")), QStringLiteral("2"));
     EXPECT_EQ(n.getExtraValue(QStringLiteral("b")), QString());
@@ -279,33 +286,33 @@ TEST_F(TreeTest, PageColours)
     };
     for (const auto& c : cases) {
         TzarvoPageComponent p;
-        p.cType = QStringLiteral("page");
-        p.extra = QString::fromLatin1(c.extra);
+        p.setComponentType(QStringLiteral("page"));
+        p.setOptions(QString::fromLatin1(c.extra));
         p.Init();
         SCOPED_TRACE(c.extra);
-        EXPECT_EQ(p.bgColorSet, c.bgSet);
-        EXPECT_EQ(p.fgBarColorSet, c.fgBarSet);
+        EXPECT_EQ(p.hasBgColor(), c.bgSet);
+        EXPECT_EQ(p.hasBarFgColor(), c.fgBarSet);
         if (c.bgSet) {
-            EXPECT_EQ(p.bgColor, c.bg);
+            EXPECT_EQ(p.backgroundColor(), c.bg);
         }
         if (c.fgBarSet) {
-            EXPECT_EQ(p.fgBarColor, c.fgBar);
+            EXPECT_EQ(p.barForegroundColor(), c.fgBar);
         }
-        EXPECT_EQ(p.fgColor, 0xFF000000u);
-        EXPECT_FALSE(p.fgColorSet);
-        EXPECT_EQ(p.pageIconColor, c.icon);
-        EXPECT_EQ(p.bgImageID, c.image);
+        EXPECT_EQ(p.foregroundColor(), 0xFF000000u);
+        EXPECT_FALSE(p.hasFgColor());
+        EXPECT_EQ(p.pageIconColor(), c.icon);
+        EXPECT_EQ(p.backgroundImageId(), c.image);
     }
     TzarvoPageComponent bad;
-    bad.cType = QStringLiteral("page");
-    bad.extra = QStringLiteral("bgColorR=red");
+    bad.setComponentType(QStringLiteral("page"));
+    bad.setOptions(QStringLiteral("bgColorR=red"));
     EXPECT_THROW(bad.Init(), ZarvoReadError);
     // Other nodes ignore colour options altogether.
     TzarvoPageComponent cell;
-    cell.cType = QStringLiteral("switch");
-    cell.extra = QStringLiteral("bgColorR=red,bgImageID=4");
+    cell.setComponentType(QStringLiteral("switch"));
+    cell.setOptions(QStringLiteral("bgColorR=red,bgImageID=4"));
     EXPECT_NO_THROW(cell.Init());
-    EXPECT_EQ(cell.bgImageID, 0);
+    EXPECT_EQ(cell.backgroundImageId(), 0);
 }
 
 TEST_F(TreeTest, CameraAspectFromSizeOption)
@@ -322,14 +329,14 @@ TEST_F(TreeTest, CameraAspectFromSizeOption)
         {"SIZE=4x2,MoboT24=", 0.5, 90},
         {"", 0, 0},
     };
+    // One node for every case: each Init replaces what the one before found.
+    TzarvoPageComponent cam;
+    cam.setComponentType(QStringLiteral("camera"));
     for (const auto& c : cases) {
-        TzarvoPageComponent cam;
-        cam.cType = QStringLiteral("camera");
-        cam.extra = QString::fromLatin1(c.extra);
-        cam.camFv = 9;
+        cam.setOptions(QString::fromLatin1(c.extra));
         cam.Init();
-        EXPECT_DOUBLE_EQ(cam.camFv, c.ratio) << c.extra;
-        EXPECT_EQ(cam.camIv, c.iv) << c.extra;
+        EXPECT_DOUBLE_EQ(cam.cameraAspect(), c.ratio) << c.extra;
+        EXPECT_EQ(cam.cameraRotation(), c.iv) << c.extra;
     }
 }
 
@@ -353,16 +360,16 @@ TEST_F(TreeTest, CellsAndSectionsSkipOtherTypes)
 TEST_F(TreeTest, PinAndSpacer)
 {
     TzarvoPageComponent p;
-    p.cType = QStringLiteral("page");
-    p.extra = QStringLiteral("pin=1234");
+    p.setComponentType(QStringLiteral("page"));
+    p.setOptions(QStringLiteral("pin=1234"));
     EXPECT_EQ(p.getPIN(), QStringLiteral("1234"));
-    p.cType = QStringLiteral("subpage");
+    p.setComponentType(QStringLiteral("subpage"));
     EXPECT_EQ(p.getPIN(), QString());
     TzarvoPageComponent t;
-    t.cType = QStringLiteral("time");
-    t.extra = QStringLiteral("style=SPACER");
+    t.setComponentType(QStringLiteral("time"));
+    t.setOptions(QStringLiteral("style=SPACER"));
     EXPECT_TRUE(t.isSpacer());
-    t.cType = QStringLiteral("text");
+    t.setComponentType(QStringLiteral("text"));
     EXPECT_FALSE(t.isSpacer());
 }
 
@@ -383,10 +390,10 @@ TEST_F(TreeTest, RefreshValuesDepthFromRootAndFromPage)
 {
     auto root = parsedShape(2);
     TzarvoPageComponent* a = add(pageSection(root.get(), 1), "switch");
-    a->statusgroup = QStringLiteral("1/1/1");
+    a->setStatusGroup(QStringLiteral("1/1/1"));
     TzarvoPageComponent* b = add(pageSection(root.get(), 2), "dimmer");
-    b->statusgroup = QStringLiteral("2/2/2");
-    add(pageSection(root.get(), 2), "text")->statusgroup = QStringLiteral("never");
+    b->setStatusGroup(QStringLiteral("2/2/2"));
+    add(pageSection(root.get(), 2), "text")->setStatusGroup(QStringLiteral("never"));
     root->refreshValuesDept(2);
     EXPECT_EQ(reads, (std::vector<Read> {{QStringLiteral("1/1/1"), a, 0}, {QStringLiteral("2/2/2"), b, 0}}));
     reads.clear();
@@ -424,10 +431,10 @@ TEST_F(TreeTest, RefreshValuesPerType)
     for (const auto& c : cases) {
         reads.clear();
         TzarvoPageComponent n;
-        n.cType = QString::fromLatin1(c.type);
-        n.statusgroup = QString::fromLatin1(c.statusgroup);
-        n.value = QString::fromLatin1(c.value);
-        n.extra = QString::fromLatin1(c.extra);
+        n.setComponentType(QString::fromLatin1(c.type));
+        n.setStatusGroup(QString::fromLatin1(c.statusgroup));
+        n.setNodeValue(QString::fromLatin1(c.value));
+        n.setOptions(QString::fromLatin1(c.extra));
         n.refreshValuesDept(0);
         std::vector<std::pair<QString, int>> got;
         for (const Read& r : reads)
@@ -440,8 +447,8 @@ TEST_F(TreeTest, WeatherAndEnergyPollOnlyEveryHalfHour)
 {
     account = 7;
     TzarvoPageComponent w;
-    w.cType = QStringLiteral("weatherinfo");
-    w.statusgroup = QStringLiteral("weather1");
+    w.setComponentType(QStringLiteral("weatherinfo"));
+    w.setStatusGroup(QStringLiteral("weather1"));
     w.Init();
     w.refreshValuesDept(0);
     EXPECT_EQ(reads.size(), 1u);
@@ -451,13 +458,13 @@ TEST_F(TreeTest, WeatherAndEnergyPollOnlyEveryHalfHour)
     clock = clock.addSecs(1);
     w.refreshValuesDept(0);
     EXPECT_EQ(reads.size(), 2u);
-    w.Init(); // a newly loaded tree polls at once
+    w.InitTree(); // a newly loaded tree polls at once
     w.refreshValuesDept(0);
     EXPECT_EQ(reads.size(), 3u);
 
     TzarvoPageComponent e;
-    e.cType = QStringLiteral("pwrelement");
-    e.statusgroup = QStringLiteral("123456789012");
+    e.setComponentType(QStringLiteral("pwrelement"));
+    e.setStatusGroup(QStringLiteral("123456789012"));
     e.Init();
     e.refreshValuesDept(0);
     e.refreshValuesDept(0);
@@ -470,70 +477,72 @@ TEST_F(TreeTest, StatusStringsReachConditionsDownThePage)
 {
     auto root = parsedShape(1);
     TzarvoPageComponent* cell = add(pageSection(root.get(), 1), "switch");
-    cell->extraraw = QStringLiteral("vis=2,viscid=77,en=3,encid=78");
+    cell->setRawOptions(QStringLiteral("vis=2,viscid=77,en=3,encid=78"));
     cell->initVisEn();
     TzarvoPageComponent* page = root->getSection(0)->getCell(0);
     page->processStatusString(QStringLiteral("77"), QStringLiteral("1"), QStringLiteral("S"), 15);
-    EXPECT_EQ(cell->visval, 1);
+    EXPECT_EQ(cell->visibilityValue(), 1);
     EXPECT_EQ(visibilityResets, 1);
     page->processStatusString(QStringLiteral("78"), QStringLiteral("1"), QString(), 15);
-    EXPECT_EQ(cell->enval, 1);
+    EXPECT_EQ(cell->enableValue(), 1);
     EXPECT_FALSE(cell->isEnabled());
     // A section at depth 0 passes nothing on.
     page->processStatusString(QStringLiteral("77"), QStringLiteral("0"), QString(), 1);
-    EXPECT_EQ(cell->visval, 1);
+    EXPECT_EQ(cell->visibilityValue(), 1);
     page->processStatusString(QStringLiteral("77"), QStringLiteral("0"), QString(), 2);
-    EXPECT_EQ(cell->visval, 0);
+    EXPECT_EQ(cell->visibilityValue(), 0);
     // An empty group matches nothing, not even a node without id.
     TzarvoPageComponent lone;
-    lone.vis = 2;
+    lone.setRawOptions(QStringLiteral("vis=2"));
+    lone.initVisEn();
     lone.processStatusString(QString(), QStringLiteral("1"), QString(), 0);
-    EXPECT_EQ(lone.visval, kConditionUnknown);
+    EXPECT_EQ(lone.visibilityValue(), kConditionUnknown);
 }
 
 TEST_F(TreeTest, ResetVisEnReachesTenLevelsForConditionalNodesOnly)
 {
     TzarvoPageComponent root;
-    root.vis = 2;
-    root.visval = 1;
+    root.setRawOptions(QStringLiteral("vis=2,viscid=1"));
+    root.initVisEn();
+    root.setValue(QStringLiteral("1"), QString(), kVisibleTag);
     TzarvoPageComponent* n = &root;
     std::vector<TzarvoPageComponent*> chain;
     for (int i = 0; i < 12; ++i) {
         n = add(n, "page");
-        n->vis = 3;
-        n->visval = 0;
-        n->en = i == 0 ? 1 : 2;
-        n->enval = 1;
+        n->setRawOptions(QStringLiteral("vis=3,viscid=1,en=%1,encid=1").arg(i == 0 ? 1 : 2));
+        n->initVisEn();
+        n->setValue(QStringLiteral("0"), QString(), kVisibleTag);
+        n->setValue(QStringLiteral("1"), QString(), kEnableTag);
         chain.push_back(n);
     }
     root.resetVisEnToAppOpen();
-    EXPECT_EQ(root.visval, kConditionUnknown);
-    EXPECT_EQ(chain[0]->enval, 1); // mode 1 keeps its value
+    EXPECT_EQ(root.visibilityValue(), kConditionUnknown);
+    EXPECT_EQ(chain[0]->enableValue(), 1); // mode 1 keeps its value
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(chain[size_t(i)]->visval, kConditionUnknown) << i;
-    EXPECT_EQ(chain[10]->visval, 0);
-    EXPECT_EQ(chain[1]->enval, kConditionUnknown);
+        EXPECT_EQ(chain[size_t(i)]->visibilityValue(), kConditionUnknown) << i;
+    EXPECT_EQ(chain[10]->visibilityValue(), 0);
+    EXPECT_EQ(chain[1]->enableValue(), kConditionUnknown);
 }
 
 TEST_F(TreeTest, DesignOneGrouping)
 {
     design = 1;
     TzarvoPageComponent page;
-    page.cType = QStringLiteral("page");
+    page.setComponentType(QStringLiteral("page"));
     TzarvoPageComponent* s = add(&page, "section");
     TzarvoPageComponent* p1 = add(s, "page");
     TzarvoPageComponent* p2 = add(s, "page");
     TzarvoPageComponent* p3 = add(s, "subpage");
     TzarvoPageComponent* sw = add(s, "switch");
     TzarvoPageComponent* cam1 = add(s, "camera");
-    TzarvoPageComponent* hidden = add(s, "switch");
-    hidden->vis = 0;
+    TzarvoPageComponent* hidden = add(s, "switch", {}, QStringLiteral("vis=0"));
+    hidden->initVisEn();
     TzarvoPageComponent* cam2 = add(s, "camera");
     TzarvoPageComponent* head = add(s, "groupheader");
     TzarvoPageComponent* last = add(s, "dimmer");
     page.setGrouping();
     auto flags = [](const TzarvoPageComponent* n) {
-        return std::tuple(n->topOfGroup, n->bottomOfGroup, n->BottomShadowMargin);
+        return std::tuple(n->isTopOfGroup(), n->isBottomOfGroup(), n->hasBottomShadowMargin());
     };
     EXPECT_EQ(flags(p1), std::tuple(true, true, false));
     EXPECT_EQ(flags(p2), std::tuple(true, true, false));
@@ -561,8 +570,7 @@ TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
     sec2->addChildComponent(rootSection);
     rootSection->addChildComponent(rootSection);
     EXPECT_FALSE(sec2->ownsChild(root.get()));
-    add(sec2, "switch")->statusgroup = QStringLiteral("9/9/9");
-    QPointer<TzarvoPageComponent> watch = sec2;
+    add(sec2, "switch")->setStatusGroup(QStringLiteral("9/9/9"));
 
     design = 1;
     root->setGrouping();
@@ -572,43 +580,48 @@ TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
     EXPECT_FALSE(reads.empty());
     root->processStatusString(QStringLiteral("1"), QStringLiteral("1"), QString(), 1000);
     root->resetVisEnToAppOpen();
-    root.reset();
-    EXPECT_TRUE(watch.isNull());
 }
 
-TEST_F(TreeTest, OwnershipFreesEachOwnedNodeOnce)
+TEST_F(TreeTest, NodesLiveWithTheirRootAndTextsAsLongAsAnyoneHoldsThem)
 {
-    QObject holder;
-    auto* foreign = new TzarvoPageComponent(&holder); // owned by another kind of object
-    QPointer<TzarvoPageComponent> watchForeign = foreign;
-    QPointer<TzarvoPageComponent> unlisted, listedTwice, adopted;
-    {
-        TzarvoPageComponent root;
-        unlisted = new TzarvoPageComponent(&root); // owned but never listed
-        EXPECT_TRUE(root.ownsChild(unlisted));
-        EXPECT_EQ(unlisted->ownerNode(), &root);
-        EXPECT_TRUE(root.childeren.isEmpty());
-        listedTwice = new TzarvoPageComponent(&root);
-        root.addChildComponent(listedTwice);
-        root.addChildComponent(listedTwice);
-        EXPECT_EQ(root.childeren.size(), 2);
-        // Freed on their own: the owner forgets them and does not free them again.
-        delete new TzarvoPageComponent(&root);
-        auto* alone = new TzarvoPageComponent(&root);
-        root.addChildComponent(alone);
-        root.childeren.removeOne(alone);
-        delete alone;
-        adopted = new TzarvoPageComponent;
-        root.addChildComponent(adopted);
-        EXPECT_TRUE(root.ownsChild(adopted));
-        root.addChildComponent(foreign); // a node with a Qt owner joins as a reference
-        EXPECT_FALSE(root.ownsChild(foreign));
-        EXPECT_EQ(foreign->parent(), &holder);
-    }
-    EXPECT_TRUE(unlisted.isNull());
-    EXPECT_TRUE(listedTwice.isNull());
-    EXPECT_TRUE(adopted.isNull());
-    EXPECT_FALSE(watchForeign.isNull());
-    delete foreign;
-    EXPECT_TRUE(holder.children().isEmpty());
+    QString name, options;
+    auto root = std::make_unique<TzarvoPageComponent>();
+    TzarvoPageComponent* page = root->addChild({QStringLiteral("page"), QStringLiteral("K\u00FCche")});
+    TzarvoPageComponent* sw = page->addChild(
+        {QStringLiteral("switch"), QStringLiteral("Lamp"), {}, {}, {}, QStringLiteral("icon=5")});
+    name = page->name();
+    options = sw->options();
+    // Texts changed or added later leave those handed out as they were.
+    page->setName(QStringLiteral("Bad"));
+    for (int i = 0; i < 2000; ++i)
+        sw->addChild({QStringLiteral("text"), QStringLiteral("Label %1").arg(i)});
+    EXPECT_EQ(name, QStringLiteral("K\u00FCche"));
+    EXPECT_EQ(page->name(), QStringLiteral("Bad"));
+    EXPECT_EQ(sw->child(1999)->name(), QStringLiteral("Label 1999"));
+    // A text ends in a 0, as the 16-bit form of a QString does.
+    EXPECT_EQ(sw->child(7)->name().utf16()[7], 0);
+    root.reset();
+    EXPECT_EQ(name, QStringLiteral("K\u00FCche"));
+    EXPECT_EQ(options, QStringLiteral("icon=5"));
+    options.append(QStringLiteral(",unit=C"));
+    EXPECT_EQ(options, QStringLiteral("icon=5,unit=C"));
+}
+
+TEST_F(TreeTest, ReferencesJoinOnlyFromTheirOwnTree)
+{
+    TzarvoPageComponent root;
+    TzarvoPageComponent* a = root.addChild({QStringLiteral("section")});
+    TzarvoPageComponent* b = root.addChild({QStringLiteral("switch")});
+    a->addChildComponent(b);
+    a->addChildComponent(b);
+    EXPECT_EQ(a->children(), (QList<TzarvoPageComponent*> {b, b}));
+    EXPECT_FALSE(a->ownsChild(b));
+    EXPECT_TRUE(root.ownsChild(b));
+    TzarvoPageComponent other;
+    TzarvoPageComponent* stranger = other.addChild({QStringLiteral("switch")});
+    a->addChildComponent(stranger);
+    a->addChildComponent(nullptr);
+    EXPECT_EQ(a->childCount(), 2);
+    EXPECT_EQ(a->child(2), nullptr);
+    EXPECT_EQ(a->child(-1), nullptr);
 }

@@ -26,8 +26,8 @@ protected:
     std::unique_ptr<TzarvoPageComponent> node(const char* type = "switch")
     {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QString::fromLatin1(type);
-        n->Name = QStringLiteral("Lamp");
+        n->setComponentType(QString::fromLatin1(type));
+        n->setName(QStringLiteral("Lamp"));
         return n;
     }
     // Past the scroll guard of an earlier test.
@@ -117,12 +117,12 @@ TEST_F(BaseCellTest, DisabledCellIgnoresTapsAndDimsTitle)
 TEST_F(BaseCellTest, EnableConditionFollowsItsStatusLine)
 {
     auto n = node();
-    n->en = 2;
-    n->encid = 77;
-    n->enval = 1;
+    n->setRawOptions(QStringLiteral("en=2,encid=77"));
+    n->initVisEn();
+    n->setValue(QStringLiteral("1"), {}, kEnableTag);
     TzarvoBaseCell cell(nullptr, n.get());
     EXPECT_TRUE(cell.isEnabled);
-    n->enval = 0;
+    n->setValue(QStringLiteral("0"), {}, kEnableTag);
     cell.processStatusString(QStringLiteral("78"), QStringLiteral("0"), QStringLiteral("1.001"));
     EXPECT_TRUE(cell.isEnabled);
     cell.processStatusString(QStringLiteral("77"), QStringLiteral("0"), QStringLiteral("1.001"));
@@ -150,7 +150,7 @@ TEST_F(BaseCellTest, ClassicHeaderInvertsUnlessTheRawOptionsSayNot)
     EXPECT_EQ(header.height(), 35);
     header.setFGColor(0xff00ff00);
     EXPECT_EQ(header.BGfill->fill(), 0xff00ff00u); // a coloured bar
-    n->extraraw = QStringLiteral("x=1,colorinvert=0");
+    n->setRawOptions(QStringLiteral("x=1,colorinvert=0"));
     header.setExtra(QString());
     EXPECT_FALSE(header.headerinvers);
 }

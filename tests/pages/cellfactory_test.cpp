@@ -25,11 +25,11 @@ protected:
         const std::function<void(TzarvoPageComponent&)>& prepare = {})
     {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QString::fromLatin1(type);
-        n->Name = QStringLiteral("Living room");
-        n->extra = QString::fromLatin1(extra);
-        n->value = QString::fromLatin1(value);
-        n->statusgroup = QString::fromLatin1(group);
+        n->setComponentType(QString::fromLatin1(type));
+        n->setName(QStringLiteral("Living room"));
+        n->setOptions(QString::fromLatin1(extra));
+        n->setNodeValue(QString::fromLatin1(value));
+        n->setStatusGroup(QString::fromLatin1(group));
         if (prepare)
             prepare(*n);
         cells.emplace_back(CreateCellFor(nullptr, n.get(), prevShadow, 1));

@@ -185,9 +185,9 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
 {
     DesignScope d1(1);
     TzarvoPageComponent n;
-    n.cType = QStringLiteral("switch");
-    n.Name = QStringLiteral("Lamp");
-    n.BottomShadowMargin = true;
+    n.setComponentType(QStringLiteral("switch"));
+    n.setName(QStringLiteral("Lamp"));
+    n.setBottomShadowMargin(true);
     QWidget window;
     whiteWindow(window, 300, 120);
     auto* cell = new TzarvoBaseCell(nullptr, &n);

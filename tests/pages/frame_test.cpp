@@ -209,7 +209,7 @@ public:
     void PushPage(TzarvoPageComponent* pc, bool first) override
     {
         log << QStringLiteral("%1 push %2%3")
-                   .arg(name, pc->value, first ? QStringLiteral(" first") : QString());
+                   .arg(name, pc->nodeValue(), first ? QStringLiteral(" first") : QString());
     }
     void doLayout(QObject*) override { }
     void willShow() override { log << name + QStringLiteral(" willShow"); }
@@ -240,17 +240,11 @@ protected:
             auto* s = new FakeStack(QStringLiteral("s%1").arg(f->frameId), log);
             f->setPageStack(reinterpret_cast<TzarvoPages*>(s), s);
         };
-        root.cType = QStringLiteral("page");
-        root.value = QStringLiteral("-1");
-        auto* sec = new TzarvoPageComponent;
-        sec->cType = QStringLiteral("section");
-        root.addChildComponent(sec);
-        for (int i = 1; i <= 4; ++i) {
-            auto* p = new TzarvoPageComponent;
-            p->cType = QStringLiteral("page");
-            p->value = QString::number(i);
-            sec->addChildComponent(p);
-        }
+        root.setComponentType(QStringLiteral("page"));
+        root.setNodeValue(QStringLiteral("-1"));
+        TzarvoPageComponent* sec = root.addChild({QStringLiteral("section")});
+        for (int i = 1; i <= 4; ++i)
+            sec->addChild({QStringLiteral("page"), {}, {}, {}, QString::number(i)});
     }
     void TearDown() override { TzarvoFrame::CreatePageStackHook = nullptr; }
 

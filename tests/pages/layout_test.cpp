@@ -47,7 +47,8 @@ protected:
         gamma = tree.addPage(3, QStringLiteral("Gamma"));
         deep = tree.addPage(7, QStringLiteral("Deep"), gamma);
         for (TzarvoPageComponent* p : {alpha, beta, gamma})
-            Tree::addCell(p, QStringLiteral("switch"), p->Name + QStringLiteral(" lamp"), p->value + "/0/1");
+            Tree::addCell(
+                p, QStringLiteral("switch"), p->name() + QStringLiteral(" lamp"), p->nodeValue() + "/0/1");
         Tree::addCell(alpha, QStringLiteral("subpage"), QStringLiteral("To deep"), QString(), QString(), "7");
         mivo->Alerts = std::make_unique<TzarvoAlerts>();
     }
@@ -258,7 +259,7 @@ TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
 
 TEST_F(LayoutTest, AlertOpensItsPageInTheBaseFrameAfterThePIN)
 {
-    gamma->extra = QStringLiteral("PIN=1234");
+    gamma->setOptions(QStringLiteral("PIN=1234"));
     defineAlert(7, QStringLiteral("Look"), 3);
     int asked = 0;
     bool answer = false;
@@ -283,7 +284,7 @@ TEST_F(LayoutTest, AlertOpensItsPageInTheBaseFrameAfterThePIN)
 
 TEST_F(LayoutTest, LayoutFreedWhileThePINIsAskedIsNotTouched)
 {
-    gamma->extra = QStringLiteral("PIN=1");
+    gamma->setOptions(QStringLiteral("PIN=1"));
     auto l = make(twoFrames());
     PopupPINHook = [&](const QString&, const QString&) {
         l.reset(); // an account switch while the question is open
@@ -296,7 +297,7 @@ TEST_F(LayoutTest, LayoutFreedWhileThePINIsAskedIsNotTouched)
 
 TEST_F(LayoutTest, StackFreedWhileThePINIsAskedIsNotTouched)
 {
-    gamma->extra = QStringLiteral("PIN=1");
+    gamma->setOptions(QStringLiteral("PIN=1"));
     auto l = make(twoFrames());
     TzarvoPages* s = stackOf(*l, 10);
     QPointer<TzarvoPages> guard(s);

@@ -47,12 +47,12 @@ TEST_F(ListPageTest, StatusLinesReachEveryCellInArgumentOrder)
 TEST_F(ListPageTest, StatusLineReachesThePageNodeFirst)
 {
     TzarvoPageComponent* sw = Tree::addCell(page, "switch", "A", "1/1/1");
-    sw->vis = 2;
-    sw->viscid = 44;
-    sw->visval = 1;
+    sw->setRawOptions(QStringLiteral("vis=2,viscid=44"));
+    sw->initVisEn();
+    sw->setValue(QStringLiteral("1"), {}, kVisibleTag);
     TzarvoListPage p(nullptr, page);
     p.processStatusData(QStringLiteral("S 44 1.001 0\n"));
-    EXPECT_EQ(sw->visval, 0);
+    EXPECT_EQ(sw->visibilityValue(), 0);
 }
 
 TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
@@ -86,7 +86,7 @@ TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
 {
     DesignScope d1(1);
     TzarvoPageComponent empty;
-    empty.cType = QStringLiteral("emptystartup");
+    empty.setComponentType(QStringLiteral("emptystartup"));
     TzarvoListPage p(nullptr, &empty);
     ASSERT_EQ(p.cells.size(), 1);
     EXPECT_EQ(p.cells[0]->pagecomponent, &empty);
@@ -149,7 +149,8 @@ TEST_F(ListPageTest, HiddenNodesLeaveNoGap)
     Tree::addCell(page, "switch", "C");
     TzarvoListPage p(nullptr, page);
     p.resize(320, 480);
-    b->vis = 0;
+    b->setRawOptions(QStringLiteral("vis=0"));
+    b->initVisEn();
     p.iconsVisibilityUpdate();
     EXPECT_TRUE(p.cells[1]->isHidden());
     EXPECT_EQ(p.cells[0]->y(), 0);

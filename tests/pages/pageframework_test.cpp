@@ -67,7 +67,7 @@ TEST_F(PageFramework, AccountWithoutFilesShowsTheStartCell)
     ASSERT_TRUE(layout());
     EXPECT_EQ(layoutsMade, 1);
     ASSERT_TRUE(firstTopPage());
-    EXPECT_EQ(firstTopPage()->cType, "emptystartup");
+    EXPECT_EQ(firstTopPage()->componentType(), "emptystartup");
     EXPECT_EQ(mivo->statusIconHeader(),
         static_cast<IzarvoStatusIconHeader*>(layout()->frame->findFirstPages()->top()->pageHeader));
 }
@@ -82,7 +82,7 @@ TEST_F(PageFramework, DamagedCacheShowsTheSameAsNone)
     mivo->accountnr = 42;
     mivo->loadLayout();
     ASSERT_TRUE(firstTopPage());
-    EXPECT_EQ(firstTopPage()->cType, "emptystartup");
+    EXPECT_EQ(firstTopPage()->componentType(), "emptystartup");
     RemoveAccountCacheFiles(42);
 }
 
@@ -93,13 +93,13 @@ TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
     mivo->loadLayout();
     QPointer<QObject> first = mivo->layout->layoutObject();
     ASSERT_TRUE(firstTopPage());
-    EXPECT_EQ(firstTopPage()->Name, "Home");
+    EXPECT_EQ(firstTopPage()->name(), "Home");
     // The alert definitions of the caches reach the layout.
     layout()->processStatusData(QStringLiteral("A 4 0\n"));
     mivo->recreateLayout(); // the same trees, a new interface
     EXPECT_FALSE(first);
     EXPECT_EQ(layoutsMade, 2);
-    EXPECT_EQ(firstTopPage()->Name, "Home");
+    EXPECT_EQ(firstTopPage()->name(), "Home");
     // The controller object frees the interface before the trees it shows.
     mivo->deleteLayout();
     mivo->basePage.reset();
@@ -109,9 +109,9 @@ TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
 TEST_F(PageFramework, NodeConditionReadReachesTheNode)
 {
     TzarvoPageComponent node;
-    node.cType = QStringLiteral("switch");
-    node.en = 2;
-    node.encid = 99;
+    node.setComponentType(QStringLiteral("switch"));
+    node.setRawOptions(QStringLiteral("en=2,encid=99"));
+    node.initVisEn();
     mivo->initMultiRequest();
     EXPECT_FALSE(node.isEnabled()); // not known yet: asked for
     mivo->doMultiRequest();

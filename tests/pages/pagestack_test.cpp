@@ -31,7 +31,8 @@ protected:
         b = tree.addPage(2, QStringLiteral("Beta"));
         c = tree.addPage(3, QStringLiteral("Gamma"));
         for (TzarvoPageComponent* p : {a, b, c})
-            Tree::addCell(p, QStringLiteral("switch"), p->Name + QStringLiteral(" lamp"), p->value + "/0/1");
+            Tree::addCell(
+                p, QStringLiteral("switch"), p->name() + QStringLiteral(" lamp"), p->nodeValue() + "/0/1");
         mainWindowShown = false;
     }
     void TearDown() override
@@ -167,7 +168,7 @@ TEST_F(PageStackTest, EmptyStackShowsTheStartPage)
     auto s = stack(nullptr);
     ASSERT_EQ(s->pagesL.size(), 1);
     ASSERT_TRUE(s->top()->pc);
-    EXPECT_EQ(s->top()->pc->cType, "emptystartup");
+    EXPECT_EQ(s->top()->pc->componentType(), "emptystartup");
     ASSERT_TRUE(s->top()->listpage);
     EXPECT_EQ(s->top()->listpage->cells.size(), 1);
 }
@@ -197,7 +198,7 @@ TEST_F(PageStackTest, ClassicColoursFromTheNode)
     EXPECT_EQ(plain.pageHeader->BGfill->gradientTop(), 0xff728ca7u);
     EXPECT_EQ(plain.pageHeader->fgColor(), 0xff000000u); // follows the page, not 0xffeeeedd
 
-    b->extra = QStringLiteral("fgBarColorR=255");
+    b->setOptions(QStringLiteral("fgBarColorR=255"));
     TzarvoPageController bar(nullptr, b);
     EXPECT_EQ(bar.listpage->GetfgColor(), 0xff000000u);
     EXPECT_EQ(bar.pageHeader->fgColor(), 0xffff0000u);
@@ -206,7 +207,7 @@ TEST_F(PageStackTest, ClassicColoursFromTheNode)
 
 TEST_F(PageStackTest, PhotoNodesNeedThePhotoPage)
 {
-    a->iex = 1;
+    a->setIexKind(1);
     // Other tests install the page framework, which binds the hook.
     TzarvoPageController::MakePhotoPageHook = nullptr;
     {
@@ -222,7 +223,7 @@ TEST_F(PageStackTest, PhotoNodesNeedThePhotoPage)
         TzarvoPageController photo(nullptr, a);
         EXPECT_FALSE(photo.listpage);
         EXPECT_TRUE(photo.photopage);
-        b->iex = 2;
+        b->setIexKind(2);
         TzarvoPageController list(nullptr, b);
         EXPECT_TRUE(list.listpage);
     }

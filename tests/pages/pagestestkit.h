@@ -24,39 +24,24 @@ struct Tree {
     Tree()
     {
         root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        root->Name = QStringLiteral("base");
-        root->value = QStringLiteral("-1");
-        root->addChildComponent(section());
-    }
-    static TzarvoPageComponent* section()
-    {
-        auto* s = new TzarvoPageComponent();
-        s->cType = QStringLiteral("section");
-        return s;
+        root->setComponentType(QStringLiteral("page"));
+        root->setName(QStringLiteral("base"));
+        root->setNodeValue(QStringLiteral("-1"));
+        root->addChild({QStringLiteral("section")});
     }
     TzarvoPageComponent* addPage(int number, const QString& name, TzarvoPageComponent* under = nullptr)
     {
-        auto* p = new TzarvoPageComponent();
-        p->cType = QStringLiteral("page");
-        p->Name = name;
-        p->value = QString::number(number);
-        p->addChildComponent(section());
-        (under ? under->getSection(0) : root->getSection(0))->addChildComponent(p);
+        TzarvoPageComponent* p
+            = (under ? under->getSection(0) : root->getSection(0))
+                  ->addChild({QStringLiteral("page"), name, {}, {}, QString::number(number)});
+        p->addChild({QStringLiteral("section")});
         return p;
     }
     static TzarvoPageComponent* addCell(TzarvoPageComponent* page, const QString& type, const QString& name,
         const QString& statusgroup = QString(), const QString& extra = QString(),
         const QString& value = QString())
     {
-        auto* c = new TzarvoPageComponent();
-        c->cType = type;
-        c->Name = name;
-        c->statusgroup = statusgroup;
-        c->extra = extra;
-        c->value = value;
-        page->getSection(0)->addChildComponent(c);
-        return c;
+        return page->getSection(0)->addChild({type, name, statusgroup, {}, value, extra});
     }
 };
 
@@ -101,7 +86,7 @@ public:
     {
         ++polls;
         if (pollsGroup && pagecomponent)
-            Controller().getValueForGroup(pagecomponent->statusgroup, this, 0);
+            Controller().getValueForGroup(pagecomponent->statusGroup(), this, 0);
         TzarvoBaseCell::RefreshValues();
     }
     void willShow() override { ++shows; }

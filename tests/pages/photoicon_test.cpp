@@ -66,9 +66,9 @@ protected:
         PageComponentHooks = {};
         PageComponentHooks.accountNr = [] { return 7; };
         QLocale::setDefault(QLocale::c());
-        page.cType = QStringLiteral("page");
-        page.fgColorSet = true;
-        page.fgColor = 0xFF000000;
+        page.setComponentType(QStringLiteral("page"));
+        page.setOptions(QStringLiteral("fgColorR=0,fgColorG=0,fgColorB=0"));
+        page.fillColors();
         parent.resize(1000, 800);
         setDesign(0, 1, false, false);
     }
@@ -83,12 +83,7 @@ protected:
     TzarvoPageComponent* node(
         const char* type, const QString& extra = {}, const QString& group = QStringLiteral("1/2/3"))
     {
-        auto* n = new TzarvoPageComponent(&owner);
-        n->cType = QString::fromLatin1(type);
-        n->extra = extra;
-        n->extraraw = extra;
-        n->statusgroup = group;
-        return n;
+        return owner.addChild({QString::fromLatin1(type), {}, group, {}, {}, extra, extra});
     }
 
     std::unique_ptr<TzarvoPhotoIcon> icon(TzarvoPageComponent* n, double poss = 100, double fontsize = 100)
@@ -102,7 +97,8 @@ protected:
     }
 
     phototest::SourcePictures pictures;
-    QObject owner;
+    // The tree the icons' nodes belong to.
+    TzarvoPageComponent owner;
     TzarvoPageComponent page;
     QWidget parent;
     FakeHost host;
@@ -121,7 +117,7 @@ TEST_F(PhotoIconTest, ValueTextsOfTextIcons)
     EXPECT_EQ(a->geometry().textLength, 7);
 
     TzarvoPageComponent* name = node("text", {}, QStringLiteral("4/4/4"));
-    name->Name = QStringLiteral("Living & dining");
+    name->setName(QStringLiteral("Living & dining"));
     auto b = icon(name);
     b->setFValue(12);
     EXPECT_EQ(b->text(), QStringLiteral("Living & dining"));
@@ -357,15 +353,15 @@ TEST_F(PhotoIconTest, EmbeddedViewsGetOptionsColoursValuesAndTheirPlace)
     EXPECT_TRUE(p->offPicture().isNull());
 
     TzarvoPageComponent* w = node("weatherinfo", QStringLiteral("a=1"), QStringLiteral("wx"));
-    w->extraraw = QStringLiteral("type=2");
+    w->setRawOptions(QStringLiteral("type=2"));
     w->setCurrentSValue(QStringLiteral("stored"));
     auto wi = icon(w);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1]->calls.mid(0, 2), (QStringList {"extra type=2", "value stored"}));
 
     TzarvoPageComponent* g = node("graph", QStringLiteral("fgColorR=1,fgColorG=2,fgColorB=3"));
-    g->value = QStringLiteral("12");
-    g->Name = QStringLiteral("Power");
+    g->setNodeValue(QStringLiteral("12"));
+    g->setName(QStringLiteral("Power"));
     auto gi = icon(g);
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(asked[2].statisticsId, 12);

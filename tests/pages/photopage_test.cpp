@@ -88,23 +88,27 @@ protected:
     QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime);
     struct Read {
         QString id;
-        QObject* sender;
+        const void* sender; // the node for a node's read
         int tag;
     };
     std::vector<Read> reads;
-    std::vector<std::pair<QObject*, qint64>> pwr;
+    std::vector<std::pair<const TzarvoPageComponent*, qint64>> pwr;
 
     void SetUp() override
     {
         MivoFixture::SetUp();
         InstallPageFramework();
         PageComponentHooks.now = [this] { return clock; };
-        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, int tag) {
-            reads.push_back({id, s, tag});
+        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
+            const void* sender
+                = node ? static_cast<const void*>(TzarvoPageComponent::fromSender(s, node)) : s;
+            reads.push_back({id, sender, tag});
         };
-        PageComponentHooks.getPWRjson = [this](QObject* s, qint64 id) { pwr.push_back({s, id}); };
+        PageComponentHooks.getPWRjson = [this](QObject* s, quint64 node, qint64 id) {
+            pwr.push_back({TzarvoPageComponent::fromSender(s, node), id});
+        };
         photo = tree.addPage(1, QStringLiteral("Ground floor"));
-        photo->iex = 1;
+        photo->setIexKind(1);
         garden = tree.addPage(2, QStringLiteral("Garden"));
     }
     void TearDown() override
@@ -119,7 +123,7 @@ protected:
     {
         TzarvoPageComponent* c
             = Tree::addCell(photo, QString::fromLatin1(type), QString::fromLatin1(name), group, extra, value);
-        c->extraraw = extra;
+        c->setRawOptions(extra);
         return c;
     }
 
@@ -191,7 +195,7 @@ TEST_F(PhotoPageTest, PhotoFitsBetweenItsMarginsAndIconsSitOnIt)
     EXPECT_DOUBLE_EQ(t.width(), 980 * 100 / 4000.0 * 4);
 
     // Without a photo the icons spread over the whole page.
-    photo->extraraw = QStringLiteral("pageborder=1");
+    photo->setRawOptions(QStringLiteral("pageborder=1"));
     TzarvoPhotoPage* q = show(800, 600);
     EXPECT_EQ(q->photoFrame(), (TPhotoFrame {0, 0, 0, 0, 800, 600}));
     EXPECT_EQ(iconOf(q, sw)->iconRect().topLeft(), QPointF(400, 0));
@@ -220,8 +224,8 @@ TEST_F(PhotoPageTest, SwitchIconTappedTwiceKeepsItsCellAndSwitchesAgain)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->selects, 1);
     EXPECT_EQ(c->parentWidget(), p->container);
-    EXPECT_TRUE(sw->inPhotoPage);
-    EXPECT_TRUE(sw->topOfGroup && sw->bottomOfGroup);
+    EXPECT_TRUE(sw->isInPhotoPage());
+    EXPECT_TRUE(sw->isTopOfGroup() && sw->isBottomOfGroup());
     EXPECT_EQ(c->extras.last(), QStringLiteral("x=1"));
     EXPECT_EQ(p->container->geometry(), QRect(0, 725, 1000, 75));
     EXPECT_FALSE(c->selectanimation);
@@ -249,7 +253,7 @@ TEST_F(PhotoPageTest, TextIconMakesAHiddenPlainCellThatTheNextTapFrees)
 TEST_F(PhotoPageTest, NavigationIconsOpenTheirPage)
 {
     TzarvoPageComponent* sub = add("subpage", {}, {}, QStringLiteral("2"));
-    garden->extra = QStringLiteral("PIN=1234");
+    garden->setOptions(QStringLiteral("PIN=1234"));
     QStringList asked;
     PopupPINHook = [&](const QString&, const QString& pin) {
         asked << pin;
@@ -299,13 +303,15 @@ TEST_F(PhotoPageTest, StripPerCellKind)
     for (const Case& c : cases) {
         DesignScope d(c.design);
         mivo->GSF = c.GSF;
-        photo->bgColorSet = false;
-        photo->bgColor = 0;
-        photo->extra = c.pageBg == 0 ? QString()
-                                     : QStringLiteral("bgColorR=%1,bgColorG=%2,bgColorB=%3")
-                                           .arg((c.pageBg >> 16) & 0xFF)
-                                           .arg((c.pageBg >> 8) & 0xFF)
-                                           .arg(c.pageBg & 0xFF);
+        // A page of its own for each case.
+        tree = Tree();
+        photo = tree.addPage(1, QStringLiteral("Ground floor"));
+        photo->setIexKind(1);
+        photo->setOptions(c.pageBg == 0 ? QString()
+                                        : QStringLiteral("bgColorR=%1,bgColorG=%2,bgColorB=%3")
+                                              .arg((c.pageBg >> 16) & 0xFF)
+                                              .arg((c.pageBg >> 8) & 0xFF)
+                                              .arg(c.pageBg & 0xFF));
         TzarvoPageComponent* n = add(c.type, "1/1/1", c.extra);
         TzarvoPhotoPage* p = show();
         tap(p, n);
@@ -317,14 +323,12 @@ TEST_F(PhotoPageTest, StripPerCellKind)
         // Design one set-point cells redraw their value text once shown.
         EXPECT_EQ(cell->valueTexts, QLatin1String(c.type) == QLatin1String("freecontrol") ? 1 : 0) << c.what;
         if (QLatin1String(c.type) == QLatin1String("sonos")) {
-            EXPECT_TRUE(n->BottomShadowMargin);
+            EXPECT_TRUE(n->hasBottomShadowMargin());
             EXPECT_EQ(cell->width(), 500);
         }
         // The cell draws in the page's text colour.
         EXPECT_EQ(cell->lastFg, c.design == 1 ? designTextColor() : 0xFF000000) << c.what;
         layout.reset();
-        photo->getSection(0)->childeren.clear();
-        delete n;
     }
 }
 
@@ -349,7 +353,7 @@ TEST_F(PhotoPageTest, CompactPlayerAndEnergyViewGetNoPopup)
     EXPECT_FALSE(p->cell);
     tap(p, flow);
     EXPECT_FALSE(p->cell);
-    EXPECT_TRUE(flow->inPhotoPage);
+    EXPECT_TRUE(flow->isInPhotoPage());
 }
 
 TEST_F(PhotoPageTest, LongPressRunsOnlyTheLongAction)
@@ -433,9 +437,9 @@ TEST_F(PhotoPageTest, StatusLinesReachIconsWithTheirWholeValue)
     TzarvoPageComponent* sw = add("switch", "1/1/1", QStringLiteral("pfgicon0=5-0-0,pfgicon1=6-0-0"));
     TzarvoPageComponent* flex = add("flextext", "1/2/3", QStringLiteral("desc=Gate: "));
     TzarvoPageComponent* hidden = add("switch", "7/7/7");
-    hidden->vis = 2;
-    hidden->viscid = 44;
-    hidden->visval = 1;
+    hidden->setRawOptions(QStringLiteral("vis=2,viscid=44"));
+    hidden->initVisEn();
+    hidden->setValue(QStringLiteral("1"), {}, kVisibleTag);
     TzarvoPhotoPage* p = show();
     p->processStatusData(QStringLiteral("S 1/1/1 1.001 1\r\nS 1/2/3 16.001 door open\r\nG 1/2/3 16.001 x\r\n"
                                         "S 1/2/3 16.001\r\nS 44 1.001 0\r\n"));
@@ -443,7 +447,7 @@ TEST_F(PhotoPageTest, StatusLinesReachIconsWithTheirWholeValue)
     EXPECT_EQ(iconOf(p, sw)->shownPicture(), phototest::sourcePicture(QStringLiteral("IM006")));
     EXPECT_EQ(iconOf(p, flex)->text(), QStringLiteral("Gate: door open"));
     // The page node saw the line before the icons.
-    EXPECT_EQ(hidden->visval, 0);
+    EXPECT_EQ(hidden->visibilityValue(), 0);
     // Replies of the page's reads arrive with their tag.
     p->processStatusString(QStringLiteral("1/1/1"), QStringLiteral("0"), 1);
     EXPECT_TRUE(iconOf(p, sw)->onoff);
@@ -466,7 +470,7 @@ TEST_F(PhotoPageTest, PollReadsEveryIconWithThePageAsSenderAndPollsThePopup)
     // The page's own reads; the page node reads its nodes' values itself.
     std::vector<std::pair<QString, int>> got;
     for (const Read& r : reads)
-        if (r.sender == p)
+        if (r.sender == static_cast<const void*>(p))
             got.push_back({r.id, r.tag});
     const std::vector<std::pair<QString, int>> want
         = {{"1/1/1", 0}, {"1/1/2", 0}, {"1/1/3", 1}, {ChargerStatusId(7), 0}};
@@ -524,7 +528,7 @@ TEST_F(PhotoPageTest, PlayerNeedsTheMediaViews)
 
 TEST_F(PhotoPageTest, FullViewIsAskedWhenShownAndGivenBackWhenHidden)
 {
-    photo->extraraw = QStringLiteral("pagefullscreen=1");
+    photo->setRawOptions(QStringLiteral("pagefullscreen=1"));
     add("switch", "1/1/1");
     TzarvoPhotoPage* p = show();
     p->didShow();
@@ -550,8 +554,9 @@ TEST_F(PhotoPageTest, DesignOneShowsNoBackgroundPicture)
 TEST_F(PhotoPageTest, FreedPageDetachesItsReads)
 {
     add("switch", "1/1/1");
-    PageComponentHooks.getValueForGroup
-        = [this](const QString& id, QObject* s, int tag) { mivo->getValueForGroup(id, s, tag); };
+    PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
+        mivo->getValueForNode(id, s, node, tag);
+    };
     TzarvoPhotoPage* p = show();
     con->sent.clear();
     p->RefreshValues(nullptr);
@@ -566,8 +571,9 @@ TEST_F(PhotoPageTest, RepliesOfThePagesReadsReachItsIcons)
 {
     TzarvoPageComponent* sw = add("switch", "1/1/1");
     TzarvoPageComponent* rgb = add("rgb", {}, QStringLiteral("RSt=3/1/1,GSt=3/1/2,BSt=3/1/3"));
-    PageComponentHooks.getValueForGroup
-        = [this](const QString& id, QObject* s, int tag) { mivo->getValueForGroup(id, s, tag); };
+    PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
+        mivo->getValueForNode(id, s, node, tag);
+    };
     TzarvoPhotoPage* p = show();
     con->sent.clear();
     stack()->top()->RefreshValues(nullptr);

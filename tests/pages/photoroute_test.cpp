@@ -49,10 +49,10 @@ TEST(PhotoStatusLines, Base64IsDecodedStrictly)
 struct FakeIcon : IzarvoPhotoIconSink {
     explicit FakeIcon(const char* type, const QString& group = {}, const QString& extra = {})
     {
-        node.cType = QString::fromLatin1(type);
-        node.statusgroup = group;
-        node.extra = extra;
-        node.extraraw = extra;
+        node.setComponentType(QString::fromLatin1(type));
+        node.setStatusGroup(group);
+        node.setOptions(extra);
+        node.setRawOptions(extra);
     }
     TzarvoPageComponent node;
     QStringList calls;
@@ -173,17 +173,17 @@ TEST_F(PhotoRouteTest, RgbChannelsByTag)
 TEST_F(PhotoRouteTest, ThermostatStatusIsBase64KeyValues)
 {
     FakeIcon rtc("rtc", QStringLiteral("x"));
-    rtc.node.value = QStringLiteral("3");
+    rtc.node.setNodeValue(QStringLiteral("3"));
     const QString payload = QString::fromLatin1(QByteArray("mode=1,iconState=5,heatCoolState=-1").toBase64());
     RoutePhotoValue({&rtc}, QStringLiteral("rtc3"), payload, 0, ctx);
     EXPECT_EQ(rtc.calls, (QStringList {"i 5 99", "i -1 98"}));
-    EXPECT_EQ(rtc.node.FSValue1, QStringLiteral("mode=1,iconState=5,heatCoolState=-1"));
+    EXPECT_EQ(rtc.node.sValue1(), QStringLiteral("mode=1,iconState=5,heatCoolState=-1"));
 
     rtc.calls.clear();
     RoutePhotoValue({&rtc}, QStringLiteral("rtc3"), QStringLiteral("!!notbase64"), 0, ctx);
     RoutePhotoValue({&rtc}, QStringLiteral("rtc4"), payload, 0, ctx);
     EXPECT_TRUE(rtc.calls.isEmpty());
-    EXPECT_EQ(rtc.node.FSValue1, QStringLiteral("mode=1,iconState=5,heatCoolState=-1"));
+    EXPECT_EQ(rtc.node.sValue1(), QStringLiteral("mode=1,iconState=5,heatCoolState=-1"));
     // A key without a number shows state 1.
     RoutePhotoValue(
         {&rtc}, QStringLiteral("rtc3"), QString::fromLatin1(QByteArray("iconState=?").toBase64()), 0, ctx);
@@ -341,11 +341,11 @@ TEST_F(PhotoRouteTest, ReadsOfEveryIconType)
     auto n
         = [](const char* type, const QString& group, const QString& extra = {}, const QString& value = {}) {
               auto p = std::make_unique<TzarvoPageComponent>();
-              p->cType = QString::fromLatin1(type);
-              p->statusgroup = group;
-              p->extra = extra;
-              p->extraraw = extra;
-              p->value = value;
+              p->setComponentType(QString::fromLatin1(type));
+              p->setStatusGroup(group);
+              p->setOptions(extra);
+              p->setRawOptions(extra);
+              p->setNodeValue(value);
               return p;
           };
     using R = std::vector<TPhotoRead>;
@@ -385,7 +385,8 @@ TEST_F(PhotoRouteTest, ReadsOfEveryIconType)
         cases.push_back({n(t, "1/2/3"), R {}});
     for (const Case& c : cases) {
         const TPhotoPoll p = PhotoIconPoll(*c.node, ctx.now);
-        EXPECT_EQ(p.reads, c.want) << c.node->cType.toStdString() << " " << c.node->extra.toStdString();
+        EXPECT_EQ(p.reads, c.want) << c.node->componentType().toStdString() << " "
+                                   << c.node->options().toStdString();
         EXPECT_FALSE(p.fetchPWR);
     }
 }
@@ -393,8 +394,8 @@ TEST_F(PhotoRouteTest, ReadsOfEveryIconType)
 TEST_F(PhotoRouteTest, WeatherAndEnergyElementPollsDependOnTime)
 {
     auto w = std::make_unique<TzarvoPageComponent>();
-    w->cType = QStringLiteral("weatherinfo");
-    w->statusgroup = QStringLiteral("wx");
+    w->setComponentType(QStringLiteral("weatherinfo"));
+    w->setStatusGroup(QStringLiteral("wx"));
     const qint64 now = ctx.now.toSecsSinceEpoch();
     EXPECT_TRUE(PhotoIconPoll(*w, ctx.now, false, 0).reads.empty());
     EXPECT_TRUE(PhotoIconPoll(*w, ctx.now, true, now - 100).reads.empty());
@@ -402,8 +403,8 @@ TEST_F(PhotoRouteTest, WeatherAndEnergyElementPollsDependOnTime)
     EXPECT_EQ(PhotoIconPoll(*w, ctx.now, true, 0).reads.size(), 1u);
 
     auto e = std::make_unique<TzarvoPageComponent>();
-    e->cType = QStringLiteral("pwrelement");
-    e->statusgroup = QStringLiteral("42");
+    e->setComponentType(QStringLiteral("pwrelement"));
+    e->setStatusGroup(QStringLiteral("42"));
     e->setCurrentFValue(DateTimeToDays(ctx.now.addSecs(-1700)));
     TPhotoPoll p = PhotoIconPoll(*e, ctx.now);
     EXPECT_FALSE(p.fetchPWR);

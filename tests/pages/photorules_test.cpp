@@ -11,9 +11,9 @@ std::unique_ptr<TzarvoPageComponent> node(
     const char* type, const QString& extra = {}, const QString& raw = {})
 {
     auto n = std::make_unique<TzarvoPageComponent>();
-    n->cType = QString::fromLatin1(type);
-    n->extra = extra;
-    n->extraraw = raw.isNull() ? extra : raw;
+    n->setComponentType(QString::fromLatin1(type));
+    n->setOptions(extra);
+    n->setRawOptions(raw.isNull() ? extra : raw);
     return n;
 }
 
@@ -267,7 +267,7 @@ TEST(PhotoIconSpec, TextIconsAndTheirFormatting)
     EXPECT_EQ(PhotoIconSpecFor(*tc2, page.get(), 100, 100, 0, 1).decimals, 0);
 
     auto text = node("text", {}, QStringLiteral("fontsize=60"));
-    text->Name = QStringLiteral("Kitchen");
+    text->setName(QStringLiteral("Kitchen"));
     s = PhotoIconSpecFor(*text, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.baseText, QStringLiteral("Kitchen"));
     EXPECT_DOUBLE_EQ(s.fontsize, 60);
@@ -350,14 +350,14 @@ TEST(PhotoIconSpec, EmbeddedViewsHaveFixedPixelSizes)
 {
     auto page = node("page");
     auto pwr = node("pwrelement");
-    pwr->statusgroup = QStringLiteral("0");
+    pwr->setStatusGroup(QStringLiteral("0"));
     TPhotoIconSpec s = PhotoIconSpecFor(*pwr, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.view, TPhotoViewKind::PWROverview);
     EXPECT_EQ(s.bgtype, 3);
     EXPECT_TRUE(s.absoluteSize);
     EXPECT_EQ(QSizeF(s.sizex, s.sizey), QSizeF(380, 240));
 
-    pwr->statusgroup = QStringLiteral("77");
+    pwr->setStatusGroup(QStringLiteral("77"));
     EXPECT_EQ(PhotoIconSpecFor(*pwr, page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
 
     auto compact = node("sonos", QStringLiteral("compactplayer=1"), QStringLiteral("usebg=0"));

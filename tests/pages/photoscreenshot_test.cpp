@@ -49,13 +49,13 @@ protected:
         MivoFixture::SetUp();
         InstallPageFramework();
         TzarvoPageComponent* plan = tree.addPage(1, QStringLiteral("Ground floor"));
-        plan->iex = 1;
-        plan->extra = QStringLiteral("pbgicontype=2");
-        plan->extraraw = plan->extra;
+        plan->setIexKind(1);
+        plan->setOptions(QStringLiteral("pbgicontype=2"));
+        plan->setRawOptions(plan->options());
         auto add = [&](const char* type, const char* group, const char* options, const char* name = "") {
             TzarvoPageComponent* c = Tree::addCell(plan, QString::fromLatin1(type), QString::fromLatin1(name),
                 QString::fromLatin1(group), QString::fromLatin1(options));
-            c->extraraw = c->extra;
+            c->setRawOptions(c->options());
             return c;
         };
         add("switch", "1/1/1", "posx=120,posy=230,pfgicon0=5-0-0,pfgicon1=6-0-0", "Socket");
@@ -67,7 +67,7 @@ protected:
         add("time", "2/1/4", "posx=480,posy=880,date=0,tick=0");
         add("text", "", "posx=500,posy=560,fontsize=140", "Garden room");
         add("rgb", "", "posx=520,posy=700,RSt=3/1/1,GSt=3/1/2,BSt=3/1/3,pfgicon1=20-0-0");
-        add("rtc", "", "posx=760,posy=150", "")->value = QStringLiteral("4");
+        add("rtc", "", "posx=760,posy=150", "")->setNodeValue(QStringLiteral("4"));
         add("iconrow", "", "posx=880,posy=150,nroficons=1,icon0stat=4/1/1-eq-1-i,icon0icim=12-0-0");
         add("flextext", "5/1/1", "posx=760,posy=400,sizex=200,desc=Gate: ");
         add("sendvalue", "6/1/1", "posx=640,posy=330,pfgicon1=30-0-0");

@@ -79,10 +79,10 @@ protected:
         MivoFixture::SetUp();
         InstallPageFramework();
         PageComponentHooks.now = [this] { return clock; };
-        PageComponentHooks.getValueForGroup = [](const QString&, QObject*, int) {};
-        PageComponentHooks.getPWRjson = [](QObject*, qint64) {};
+        PageComponentHooks.getValueForGroup = [](const QString&, QObject*, quint64, int) {};
+        PageComponentHooks.getPWRjson = [](QObject*, quint64, qint64) {};
         photo = tree.addPage(1, QStringLiteral("Ground floor"));
-        photo->iex = 1;
+        photo->setIexKind(1);
         add("switch", "1/1/1", "pfgicon0=5-0-0,pfgicon1=6-0-0");
         add("dimmer", "1/1/2");
         add("dimmer", "1/1/2", "pbgicon=2");
@@ -114,7 +114,7 @@ protected:
     {
         TzarvoPageComponent* c = Tree::addCell(photo, QString::fromLatin1(type), QStringLiteral("Icon"),
             QString::fromLatin1(group), QString::fromLatin1(extra), QString::fromLatin1(value));
-        c->extraraw = c->extra;
+        c->setRawOptions(c->options());
     }
     TzarvoPhotoPage* show()
     {
@@ -229,8 +229,8 @@ TEST_F(PhotoStatusMutation, IconMadeAfterAnOutOfRangeReplyShowsItsLevelHeld)
     } cases[] = {{"42.7", 42}, {"1e308", 100}, {"-1e308", 0}, {"250", 100}, {"x", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        for (TzarvoPageComponent* n : photo->getSection(0)->childeren)
-            if (n->cType == QLatin1String("dimmer"))
+        for (TzarvoPageComponent* n : photo->getSection(0)->children())
+            if (n->componentType() == QLatin1String("dimmer"))
                 n->setValue(QString::fromLatin1(c.reply), QString(), 0);
         TzarvoPhotoPage* p = show();
         ASSERT_NE(p, nullptr);
@@ -289,7 +289,7 @@ namespace {
 void collect(TzarvoPageComponent* c, QList<TzarvoPageComponent*>& nodes)
 {
     nodes << c;
-    for (TzarvoPageComponent* k : std::as_const(c->childeren))
+    for (TzarvoPageComponent* k : c->children())
         collect(k, nodes);
 }
 
@@ -307,19 +307,19 @@ TEST_F(PhotoStatusMutation, DemoConfigurationPagesTakeDamagedBlocks)
     QByteArray good;
     QList<TzarvoPageComponent*> pages;
     for (TzarvoPageComponent* n : std::as_const(nodes)) {
-        if (n->cType == QLatin1String("page"))
+        if (n->componentType() == QLatin1String("page"))
             pages << n;
-        if (!n->statusgroup.isEmpty())
-            good += "S " + n->statusgroup.toUtf8() + " 5.001 "
-                + (n->cType == QLatin1String("flextext") ? "Open" : "21.5") + "\r\n";
+        if (!n->statusGroup().isEmpty())
+            good += "S " + n->statusGroup().toUtf8() + " 5.001 "
+                + (n->componentType() == QLatin1String("flextext") ? "Open" : "21.5") + "\r\n";
     }
     ASSERT_GT(pages.size(), 3);
     ASSERT_FALSE(good.isEmpty());
     // Every third node shows only while id 44 is on, so lines of one block rebuild the pages under
     // the loop that hands them out.
     for (qsizetype i = 0; i < nodes.size(); i += 3) {
-        nodes[i]->vis = 2;
-        nodes[i]->viscid = 44;
+        nodes[i]->setRawOptions(QStringLiteral("vis=2,viscid=44"));
+        nodes[i]->initVisEn();
     }
     const QString plain = QString::fromLatin1(good);
     good = "S 44 1.001 1\r\n" + good + "S 44 1.001 0\r\n" + good + "S 44 1.001 1\r\nA 7 0 Open\r\n";
@@ -329,7 +329,7 @@ TEST_F(PhotoStatusMutation, DemoConfigurationPagesTakeDamagedBlocks)
     layout->show();
     const std::vector<Mutation> bad = Mutations(good, 24, 2024u);
     for (TzarvoPageComponent* page : std::as_const(pages)) {
-        SCOPED_TRACE(page->Name.toStdString());
+        SCOPED_TRACE(page->name().toStdString());
         layout->GotoPage(nullptr, page, -1);
         layout->processStatusData(QString::fromLatin1(good));
         for (const Mutation& m : bad)

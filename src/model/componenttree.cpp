@@ -1,0 +1,500 @@
+#include "model/componenttree.h"
+
+#include "model/textpool.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* kKnownTypes[TzarvoComponentTree::kKnownTypeCount]
+    = {"emptystartup", "switch", "dimmer", "page", "subpage", "sendvalue", "tempc", "inten", "wind", "press",
+        "humid", "tempcontrol", "rgb", "camera", "time", "freevalue", "freecontrol", "flextext", "iconrow",
+        "text", "sonos", "rtc", "url", "graph", "groupheader", "albumcover", "staticimage", "weatherinfo",
+        "ocppcharger", "pwrelement", "section", "linkedpage"};
+
+// Arena chunks grow from 16 nodes to 4096, then stay at 4096: small trees stay small, a large one
+// wastes at most one partly filled chunk.
+constexpr quint32 kFirstChunkShift = 4;
+constexpr quint32 kLastGrowingChunk = 8;
+constexpr quint32 kChunkCap = 4096;
+constexpr quint32 kGrowingSlots = 16 * ((1u << (kLastGrowingChunk)) - 1); // 4080
+
+struct Place {
+    quint32 chunk;
+    quint32 offset;
+};
+
+Place placeOf(quint32 slot)
+{
+    if (slot < kGrowingSlots) {
+        const quint32 k = quint32(std::bit_width((slot >> kFirstChunkShift) + 1)) - 1;
+        return {k, slot - (((1u << k) - 1) << kFirstChunkShift)};
+    }
+    const quint32 rest = slot - kGrowingSlots;
+    return {kLastGrowingChunk + rest / kChunkCap, rest % kChunkCap};
+}
+
+std::atomic<quint32> nextGeneration {1};
+
+// The guarded sender of a tree's value reads.
+class TzarvoTreeToken : public QObject {
+public:
+    TzarvoTreeToken(TzarvoComponentTree* t, quint32 g)
+        : tree(t)
+        , generation(g)
+    {
+    }
+    TzarvoComponentTree* tree;
+    quint32 generation;
+};
+
+bool mayHoldConditionKey(QStringView t)
+{
+    // Every key holds "en" or "vis"; most option texts hold neither. Only an "n" or an "s"
+    // can end one, so only those are looked at closer.
+    const char16_t* p = t.utf16();
+    const qsizetype n = t.size();
+    auto closer = [p, n](qsizetype i) {
+        return (p[i] == u'n' && i >= 1 && p[i - 1] == u'e')
+            || (p[i] == u's' && i >= 2 && p[i - 1] == u'i' && p[i - 2] == u'v');
+    };
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i en = _mm_set1_epi16(short(u'n'));
+        const __m128i es = _mm_set1_epi16(short(u's'));
+        auto block = [&](qsizetype i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, en), _mm_cmpeq_epi16(v, es)));
+            for (; m; m &= m - 1)
+                if (closer(i + qCountTrailingZeroBits(quint32(m)) / 2))
+                    return true;
+            return false;
+        };
+        for (qsizetype i = 0; i + 8 <= n; i += 8)
+            if (block(i))
+                return true;
+        return n % 8 && block(n - 8);
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i)
+        if (closer(i))
+            return true;
+    return false;
+}
+
+// Widens n single-byte characters to UTF-16; false when one of them is above 0x7F. Short texts
+// are the rule: the 16- and 8-byte steps overlap at the end instead of a loop per byte, and
+// never read or write beyond the n characters.
+bool widen(const char* s, qsizetype n, char16_t* d)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 16) {
+        __m128i any = zero;
+        auto step = [&](qsizetype i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            any = _mm_or_si128(any, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+        };
+        for (qsizetype i = 0; i + 16 <= n; i += 16)
+            step(i);
+        if (n % 16)
+            step(n - 16);
+        return _mm_movemask_epi8(any) == 0;
+    }
+    if (n >= 8) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), _mm_unpacklo_epi8(b, zero));
+        return _mm_movemask_epi8(_mm_or_si128(a, b)) == 0;
+    }
+#endif
+    quint8 high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        high |= quint8(s[i]);
+        d[i] = quint8(s[i]);
+    }
+    return !(high & 0x80);
+}
+
+// Whether the n UTF-16 code units at t are the n bytes at s read as Latin-1 (asciiOnly: and
+// every byte is below 0x80).
+bool sameAsLatin1(const char16_t* t, const char* s, qsizetype n, bool asciiOnly)
+{
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i high = zero;
+        auto differ = [&](qsizetype i) {
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+            high = _mm_or_si128(high, b);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_unpacklo_epi8(b, zero), w)) != 0xFFFF;
+        };
+        for (qsizetype i = 0; i + 8 <= n; i += 8)
+            if (differ(i))
+                return false;
+        if (n % 8 && differ(n - 8))
+            return false;
+        return !asciiOnly || _mm_movemask_epi8(high) == 0;
+    }
+#endif
+    quint8 high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        high |= quint8(s[i]);
+        if (t[i] != quint8(s[i]))
+            return false;
+    }
+    return !asciiOnly || !(high & 0x80);
+}
+
+} // namespace
+
+TzarvoComponentTree::TzarvoComponentTree(TzarvoPageComponent* root)
+    : root_(root)
+    , generation_(nextGeneration.fetch_add(1, std::memory_order_relaxed))
+{
+    spans_.push_back({0, 0});
+    // The known types hold the ids 1 to 32, in their order.
+    for (const char* t : kKnownTypes)
+        addText(QByteArrayView(t), Encoding::Latin1);
+}
+
+TzarvoComponentTree::~TzarvoComponentTree()
+{
+    // Arena nodes hold no resources: their storage goes as a whole.
+    for (quint32 k = 0; k < chunks_.size(); ++k)
+        ::operator delete(chunks_[k], std::align_val_t(alignof(TzarvoPageComponent)));
+}
+
+QObject* TzarvoComponentTree::token()
+{
+    if (!token_)
+        token_ = std::make_unique<TzarvoTreeToken>(this, generation_);
+    return token_.get();
+}
+
+TzarvoPageComponent* TzarvoPageComponent::fromSender(QObject* sender, quint64 senderId)
+{
+    const auto* t = dynamic_cast<const TzarvoTreeToken*>(sender);
+    if (!t || quint32(senderId >> 32) != t->generation)
+        return nullptr;
+    return t->tree->node(quint32(senderId));
+}
+
+// ---- texts ----
+
+inline quint32 TzarvoComponentTree::appendSpan(qsizetype offset, qsizetype size)
+{
+    spans_.push_back({quint32(offset), quint32(size)});
+    return quint32(spans_.size() - 1);
+}
+
+inline char16_t* TzarvoComponentTree::tail(qsizetype units)
+{
+    // Room for the text and its closing 0. Writing past the end of a block that pieces handed
+    // out share is safe: no piece reaches there, and a piece that changes copies first.
+    if (pool_.data_ptr().freeSpaceAtEnd() < units + 1)
+        growPool(units + 1);
+    return pool_.data_ptr().data() + pool_.size();
+}
+
+void TzarvoComponentTree::growPool(qsizetype units)
+{
+    pool_.reserve(std::max(pool_.size() * 2, pool_.size() + units + 1024));
+}
+
+inline quint32 TzarvoComponentTree::commit(qsizetype units)
+{
+    QString::DataPointer& d = pool_.data_ptr();
+    const qsizetype off = d.size;
+    d.data()[off + units] = 0;
+    d.size = off + units + 1;
+    return appendSpan(off, units);
+}
+
+quint32 TzarvoComponentTree::addText(QByteArrayView bytes, Encoding encoding)
+{
+    const qsizetype n = bytes.size();
+    const qsizetype units = encoding == Encoding::Utf16LE ? n / 2 : n;
+    if (units == 0)
+        return 0;
+    const char* s = bytes.data();
+    Recent* slot = nullptr;
+    quint32 tag = 0;
+    if (building_) {
+        const quint64 h = TextHash(bytes) + quint64(encoding == Encoding::Utf16LE);
+        slot = &recent_[size_t(h) & (kRecent - 1)];
+        tag = quint32(h >> 32) | 1;
+        if (slot->tag == tag && sameText(slot->id, bytes, encoding))
+            return slot->id;
+    }
+    // UTF-8 never takes more code units than bytes.
+    char16_t* d = tail(units);
+    qsizetype got = units;
+    switch (encoding) {
+    case Encoding::Latin1:
+        widen(s, n, d);
+        break;
+    case Encoding::Utf8:
+        if (!widen(s, n, d)) {
+            QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            got = reinterpret_cast<char16_t*>(dec.appendToBuffer(reinterpret_cast<QChar*>(d), bytes)) - d;
+            // A text met before under the same bytes: the new copy is not kept.
+            if (slot && slot->tag == tag) {
+                const Span old = spans_[slot->id];
+                if (qsizetype(old.size()) == got
+                    && std::memcmp(pool_.constData() + old.offset, d, size_t(got) * 2) == 0)
+                    return slot->id;
+            }
+        }
+        break;
+    case Encoding::Utf16LE:
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(d, s, size_t(units) * 2);
+        } else {
+            for (qsizetype i = 0; i < units; ++i)
+                d[i] = qFromLittleEndian<quint16>(s + 2 * i);
+        }
+        break;
+    }
+    const quint32 id = commit(got);
+    if (slot)
+        *slot = {tag, id};
+    return id;
+}
+
+bool TzarvoComponentTree::sameText(quint32 id, QByteArrayView bytes, Encoding encoding) const
+{
+    const Span sp = spans_[id];
+    const char16_t* t = reinterpret_cast<const char16_t*>(pool_.constData()) + sp.offset;
+    const qsizetype n = bytes.size();
+    switch (encoding) {
+    case Encoding::Utf16LE:
+        return qsizetype(sp.size()) * 2 == n && QSysInfo::ByteOrder == QSysInfo::LittleEndian
+            && std::memcmp(t, bytes.data(), size_t(n)) == 0;
+    case Encoding::Latin1:
+        return qsizetype(sp.size()) == n && sameAsLatin1(t, bytes.data(), n, false);
+    case Encoding::Utf8:
+        // ASCII only: other UTF-8 is compared once decoded.
+        return qsizetype(sp.size()) == n && sameAsLatin1(t, bytes.data(), n, true);
+    }
+    return false;
+}
+
+quint32 TzarvoComponentTree::addText(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (building_ && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return addText(
+            QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), Encoding::Utf16LE);
+    char16_t* d = tail(text.size());
+    std::memcpy(d, text.utf16(), size_t(text.size()) * 2);
+    return commit(text.size());
+}
+
+quint32 TzarvoComponentTree::joinTexts(quint32 a, QChar sep, quint32 b)
+{
+    const Span sa = spans_[a];
+    const Span sb = spans_[b];
+    const qsizetype units = qsizetype(sa.size()) + 1 + sb.size();
+    // Pieces of the pool itself: copied by offset, once the pool has room.
+    char16_t* d = tail(units);
+    const char16_t* base = reinterpret_cast<const char16_t*>(pool_.constData());
+    std::memmove(d, base + sa.offset, size_t(sa.size()) * 2);
+    d[sa.size()] = sep.unicode();
+    std::memmove(d + sa.size() + 1, base + sb.offset, size_t(sb.size()) * 2);
+    return commit(units);
+}
+
+QString TzarvoComponentTree::text(quint32 id) const
+{
+    if (id == 0)
+        return QString();
+    const Span s = spans_[id];
+    // A piece of the pool that shares its block: no copy, and the block lives as long as any
+    // piece does.
+    QString::DataPointer d = pool_.data_ptr();
+    d.ptr += s.offset;
+    d.size = s.size();
+    return QString(std::move(d));
+}
+
+void TzarvoComponentTree::beginBuild(size_t expectedTexts)
+{
+    building_ = true;
+    spans_.reserve(spans_.size() + expectedTexts);
+    recent_.assign(kRecent, Recent {});
+}
+
+void TzarvoComponentTree::endBuild()
+{
+    building_ = false;
+    recent_ = {};
+    if (pool_.capacity() - pool_.size() > pool_.size() / 8)
+        pool_.squeeze();
+    spans_.shrink_to_fit();
+    kids_.shrink_to_fit();
+    exts_.shrink_to_fit();
+}
+
+quint8 TzarvoComponentTree::knownTypeOfText(quint32 id)
+{
+    return id >= 1 && id <= kKnownTypeCount ? quint8(id - 1) : kOtherType;
+}
+
+namespace {
+
+// The known types by length, for a lookup of a few comparisons.
+constexpr int kLongestType = 12;
+struct TypesOfLength {
+    quint8 count = 0;
+    quint8 ids[8] = {};
+};
+constexpr auto kTypesByLength = [] {
+    std::array<TypesOfLength, kLongestType + 1> t {};
+    for (quint8 i = 0; i < TzarvoComponentTree::kKnownTypeCount; ++i) {
+        const size_t n = std::char_traits<char>::length(kKnownTypes[i]);
+        t[n].ids[t[n].count++] = i;
+    }
+    return t;
+}();
+
+template <typename Same> quint8 knownTypeOfLength(qsizetype n, Same&& same)
+{
+    if (n > kLongestType)
+        return TzarvoComponentTree::kOtherType;
+    const TypesOfLength& t = kTypesByLength[size_t(n)];
+    for (quint8 k = 0; k < t.count; ++k)
+        if (same(kKnownTypes[t.ids[k]]))
+            return t.ids[k];
+    return TzarvoComponentTree::kOtherType;
+}
+
+} // namespace
+
+quint8 TzarvoComponentTree::knownTypeOf(QByteArrayView ascii)
+{
+    return knownTypeOfLength(ascii.size(),
+        [ascii](const char* t) { return std::memcmp(t, ascii.data(), size_t(ascii.size())) == 0; });
+}
+
+quint8 TzarvoComponentTree::knownTypeOf(QStringView text)
+{
+    return knownTypeOfLength(text.size(), [text](const char* t) { return text == QLatin1String(t); });
+}
+
+bool TzarvoComponentTree::mayHoldCondition(quint32 id)
+{
+    if (id == 0)
+        return false;
+    Span& s = spans_[id];
+    if (!(s.sizeFacts & kLookedAt))
+        s.sizeFacts |= kLookedAt | (mayHoldConditionKey(view(id)) ? kMayHoldCondition : 0);
+    return s.sizeFacts & kMayHoldCondition;
+}
+
+// ---- nodes ----
+
+TzarvoTextIds TzarvoComponentTree::textsOf(const TzarvoPageComponent* n)
+{
+    using N = TzarvoPageComponent;
+    const quint32* t = n->text_;
+    return {t[N::kType], t[N::kName], t[N::kStatusGroup], t[N::kSendGroup], t[N::kValue], t[N::kExtra],
+        t[N::kExtraRaw]};
+}
+
+void TzarvoComponentTree::setTexts(TzarvoPageComponent* n, const TzarvoTextIds& ids, quint8 type)
+{
+    using N = TzarvoPageComponent;
+    quint32* t = n->text_;
+    t[N::kType] = ids.type;
+    t[N::kName] = ids.name;
+    t[N::kStatusGroup] = ids.statusGroup;
+    t[N::kSendGroup] = ids.sendGroup;
+    t[N::kValue] = ids.value;
+    t[N::kExtra] = ids.options;
+    t[N::kExtraRaw] = ids.rawOptions;
+    n->type_ = type;
+}
+
+TzarvoPageComponent* TzarvoComponentTree::newNode()
+{
+    const Place p = placeOf(count_ - 1);
+    if (p.chunk == chunks_.size())
+        chunks_.push_back(
+            static_cast<TzarvoPageComponent*>(::operator new(sizeof(TzarvoPageComponent) * chunkSize(p.chunk),
+                std::align_val_t(alignof(TzarvoPageComponent)))));
+    auto* n = new (chunks_[p.chunk] + p.offset) TzarvoPageComponent(this, count_);
+    ++count_;
+    return n;
+}
+
+TzarvoPageComponent* TzarvoComponentTree::node(quint32 index) const
+{
+    if (index == 0)
+        return root_;
+    if (index >= count_)
+        return nullptr;
+    const Place p = placeOf(index - 1);
+    return chunks_[p.chunk] + p.offset;
+}
+
+// ---- children ----
+
+void TzarvoComponentTree::setChildren(TzarvoPageComponent* parent, const quintptr* items, quint32 n)
+{
+    parent->kids_ = quint32(kids_.size());
+    parent->kidCount_ = n;
+    kids_.insert(kids_.end(), items, items + n);
+}
+
+void TzarvoComponentTree::appendChild(TzarvoPageComponent* parent, TzarvoPageComponent* child, bool owned)
+{
+    const quint32 first = parent->kids_;
+    const quint32 n = parent->kidCount_;
+    if (n == 0 || first + n != kids_.size()) {
+        // The range moves to the end of the table, where it can grow; the old slots stay unused.
+        const size_t to = kids_.size();
+        kids_.resize(to + n);
+        std::copy(kids_.begin() + first, kids_.begin() + first + n, kids_.begin() + to);
+        parent->kids_ = quint32(to);
+    }
+    kids_.push_back(slotOf(child, owned));
+    ++parent->kidCount_;
+}
+
+// ---- extras ----
+
+TzarvoNodeExt& TzarvoComponentTree::ext(TzarvoPageComponent* n)
+{
+    if (!n->ext_) {
+        exts_.emplace_back();
+        n->ext_ = quint32(exts_.size());
+    }
+    return exts_[n->ext_ - 1];
+}
+
+size_t TzarvoComponentTree::bytesUsed() const
+{
+    size_t nodes = 0;
+    for (quint32 k = 0; k < chunks_.size(); ++k)
+        nodes += chunkSize(k) * sizeof(TzarvoPageComponent);
+    return nodes + size_t(pool_.capacity()) * 2 + spans_.capacity() * sizeof(Span)
+        + kids_.capacity() * sizeof(quintptr) + exts_.capacity() * sizeof(TzarvoNodeExt);
+}
