@@ -45,30 +45,19 @@ struct Page {
     explicit Page(int cells, bool clocks = true)
     {
         root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        auto* rootSection = new TzarvoPageComponent();
-        rootSection->cType = QStringLiteral("section");
-        root->addChildComponent(rootSection);
-        node = new TzarvoPageComponent();
-        node->cType = QStringLiteral("page");
-        node->Name = QStringLiteral("Bench");
-        node->value = QStringLiteral("1");
-        rootSection->addChildComponent(node);
-        auto* section = new TzarvoPageComponent();
-        section->cType = QStringLiteral("section");
-        node->addChildComponent(section);
+        root->setComponentType(QStringLiteral("page"));
+        TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});
+        node = rootSection->addChild(
+            {QStringLiteral("page"), QStringLiteral("Bench"), {}, {}, QStringLiteral("1")});
+        TzarvoPageComponent* section = node->addChild({QStringLiteral("section")});
         for (int i = 0, made = 0; made < cells; ++i) {
             const Kind& k = kKinds[i % kKindCount];
             if (!clocks && QLatin1String(k.type) == QLatin1String("time"))
                 continue;
-            auto* c = new TzarvoPageComponent();
-            c->cType = QString::fromLatin1(k.type);
-            c->Name = QStringLiteral("Cell %1").arg(i);
-            c->statusgroup = QStringLiteral("1/5/%1").arg(i);
-            c->sendgroup = QStringLiteral("1/6/%1").arg(i);
-            c->extra = QString::fromLatin1(k.extra);
-            c->extra.replace(QLatin1String("%1"), QString::number(i));
-            section->addChildComponent(c);
+            QString extra = QString::fromLatin1(k.extra);
+            extra.replace(QLatin1String("%1"), QString::number(i));
+            section->addChild({QString::fromLatin1(k.type), QStringLiteral("Cell %1").arg(i),
+                QStringLiteral("1/5/%1").arg(i), QStringLiteral("1/6/%1").arg(i), {}, extra});
             ++made;
         }
         root->InitTree();

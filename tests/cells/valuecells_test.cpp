@@ -46,12 +46,12 @@ protected:
         const QString& send = {}, const QString& raw = {})
     {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QString::fromLatin1(type);
-        n->Name = QStringLiteral("Name");
-        n->statusgroup = status;
-        n->sendgroup = send;
-        n->extra = extra;
-        n->extraraw = raw;
+        n->setComponentType(QString::fromLatin1(type));
+        n->setName(QStringLiteral("Name"));
+        n->setStatusGroup(status);
+        n->setSendGroup(send);
+        n->setOptions(extra);
+        n->setRawOptions(raw);
         nodes.push_back(std::move(n));
         return nodes.back().get();
     }

@@ -254,16 +254,16 @@ TEST(CameraCellHeight, FollowsThePictureAndTheTitle)
 TEST_F(Frame, TheFactoryMakesCameraCellsThatConnectAndIntercomsThatHide)
 {
     RegisterMediaCells();
-    auto node = [](const QString& name, double ratio, const QString& extra) {
-        auto* pc = new TzarvoPageComponent();
-        pc->cType = QStringLiteral("camera");
-        pc->Name = name;
-        pc->extra = extra;
-        pc->camFv = ratio;
-        pc->initVisEn();
-        return std::unique_ptr<TzarvoPageComponent>(pc);
+    // The picture's aspect comes from the "size" option.
+    auto node = [](const QString& name, const QString& extra) {
+        auto pc = std::make_unique<TzarvoPageComponent>();
+        pc->setComponentType(QStringLiteral("camera"));
+        pc->setName(name);
+        pc->setOptions(extra);
+        pc->Init();
+        return pc;
     };
-    auto cam = node(QStringLiteral("Door"), 0.75, QStringLiteral("demonr=1,size=320x240"));
+    auto cam = node(QStringLiteral("Door"), QStringLiteral("demonr=1,size=320x240"));
     std::unique_ptr<TzarvoBaseCell> cell(CreateCellFor(nullptr, cam.get(), false, 0));
     ASSERT_STREQ(cell->metaObject()->className(), "TzarvoCameraCell");
     auto* cc = static_cast<TzarvoCameraCell*>(cell.get());
@@ -276,7 +276,7 @@ TEST_F(Frame, TheFactoryMakesCameraCellsThatConnectAndIntercomsThatHide)
     // The factory connected it: the demo stand-in plays.
     EXPECT_FALSE(cc->cameraFrame->getCamera(1)->firstConnect);
 
-    auto intercom = node(QStringLiteral("Bell"), 0, QString());
+    auto intercom = node(QStringLiteral("Bell"), QString());
     std::unique_ptr<TzarvoBaseCell> bell(CreateCellFor(nullptr, intercom.get(), false, 0));
     auto* bc = static_cast<TzarvoCameraCell*>(bell.get());
     EXPECT_TRUE(bc->onlyintercom);

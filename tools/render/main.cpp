@@ -21,10 +21,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -47,27 +49,39 @@ std::vector<TRenderItem>& ExtraRenders()
     return items;
 }
 
-// Answers every read the widgets made with the device's values, as the controller would.
-void answerReads(TFakeController& door, const QHash<QString, QString>& values)
+// A value read of a configuration node: its tree's guarded object and the node's id in it.
+struct TNodeRead {
+    QString group;
+    QPointer<QObject> tree;
+    quint64 node = 0;
+    int tag = 0;
+};
+
+// Answers every read the widgets and nodes made with the device's values, as the controller
+// would.
+void answerReads(TFakeController& door, QList<TNodeRead>& nodeReads, const QHash<QString, QString>& values)
 {
-    for (int round = 0; round < 3 && !(door.reads.isEmpty() && door.pwrReads.isEmpty()); ++round) {
+    for (int round = 0;
+         round < 3 && !(door.reads.isEmpty() && door.pwrReads.isEmpty() && nodeReads.isEmpty()); ++round) {
+        const QList<TNodeRead> forNodes = std::exchange(nodeReads, {});
+        for (const TNodeRead& r : forNodes) {
+            // As the controller's reply dispatch finds the node again.
+            if (values.contains(r.group))
+                if (TzarvoPageComponent* node = TzarvoPageComponent::fromSender(r.tree, r.node))
+                    node->setValue(values.value(r.group), QString(), r.tag);
+        }
         // The energy manager's consumers, by their id.
-        const QList<TFakeController::Read> pwrReads = door.pwrReads;
-        door.pwrReads.clear();
+        const QList<TFakeController::Read> pwrReads = std::exchange(door.pwrReads, {});
         for (const auto& r : pwrReads)
             if (auto* consumer = dynamic_cast<IzarvoPWRElementReceiver*>(r.sender.data());
                 consumer && values.contains(r.group))
                 consumer->setValue(r.group, QString(), values.value(r.group), r.tag);
-        const QList<TFakeController::Read> reads = door.reads;
-        door.reads.clear();
+        const QList<TFakeController::Read> reads = std::exchange(door.reads, {});
         for (const auto& r : reads) {
             if (!r.sender || !values.contains(r.group))
                 continue;
             const QString v = values.value(r.group);
-            // As the controller's reply dispatch tells receivers apart.
-            if (auto* node = qobject_cast<TzarvoPageComponent*>(r.sender.data()))
-                node->setValue(v, QString(), r.tag);
-            else if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(r.sender.data()))
+            if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(r.sender.data()))
                 photo->processStatusString(r.group, v, r.tag);
             else if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(r.sender.data()))
                 cell->setValue(r.group, QString(), v, r.tag);
@@ -110,8 +124,13 @@ int main(int argc, char** argv)
     RegisterMediaCells();
     TFakeController door;
     // The tree and the photo pages read through the node hooks, the cells through the door.
-    PageComponentHooks.getValueForGroup
-        = [&door](const QString& id, QObject* sender, int tag) { door.getValueForGroup(id, sender, tag); };
+    QList<TNodeRead> nodeReads;
+    PageComponentHooks.getValueForGroup = [&](const QString& id, QObject* sender, quint64 node, int tag) {
+        if (node)
+            nodeReads.push_back({id, sender, node, tag});
+        else
+            door.getValueForGroup(id, sender, tag);
+    };
 
     const QString profile = ShowcaseProfileXML();
     QHash<QString, QString> values = ShowcaseDeviceValues(profile);
@@ -145,7 +164,7 @@ int main(int argc, char** argv)
             fit(photo ? 800 : width, photo ? 600 : 1600);
             host.show();
             settle();
-            answerReads(door, values);
+            answerReads(door, nodeReads, values);
             settle();
             // A list page is drawn whole: as tall as its cells.
             TzarvoPageController* top = stack->top();
@@ -170,7 +189,7 @@ int main(int argc, char** argv)
                 continue;
             w->show();
             settle();
-            answerReads(door, values);
+            answerReads(door, nodeReads, values);
             const QString file
                 = QDir(out).filePath(item.name + QLatin1Char('-') + QLatin1String(look.name) + ".png");
             if (w->grab().save(file))
