@@ -17,6 +17,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <utility>
 
 class TzarvoComponentTree;
 struct TzarvoNodeExt;
@@ -43,8 +44,20 @@ inline constexpr quint8 kConditionPending = 254;
 inline constexpr int kEnableTag = 55551;
 inline constexpr int kVisibleTag = 55552;
 
-// The texts a node is made from.
+// The texts a node is made from; the texts after the last one given are empty.
 struct TzarvoNodeTexts {
+    TzarvoNodeTexts(QString type = {}, QString name = {}, QString statusGroup = {}, QString sendGroup = {},
+        QString value = {}, QString options = {}, QString rawOptions = {}, int iex = 0)
+        : type(std::move(type))
+        , name(std::move(name))
+        , statusGroup(std::move(statusGroup))
+        , sendGroup(std::move(sendGroup))
+        , value(std::move(value))
+        , options(std::move(options))
+        , rawOptions(std::move(rawOptions))
+        , iex(iex)
+    {
+    }
     QString type;
     QString name;
     QString statusGroup;
