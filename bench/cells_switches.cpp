@@ -50,29 +50,22 @@ struct Page {
     explicit Page(int cells)
     {
         node = std::make_unique<TzarvoPageComponent>();
-        node->cType = QStringLiteral("page");
-        node->Name = QStringLiteral("Bench");
-        node->value = QStringLiteral("1");
-        auto* section = new TzarvoPageComponent();
-        section->cType = QStringLiteral("section");
-        node->addChildComponent(section);
+        node->setComponentType(QStringLiteral("page"));
+        node->setName(QStringLiteral("Bench"));
+        node->setNodeValue(QStringLiteral("1"));
+        TzarvoPageComponent* section = node->addChild({QStringLiteral("section")});
         constexpr int n = int(std::size(kVariants));
         for (int i = 0; i < cells; ++i) {
             const Variant& v = kVariants[i % n];
-            auto* c = new TzarvoPageComponent();
-            c->cType = QLatin1String(v.type);
-            c->Name = QStringLiteral("Cell %1").arg(i);
-            c->statusgroup = QStringLiteral("1/1/%1").arg(i);
-            c->sendgroup = QStringLiteral("1/2/%1").arg(i);
-            c->value = QStringLiteral("1");
             QString extra = QLatin1String(v.extra);
             if (extra.contains(QLatin1String("%2")))
                 extra = extra.arg(10000 + 2 * i).arg(10001 + 2 * i);
             else if (extra.contains(QLatin1String("%1")))
                 extra = extra.arg(10000 + 2 * i);
-            c->extra = extra;
+            TzarvoPageComponent* c = section->addChild(
+                {QLatin1String(v.type), QStringLiteral("Cell %1").arg(i), QStringLiteral("1/1/%1").arg(i),
+                    QStringLiteral("1/2/%1").arg(i), QStringLiteral("1"), extra});
             c->initVisEn();
-            section->addChildComponent(c);
         }
     }
 };

@@ -55,30 +55,16 @@ struct Page {
     Page()
     {
         root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        auto* rootSection = new TzarvoPageComponent();
-        rootSection->cType = QStringLiteral("section");
-        root->addChildComponent(rootSection);
-        node = new TzarvoPageComponent();
-        node->cType = QStringLiteral("page");
-        node->Name = QStringLiteral("Bench");
-        node->value = QStringLiteral("1");
-        rootSection->addChildComponent(node);
-        auto* section = new TzarvoPageComponent();
-        section->cType = QStringLiteral("section");
-        node->addChildComponent(section);
+        root->setComponentType(QStringLiteral("page"));
+        TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});
+        node = rootSection->addChild(
+            {QStringLiteral("page"), QStringLiteral("Bench"), {}, {}, QStringLiteral("1")});
+        node->addChild({QStringLiteral("section")});
     }
     TzarvoPageComponent* add(
         const QString& type, const QString& status, const QString& extra, const QString& value = {})
     {
-        auto* c = new TzarvoPageComponent();
-        c->cType = type;
-        c->Name = type;
-        c->statusgroup = status;
-        c->extra = extra;
-        c->value = value;
-        node->getSection(0)->addChildComponent(c);
-        return c;
+        return node->getSection(0)->addChild({type, type, status, {}, value, extra});
     }
 };
 

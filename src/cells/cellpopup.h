@@ -6,6 +6,7 @@
 // on. The pop-up itself never closes: the main window does (background click, another
 // sub-window), or the parent cell when it goes.
 #include "base/types.h"
+#include "model/pagecomponent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,6 @@
 class QWidget;
 class TScrollBoxFix;
 class TzarvoBaseCell;
-class TzarvoPageComponent;
 class TzLabel;
 
 // Rounding of the pop-ups and their cells: to the nearest whole number, halves to even.
@@ -40,7 +40,7 @@ public:
 
     // The links of the current opening.
     QPointer<TzarvoBaseCell> parentCell;
-    QPointer<TzarvoPageComponent> pc;
+    TzarvoNodePointer pc;
 
     // Step 1 of every opening: the links of the previous opener are dropped.
     void beginOpening();

@@ -66,7 +66,7 @@ public:
     qint64 lastCurrent() const override { return data.lastcurrent; }
 
 private:
-    QPointer<TzarvoPageComponent> pc_;
+    TzarvoNodePointer pc_;
 };
 
 template <typename Cell> void registerCell(TCellClass cls)

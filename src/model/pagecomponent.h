@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 
@@ -270,6 +271,29 @@ private:
     quint8 vis_ = 1;
     quint8 enval_ = kConditionUnknown;
     quint8 visval_ = kConditionUnknown;
+};
+
+// A node held by a view that may outlive the node's tree: reads as none once the tree is freed,
+// as QPointer does for objects.
+class TzarvoNodePointer {
+public:
+    TzarvoNodePointer() = default;
+    TzarvoNodePointer(TzarvoPageComponent* n) { *this = n; }
+    TzarvoNodePointer& operator=(TzarvoPageComponent* n)
+    {
+        tree_ = n ? n->senderObject() : nullptr;
+        id_ = n ? n->senderId() : 0;
+        return *this;
+    }
+    TzarvoPageComponent* data() const { return TzarvoPageComponent::fromSender(tree_.data(), id_); }
+    operator TzarvoPageComponent*() const { return data(); }
+    TzarvoPageComponent* operator->() const { return data(); }
+    TzarvoPageComponent& operator*() const { return *data(); }
+    bool isNull() const { return !data(); }
+
+private:
+    QPointer<QObject> tree_;
+    quint64 id_ = 0;
 };
 
 // The TDateTime of the original runtime (days since 1899-12-30, local time), as kept in

@@ -87,12 +87,12 @@ inline std::unique_ptr<TzarvoPageComponent> Node(const QString& type, const QStr
     const QString& value = QString(), const QString& name = QStringLiteral("Lamp"))
 {
     auto n = std::make_unique<TzarvoPageComponent>();
-    n->cType = type;
-    n->Name = name;
-    n->statusgroup = statusgroup;
-    n->sendgroup = sendgroup;
-    n->extra = extra;
-    n->value = value;
+    n->setComponentType(type);
+    n->setName(name);
+    n->setStatusGroup(statusgroup);
+    n->setSendGroup(sendgroup);
+    n->setOptions(extra);
+    n->setNodeValue(value);
     n->initVisEn();
     return n;
 }

@@ -25,8 +25,8 @@ TEST(ChargerRules, StatusIdIn64Bits)
     };
     for (const auto& c : cases) {
         TzarvoPageComponent node;
-        node.cType = QStringLiteral("ocppcharger");
-        node.statusgroup = QString::number(c.station);
+        node.setComponentType(QStringLiteral("ocppcharger"));
+        node.setStatusGroup(QString::number(c.station));
         TzarvoOCPPChargerCell cell(nullptr, &node);
         EXPECT_EQ(cell.statusId(), QLatin1String(c.id));
     }
@@ -214,8 +214,8 @@ TEST_F(ChargerCellTest, AStationWithoutPositiveNumberNeverPollsNorSends)
 {
     for (const char* number : {"0", "-3", "abc"}) {
         TzarvoPageComponent node;
-        node.cType = QStringLiteral("ocppcharger");
-        node.statusgroup = QString::fromLatin1(number);
+        node.setComponentType(QStringLiteral("ocppcharger"));
+        node.setStatusGroup(QString::fromLatin1(number));
         TzarvoOCPPChargerCell cell(nullptr, &node);
         cell.RefreshValues();
         cell.DoAction(1);

@@ -159,8 +159,8 @@ TEST_F(PWROverviewTest, CellFollowsTheFlowObjectAndKeepsTheLastGoodOne)
 TEST_F(PWROverviewTest, CachedFlowAtCreationAndPartsTheOptionsHide)
 {
     TzarvoPageComponent node;
-    node.cType = QStringLiteral("pwrelement");
-    node.statusgroup = QStringLiteral("0");
+    node.setComponentType(QStringLiteral("pwrelement"));
+    node.setStatusGroup(QStringLiteral("0"));
     node.setCurrentSValue(base64Json({{"A", -1}, {"B", 2}, {"C", 1}, {"E", 10}, {"D", 9}}));
     QWidget window;
     TzarvoPWROverview o(&node, &window);
@@ -203,8 +203,8 @@ TEST_F(PWROverviewTest, PhotoIconHostsThePanel)
 {
     RegisterWebEnergyCells();
     TzarvoPageComponent node;
-    node.cType = QStringLiteral("pwrelement");
-    node.statusgroup = QStringLiteral("0");
+    node.setComponentType(QStringLiteral("pwrelement"));
+    node.setStatusGroup(QStringLiteral("0"));
     QWidget icon;
     TPhotoViewRequest r;
     r.kind = TPhotoViewKind::PWROverview;

@@ -101,37 +101,20 @@ struct PageHost {
         PruneStatusCache(0);
         RegisterWebEnergyCells();
         root = std::make_unique<TzarvoPageComponent>();
-        root->cType = QStringLiteral("page");
-        root->Name = QStringLiteral("base");
-        root->value = QStringLiteral("-1");
-        root->addChildComponent(section());
-        page = new TzarvoPageComponent();
-        page->cType = QStringLiteral("page");
-        page->Name = QStringLiteral("Energy");
-        page->value = QStringLiteral("350");
-        page->addChildComponent(section());
-        root->getSection(0)->addChildComponent(page);
+        root->setComponentType(QStringLiteral("page"));
+        root->setName(QStringLiteral("base"));
+        root->setNodeValue(QStringLiteral("-1"));
+        root->addChild({QStringLiteral("section")});
+        page = root->getSection(0)->addChild(
+            {QStringLiteral("page"), QStringLiteral("Energy"), {}, {}, QStringLiteral("350")});
+        page->addChild({QStringLiteral("section")});
     }
     ~PageHost() { window.reset(); }
-    static TzarvoPageComponent* section()
-    {
-        auto* s = new TzarvoPageComponent();
-        s->cType = QStringLiteral("section");
-        return s;
-    }
     TzarvoPageComponent* addCell(const QString& type, const QString& name,
         const QString& statusgroup = QString(), const QString& extra = QString(),
         const QString& value = QString(), const QString& extraraw = QString())
     {
-        auto* c = new TzarvoPageComponent();
-        c->cType = type;
-        c->Name = name;
-        c->statusgroup = statusgroup;
-        c->extra = extra;
-        c->extraraw = extraraw;
-        c->value = value;
-        page->getSection(0)->addChildComponent(c);
-        return c;
+        return page->getSection(0)->addChild({type, name, statusgroup, {}, value, extra, extraraw});
     }
     // Builds and shows the page; w x h is the frame's size.
     void show(int w = 480, int h = 900)

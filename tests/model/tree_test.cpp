@@ -625,3 +625,29 @@ TEST_F(TreeTest, ReferencesJoinOnlyFromTheirOwnTree)
     EXPECT_EQ(a->child(2), nullptr);
     EXPECT_EQ(a->child(-1), nullptr);
 }
+
+TEST_F(TreeTest, AGuardedNodeReadsAsNoneOnceItsTreeIsFreed)
+{
+    auto root = std::make_unique<TzarvoPageComponent>();
+    TzarvoPageComponent* page = root->addChild({QStringLiteral("page"), QStringLiteral("Hall")});
+    TzarvoPageComponent* lamp = page->addChild({QStringLiteral("switch"), QStringLiteral("Lamp")});
+    TzarvoNodePointer held = lamp;
+    TzarvoNodePointer asBefore = page;
+    TzarvoNodePointer top = root.get();
+    EXPECT_EQ(held.data(), lamp);
+    EXPECT_EQ(held->name(), QStringLiteral("Lamp"));
+    EXPECT_EQ(asBefore->name(), QStringLiteral("Hall"));
+    EXPECT_EQ(top.data(), root.get());
+    asBefore = nullptr;
+    EXPECT_TRUE(asBefore.isNull());
+    asBefore = page;
+
+    // A new tree may take the freed one's memory: the old handles still name nothing.
+    root.reset();
+    auto next = std::make_unique<TzarvoPageComponent>();
+    next->addChild({QStringLiteral("page")})->addChild({QStringLiteral("switch")});
+    EXPECT_TRUE(held.isNull());
+    EXPECT_EQ(static_cast<TzarvoPageComponent*>(asBefore), nullptr);
+    EXPECT_EQ(top.data(), nullptr);
+    EXPECT_EQ(TzarvoNodePointer().data(), nullptr);
+}
