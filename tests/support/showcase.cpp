@@ -1,6 +1,7 @@
 #include "support/showcase.h"
 
 #include "link/settings.h"
+#include "support/showcase_charts.h"
 #include "support/showcase_webenergy.h"
 
 #include <QCryptographicHash>
@@ -202,6 +203,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
         return 200;
     };
     // Device behaviour of each topic: one line each.
+    InstallShowcaseCharts(*this);
     InstallShowcaseWebEnergy(*this);
 }
 
