@@ -115,6 +115,20 @@ int ChartPlotType(int statType)
     }
 }
 
+double ChartContrast(TAlphaColor a, TAlphaColor b)
+{
+    auto luminance = [](TAlphaColor c) {
+        auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(int((c >> 16) & 0xFF)) + 0.7152 * channel(int((c >> 8) & 0xFF))
+            + 0.0722 * channel(int(c & 0xFF));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TChartLook ChartLookFor(int designType, int scheme, bool themeDark, int bgStyle, TAlphaColor fgColor)
 {
     TChartLook l;
@@ -139,6 +153,10 @@ TChartLook ChartLookFor(int designType, int scheme, bool themeDark, int bgStyle,
     const TAlphaColor alpha = opacity <= 0 ? 0x00 : opacity == 1 ? 0x80 : 0xFF;
     l.background = alpha == 0 ? 0 : (fill & 0x00FFFFFF) | (alpha << 24);
     l.title = fgColor != 0 ? fgColor : l.label;
+    // On a fill of its own the title must stay readable: a cell colour that vanishes on it (a
+    // dark page's black on the dark theme) gives way to the label colour.
+    if (alpha >= 0x80 && ChartContrast(l.title, fill) < 4.5)
+        l.title = l.label;
     l.xGrid = l.yGrid = (bgStyle & 1) != 0;
     l.gridColor = themeDark ? 0xFF4A4A4A : 0xFFC8C8C8;
     l.axisLines = true;

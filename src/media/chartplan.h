@@ -72,8 +72,11 @@ inline constexpr TAlphaColor kChartMinColor = 0xFF0000FF;
 inline constexpr TAlphaColor kChartMaxColor = 0xFFFF0000;
 inline constexpr TAlphaColor kChartBandColor = 0x55888888;
 inline constexpr TAlphaColor kChartGridColor = 0x80919191;
+// The contrast ratio of two colours, 1 to 21 (alpha ignored).
+double ChartContrast(TAlphaColor a, TAlphaColor b);
 // designType 1: design one by colour scheme; classic: by the dark theme and the background
-// style (bit 0 grid lines, the rest the background's opacity). fgColor: the classic title colour.
+// style (bit 0 grid lines, the rest the background's opacity). fgColor: the classic title colour,
+// unless it is unreadable on the chart's own fill.
 TChartLook ChartLookFor(int designType, int scheme, bool themeDark, int bgStyle, TAlphaColor fgColor);
 
 enum class TChartSeriesKind { Line, StackedArea, StackedBar };

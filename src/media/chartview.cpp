@@ -267,9 +267,9 @@ void TChartView::styleChart()
         titleLabel_->setText(title);
         c->screenFill = fulls ? (options.themeDark ? 0xFF000000 : 0xFFFFFFFF) : 0;
     }
-    QPalette pal = titleLabel_->palette();
-    pal.setColor(QPalette::WindowText, qcolor(look_.title));
-    titleLabel_->setPalette(pal);
+    // The program's style sheet colours labels: the title's colour goes in a sheet of its own.
+    titleLabel_->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent").arg(qcolor(look_.title).name(QColor::HexArgb)));
     c->areaFill = look_.background;
     styleButtons();
     content_->update();

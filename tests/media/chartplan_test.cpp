@@ -469,4 +469,9 @@ TEST(ChartPlan, ColoursFollowTheDesignAndTheTheme)
     EXPECT_FALSE(d1.axisLines);
     // The classic title takes the cell's colour when it has one.
     EXPECT_EQ(ChartLookFor(0, 1, false, 0, 0xFF123456).title, 0xFF123456u);
+    // ... unless it would vanish on the chart's own fill: black on the dark theme's opaque fill.
+    EXPECT_EQ(ChartLookFor(0, 1, true, 4, 0xFF000000).title, 0xFFFFFFFFu);
+    EXPECT_EQ(ChartLookFor(0, 1, true, 0, 0xFF000000).title, 0xFF000000u);
+    EXPECT_EQ(ChartLookFor(0, 1, true, 4, 0xFFFFCC00).title, 0xFFFFCC00u);
+    EXPECT_NEAR(ChartContrast(0xFF000000, 0xFFFFFFFF), 21, 1e-9);
 }

@@ -31,11 +31,11 @@ Recording recordingOf(int sid)
     case 304:
         return {31, 14, 86400, 14, 5, 0}; // energy per day (totals)
     case 305:
-        return {30, 48, 3600, 550, 300, 120}; // power
+        return {10, 48, 3600, 550, 300, 120}; // power over two days
     case 306:
         return {10, 192, 900, 21, 1.5, 0.2}; // temperature ...
     case 307:
-        return {10, 192, 900, 48, 10, 2}; // ... and humidity
+        return {10, 192, 900, 48, -10, 2}; // ... and humidity, falling as it warms
     case 308:
         return {82, 24, 0, 11, 3, 0}; // water per month (totals)
     case 309:

@@ -6,7 +6,10 @@
 #include "cells/cellclasses.h"
 #include "controller/profileparser.h"
 #include "controller/services.h"
+#include "media/camerafullscreen.h"
+#include "media/chartview.h"
 #include "media/mediacells.h"
+#include "media/statistics.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
@@ -17,9 +20,11 @@
 #include "pages/pages.h"
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
+#include "support/showcase_charts.h"
 #include "support/showcase_webenergy.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QScrollBar>
 
@@ -76,6 +81,31 @@ void answerReads(TFakeController& door, const QHash<QString, QString>& values)
     }
 }
 
+// Answers the charts' statistics requests with the showcase device's recordings.
+void answerStatistics(TFakeController& door)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto requests = door.statisticsRequests;
+    door.statisticsRequests.clear();
+    for (const auto& [sid, sender] : requests)
+        if (auto* series = dynamic_cast<IzarvoStatisticsReceiver*>(sender.data()))
+            series->parseXMLString(
+                QString::fromUtf8(ShowcaseStatisticsXML(sid, now.toSecsSinceEpoch() + now.offsetFromUtc())));
+}
+
+// A chart of the showcase shown in the full-screen window, as a double click shows it.
+QWidget* fullScreenChart(TFakeController& door)
+{
+    auto* form = new TCameraFullScreenForm;
+    auto* view = new TChartView(form, 303);
+    view->title = QStringLiteral("Outside temperature");
+    view->setExtra(QStringLiteral("yname=C2B043,showMinMax=yes,EIH=311,EID=303,EIW=302,EIM=312,EIY=313"));
+    answerStatistics(door);
+    view->ChartDblClick();
+    form->setGeometry(0, 0, 1280, 800);
+    return form;
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -109,6 +139,8 @@ int main(int argc, char** argv)
     RegisterDeviceCells();
     RegisterMediaCells();
     TFakeController door;
+    TChartStatisticsController statistics;
+    ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
     // The tree and the photo pages read through the node hooks, the cells through the door.
     PageComponentHooks.getValueForGroup
         = [&door](const QString& id, QObject* sender, int tag) { door.getValueForGroup(id, sender, tag); };
@@ -146,6 +178,7 @@ int main(int argc, char** argv)
             host.show();
             settle();
             answerReads(door, values);
+            answerStatistics(door);
             settle();
             // A list page is drawn whole: as tall as its cells.
             TzarvoPageController* top = stack->top();
