@@ -1,6 +1,6 @@
-// The graph cells of the three demos, driven through the real main window as a user drives
-// them: every chart shows the demo statistics, each period button switches to its statistic and
-// draws it, and a double click opens the full-screen window that Escape closes again.
+// The graph cells of the three demos in the real main window: every one draws the demo
+// statistics, and leaving the demo while a chart is full screen takes the full screen along.
+// (Periods and full screen are driven with every other cell in demodevicecells_test.cpp.)
 #include "app/accountswitch.h"
 #include "app/menus.h"
 #include "base/clock.h"
@@ -91,10 +91,9 @@ protected:
 
 } // namespace
 
-TEST_P(DemoGraphCells, EveryChartDrawsSwitchesPeriodsAndGoesFullScreen)
+TEST_P(DemoGraphCells, EveryGraphCellDrawsItsStatistics)
 {
     int cells = 0;
-    int switches = 0;
     for (TzarvoPageComponent* page : graphPages()) {
         const QList<TzarvoGraphCell*> graphs = open(page);
         ASSERT_FALSE(graphs.isEmpty()) << page->name().toStdString();
@@ -108,32 +107,9 @@ TEST_P(DemoGraphCells, EveryChartDrawsSwitchesPeriodsAndGoesFullScreen)
             EXPECT_LT(v->yAxis()->min(), v->yAxis()->max()) << what;
             EXPECT_GE(v->plan().x.ticks.size(), 2u) << what;
             EXPECT_GT(v->chartView()->width(), 200) << what;
-
-            // Every other period: its statistic drawn, its button the current one.
-            for (int p = 0; p < kChartPeriods; ++p) {
-                TChartPeriodButton* b = v->button(TChartPeriod(p));
-                if (b->isHidden() || v->currentPeriod() == TChartPeriod(p))
-                    continue;
-                b->click();
-                ++switches;
-                EXPECT_EQ(v->sid, v->options.trID1[size_t(p)]) << what;
-                EXPECT_EQ(v->currentPeriod(), TChartPeriod(p)) << what;
-                EXPECT_TRUE(drawn(v)) << what << " period " << p;
-            }
-
-            // Full screen and back.
-            v->ChartDblClick();
-            EXPECT_TRUE(v->fulls) << what;
-            EXPECT_EQ(fullScreenOwner, v) << what;
-            EXPECT_TRUE(fullScreen->isVisible());
-            QTest::keyClick(fullScreen.get(), Qt::Key_Escape);
-            EXPECT_FALSE(v->fulls) << what;
-            EXPECT_EQ(fullScreenOwner, nullptr);
-            EXPECT_EQ(v->content()->parentWidget(), v);
         }
     }
     EXPECT_EQ(cells, GetParam().graphCells);
-    EXPECT_GT(switches, 0);
 }
 
 TEST_P(DemoGraphCells, LeavingTheDemoWhileAChartIsFullScreen)

@@ -12,6 +12,10 @@
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
 #include "controller/democontroller.h"
+#include "media/camerafullscreen.h"
+#include "media/chartcells.h"
+#include "media/chartview.h"
+#include "media/graphcell.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
 #include "pages/listpage.h"
@@ -19,9 +23,11 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/photopage.h"
+#include "support/testutil.h"
 
 #include "mainfixture.h"
 
+#include <QChartView>
 #include <QRegularExpression>
 
 #include <functional>
@@ -53,13 +59,18 @@ protected:
     QStringList pushed; // status lines the demo device pushed
     int driven = 0;
     QStringList driveLog;
+    std::unique_ptr<TCameraFullScreenForm> fullScreen;
 
     void SetUp() override
     {
-        // As the program starts: the page framework and its cells before the first pages.
+        // As the program starts: the page framework and its cells before the first pages, the
+        // charts with the statistics registry before the controller object.
         InstallPageFramework();
         RegisterDeviceCells();
+        RegisterChartCells();
         MainFormFixture::SetUp();
+        if (!CameraFullScreenForm())
+            fullScreen = std::make_unique<TCameraFullScreenForm>();
         const DemoRun run = GetParam();
         mivo->Lang = QString::fromLatin1(run.lang);
         LoadLanguage(mivo->Lang);
@@ -83,6 +94,7 @@ protected:
     void TearDown() override
     {
         LoadLanguage(QStringLiteral("en"));
+        fullScreen.reset();
         MainFormFixture::TearDown();
     }
 
@@ -200,6 +212,34 @@ const QList<MainAction>& mainActions()
         {"TzarvoSendValueCell",
             [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
                 click(c);
+                return std::nullopt;
+            }},
+        // A chart: it shows the demo's statistics (the demo device answers on its own timer),
+        // each period button switches it, a double click takes it full screen, Escape back.
+        {"TzarvoGraphCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                TChartView* v = static_cast<TzarvoGraphCell*>(c)->chartv;
+                const std::string what = c->pagecomponent->name().toStdString();
+                auto drawn = [v] { return testutil::waitUntil([v] { return !v->plan().empty; }, 3000); };
+                EXPECT_TRUE(drawn()) << what;
+                EXPECT_FALSE(v->drawnSeries().empty()) << what;
+                for (int p = 0; p < kChartPeriods; ++p) {
+                    TChartPeriodButton* b = v->button(TChartPeriod(p));
+                    if (b->isHidden() || v->currentPeriod() == TChartPeriod(p))
+                        continue;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    EXPECT_EQ(v->sid, v->options.trID1[size_t(p)]) << what;
+                    EXPECT_EQ(v->currentPeriod(), TChartPeriod(p)) << what;
+                    EXPECT_TRUE(drawn()) << what << " period " << p;
+                }
+                QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
+                EXPECT_TRUE(v->fulls) << what;
+                EXPECT_EQ(fullScreenOwner, v) << what;
+                if (TCameraFullScreenForm* f = CameraFullScreenForm())
+                    QTest::keyClick(f, Qt::Key_Escape);
+                EXPECT_FALSE(v->fulls) << what;
+                EXPECT_EQ(fullScreenOwner, nullptr) << what;
+                EXPECT_EQ(v->content()->parentWidget(), v) << what;
                 return std::nullopt;
             }},
         // The value, set-point, clock and text cells come with their own branch: their rows
