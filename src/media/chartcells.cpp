@@ -34,9 +34,9 @@ void RegisterChartCells()
     MakeStatisticsRegistry = [](QObject*) -> std::unique_ptr<IzarvoStatisticsRegistry> {
         return std::make_unique<TChartStatisticsController>();
     };
-    RegisterCellMaker(
-        TCellClass::Graph, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoGraphCell(owner, pc);
+    RegisterCellMaker(TCellClass::Graph,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoGraphCell>(owner, pc);
         });
     RegisterPhotoViewMaker(
         TPhotoViewKind::Chart, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {

@@ -73,8 +73,12 @@ protected:
     }
     std::unique_ptr<TzarvoGraphCell> cell(TzarvoPageComponent* pc, int width = 480)
     {
-        auto* c = qobject_cast<TzarvoGraphCell*>(CreateCellFor(nullptr, pc, false, 0));
+        std::unique_ptr<TzarvoBaseCell> made = CreateCellFor(nullptr, pc, false, 0);
+        auto* c = qobject_cast<TzarvoGraphCell*>(made.get());
         EXPECT_TRUE(c);
+        if (!c)
+            return nullptr;
+        made.release();
         c->resize(width, c->height());
         c->doLayout(nullptr);
         return std::unique_ptr<TzarvoGraphCell>(c);
