@@ -2,6 +2,7 @@
 
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
+#include "media/playercells.h"
 #include "media/webenergycells.h"
 #include "pages/cellfactory.h"
 #include "pages/photoviews.h"
@@ -44,4 +45,5 @@ void RegisterMediaCells()
             return new TCameraIconFrame(parent);
         });
     RegisterWebEnergyCells();
+    RegisterPlayerCells();
 }
