@@ -565,9 +565,7 @@ void TSonosFSView::processJson(const QString& s)
     if (!self)
         return;
     if (a.stateTaken) {
-        updateSeekPosition();
-        if (!self)
-            return;
+        showSeekPosition();
         controls->showState();
     }
     if (a.groupTaken) {
@@ -582,39 +580,40 @@ void TSonosFSView::processJson(const QString& s)
     state.updatingstatus = false;
 }
 
-void TSonosFSView::rebuildFavourites()
+namespace {
+
+// Replaces a panel's rows with one per entry, in order, between the list's update brackets.
+template <typename Row, typename Entry>
+void rebuildRows(QScrollArea* area, QVBoxLayout* list, std::vector<Row*>& rows, const std::vector<Entry>& entries,
+    TSonosFSView* view)
 {
-    favplsLV->widget()->setUpdatesEnabled(false);
+    area->widget()->setUpdatesEnabled(false);
     // A row may be in the middle of its own tap: it goes once that is over.
-    for (TfavplItem* r : favpl) {
+    for (Row* r : rows) {
         r->hide();
-        favList_->removeWidget(r);
+        list->removeWidget(r);
         r->deleteLater();
     }
-    favpl.clear();
-    for (const TPlayerFavourite& e : model.favourites) {
-        auto* r = new TfavplItem(favplsLV->widget(), this, e);
-        favList_->insertWidget(favList_->count() - 1, r);
-        favpl.push_back(r);
+    rows.clear();
+    for (const Entry& e : entries) {
+        auto* r = new Row(area->widget(), view, e);
+        list->insertWidget(list->count() - 1, r);
+        rows.push_back(r);
     }
+}
+
+} // namespace
+
+void TSonosFSView::rebuildFavourites()
+{
+    rebuildRows(favplsLV, favList_, favpl, model.favourites, this);
     layoutRows();
     favplsLV->widget()->setUpdatesEnabled(true);
 }
 
 void TSonosFSView::rebuildRooms()
 {
-    groupsLV->widget()->setUpdatesEnabled(false);
-    for (TgroupItem* r : groups) {
-        r->hide();
-        roomList_->removeWidget(r);
-        r->deleteLater();
-    }
-    groups.clear();
-    for (const TPlayerRoom& room : model.rooms) {
-        auto* r = new TgroupItem(groupsLV->widget(), this, room);
-        roomList_->insertWidget(roomList_->count() - 1, r);
-        groups.push_back(r);
-    }
+    rebuildRows(groupsLV, roomList_, groups, model.rooms, this);
     layoutRows();
     groupsLV->widget()->setUpdatesEnabled(true);
 }
@@ -624,14 +623,6 @@ void TSonosFSView::parseImage(const QByteArray& data)
     const QImage img = DecodeCoverPicture(data);
     if (!img.isNull())
         metaImage->setPicture(img);
-}
-
-void TSonosFSView::updateSeekPosition()
-{
-    QPointer<TSonosFSView> self(this);
-    UserActive();
-    if (self)
-        showSeekPosition();
 }
 
 void TSonosFSView::showSeekPosition()
@@ -647,7 +638,7 @@ void TSonosFSView::updateSeekPositionTimer()
     if (!state.playing)
         return;
     model.seekCurPos += 1000;
-    updateSeekPosition();
+    showSeekPosition();
 }
 
 void TSonosFSView::seekMouseUp(double x)

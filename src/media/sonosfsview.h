@@ -124,9 +124,8 @@ public:
 
     void doLayout();
     void updateStatus7String(const QString& s);
-    // Shows position and duration (the status and the seek timer move them) and reports user
-    // activity: an open player that plays or gets status keeps its page from going back.
-    void updateSeekPosition();
+    // Every second while playing. A clock ticking is no user: it reports no activity, so an open
+    // player that plays still lets the panel go idle.
     void updateSeekPositionTimer();
     // A tap released at x along the seek track.
     void seekMouseUp(double x);

@@ -396,6 +396,8 @@ TEST_F(FullScreen, TimesFollowPositionAndDurationAndThePositionRunsWhilePlaying)
     o["meta"] = meta;
     apply(o);
     EXPECT_EQ(view->seekLabel1->text(), "1:06:38");
+    // Neither the status nor the ticking counts as a user: the panel may still go idle.
+    EXPECT_EQ(active, 0);
     clock.advance(1000);
     EXPECT_EQ(view->seekLabel1->text(), "1:06:39");
     clock.advance(1000);
@@ -403,6 +405,7 @@ TEST_F(FullScreen, TimesFollowPositionAndDurationAndThePositionRunsWhilePlaying)
     EXPECT_EQ(view->seekLabel1->text(), "1:06:40");
     EXPECT_EQ(view->seekLabel2->text(), "- 0:00");
     EXPECT_DOUBLE_EQ(view->seekImage->fraction(), 1.0);
+    EXPECT_EQ(active, 0);
 
     meta["duration"] = 0;
     meta["curpos"] = 0;
