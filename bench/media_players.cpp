@@ -40,8 +40,9 @@ QJsonObject status(bool playing, int volume, bool ext)
         return o;
     QJsonArray pl, gr;
     for (int i = 0; i < 20; ++i)
-        pl.append(QJsonObject {{"icon", i % 2 ? "pl" : "fav"}, {"name", QStringLiteral("Favourite %1").arg(i)},
-            {"iid", QStringLiteral("FV:%1").arg(i)}, {"com", "FAV"}});
+        pl.append(
+            QJsonObject {{"icon", i % 2 ? "pl" : "fav"}, {"name", QStringLiteral("Favourite %1").arg(i)},
+                {"iid", QStringLiteral("FV:%1").arg(i)}, {"com", "FAV"}});
     for (int i = 0; i < 6; ++i)
         gr.append(QJsonObject {{"device_name", QStringLiteral("Room %1").arg(i)},
             {"device_id", i == 0 ? kUdn : QStringLiteral("RINCON_R%1").arg(i)}, {"inc", i < 3},
@@ -57,8 +58,10 @@ QString text(const QJsonObject& o)
 
 void addMinMax(benchmark::internal::Benchmark* b)
 {
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    b->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics(
+        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 // One slide in and out of a panel, frame by frame, as the animation and the screen would draw it.

@@ -9,13 +9,13 @@
 
 void RegisterPlayerCells()
 {
-    RegisterCellMaker(
-        TCellClass::Sonos, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoSonosCell(owner, pc);
+    RegisterCellMaker(TCellClass::Sonos,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoSonosCell>(owner, pc);
         });
-    RegisterCellMaker(
-        TCellClass::Image, [](QObject* owner, TzarvoPageComponent* pc, bool) -> TzarvoBaseCell* {
-            return new TzarvoImageCell(owner, pc);
+    RegisterCellMaker(TCellClass::Image,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoImageCell>(owner, pc);
         });
     RegisterPhotoViewMaker(
         TPhotoViewKind::SonosCompact, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {

@@ -584,8 +584,8 @@ namespace {
 
 // Replaces a panel's rows with one per entry, in order, between the list's update brackets.
 template <typename Row, typename Entry>
-void rebuildRows(QScrollArea* area, QVBoxLayout* list, std::vector<Row*>& rows, const std::vector<Entry>& entries,
-    TSonosFSView* view)
+void rebuildRows(QScrollArea* area, QVBoxLayout* list, std::vector<Row*>& rows,
+    const std::vector<Entry>& entries, TSonosFSView* view)
 {
     area->widget()->setUpdatesEnabled(false);
     // A row may be in the middle of its own tap: it goes once that is over.

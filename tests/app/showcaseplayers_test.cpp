@@ -145,7 +145,8 @@ TEST_F(ShowcasePlayers, ListCellAlbumArtAndFullScreenPlayerAgainstTheDevice)
     // A tap on pause reaches the device as its group, the section sign in UTF-8 on the wire.
     living->controls->onPlayButtonClick();
     const QString pause = QStringLiteral("execcommandSONOSRINCON_SC1") + kSection + QStringLiteral("PAUSE=x");
-    ASSERT_TRUE(testutil::waitUntil([&] { return wrote(pause); }, 10000)) << device.writes().join(',').toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return wrote(pause); }, 10000))
+        << device.writes().join(',').toStdString();
     EXPECT_FALSE(living->state.playing);
     // The device's status, taken once the guard is over, says paused too.
     ASSERT_TRUE(testutil::waitUntil([&] { return living->state.s7.startsWith(u'-'); }, 15000));
@@ -188,7 +189,9 @@ TEST_F(ShowcasePlayers, CompactPlayerOnAPhotoPage)
     EXPECT_EQ(compact->controls->playButton->pictureName(), QStringLiteral("sonospause"));
     compact->controls->onNextButtonClick();
     ASSERT_TRUE(testutil::waitUntil(
-        [&] { return wrote(QStringLiteral("execcommandSONOSRINCON_SC1") + kSection + QStringLiteral("NEXT=x")); },
+        [&] {
+            return wrote(QStringLiteral("execcommandSONOSRINCON_SC1") + kSection + QStringLiteral("NEXT=x"));
+        },
         10000))
         << device.writes().join(',').toStdString();
 }

@@ -556,8 +556,8 @@ TEST_F(FullScreen, ArtReplacesThePictureAndBadBytesKeepIt)
 
 TEST_F(Players, AlbumCoverFetchesOncePerAddressAndKeepsThePictureOnBadBytes)
 {
-    std::unique_ptr<TzarvoBaseCell> made(
-        CreateCellFor(nullptr, node("albumcover", QString(), QStringLiteral("4/1/9")), false, 0));
+    std::unique_ptr<TzarvoBaseCell> made
+        = CreateCellFor(nullptr, node("albumcover", QString(), QStringLiteral("4/1/9")), false, 0);
     auto* cell = qobject_cast<TzarvoImageCell*>(made.get());
     ASSERT_TRUE(cell);
     cell->RefreshValues();

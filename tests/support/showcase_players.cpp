@@ -102,7 +102,10 @@ struct TPlayers {
         const TTrack& t = kTracks[p.track % std::size(kTracks)];
         const QString flags = QString(QChar(p.playing ? 'X' : '-')) + QChar(p.track > 0 ? 'x' : '-')
             + QChar(p.track + 1 < int(std::size(kTracks)) ? 'x' : '-') + QChar(p.shuffle ? 'X' : 'x')
-            + QChar(p.repeat == 1 ? 'X' : p.repeat == 2 ? '1' : 'x') + QChar('-') + QChar('x');
+            + QChar(p.repeat == 1   ? 'X'
+                    : p.repeat == 2 ? '1'
+                                    : 'x')
+            + QChar('-') + QChar('x');
         QJsonObject meta {{"tx1", QString::fromUtf8(t.title)}, {"tx2", QString::fromUtf8(t.artist)},
             {"tx3", QString::fromUtf8(t.album)},
             {"img", QStringLiteral("http://127.0.0.1:1400/getaa?s=1&u=") + p.udn + QString::number(p.track)},
@@ -168,7 +171,9 @@ struct TPlayers {
         } else if (c == QLatin1String("SHUFFLE")) {
             p.shuffle = value == QLatin1String("Shuffle");
         } else if (c == QLatin1String("REPEAT")) {
-            p.repeat = value == QLatin1String("Repeat all") ? 1 : value == QLatin1String("Repeat one") ? 2 : 0;
+            p.repeat = value == QLatin1String("Repeat all") ? 1
+                : value == QLatin1String("Repeat one")      ? 2
+                                                            : 0;
         } else if (c == QLatin1String("SEEK")) {
             p.pos = std::max<qint64>(0, value.toLongLong());
         } else if (c.startsWith(QLatin1String("ADDDEVICETOMYGROUP"))
