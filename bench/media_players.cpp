@@ -4,13 +4,13 @@
 //   reported as the median frame and the slowest frame of each run;
 // - a status pushed to ten player cells: every cell checks the line, decodes it and shows it.
 // Medians with min and max over the repetitions.
+#include "../tests/support/fakecontroller.h"
 #include "base/modulestate.h"
 #include "media/mediacells.h"
 #include "media/sonoscell.h"
 #include "media/sonosfsview.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
-#include "support/fakecontroller.h"
 #include "support/widgetmain.h"
 
 #include <QElapsedTimer>
