@@ -3,6 +3,7 @@
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
 #include "media/chartcells.h"
+#include "media/playercells.h"
 #include "media/webenergycells.h"
 #include "pages/cellfactory.h"
 #include "pages/photoviews.h"
@@ -46,4 +47,5 @@ void RegisterMediaCells()
         });
     RegisterWebEnergyCells();
     RegisterChartCells();
+    RegisterPlayerCells();
 }

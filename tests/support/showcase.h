@@ -60,6 +60,9 @@ public:
     // Extra answers by request path ("/iphone/gstatistic", ...): the body text -> reply body.
     // Runs on the device's thread; takes precedence over the built-in answers.
     void answerPath(const QString& path, std::function<QByteArray(const QString& body)> answer);
+    // Writes a topic answers itself (players' commands): the handler returns true when it took
+    // the write, which is then recorded but not echoed as status. Runs on the device's thread.
+    void handleWrites(std::function<bool(const QString& group, const QString& value)> handler);
     // An account record pointing at this device, ready for the settings list.
     std::unique_ptr<TzarvoSettings> account() const;
 
@@ -81,4 +84,5 @@ private:
     QStringList writes_;
     QHash<QString, QStringList> followers_;
     QHash<QString, std::function<QByteArray(const QString&)>> extra_;
+    std::vector<std::function<bool(const QString&, const QString&)>> writeHandlers_;
 };

@@ -9,6 +9,10 @@
 #include "media/camerafullscreen.h"
 #include "media/chartview.h"
 #include "media/mediacells.h"
+#include "media/sonoscell.h"
+#include "media/sonoscompact.h"
+#include "media/sonosfsview.h"
+#include "media/sonosimagecell.h"
 #include "media/statistics.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
@@ -21,11 +25,13 @@
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
 #include "support/showcase_charts.h"
+#include "support/showcase_players.h"
 #include "support/showcase_webenergy.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -106,6 +112,47 @@ QWidget* fullScreenChart(TFakeController& door)
     return form;
 }
 
+// The players take a status in full only a second after they are made; a picture shows them as
+// they are by then.
+void settlePlayers(QWidget& host)
+{
+    for (auto* cell : host.findChildren<TzarvoSonosCell*>())
+        cell->state.lastManualSend.reset();
+    for (auto* compact : host.findChildren<TzarvoSonosCompact*>())
+        compact->state.lastManualSend.reset();
+}
+
+// Album art as the controller's proxy answers it, for every view that shows some.
+void answerAlbumArt(QWidget& host)
+{
+    for (auto* cell : host.findChildren<TzarvoImageCell*>())
+        if (cell->url.size() >= 8)
+            cell->parseImage(ShowcasePlayerCover(cell->url));
+    for (auto* view : host.findChildren<TSonosFSView*>())
+        if (!view->model.imgurl.isEmpty())
+            view->parseImage(ShowcasePlayerCover(view->model.imgurl));
+}
+
+// The full-screen player of the living room, as its list cell opens it, with a panel open or not.
+QWidget* fullScreenPlayer(QSize size, int panel)
+{
+    auto* host = new QWidget();
+    host->resize(size);
+    auto* v = new TSonosFSView(host);
+    v->setOpener({nullptr, QStringLiteral("RINCON_SC1"), {}, {}, {}});
+    host->show();
+    const QHash<QString, QString> values = ShowcasePlayerValues();
+    v->processJson(QString::fromUtf8(QByteArray::fromBase64(values.value("sonosext-RINCON_SC1").toLatin1())));
+    answerAlbumArt(*host);
+    if (panel == 1)
+        v->showFavPLView();
+    else if (panel == 2)
+        v->showRoomView();
+    for (QPropertyAnimation* a : {v->favouritesSlide, v->roomsSlide})
+        a->setCurrentTime(a->duration());
+    return host;
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -138,6 +185,10 @@ int main(int argc, char** argv)
     InstallPageFramework();
     RegisterDeviceCells();
     RegisterMediaCells();
+    ExtraRenders().push_back({"player-full", [] { return fullScreenPlayer(QSize(800, 600), 0); }});
+    ExtraRenders().push_back({"player-full-portrait", [] { return fullScreenPlayer(QSize(600, 1000), 0); }});
+    ExtraRenders().push_back({"player-favourites", [] { return fullScreenPlayer(QSize(800, 600), 1); }});
+    ExtraRenders().push_back({"player-rooms", [] { return fullScreenPlayer(QSize(800, 600), 2); }});
     TFakeController door;
     TChartStatisticsController statistics;
     ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
@@ -148,6 +199,7 @@ int main(int argc, char** argv)
     const QString profile = ShowcaseProfileXML();
     QHash<QString, QString> values = ShowcaseDeviceValues(profile);
     values.insert(ShowcaseWebEnergyValues());
+    values.insert(ShowcasePlayerValues());
     TProfileParseResult parsed = parseProfileXML(profile.toUtf8());
     if (!parsed.ok) {
         std::fprintf(stderr, "the showcase does not parse: %s\n", qPrintable(parsed.error));
@@ -177,8 +229,10 @@ int main(int argc, char** argv)
             fit(photo ? 800 : width, photo ? 600 : 1600);
             host.show();
             settle();
+            settlePlayers(host);
             answerReads(door, values);
             answerStatistics(door);
+            answerAlbumArt(host);
             settle();
             // A list page is drawn whole: as tall as its cells.
             TzarvoPageController* top = stack->top();
