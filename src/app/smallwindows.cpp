@@ -17,7 +17,7 @@ TMainMenus* mainMenus()
 
 constexpr FunctionWindow kSmallWindows[]
     = {FunctionWindow::AlertLog, FunctionWindow::About, FunctionWindow::Style, FunctionWindow::Intro,
-        FunctionWindow::CleanScreen, FunctionWindow::FirmwareUpdate};
+        FunctionWindow::CleanScreen, FunctionWindow::FirmwareUpdate, FunctionWindow::PWR};
 
 } // namespace
 
@@ -37,8 +37,17 @@ TAppStyleWindow::TAppStyleWindow()
     };
 }
 
+TAppPWRWindow::TAppPWRWindow()
+{
+    hooks.done = [] {
+        if (TMainMenus* menus = mainMenus())
+            menus->PWRDone();
+    };
+}
+
 void RegisterSmallWindows()
 {
+    RegisterFunctionWindow(FunctionWindow::PWR, [] { return std::make_unique<TAppPWRWindow>(); });
     RegisterFunctionWindow(FunctionWindow::AlertLog, [] { return std::make_unique<TAppAlertLogWindow>(); });
     RegisterFunctionWindow(FunctionWindow::About, [] { return std::make_unique<TAboutForm>(); });
     RegisterFunctionWindow(FunctionWindow::Style, [] { return std::make_unique<TAppStyleWindow>(); });

@@ -1,11 +1,13 @@
 #pragma once
-// The alert log, introduction, design style, screen-cleaning lock, firmware update and about
-// windows as the main window uses them: the windows of src/windows with what the menus and the
-// sub-window layer ask of a function window, and their reports routed to the main window.
+// The alert log, introduction, design style, screen-cleaning lock, firmware update, energy
+// manager and about windows as the main window uses them: the windows of src/windows with what
+// the menus and the sub-window layer ask of a function window, and their reports routed to the
+// main window.
 #include "app/functionwindows.h"
 #include "app/menus.h"
 #include "windows/alertlogform.h"
 #include "windows/introform.h"
+#include "windows/pwrform.h"
 #include "windows/styleform.h"
 
 class TAppAlertLogWindow : public TAlertLogForm, public IHostedWindow, public IMenuWindow {
@@ -35,6 +37,15 @@ public:
     void prepareShow() override { FormShow(); }
     bool needToReloadLayoutAndSaveSettings() const override { return NeedToReloadLayoutAndSaveSettings; }
     void setNeedToReloadLayoutAndSaveSettings(bool v) override { NeedToReloadLayoutAndSaveSettings = v; }
+};
+
+class TAppPWRWindow : public TPWRForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppPWRWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TPWRForm::InitDelayed(); }
+    void prepareShow() override { FormShow(); }
 };
 
 // The windows above in their slots; Unregister empties the slots again (tests).

@@ -231,6 +231,7 @@ public:
     // Writes the settings file and registers the program with the controller under its device
     // name.
     virtual void SetDeviceToken() = 0;
+
     // --- what the alert log, firmware and design windows change ---
     // The alert log is shown from this moment on (UTC seconds): kept in the current account,
     // written with the settings file's next save; the controller is not told.

@@ -224,7 +224,7 @@ void TIntroForm::setToPage(int p)
 
     // A caption must be readable on its button whatever the colours asked for.
     const QString caption = QLocale().toUpper(LocalizedString(page.buttonKey));
-    const TButtonColours colours = ReadableButton(page.buttonFill, page.buttonTextColour);
+    const TReadableButton colours = ReadableButton(page.buttonFill, page.buttonTextColour);
     buttonRect->setLook(caption, colours.fill, colours.text, makeDesignFont(kFamily, QFont::DemiBold, 14));
 
     dots_ = page.dots;

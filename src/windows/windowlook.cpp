@@ -2,6 +2,7 @@
 
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
+#include "windows/settingsrules.h"
 
 #include <QColor>
 #include <QEvent>
@@ -31,13 +32,6 @@ TAlphaColor design(int scheme, DesignColor role)
 }
 
 } // namespace
-
-double ContrastRatio(TAlphaColor a, TAlphaColor b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 TAlphaColor ReadableBackground(TAlphaColor background, TAlphaColor text)
 {
@@ -70,7 +64,7 @@ TAlphaColor ReadableText(TAlphaColor text, TAlphaColor background)
     return t.rgba();
 }
 
-TButtonColours ReadableButton(TAlphaColor fill, TAlphaColor text)
+TReadableButton ReadableButton(TAlphaColor fill, TAlphaColor text)
 {
     if (ContrastRatio(fill, text) >= 4.5)
         return {fill, text};

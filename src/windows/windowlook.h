@@ -20,8 +20,6 @@ struct TWindowPalette {
 // Classic: one light look. Design one: the scheme's card, text and accent colours, the accent
 // darkened where light text on it would not be readable.
 TWindowPalette WindowPalette(bool designOne, int scheme);
-// WCAG contrast ratio of two opaque colours (1 to 21).
-double ContrastRatio(TAlphaColor a, TAlphaColor b);
 // The colour made darker (or, on a light text, lighter) until text reaches 4.5:1 on it.
 TAlphaColor ReadableBackground(TAlphaColor background, TAlphaColor text);
 // A text colour readable (4.5:1) on an opaque background: a translucent text made opaque
@@ -29,10 +27,10 @@ TAlphaColor ReadableBackground(TAlphaColor background, TAlphaColor text);
 TAlphaColor ReadableText(TAlphaColor text, TAlphaColor background);
 // A button's fill and caption made readable together: the lighter of the two stays, the darker
 // one is darkened.
-struct TButtonColours {
+struct TReadableButton {
     TAlphaColor fill, text;
 };
-TButtonColours ReadableButton(TAlphaColor fill, TAlphaColor text);
+TReadableButton ReadableButton(TAlphaColor fill, TAlphaColor text);
 // "#rrggbb" or "rgba(r, g, b, a)".
 QString CssColour(TAlphaColor c);
 

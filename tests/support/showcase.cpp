@@ -203,6 +203,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
     };
     // Device behaviour of each topic: one line each.
     InstallShowcaseWebEnergy(*this);
+    InstallShowcaseWindows(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

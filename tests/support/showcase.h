@@ -82,3 +82,6 @@ private:
     QHash<QString, QStringList> followers_;
     QHash<QString, std::function<QByteArray(const QString&)>> extra_;
 };
+
+// The function windows' answers (showcase_windows.cpp).
+void InstallShowcaseWindows(TShowcaseDevice& device);
