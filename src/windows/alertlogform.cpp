@@ -245,7 +245,7 @@ void TAlertLogForm::Init()
         if (self)
             self->SnapShotLoad(nid, bmp);
     };
-    events.onAlertsLoaded = [self](QList<AlertLogItem*>& l) {
+    events.onAlertsLoaded = [self](AlertLogItemList& l) {
         if (self)
             self->LogLoaded(l);
     };
@@ -258,13 +258,10 @@ void TAlertLogForm::InitDelayed()
     RealignHostedBox(ScrollBox, this);
 }
 
-void TAlertLogForm::LogLoaded(QList<AlertLogItem*>& l)
+void TAlertLogForm::LogLoaded(AlertLogItemList& l)
 {
     // The entries are ours from here on.
-    alerts.clear();
-    alerts.reserve(std::size_t(l.size()));
-    for (AlertLogItem* item : l)
-        alerts.emplace_back(item);
+    alerts = std::move(l);
     l.clear();
     rebuildList();
 }

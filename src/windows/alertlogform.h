@@ -49,7 +49,7 @@ public:
     void FormShow();
     void Init();
     void InitDelayed();
-    void LogLoaded(QList<AlertLogItem*>& l);
+    void LogLoaded(AlertLogItemList& l);
     void SnapShotLoad(int nid, const QImage& bmp);
     void rebuildList();
     void AlertsLVItemClick(QListWidgetItem* item);

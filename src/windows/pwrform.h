@@ -5,6 +5,7 @@
 #include "controller/services.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QWidget>
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,8 @@ protected:
         };
         Mivo->settings.clear();
         Mivo->settings.push_back(device.account());
+        // The device's configuration is the one in use: its answers carry status 200.
+        Mivo->settings.front()->MD5 = ShowcaseChecksum(device.profileXML());
         Mivo->accountnr = 0;
         form->resize(1000, 800);
         form->show();

@@ -40,7 +40,13 @@ protected:
         form = std::make_unique<TAlertLogForm>();
         form->FormShow();
     }
-    void reply(QList<AlertLogItem*> l) { door.events.onAlertsLoaded(l); }
+    void reply(std::initializer_list<AlertLogItem*> items)
+    {
+        AlertLogItemList l;
+        for (AlertLogItem* a : items)
+            l.emplace_back(a);
+        door.events.onAlertsLoaded(l);
+    }
 };
 
 TEST_F(AlertLogTest, OpeningAsksFromTheAccountsTimeAndShowsLoading)

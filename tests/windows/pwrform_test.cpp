@@ -5,6 +5,7 @@
 #include "support/fakecontroller.h"
 #include "windows/pwrform.h"
 
+#include <QJsonObject>
 #include <QPushButton>
 #include <gtest/gtest.h>
 

@@ -104,14 +104,14 @@ void addWindowRenders()
         {QStringLiteral("window-alertlog"), [] {
              auto* w = new TAlertLogForm;
              return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [](TAlertLogForm*) {
-                 QList<AlertLogItem*> l;
+                 AlertLogItemList l;
                  const char* texts[] = {"Window open: kitchen", "Doorbell", "Water alarm: cellar"};
                  for (int i = 0; i < 3; ++i) {
                      auto* a = new AlertLogItem;
                      a->Message = QString::fromLatin1(texts[i]);
                      a->When = QStringLiteral("17.12.2026 0%1:15").arg(7 + i);
                      a->snapshot = i == 1 ? 2501 : 0;
-                     l << a;
+                     l.emplace_back(a);
                  }
                  Controller().resultEvents().onAlertsLoaded(l);
              });
