@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "app/settingswindow.h"
 #include "app/signalwatch.h"
+#include "app/smallwindows.h"
 #include "base/folders.h"
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
@@ -66,6 +67,7 @@ int RunProgram(int argc, char** argv)
     RegisterFunctionWindow(
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
+    RegisterSmallWindows();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

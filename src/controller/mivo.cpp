@@ -447,6 +447,22 @@ void TMivo::alertShown()
         onAlert();
 }
 
+void TMivo::setAlertSinceWhen(qint64 utcSeconds)
+{
+    if (TzarvoSettings* acc = currentAccount())
+        acc->AlertSinceWhen = utcSeconds;
+}
+
+void TMivo::setAccountSN(const QString& sn, bool save)
+{
+    TzarvoSettings* acc = currentAccount();
+    if (!acc)
+        return;
+    acc->SN = sn;
+    if (save)
+        saveSettings(settingsFilePath());
+}
+
 bool TMivo::saveDesign(int type, int scheme, bool autoDark)
 {
     TzarvoSettings* acc = currentAccount();

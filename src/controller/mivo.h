@@ -307,6 +307,9 @@ public:
     void GotoMenu(int i) override;
     void alertShown() override;
     bool saveDesign(int type, int scheme, bool autoDark) override;
+    void setAlertSinceWhen(qint64 utcSeconds) override;
+    void setAccountSN(const QString& sn, bool save) override;
+    void setPageScale(float scale) override { GSF = scale; }
 
     // --- what the settings window edits (mivoaccounts.cpp) ---
     std::optional<TzarvoAccountRecord> accountRecord(int nr) const override;

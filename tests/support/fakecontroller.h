@@ -198,6 +198,30 @@ public:
         calls << QStringLiteral("saveDesign %1 %2 %3").arg(type).arg(scheme).arg(int(autoDark));
         return account != nullptr;
     }
+    void setAlertSinceWhen(qint64 s) override
+    {
+        alertSinceWhen = s;
+        calls << QStringLiteral("setAlertSinceWhen %1").arg(s);
+    }
+    void setAccountSN(const QString& sn, bool save) override
+    {
+        serialNumber = sn;
+        calls << QStringLiteral("setAccountSN %1 %2").arg(sn).arg(int(save));
+    }
+    void getFirmwareInfo(QObject*) override { calls << QStringLiteral("getFirmwareInfo"); }
+    void getFirmwareUpdate(QObject*, bool onlystatus) override
+    {
+        calls << QStringLiteral("getFirmwareUpdate %1").arg(int(onlystatus));
+    }
+    void getFirmwareUpdateAV(const QString& sn, const QString& username, QObject*) override
+    {
+        calls << QStringLiteral("getFirmwareUpdateAV %1 %2").arg(sn, username);
+    }
+    void setPageScale(float s) override { scale = s; }
+
+    // What the windows stored.
+    qint64 alertSinceWhen = 0;
+    QString serialNumber;
 
     // --- the settings window's side: accounts, checks, options ---
     std::vector<TzarvoAccountRecord> records;

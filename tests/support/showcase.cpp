@@ -207,6 +207,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
     InstallShowcaseCharts(*this);
     InstallShowcaseWebEnergy(*this);
     InstallShowcasePlayers(*this);
+    InstallShowcaseWindows(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

@@ -86,3 +86,6 @@ private:
     QHash<QString, std::function<QByteArray(const QString&)>> extra_;
     std::vector<std::function<bool(const QString&, const QString&)>> writeHandlers_;
 };
+
+// The function windows' answers (showcase_windows.cpp).
+void InstallShowcaseWindows(TShowcaseDevice& device);
