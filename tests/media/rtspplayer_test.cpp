@@ -96,16 +96,16 @@ TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
 TEST(RtspPlayer, NoWorkerOutlivesTheApplication)
 {
     if (qEnvironmentVariableIsSet("ZARVO_RTSP_EXIT_CHILD")) {
-        TRtspPlayer player;
         TRtspTestSource source;
         ASSERT_TRUE(source.ok());
+        TRtspPlayer player;
         int frames = 0;
         player.onFrame = [&](const QImage&) { ++frames; };
         player.play(source.url(), {});
         ASSERT_TRUE(waitUntil([&] { return frames >= 1; }, 15000));
         // Runs after main has destroyed the application.
         std::atexit([] { std::_Exit(TRtspPlayer::LiveCount() == 0 ? 0 : 3); });
-        return; // the server goes first, then the player stops without waiting
+        return; // the player stops without waiting, right before the program ends
     }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
