@@ -330,6 +330,9 @@ public:
 
     // --- numbered warnings; answers whether a dialog was shown ---
     bool WarningNR(TWarningNr i, bool alwaysshow);
+    // A reply refused for its size, with the reason; shares the once-only flag of the
+    // connection warning it replaces.
+    bool ReplyTooLargeWarning(bool configuration, const QString& why, bool alwaysshow);
 
     // --- settings file ---
     void loadSettings(const QString& fn);
