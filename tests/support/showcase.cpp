@@ -201,6 +201,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
         return 200;
     };
     // Device behaviour of each topic: one line each.
+    InstallShowcaseRtc(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()
@@ -259,8 +260,20 @@ void TShowcaseDevice::push(const QStringList& lines)
     controller_->push(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
+void TShowcaseDevice::interceptWrites(std::function<bool(const QString& group, const QString& value)> f)
+{
+    interceptors_.push_back(std::move(f));
+}
+
 void TShowcaseDevice::write(const QString& group, const QString& eis, const QString& value)
 {
+    for (const auto& f : interceptors_) {
+        if (f(group, value)) {
+            std::lock_guard lock(mutex_);
+            writes_ << group + QLatin1Char('=') + value;
+            return;
+        }
+    }
     const QStringList groups = statusGroupsOfWrite(group);
     {
         std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TzarvoSettings;
 
@@ -60,6 +61,9 @@ public:
     // Extra answers by request path ("/iphone/gstatistic", ...): the body text -> reply body.
     // Runs on the device's thread; takes precedence over the built-in answers.
     void answerPath(const QString& path, std::function<QByteArray(const QString& body)> answer);
+    // Writes a topic answers itself (controller commands rather than bus writes): true when taken.
+    // Set up before the device serves; runs on the device's thread.
+    void interceptWrites(std::function<bool(const QString& group, const QString& value)> f);
     // An account record pointing at this device, ready for the settings list.
     std::unique_ptr<TzarvoSettings> account() const;
 
@@ -81,4 +85,9 @@ private:
     QStringList writes_;
     QHash<QString, QStringList> followers_;
     QHash<QString, std::function<QByteArray(const QString&)>> extra_;
+    std::vector<std::function<bool(const QString&, const QString&)>> interceptors_;
 };
+
+// Topic behaviour of the device, each in its own showcase_<topic>.cpp.
+// Room-temperature controllers: "rtc<id>" reads answer the status record, commands change it.
+void InstallShowcaseRtc(TShowcaseDevice& device);
