@@ -124,8 +124,9 @@ TAlphaColor ComposeSatBri(TAlphaColor base, double s, double v)
         g = pull(g);
     if (maxChannel != 2)
         b = pull(b);
-    const double f = v / M;
-    return compose(255, int(std::floor(r * f)), int(std::floor(g * f)), int(std::floor(b * f)));
+    // Multiplied before dividing: the maximal channel becomes exactly V.
+    auto scale = [&](double c) { return int(std::floor(c * v / M)); };
+    return compose(255, scale(r), scale(g), scale(b));
 }
 
 QImage MakeHueRing(int side)

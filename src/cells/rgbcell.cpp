@@ -157,11 +157,11 @@ void TzarvoRGBCell::SelectCell(QObject*)
             self->onColorChange(k);
     };
     popup.SelectType = ext == 3 ? 2 : ext == 4 ? 3 : 1;
-    popup.host();
-    // The pop-up starts from the light's colour: the rim shows it without a report.
+    // The pop-up starts from the light's colour (rim and sliders), which it does not report.
     popup.settingColor = true;
     popup.setCurrentColor(color());
     popup.settingColor = false;
+    popup.host();
 }
 
 void TzarvoRGBCell::sendColour(TAlphaColor k)

@@ -24,6 +24,17 @@ QImage picture(const QString& name)
     return TLocalImages::getResourceImage(name);
 }
 
+// The font at a factor of its size, whether it is set in points or in pixels.
+QFont scaled(const QFont& f, double factor)
+{
+    QFont s = f;
+    if (f.pixelSize() > 0)
+        s.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * factor))));
+    else if (f.pointSizeF() > 0)
+        s.setPointSizeF(f.pointSizeF() * factor);
+    return s;
+}
+
 } // namespace
 
 void TzRTCButtonPart::setPictures(const QImage& bg, const QImage& fg, TAlphaColor fgTint)
@@ -81,13 +92,11 @@ TzarvoRTCCell::TzarvoRTCCell(QObject* AOwner, TzarvoPageComponent* pc)
     topLabel->onClick = [this] { ButtonClick(0); };
     mainImage = std::make_unique<TzCellImage>(this);
     mainImage->hide();
-    QFont big = FS;
-    big.setPointSizeF(FS.pointSizeF() * 1.13);
+    const QFont big = scaled(FS, 1.13);
     valLabel = std::make_unique<TzCellLabel>(this);
     valLabel->setLabelFont(big);
     valLabel->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
-    QFont small = big;
-    small.setPointSizeF(big.pointSizeF() * 0.7);
+    const QFont small = scaled(big, 0.7);
     valLabel2 = std::make_unique<TzCellLabel>(this);
     valLabel2->setLabelFont(small);
     valLabel2->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);

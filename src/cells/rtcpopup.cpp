@@ -86,10 +86,17 @@ void TzRTCDial::rebuild()
     ++rebuilds;
     builtFor_ = v_;
     const double v = std::clamp(v_, 0.0, 1.0);
-    if (ring1_.isNull())
-        ring1_ = RTCArcMasked(picture(QStringLiteral("rtcdesign01-r1")), 150, 240);
-    ring2_ = RTCArcMasked(picture(QStringLiteral("rtcdesign01-r2")), 150 + 240 * v, 240 * (1 - v));
-    ring3_ = RTCArcMasked(picture(QStringLiteral("rtcdesign01-r3")), 150, 240 * v);
+    // The rings are masked at the size they are drawn: sharp arcs, and no scaling per paint.
+    const QSize px = size() * devicePixelRatioF();
+    if (base_[0].size() != px) {
+        const char* names[] = {"rtcdesign01-r1", "rtcdesign01-r2", "rtcdesign01-r3"};
+        for (int i = 0; i < 3; ++i)
+            base_[i] = picture(QLatin1String(names[i]))
+                           .scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ring1_ = RTCArcMasked(base_[0], 150, 240);
+    }
+    ring2_ = RTCArcMasked(base_[1], 150 + 240 * v, 240 * (1 - v));
+    ring3_ = RTCArcMasked(base_[2], 150, 240 * v);
     knobImage_ = picture(knob_);
 }
 

@@ -44,6 +44,7 @@ private:
     double v_ = -1;
     double builtFor_ = -2;
     QString knob_;
+    QImage base_[3];
     QImage ring1_, ring2_, ring3_, knobImage_;
 };
 

@@ -31,7 +31,8 @@ bool has(const QString& extra, const char* key)
 
 std::optional<QString> DecodeRTCReply(const QString& value)
 {
-    if (value.isEmpty() || value.size() > kMaxReplyChars)
+    // Padded Base64 only: a cut record is no record.
+    if (value.isEmpty() || value.size() > kMaxReplyChars || value.size() % 4 != 0)
         return std::nullopt;
     for (QChar ch : value)
         if (ch.unicode() > 0x7f)

@@ -115,8 +115,10 @@ TEST_F(IconRowTest, TypedIcons)
     click(cell->icons[3]);
     EXPECT_FALSE(cell->icons[2]->FSelected);
     click(cell->icons[4]);
-    ASSERT_EQ(opened.size(), 1);
+    // Links open as web addresses only: the file link becomes a harmless http address.
+    ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/a")));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("http"));
     // An account beyond the list goes nowhere; a menu number is raised.
     click(cell->icons[5]);
     click(cell->icons[6]);

@@ -35,7 +35,7 @@ TEST(ColourRules, SaturationAndBrightness)
         {Rgb(200, 100, 50), 0.5, 77, Rgb(77, 77, 77)}, // no saturation
         {Rgb(0, 0, 0), 100, 50, Rgb(50, 50, 50)}, // black base: no division by zero
         {Rgb(50, 200, 100), 75, 200, Rgb(125, 200, 150)}, // green the maximal channel
-        {Rgb(200, 100, 50), 255, 255, Rgb(255, 0, 0)}, // clamped to a byte
+        {Rgb(200, 100, 50), 255, 255, Rgb(255, 38, 0)}, // pulled below 0: clamped
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComposeSatBri(c.base, c.s, c.v), c.want)

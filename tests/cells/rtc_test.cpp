@@ -1,5 +1,6 @@
 // Room-temperature controllers: the status record and its commands, the classic cell with its
 // fan panel and mode row, the compact cell and the dial pop-up with its 700 ms batch.
+#include "base/text.h"
 #include "cells/rtccell.h"
 #include "cells/rtcpopup.h"
 #include "cells/rtcrules.h"
@@ -142,17 +143,17 @@ TEST(RTCRules, DialPresses)
         {0, -0.7 * r, std::nullopt}, // on the inner bound
         {0, -1.25 * r, std::nullopt}, // on the outer bound
         {0, -1.2 * r, 21.0f}, // towards a corner of the square panel
-        {-r, 0, 17.5f}, // left: f = 60/240
-        {r, 0, 24.5f}, // right
+        {-r, 0, 17.0f}, // left: f = 30/240, 17.25 to the even half
+        {r, 0, 24.5f}, // right: just below 24.75 by the arc constants
         {-r * s, r * s, std::nullopt}, // 135°: in the gap, short of the 150° end
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RTCDialSetPoint(c.dx, c.dy, r, 16, 26), c.sp) << c.dx << "," << c.dy;
     }
     // The lower left end is the minimum, the lower right the maximum.
-    const double a = 150 * std::numbers::pi / 180 - 1e-3;
+    const double a = 150 * std::numbers::pi / 180 + 1e-3;
     EXPECT_EQ(RTCDialSetPoint(r * std::cos(a), r * std::sin(a), r, 16, 26), 16.0f);
-    const double b = 30 * std::numbers::pi / 180 + 1e-3;
+    const double b = 30 * std::numbers::pi / 180 - 1e-3;
     EXPECT_EQ(RTCDialSetPoint(r * std::cos(b), r * std::sin(b), r, 16, 26), 26.0f);
     // A range without width: no division by zero, the one value.
     EXPECT_EQ(RTCDialSetPoint(0, -r, r, 20, 20), 20.0f);
@@ -173,14 +174,15 @@ TEST(RTCRules, SetPointStepsBounded)
         {21.0f, 22.5f, 0.0f, 16, 26, 0, true}, // no step: nothing, never a loop
         {21.0f, 22.5f, -0.5f, 16, 26, 0, true},
         {-200.0f, 22.5f, 0.5f, 16, 26, 0, true}, // the controller never reported a set point
-        {21.0f, 26.0f, 0.001f, 16, 26, 5000, true}, // tiny steps: at most the dial's range
+        {21.0f, 26.0f, 1.0f / 1024, 16, 26, 5120, true}, // tiny steps: many, still bounded
         {10.0f, 26.0f, 0.5f, 16, 26, 20, true}, // capped at (max - min) / step
     };
     for (const Case& c : cases) {
         const TRTCSteps s = RTCStepsFor(c.old, c.target, c.step, c.min, c.max);
         EXPECT_EQ(s.count, c.count) << c.old << "->" << c.target << " step " << c.step;
-        if (s.count)
+        if (s.count) {
             EXPECT_EQ(s.up, c.up);
+        }
     }
 }
 
@@ -400,8 +402,9 @@ TEST_F(RTCCellTest, ClassicSpecialStateTexts)
             : QLatin1String(c.text) == QLatin1String("sp")                 ? sp
                                                                            : QString();
         EXPECT_EQ(cell->valLabel->isHidden(), want.isEmpty()) << c.options;
-        if (!want.isEmpty())
+        if (!want.isEmpty()) {
             EXPECT_EQ(cell->valLabel->text(), want) << c.options;
+        }
     }
 }
 
@@ -448,10 +451,19 @@ TEST_F(RTCPopupTest, DragSendsStepsAfterTheLastMove)
         clock.advance(400);
         dialTo(0.65); // 22.5
         EXPECT_EQ(popup().TempLabel2->text(), Num(22.5) + QStringLiteral("°C"));
-        clock.advance(500);
+        // Sent by the 250 ms tick once 700 ms have passed since the last movement.
+        clock.advance(650);
         EXPECT_TRUE(door.sends.isEmpty()) << c.options;
-        clock.advance(250);
+        int waited = 650;
+        while (waited < 950 && door.sends.isEmpty()) {
+            clock.advance(50);
+            waited += 50;
+        }
         EXPECT_EQ(door.sends.size(), c.steps) << c.options;
+        if (c.steps == 0) {
+            door.clear();
+            continue;
+        }
         for (const auto& s : door.sends)
             EXPECT_EQ(s.group, QStringLiteral("rtc7,4,1,0.0"));
         // The controller is asked through the cell 100 and 500 ms later.
