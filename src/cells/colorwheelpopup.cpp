@@ -198,13 +198,18 @@ void TzColorWheel::paintEvent(QPaintEvent*)
 
 void TzColorWheel::pickAt(const QPointF& at)
 {
-    if (const auto c = hit(at); c && onPick)
+    const auto c = hit(at);
+    if (!c || c == lastPick_)
+        return;
+    lastPick_ = c;
+    if (onPick)
         onPick(*c);
 }
 
 void TzColorWheel::mousePressEvent(QMouseEvent* e)
 {
     down_ = true;
+    lastPick_.reset();
     pickAt(e->position());
 }
 

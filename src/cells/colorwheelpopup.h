@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class TzSlider;
 
@@ -43,6 +44,8 @@ private:
     QImage picture_;
     TAlphaColor rim_ = 0;
     bool down_ = false;
+    // The colour picked last in this press: a tap (press and release on one spot) is one pick.
+    std::optional<TAlphaColor> lastPick_;
 };
 
 // The saturation/lightness square of one hue: x saturation, y lightness (light at the top).

@@ -20,6 +20,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "pages/scrollboxfix.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 

@@ -200,14 +200,23 @@ TEST_F(RGBCellTest, PopupWheelPicks)
     // The hole picks nothing.
     popup().ColorWheelImageMouseUp(200, 200);
     EXPECT_EQ(picks.size(), 1);
+    // A tap (press and release on one spot) is one pick; a drag picks along the ring.
+    QTest::mouseClick(popup().ColorWheelImage, Qt::LeftButton, Qt::NoModifier, QPoint(200, 30));
+    ASSERT_EQ(picks.size(), 2);
+    QTest::mousePress(popup().ColorWheelImage, Qt::LeftButton, Qt::NoModifier, QPoint(30, 200));
+    QTest::mouseMove(popup().ColorWheelImage, QPoint(200, 370));
+    QTest::mouseRelease(popup().ColorWheelImage, Qt::LeftButton, Qt::NoModifier, QPoint(200, 370));
+    ASSERT_EQ(picks.size(), 4);
+    picks.clear();
     // Types 1 -> 3 -> 1 keep the current colour.
+    const TAlphaColor current = popup().currentColor();
     popup().setSelectionType(1);
     popup().setSelectionType(3);
     popup().setSelectionType(1);
-    EXPECT_EQ(popup().currentColor(), pixel);
+    EXPECT_EQ(popup().currentColor(), current);
     // Type 1: the square reports its colour when its point moves.
     popup().ColorQuad1->pickAt(QPointF(199, 100));
-    ASSERT_EQ(picks.size(), 2);
+    ASSERT_EQ(picks.size(), 1);
     EXPECT_EQ(popup().currentColor(), picks.back());
 }
 

@@ -13,6 +13,7 @@
 #include "pages/page.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
+#include "pages/scrollboxfix.h"
 #include "pages/pages.h"
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
