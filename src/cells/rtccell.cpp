@@ -17,6 +17,8 @@ constexpr int kTickMs = 250;
 constexpr qint64 kFanPanelMs = 10000;
 constexpr int kMinTouch = 44;
 constexpr TAlphaColor kGrey = 0xCC4D4D4D;
+// Read-only pictures: readable on the light and on the coloured backgrounds.
+constexpr TAlphaColor kGreyGlyph = 0xFF8A9099;
 constexpr TAlphaColor kDarkGlyph = 0xFF303438;
 
 QImage picture(const QString& name)
@@ -148,7 +150,7 @@ void TzarvoRTCCell::setButton(int i, const QString& bg, const QString& fg, bool 
     TzRTCButtonPart& b = *buttons[i];
     b.bgName = bg;
     b.fgName = fg;
-    b.setPictures(picture(bg), picture(fg), grey ? kGrey : glyphOn(bg));
+    b.setPictures(picture(bg), picture(fg), grey ? kGreyGlyph : glyphOn(bg));
 }
 
 void TzarvoRTCCell::setFGColor(TAlphaColor colour)
@@ -335,7 +337,8 @@ void TzarvoRTCCell::doLayout(QObject* Sender)
     // Minus and plus at the sides, centred on the room above the mode row.
     const int bottomMargin = modeRow ? (options.fanButton ? 47 : 37) : (options.fanButton ? 7 : 2);
     const int side = px(30);
-    const int y = (px(8) + h - px(bottomMargin)) / 2 - side / 2;
+    // Level with the value text.
+    const int y = std::clamp(valRow.center().y() - side / 2, px(8), std::max(px(8), h - px(bottomMargin) - side));
     minButton->place(QRect(px(10), y, side, side), size());
     plusButton->place(QRect(w - px(10) - side, y, side, side), size());
     int shown = 0;

@@ -126,7 +126,8 @@ void TzarvoRTCSmallCell::doLayout(QObject* Sender)
     const int side = px(50);
     mainImage->setGeometry(w - px(25) - side, int((ih - side) / 2), side, side);
     const int lw = px(130);
-    const int x = int(w - lw - rightInset_ - px(25));
+    // Clear of the state picture by a gap.
+    const int x = int(w - lw - rightInset_ - px(rightInset_ > 0 ? 35 : 25));
     const double mid = ih / 2;
     if (!valLabel2->isHidden()) {
         valLabel2->setGeometry(x, int(mid - px(5) - px(20)), lw, px(20));

@@ -72,7 +72,10 @@ protected:
         PopupOKHook = [](const QString&, const QString&) {};
         Mivo->settings.clear();
         auto account = device.account();
-        account->preferedDesign = GetParam();
+        // The user's own design, kept whatever the configuration prefers.
+        account->preferedDesign = -2;
+        account->designType = GetParam();
+        account->designColorScheme = 1;
         Mivo->settings.push_back(std::move(account));
         Mivo->accountnr = 0;
         form->resize(1000, 800);
@@ -118,7 +121,9 @@ TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
                 cell = cellFor<TzarvoRTCCell>(form.get(), QStringLiteral("201"));
                 return cell && cell->valLabel->text() == Num(21.0) + QStringLiteral(" °C");
             },
-            15000));
+            15000))
+            << form->findChildren<TzarvoRTCCell*>().size() << " cells, "
+            << (cell ? cell->valLabel->text().toStdString() : std::string("none")) << " design " << getDesignType();
         cell->ButtonClick(8);
         ASSERT_TRUE(
             testutil::waitUntil([&] { return writesOf(QStringLiteral("rtc201,4,1,0.0=x")) == 1; }, 10000))

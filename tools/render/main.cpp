@@ -73,7 +73,8 @@ template <typename Form> QWidget* popupHost(const std::function<void(Form&)>& se
 {
     auto* host = new QWidget;
     host->setAttribute(Qt::WA_StyledBackground);
-    host->setStyleSheet(QStringLiteral("background: #7f8790;"));
+    host->setObjectName(QStringLiteral("popuphost"));
+    host->setStyleSheet(QStringLiteral("QWidget#popuphost { background: #7f8790; }"));
     auto* form = new Form;
     form->setParent(host); // freed first: it frees its box
     setUp(*form);
