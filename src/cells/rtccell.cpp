@@ -338,7 +338,8 @@ void TzarvoRTCCell::doLayout(QObject* Sender)
     const int bottomMargin = modeRow ? (options.fanButton ? 47 : 37) : (options.fanButton ? 7 : 2);
     const int side = px(30);
     // Level with the value text.
-    const int y = std::clamp(valRow.center().y() - side / 2, px(8), std::max(px(8), h - px(bottomMargin) - side));
+    const int y
+        = std::clamp(valRow.center().y() - side / 2, px(8), std::max(px(8), h - px(bottomMargin) - side));
     minButton->place(QRect(px(10), y, side, side), size());
     plusButton->place(QRect(w - px(10) - side, y, side, side), size());
     int shown = 0;

@@ -17,6 +17,7 @@
 #include "link/settings.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
+#include "pages/design.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
@@ -97,6 +98,15 @@ protected:
         ASSERT_TRUE(testutil::waitUntil(
             [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
         ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
+        if (getDesignType() != GetParam()) {
+            // The user's design, as the design window stores it: the pages are built again.
+            Mivo->saveDesign(GetParam(), 1, false);
+            setDesign(GetParam(), 1, false, false);
+            applyDesign();
+            Mivo->recreateLayout();
+            ASSERT_TRUE(testutil::waitUntil(
+                [&] { return getDesignType() == GetParam() && Mivo->currentLayout() != nullptr; }, 10000));
+        }
         Mivo->currentLayout()->GotoPageNr(200);
         ASSERT_TRUE(testutil::waitUntil(
             [&] {
@@ -123,7 +133,8 @@ TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
             },
             15000))
             << form->findChildren<TzarvoRTCCell*>().size() << " cells, "
-            << (cell ? cell->valLabel->text().toStdString() : std::string("none")) << " design " << getDesignType();
+            << (cell ? cell->valLabel->text().toStdString() : std::string("none")) << " design "
+            << getDesignType();
         cell->ButtonClick(8);
         ASSERT_TRUE(
             testutil::waitUntil([&] { return writesOf(QStringLiteral("rtc201,4,1,0.0=x")) == 1; }, 10000))

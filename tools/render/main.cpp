@@ -13,8 +13,8 @@
 #include "pages/page.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
-#include "pages/scrollboxfix.h"
 #include "pages/pages.h"
+#include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
 
