@@ -7,7 +7,10 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "cells/cellclasses.h"
+#include "cells/colorwheelpopup.h"
 #include "cells/dimmercell.h"
+#include "cells/iconrowcell.h"
+#include "cells/rgbcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
@@ -141,6 +144,9 @@ bool switchShows(TzarvoSwitchCell* c, double v)
     return c->fonoff == ((v == 1) != c->inverted);
 }
 
+// The icon a row's main action clicked last: the device's status must select it.
+QPointer<TRowIcon> clickedIcon;
+
 // Every device cell of a list page shows what the device holds.
 void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
 {
@@ -148,6 +154,30 @@ void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
         const TzarvoPageComponent* n = c->pagecomponent;
         if (!n)
             continue;
+        const QString what0 = where + QStringLiteral(" / ") + n->name();
+        if (auto* rgb = qobject_cast<TzarvoRGBCell*>(c)) {
+            const QString* groups[] = {&rgb->RSt, &rgb->GSt, &rgb->BSt};
+            for (int ch = 0; ch < 3; ++ch)
+                if (const auto dv = deviceValue(*groups[ch])) {
+                    EXPECT_EQ(int((rgb->color() >> (16 - 8 * ch)) & 0xff), int(*dv))
+                        << what0.toStdString() << " channel " << ch;
+                }
+            continue;
+        }
+        if (auto* row = qobject_cast<TzarvoIconRowCell*>(c)) {
+            for (TRowIcon* i : row->icons) {
+                if (i->statusid.isEmpty() || i->statusvaluetype != QLatin1String("i")
+                    || i->statuscondition != QLatin1String("eq"))
+                    continue;
+                if (const auto dv = deviceValue(i->statusid)) {
+                    EXPECT_EQ(i->FSelected, int(*dv) == i->statusvalueint) << what0.toStdString();
+                }
+                if (i == clickedIcon.data()) {
+                    EXPECT_TRUE(i->FSelected) << what0.toStdString() << ": the clicked icon";
+                }
+            }
+            continue;
+        }
         const auto v = deviceValue(n->statusGroup());
         if (!v)
             continue;
@@ -240,6 +270,37 @@ const QList<MainAction>& mainActions()
                 EXPECT_FALSE(v->fulls) << what;
                 EXPECT_EQ(fullScreenOwner, nullptr) << what;
                 EXPECT_EQ(v->content()->parentWidget(), v) << what;
+                return std::nullopt;
+            }},
+        {"TzarvoRGBCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                // The tap opens the colour pop-up; a pick on its ring is the light's colour.
+                click(c);
+                auto* popup = ExistingCellPopup<TColorWheelPopupForm>();
+                EXPECT_TRUE(popup && popup->isShown());
+                if (!popup)
+                    return std::nullopt;
+                const TAlphaColor before = static_cast<TzarvoRGBCell*>(c)->color();
+                // Half way round from the shown colour's side: a pick that changes it.
+                const QPoint at = (before >> 16 & 0xff) > 128 ? QPoint(200, 30) : QPoint(370, 200);
+                QTest::mouseClick(popup->ColorWheelImage, Qt::LeftButton, Qt::NoModifier, at);
+                EXPECT_NE(static_cast<TzarvoRGBCell*>(c)->color(), before);
+                popup->close();
+                return std::nullopt;
+            }},
+        {"TzarvoIconRowCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                // The first shown icon that is not selected yet, as a finger taps it.
+                clickedIcon = nullptr;
+                for (TRowIcon* i : static_cast<TzarvoIconRowCell*>(c)->icons) {
+                    if (i->isHidden() || i->FSelected)
+                        continue;
+                    if (!i->statusid.isEmpty())
+                        clickedIcon = i;
+                    QTest::mouseClick(
+                        i, Qt::LeftButton, Qt::NoModifier, QPoint(i->width() / 2, i->height() / 2));
+                    break;
+                }
                 return std::nullopt;
             }},
         // The value, set-point, clock and text cells come with their own branch: their rows

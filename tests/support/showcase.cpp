@@ -208,6 +208,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
     InstallShowcaseWebEnergy(*this);
     InstallShowcasePlayers(*this);
     InstallShowcaseWindows(*this);
+    InstallShowcaseRtc(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

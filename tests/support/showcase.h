@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TzarvoSettings;
 
@@ -89,3 +90,7 @@ private:
 
 // The function windows' answers (showcase_windows.cpp).
 void InstallShowcaseWindows(TShowcaseDevice& device);
+
+// Topic behaviour of the device, each in its own showcase_<topic>.cpp.
+// Room-temperature controllers: "rtc<id>" reads answer the status record, commands change it.
+void InstallShowcaseRtc(TShowcaseDevice& device);

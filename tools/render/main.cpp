@@ -5,6 +5,8 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "cells/cellclasses.h"
+#include "cells/colorwheelpopup.h"
+#include "cells/rtcpopup.h"
 #include "controller/profileparser.h"
 #include "controller/services.h"
 #include "media/camerafullscreen.h"
@@ -244,6 +246,64 @@ void addWindowRenders()
                          }});
 }
 
+// A pop-up form of its own on a host of the hosted size; the host owns both.
+template <typename Form> QWidget* popupHost(const std::function<void(Form&)>& setUp)
+{
+    auto* host = new QWidget;
+    host->setAttribute(Qt::WA_StyledBackground);
+    host->setObjectName(QStringLiteral("popuphost"));
+    host->setStyleSheet(QStringLiteral("QWidget#popuphost { background: #7f8790; }"));
+    auto* form = new Form;
+    form->setParent(host); // freed first: it frees its box
+    setUp(*form);
+    form->FormShow();
+    form->ScrollBoxFix1->setParent(host);
+    form->ScrollBoxFix1->move(0, 0);
+    form->ScrollBoxFix1->show();
+    setUp(*form);
+    host->resize(form->ScrollBoxFix1->size());
+    return host;
+}
+
+void addClimateRenders()
+{
+    auto rtc = [](const char* name, const char* options, const char* record) {
+        ExtraRenders().push_back({QLatin1String(name), [options, record] {
+                                      return popupHost<TRTCPopupForm>([options, record](TRTCPopupForm& f) {
+                                          auto* node = new TzarvoPageComponent(&f);
+                                          node->cType = QStringLiteral("rtc");
+                                          node->Name = QStringLiteral("Living room");
+                                          node->value = QStringLiteral("1");
+                                          node->extra = QLatin1String(options);
+                                          f.setPC(node);
+                                          f.setRTCstatus(QLatin1String(record));
+                                      });
+                                  }});
+    };
+    rtc("popup-rtc-fan",
+        "FANbutton=1,heatfan=1,showCurrentTemp=1,OFFbutton=1,ECObutton=1,Awaybutton=1,BPbutton=1",
+        "setPoint=22.5,currentTemp=21.3,iconState=0,heatCoolState=2,canOperate=1,currentFanSpeed=2,"
+        "setFanSpeed=-1");
+    rtc("popup-rtc-hvac",
+        "hvaccontrol=1,HVAC2button=1,HVAC3button=1,HVAC4button=1,HVAC5button=1,HVAC6button=1",
+        "setPoint=24.0,iconState=0,heatCoolState=-1,HVACcontrolMode=3,canOperate=1");
+    rtc("popup-rtc-eco", "ECObutton=1,OFFbutton=1", "setPoint=18.0,iconState=5,canOperate=1");
+    rtc("popup-rtc-nomode", "noMode=1,showCurrentTemp=1,CF=1",
+        "setPoint=70.5,currentTemp=69.0,iconState=0,canOperate=1");
+    for (int type = 1; type <= 3; ++type) {
+        ExtraRenders().push_back({QStringLiteral("popup-colour-type%1").arg(type), [type] {
+                                      return popupHost<TColorWheelPopupForm>([type](TColorWheelPopupForm& f) {
+                                          f.setName(QStringLiteral("Colour light"));
+                                          f.SelectType = type;
+                                          f.SetColor(0xFFC86432);
+                                          f.settingColor = true;
+                                          f.setCurrentColor(0xFFC86432);
+                                          f.settingColor = false;
+                                      });
+                                  }});
+    }
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -274,6 +334,7 @@ int main(int argc, char** argv)
     // Texts as an English-speaking user sees them, not their keys.
     InitUILanguageFor(QStringLiteral("en"));
     addWindowRenders();
+    addClimateRenders();
     InstallPageFramework();
     RegisterDeviceCells();
     RegisterMediaCells();
