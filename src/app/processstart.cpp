@@ -2,6 +2,7 @@
 
 #include "app/functionwindows.h"
 #include "app/mainform.h"
+#include "app/scenewindows.h"
 #include "app/settingswindow.h"
 #include "app/signalwatch.h"
 #include "base/folders.h"
@@ -66,6 +67,7 @@ int RunProgram(int argc, char** argv)
     RegisterFunctionWindow(
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
+    RegisterSceneWindows();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

@@ -201,6 +201,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
         return 200;
     };
     // Device behaviour of each topic: one line each.
+    InstallShowcaseScenes(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

@@ -82,3 +82,6 @@ private:
     QHash<QString, QStringList> followers_;
     QHash<QString, std::function<QByteArray(const QString&)>> extra_;
 };
+
+// Scenes, commands, schedule parts and presence simulation (showcase_scenes.cpp).
+void InstallShowcaseScenes(TShowcaseDevice& device);

@@ -15,6 +15,8 @@
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
 
+#include "scenerenders.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
@@ -39,7 +41,12 @@ struct TRenderItem {
 };
 std::vector<TRenderItem>& ExtraRenders()
 {
-    static std::vector<TRenderItem> items;
+    static std::vector<TRenderItem> items = [] {
+        std::vector<TRenderItem> v;
+        for (auto& [name, make] : SceneWindowRenders())
+            v.push_back({name, make});
+        return v;
+    }();
     return items;
 }
 
