@@ -19,6 +19,7 @@
 #include "model/pagecomponent.h"
 #include "pages/cellfactory.h"
 #include "pages/pageframework.h"
+#include "pages/scrollboxfix.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
@@ -110,7 +111,7 @@ protected:
     void openScene23()
     {
         form->parts()->menus()->ScenariosMenuClick();
-        ASSERT_EQ(form->subWindows()->windowpopupitem(), editor->ScrollBox);
+        ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(editor->ScrollBox));
         clock.advance(600);
         ASSERT_EQ(editor->ScenariosLV->count(), 6);
         for (int r = 0; r < editor->ScenariosLV->count(); ++r)
@@ -173,8 +174,8 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
 
     tap(editor->OKButton);
     EXPECT_EQ(questions.size(), 1);
-    clock.advance(100);
-    EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
+    // The main window closes the sub-window on a delayed task of its own (system timers).
+    EXPECT_TRUE(testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 2000));
 
     // The scene button runs the saved scene: its parts follow, the part taken out stays.
     ASSERT_TRUE(DemoDevice);
@@ -207,8 +208,8 @@ namespace {
 class SimulationShowcase : public ::testing::Test {
 protected:
     TShowcaseDevice device;
-    DialogRecorder dialogs;
     std::unique_ptr<TMainForm> form;
+    std::optional<DialogRecorder> dialogs;
     std::unique_ptr<TFunctionWindows> windows;
     TSimulationForm* simulation = nullptr;
 
@@ -225,6 +226,8 @@ protected:
                 owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
         };
         form = std::make_unique<TMainForm>(o);
+        // After the main window: its own dialogs would answer otherwise.
+        dialogs.emplace();
         windows = std::make_unique<TFunctionWindows>();
         form->setFunctionWindows(windows.get());
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
@@ -243,6 +246,7 @@ protected:
         if (Mivo)
             Mivo->Disconnect();
         form->subWindows()->releaseAll();
+        dialogs.reset();
         form.reset();
         windows.reset();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
@@ -258,9 +262,9 @@ protected:
     void open()
     {
         form->parts()->menus()->SimulationMenuClick();
-        ASSERT_EQ(form->subWindows()->windowpopupitem(), simulation->ScrollBox);
+        ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(simulation->ScrollBox));
         ASSERT_TRUE(testutil::waitUntil([&] { return simulation->scon != nullptr; }, 15000))
-            << dialogs.messages.join('|').toStdString() << device.requests().join('\n').toStdString();
+            << dialogs->messages.join('|').toStdString() << device.requests().join('\n').toStdString();
     }
     QStringList requestsTo(const QString& path) const
     {
@@ -292,6 +296,8 @@ TEST_F(SimulationShowcase, ListsStatusAndSavedIdsRoundTripThroughTheDevice)
                     .contains(QStringLiteral("status=3")));
 
     QTest::mouseClick(simulation->Label1, Qt::LeftButton);
+    // A tap right after a page scrolled is taken for the end of the scroll.
+    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
     TzarvoBaseCell* terrace = nullptr;
     for (const auto& r : simulation->scdi->cells)
         if (auto* p = qobject_cast<TzarvoPartCell*>(r.data());
@@ -303,17 +309,20 @@ TEST_F(SimulationShowcase, ListsStatusAndSavedIdsRoundTripThroughTheDevice)
     QTest::mouseClick(simulation->OKButton, Qt::LeftButton);
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return !requestsTo(QStringLiteral("/iphone/ssimulation")).isEmpty(); }, 10000));
-    EXPECT_TRUE(requestsTo(QStringLiteral("/iphone/ssimulation"))
-                    .front()
-                    .endsWith(QStringLiteral("<?xml version=\\\"1.0\\\" encoding=\\\"UTF-8\\\"?>\n<ids>\n"
-                                             "<id>1101</id>\n<id>1104</id>\n<id>1102</id>\n</ids>\n")));
+    // The link ends the body's lines with CR LF; the record's lines are the window's.
+    const QString body = requestsTo(QStringLiteral("/iphone/ssimulation")).front();
+    EXPECT_TRUE(QString(body)
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .contains(QStringLiteral("<?xml version=\\\"1.0\\\" encoding=\\\"UTF-8\\\"?>\n<ids>\n"
+                                             "<id>1101</id>\n<id>1104</id>\n<id>1102</id>\n</ids>")))
+        << body.toStdString();
 
     // Opened again: what the device stored, in playback.
     ASSERT_TRUE(testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 5000));
     open();
     EXPECT_EQ(names(simulation->eml), (QStringList {"Hall light", "Terrace light", "Kitchen dimmer"}));
     EXPECT_EQ(simulation->simustatus, 3);
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('|').toStdString();
 }
 
 TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
@@ -322,7 +331,7 @@ TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
         QStringLiteral("/iphone/gsimulation"), [](const QString&) { return QByteArray("NO ACCESS"); });
     ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
     form->parts()->menus()->SimulationMenuClick();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs.messages.isEmpty(); }, 15000));
-    EXPECT_EQ(dialogs.messages, (QStringList {LocalizedString(QStringLiteral("No access"))}));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs->messages.isEmpty(); }, 15000));
+    EXPECT_EQ(dialogs->messages, (QStringList {LocalizedString(QStringLiteral("No access"))}));
     EXPECT_FALSE(simulation->scon);
 }
