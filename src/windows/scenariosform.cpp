@@ -633,6 +633,9 @@ void TScenariosForm::setScenarioValue(const QString& id, const QString&, const Q
             i->setFval(ParseFloat(value));
         }
     }
+    // The demo device answers each read alone and never says the last one came.
+    if (scon && Controller().demoMode() != 0)
+        scon->RebuildLater();
 }
 
 void TScenariosForm::setScenarioValueDone()

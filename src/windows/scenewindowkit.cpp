@@ -16,7 +16,9 @@ QString SceneListStyleSheet()
         "QScrollArea#sceneitemlist, QWidget#sceneitemrows { background: transparent; }\n"
         "QFrame#AddPanel { background: #3a3e57; border-radius: 6px; }\n"
         "QPushButton#Label1 { background: transparent; color: #ffffff; border: none; font-size: 16pt; "
-        "min-width: 33px; max-width: 33px; }\n");
+        "min-width: 33px; max-width: 33px; }\n"
+        // Delete mode is on while the button stays down.
+        "QPushButton#DeleteButton:checked { background: #c62828; color: #ffffff; border: none; }\n");
 }
 
 TAddPanel MakeAddPanel(QWidget* page)

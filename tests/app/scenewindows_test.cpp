@@ -201,6 +201,23 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
     EXPECT_FALSE(editor->haschanged());
 }
 
+TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
+{
+    openScene23();
+    ASSERT_TRUE(DemoDevice);
+    for (const auto& [slot, value] : {std::pair {4, "66"}, {22, "1"}, {68, "12"}, {2, "33"}})
+        DemoDevice->setStatusValue(slot, QLatin1String(value));
+    tap(editor->GetCurrentSettingsButton);
+    clock.advance(500);
+    EXPECT_EQ(shown(),
+        (QStringList {partValue("Television", 1), partValue("Coffee table", 12),
+            partValue("Spots bookcase", 66), partValue("Spots fireplace", 33)}));
+    EXPECT_TRUE(editor->haschanged());
+    auto* bookcase = qobject_cast<TzarvoDimmerCell*>(row(editor->scon, dm("Spots bookcase")));
+    ASSERT_TRUE(bookcase);
+    EXPECT_EQ(bookcase->slider->value(), 66);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDemo, SceneWindowsDemo, ::testing::Values(1, 2, 3));
 
 namespace {
