@@ -2,6 +2,7 @@
 
 #include "app/functionwindows.h"
 #include "app/mainform.h"
+#include "app/scenewindows.h"
 #include "app/settingswindow.h"
 #include "app/signalwatch.h"
 #include "app/smallwindows.h"
@@ -68,6 +69,7 @@ int RunProgram(int argc, char** argv)
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
     RegisterSmallWindows();
+    RegisterSceneWindows();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

@@ -3,6 +3,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/modulestate.h"
+#include "base/request.h"
 #include "controller/democontroller.h"
 #include "controller/mivointernal.h"
 #include "link/connector.h"
@@ -140,6 +141,9 @@ void TMivo::bindDemoDevice()
             cell->setValue(group, QString(), value, tag);
         else if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(sender))
             photo->processStatusString(group, value, tag);
+        // A window's reads (the scenario editor's present values) come one by one here.
+        else if (auto* listener = qobject_cast<TSetValueListener*>(sender); listener && listener->setValue)
+            listener->setValue(group, QString(), value, tag);
     };
     d->onStatusData = [this](const QString& s) { ProcessStatusDataDemo(s); };
     d->onScenesXML = [this](const QString& xml) { applyReplyXML(TReplyCode::SceneList, xml); };

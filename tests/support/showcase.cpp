@@ -209,6 +209,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
     InstallShowcasePlayers(*this);
     InstallShowcaseWindows(*this);
     InstallShowcaseRtc(*this);
+    InstallShowcaseScenes(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

@@ -94,3 +94,6 @@ void InstallShowcaseWindows(TShowcaseDevice& device);
 // Topic behaviour of the device, each in its own showcase_<topic>.cpp.
 // Room-temperature controllers: "rtc<id>" reads answer the status record, commands change it.
 void InstallShowcaseRtc(TShowcaseDevice& device);
+
+// Scenes, commands, schedule parts and presence simulation (showcase_scenes.cpp).
+void InstallShowcaseScenes(TShowcaseDevice& device);

@@ -39,6 +39,8 @@
 #include "windows/pwrform.h"
 #include "windows/styleform.h"
 
+#include "scenerenders.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -65,7 +67,12 @@ struct TRenderItem {
 };
 std::vector<TRenderItem>& ExtraRenders()
 {
-    static std::vector<TRenderItem> items;
+    static std::vector<TRenderItem> items = [] {
+        std::vector<TRenderItem> v;
+        for (auto& [name, make] : SceneWindowRenders())
+            v.push_back({name, make});
+        return v;
+    }();
     return items;
 }
 
