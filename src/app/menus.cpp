@@ -710,6 +710,19 @@ void TMainMenus::SchedulersDone()
     reportDone(true);
 }
 
+void TMainMenus::StyleDone()
+{
+    if (TMivo* m = mivo())
+        m->inConfigMenu = false;
+    // Esc or a click beside it has already given the box back.
+    if (windows_ && form_.subWindows()->windowpopupitem() == windows_->scrollBox(FunctionWindow::Style)) {
+        reportDone(true);
+        return;
+    }
+    form_.SetFocus();
+    websites(true);
+}
+
 void TMainMenus::AlertLogDone()
 {
     reportDone(true);

@@ -145,6 +145,8 @@ public:
     // --- reports from the function windows ---
     void ScenariosDone();
     void SchedulersDone();
+    // The design-style window closed, by its buttons or by the main window's own means.
+    void StyleDone();
     void AlertLogDone();
     void SimulationDone();
     void PWRDone();

@@ -2,8 +2,10 @@
 
 #include "app/functionwindows.h"
 #include "app/mainform.h"
+#include "app/scenewindows.h"
 #include "app/settingswindow.h"
 #include "app/signalwatch.h"
+#include "app/smallwindows.h"
 #include "base/folders.h"
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
@@ -66,6 +68,8 @@ int RunProgram(int argc, char** argv)
     RegisterFunctionWindow(
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
+    RegisterSmallWindows();
+    RegisterSceneWindows();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

@@ -5,6 +5,9 @@
 #include "base/uithread.h"
 
 #include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QTimerEvent>
 
 #include <deque>
 #include <memory>
@@ -224,6 +227,14 @@ TaskHandle RunDelayedObjectProc(TNOProc proc, int ms, bool cancelable, void* dat
 TaskHandle FreeLaterDelayed(int ms, std::function<void()> freer)
 {
     return schedule(ms, false, std::move(freer), nullptr, nullptr);
+}
+
+void FreeSonosViewDelayed(QObject* view)
+{
+    if (!view)
+        return;
+    // The tap that closes it is still being handled inside it.
+    ::Clock().startTimer(2000, [v = QPointer<QObject>(view)] { delete v.data(); });
 }
 
 void CancelDelayed(TaskHandle handle)

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+class QObject;
 class TTaskDelayed;
 
 // What a caller keeps of a scheduled task. Task objects are reused, so the handle carries the
@@ -24,6 +25,9 @@ void CancelAllDelayed();
 // Frees something later, not cancelable (threads, full-screen views). The freer runs on the
 // UI thread after ms milliseconds.
 TaskHandle FreeLaterDelayed(int ms, std::function<void()> freer);
+// A full-screen player taken off its parent is freed 2000 ms later (on Clock(), not cancelable),
+// once, and not at all when something else freed it meanwhile.
+void FreeSonosViewDelayed(QObject* view);
 
 // Counts for tests and benchmarks: pending or running tasks, and tasks waiting for reuse.
 int ActiveDelayedCount();

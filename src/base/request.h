@@ -51,6 +51,8 @@ public:
     // Twin sent over the other path; the two point at each other. Not owned.
     TzarvoRequest* relatedRequest = nullptr;
     int relatedStatusCode = 0;
+    // Why the twin's reply was refused for its size, when it was: the pair's reason then.
+    QString relatedRefusal;
 
     bool hasBody() const { return !postbody.isEmpty(); }
     // Makes this request and other twins of each other.

@@ -4,6 +4,35 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <mutex>
+
+namespace {
+
+// Workers hand over until the very end of the program, while the application object is being
+// destroyed: the application is known here from its start to its post routines, and a hand-over
+// either reaches it whole or is dropped, never lands on an object being torn down.
+std::mutex appMutex;
+QCoreApplication* liveApp = nullptr;
+
+void appEnding()
+{
+    std::lock_guard lock(appMutex);
+    liveApp = nullptr;
+}
+
+void appStarted()
+{
+    {
+        std::lock_guard lock(appMutex);
+        liveApp = QCoreApplication::instance();
+    }
+    qAddPostRoutine(&appEnding);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(appStarted)
+
 bool IsUiThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -13,10 +42,12 @@ bool IsUiThread()
 
 void PostToUiThread(std::function<void()> fn)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !fn)
+    if (!fn)
         return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    std::unique_lock lock(appMutex);
+    if (!liveApp)
+        return;
+    QMetaObject::invokeMethod(liveApp, std::move(fn), Qt::QueuedConnection);
 }
 
 void CallOnUiThread(const std::function<void()>& fn)

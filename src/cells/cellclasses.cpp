@@ -6,6 +6,10 @@
 #include "cells/flextextcell.h"
 #include "cells/freecontrolcell.h"
 #include "cells/freevaluecell.h"
+#include "cells/iconrowcell.h"
+#include "cells/rgbcell.h"
+#include "cells/rtccell.h"
+#include "cells/rtcsmallcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "pages/cellfactory.h"
@@ -49,5 +53,23 @@ void RegisterDeviceCells()
     RegisterCellMaker(TCellClass::SendValue,
         [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
             return std::make_unique<TzarvoSendValueCell>(owner, pc);
+        });
+    // Room-temperature controllers.
+    RegisterCellMaker(TCellClass::RTC,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoRTCCell>(owner, pc);
+        });
+    RegisterCellMaker(TCellClass::RTCSmall,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoRTCSmallCell>(owner, pc);
+        });
+    // Coloured light.
+    RegisterCellMaker(TCellClass::RGB,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoRGBCell>(owner, pc);
+        });
+    RegisterCellMaker(TCellClass::IconRow,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoIconRowCell>(owner, pc);
         });
 }

@@ -194,12 +194,13 @@ void TDemoController::callScenes(int number)
     }
 }
 
-void TDemoController::startAnswer(std::unique_ptr<QTimer>& t, int ms, void (TDemoController::*answer)())
+void TDemoController::startAnswer(std::unique_ptr<TzTimer>& t, int ms, void (TDemoController::*answer)())
 {
     if (!t) {
-        t = std::make_unique<QTimer>();
+        // On the program's clock, as the device's pushes: tests step through the delays.
+        t = std::make_unique<TzTimer>();
         t->setSingleShot(true);
-        connect(t.get(), &QTimer::timeout, this, answer);
+        connect(t.get(), &TzTimer::timeout, this, answer);
     }
     t->setInterval(ms);
     t->start();

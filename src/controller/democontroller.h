@@ -156,7 +156,7 @@ private:
         QString text;
     };
 
-    void startAnswer(std::unique_ptr<QTimer>& t, int ms, void (TDemoController::*answer)());
+    void startAnswer(std::unique_ptr<TzTimer>& t, int ms, void (TDemoController::*answer)());
     void returnScenarios();
     void returnScenario();
     void returnCommands();
@@ -172,7 +172,7 @@ private:
     std::vector<TScheduleinfo> schedules;
     std::deque<TStatRequest> statRequests;
     std::unique_ptr<QTimer> stimer;
-    std::unique_ptr<QTimer> sctimer, scdtimer, scctimer, schtimer, scptimer;
+    std::unique_ptr<TzTimer> sctimer, scdtimer, scctimer, schtimer, scptimer;
     int sceneIDsave = 0;
     ResourceLoader resources;
 

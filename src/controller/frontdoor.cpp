@@ -83,6 +83,12 @@ public:
     void rescaleLayout() override { }
     void saveSettings() override { }
     void SetDeviceToken() override { }
+    void setAlertSinceWhen(qint64) override { }
+    void setAccountSN(const QString&, bool) override { }
+    void getFirmwareInfo(QObject*) override { }
+    void getFirmwareUpdate(QObject*, bool) override { }
+    void getFirmwareUpdateAV(const QString&, const QString&, QObject*) override { }
+    void setPageScale(float) override { }
 
 private:
     TzarvoResultEvents events_;

@@ -231,6 +231,21 @@ public:
     // Writes the settings file and registers the program with the controller under its device
     // name.
     virtual void SetDeviceToken() = 0;
+
+    // --- what the alert log, firmware and design windows change ---
+    // The alert log is shown from this moment on (UTC seconds): kept in the current account,
+    // written with the settings file's next save; the controller is not told.
+    virtual void setAlertSinceWhen(qint64 utcSeconds) = 0;
+    // The controller's serial number, stored in the current account; save: the settings file is
+    // written too.
+    virtual void setAccountSN(const QString& sn, bool save) = 0;
+    // Firmware information, an update's start or a status read; answers reach FirmwareResultHook.
+    virtual void getFirmwareInfo(QObject* sender) = 0;
+    virtual void getFirmwareUpdate(QObject* sender, bool onlystatus) = 0;
+    // The maker's web service: the newest firmware for a serial number (FirmwareResultHook).
+    virtual void getFirmwareUpdateAV(const QString& SN, const QString& username, QObject* sender) = 0;
+    // The page scale (GSF) for pages built from now on.
+    virtual void setPageScale(float scale) = 0;
 };
 
 // The installed controller, or the door that does nothing.

@@ -3,6 +3,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/modulestate.h"
+#include "base/request.h"
 #include "controller/democontroller.h"
 #include "controller/mivointernal.h"
 #include "link/connector.h"
@@ -142,6 +143,9 @@ void TMivo::bindDemoDevice()
             cell->setValue(group, QString(), value, tag);
         else if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(sender))
             photo->processStatusString(group, value, tag);
+        // A window's reads (the scenario editor's present values) come one by one here.
+        else if (auto* listener = qobject_cast<TSetValueListener*>(sender); listener && listener->setValue)
+            listener->setValue(group, QString(), value, tag);
     };
     d->onStatusData = [this](const QString& s) { ProcessStatusDataDemo(s); };
     d->onScenesXML = [this](const QString& xml) { applyReplyXML(TReplyCode::SceneList, xml); };
@@ -447,6 +451,22 @@ void TMivo::alertShown()
 {
     if (onAlert)
         onAlert();
+}
+
+void TMivo::setAlertSinceWhen(qint64 utcSeconds)
+{
+    if (TzarvoSettings* acc = currentAccount())
+        acc->AlertSinceWhen = utcSeconds;
+}
+
+void TMivo::setAccountSN(const QString& sn, bool save)
+{
+    TzarvoSettings* acc = currentAccount();
+    if (!acc)
+        return;
+    acc->SN = sn;
+    if (save)
+        saveSettings(settingsFilePath());
 }
 
 bool TMivo::saveDesign(int type, int scheme, bool autoDark)

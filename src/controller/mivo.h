@@ -310,6 +310,9 @@ public:
     void GotoMenu(int i) override;
     void alertShown() override;
     bool saveDesign(int type, int scheme, bool autoDark) override;
+    void setAlertSinceWhen(qint64 utcSeconds) override;
+    void setAccountSN(const QString& sn, bool save) override;
+    void setPageScale(float scale) override { GSF = scale; }
 
     // --- what the settings window edits (mivoaccounts.cpp) ---
     std::optional<TzarvoAccountRecord> accountRecord(int nr) const override;
@@ -330,6 +333,9 @@ public:
 
     // --- numbered warnings; answers whether a dialog was shown ---
     bool WarningNR(TWarningNr i, bool alwaysshow);
+    // A reply refused for its size, with the reason; shares the once-only flag of the
+    // connection warning it replaces.
+    bool ReplyTooLargeWarning(bool configuration, const QString& why, bool alwaysshow);
 
     // --- settings file ---
     void loadSettings(const QString& fn);

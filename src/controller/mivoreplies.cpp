@@ -369,6 +369,11 @@ void failureWarning(TMivo& m, const TzarvoRequest& req, TFailureWarnings policy)
 {
     if (policy == TFailureWarnings::None || policy == TFailureWarnings::Silent)
         return;
+    if (req.ErrorNr == kErrReplyTooLarge) {
+        m.ReplyTooLargeWarning(
+            req.toDo == TReplyCode::Configuration, req.errorText, policy == TFailureWarnings::Forced);
+        return;
+    }
     const std::optional<TWarningNr> w = RequestFailedWarning(req.ErrorNr, req.statusCode);
     if (!w || (*w == TWarningNr::ProfileNotSelected && policy == TFailureWarnings::NotFor404))
         return;
@@ -530,6 +535,8 @@ void TMivo::RequestFailed(TzarvoRequest* req)
             // The pair fails only when both have failed: the twin reports for both.
             if (req->ErrorNr == 110)
                 twin->relatedStatusCode = req->statusCode;
+            else if (req->ErrorNr == kErrReplyTooLarge)
+                twin->relatedRefusal = req->errorText;
             req->unlinkTwin();
             FreeDelayed(req);
             return;
@@ -539,6 +546,11 @@ void TMivo::RequestFailed(TzarvoRequest* req)
         if (req->ErrorNr != 110 && req->relatedStatusCode > 0) {
             req->ErrorNr = 110;
             req->statusCode = req->relatedStatusCode;
+        } else if (req->ErrorNr != 110 && req->ErrorNr != kErrReplyTooLarge
+            && !req->relatedRefusal.isEmpty()) {
+            // The other side reached the controller: its reason is the one that tells.
+            req->ErrorNr = kErrReplyTooLarge;
+            req->errorText = req->relatedRefusal;
         }
         if (req->doReturn)
             failureWarning(*this, *req, warnings);

@@ -194,6 +194,21 @@ bool TMivo::*flagOf(TWarningNr nr)
 
 } // namespace
 
+bool TMivo::ReplyTooLargeWarning(bool configuration, const QString& why, bool alwaysshow)
+{
+    if (justActive || (OtherWarning && !alwaysshow))
+        return false;
+    OtherWarning = true;
+    const QString head = configuration ? QStringLiteral("The configuration could not be loaded:")
+                                       : QStringLiteral("The reply of the device could not be loaded:");
+    const QString reason = why.isEmpty() ? QStringLiteral("it is too large") : why;
+    log(QStringLiteral("Mivo.Warning ") + head + QLatin1Char(' ') + reason);
+    ShowWarning(LocalizedString(head) + QLatin1Char(' ') + reason + QLatin1Char('.'));
+    if (MainWindowObject)
+        BringAppToFront();
+    return true;
+}
+
 bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
 {
     if (justActive)

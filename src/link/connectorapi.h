@@ -35,6 +35,9 @@ constexpr const char* name(TConnectorStatus s)
 // Error number of a request that a stopped connection handed back unanswered: the controller
 // object releases it without a report (the connection's end has its own events).
 constexpr int kErrRequestHandedBack = 112;
+// Error number of a reply refused for its size: the controller answered, so the user is told
+// that, not that the connection failed.
+constexpr int kErrReplyTooLarge = 113;
 
 class TzarvoConnectorBase {
 public:

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "link/connectorapi.h"
 #include "link/linkconfig.h"
 #include "link/relayhello.h"
 #include "link/settings.h"
@@ -425,7 +426,7 @@ bool TzarvoConnectorSocket::readReplyHeader()
     }
     const int maxBody = GetLinkConfig().maxBodyBytes;
     if (header.contentLength > maxBody)
-        return fail(104,
+        return fail(kErrReplyTooLarge,
             QStringLiteral("the reply is larger (%1 MB) than the %2 MB the program accepts")
                 .arg(header.contentLength / (1024 * 1024))
                 .arg(maxBody / (1024 * 1024)));

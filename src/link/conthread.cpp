@@ -4,6 +4,7 @@
 #include "base/modulestate.h"
 #include "base/request.h"
 #include "base/uithread.h"
+#include "link/connectorapi.h"
 #include "link/linkconfig.h"
 #include "link/persistentparser.h"
 #include "link/settings.h"
@@ -712,7 +713,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             parser.append(got);
             postLog(got);
             if (parser.pendingBytes() > cfg.maxPendingTextBytes) {
-                lose(104,
+                lose(kErrReplyTooLarge,
                     QStringLiteral("the controller sent more than %1 MB without an end marker")
                         .arg(cfg.maxPendingTextBytes / (1024 * 1024)));
                 break;

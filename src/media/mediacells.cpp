@@ -2,6 +2,8 @@
 
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
+#include "media/chartcells.h"
+#include "media/playercells.h"
 #include "media/webenergycells.h"
 #include "pages/cellfactory.h"
 #include "pages/photoviews.h"
@@ -44,4 +46,6 @@ void RegisterMediaCells()
             return new TCameraIconFrame(parent);
         });
     RegisterWebEnergyCells();
+    RegisterChartCells();
+    RegisterPlayerCells();
 }

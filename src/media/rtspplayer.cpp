@@ -2,6 +2,7 @@
 
 #include "base/uithread.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,7 +21,31 @@ extern "C" {
 
 namespace {
 
-std::atomic<int> liveWorkers {0};
+// Every worker that has not ended. The program's end stops them and waits for them (bounded), so
+// none is still inside FFmpeg or handing over while the application and the statics go away.
+// Never destroyed: a worker that outlives the wait still finds it.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::weak_ptr<TRtspPlayer::State>> live;
+    int count = 0;
+};
+
+Workers& workers()
+{
+    static Workers* const w = new Workers;
+    return *w;
+}
+
+void stopWorkersAtEnd()
+{
+    TRtspPlayer::StopAllAndWait(2000);
+}
+
+void registerEnd()
+{
+    qAddPostRoutine(&stopWorkersAtEnd);
+}
 
 QString avError(int code)
 {
@@ -224,9 +250,24 @@ TRtspPlayer::~TRtspPlayer()
     stop();
 }
 
+Q_COREAPP_STARTUP_FUNCTION(registerEnd)
+
 int TRtspPlayer::LiveCount()
 {
-    return liveWorkers.load();
+    Workers& w = workers();
+    std::lock_guard lock(w.mutex);
+    return w.count;
+}
+
+bool TRtspPlayer::StopAllAndWait(int timeoutMs)
+{
+    Workers& w = workers();
+    std::unique_lock lock(w.mutex);
+    for (const auto& weak : w.live) {
+        if (const auto st = weak.lock())
+            st->requestStop();
+    }
+    return w.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&w] { return w.count == 0; });
 }
 
 void TRtspPlayer::play(const QString& url, const Options& options)
@@ -244,15 +285,28 @@ void TRtspPlayer::play(const QString& url, const Options& options)
     st->owner = this;
     state_ = st;
     frames_ = 0;
-    liveWorkers.fetch_add(1);
-    std::thread([st] {
-        const QString why = st->run(st);
-        const bool stopped = st->stop.load();
-        PostToUiThread([st, why, stopped] {
-            if (st->owner && !stopped)
-                st->owner->ended(st, why);
-        });
-        liveWorkers.fetch_sub(1);
+    {
+        Workers& w = workers();
+        std::lock_guard lock(w.mutex);
+        std::erase_if(w.live, [](const std::weak_ptr<State>& weak) { return weak.expired(); });
+        w.live.push_back(st);
+        ++w.count;
+    }
+    std::thread([st]() mutable {
+        {
+            const QString why = st->run(st);
+            const bool stopped = st->stop.load();
+            PostToUiThread([st, why, stopped] {
+                if (st->owner && !stopped)
+                    st->owner->ended(st, why);
+            });
+            // Nothing of the worker may be left to destroy once it counts as ended.
+            st.reset();
+        }
+        Workers& w = workers();
+        std::lock_guard lock(w.mutex);
+        --w.count;
+        w.ended.notify_all();
     }).detach();
 }
 

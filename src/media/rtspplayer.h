@@ -1,7 +1,8 @@
 #pragma once
 // Plays an RTSP camera (or a local video file, looped) through FFmpeg on a worker thread of its
 // own, decoding into pictures that reach the UI thread queued, the latest one winning. A stop
-// returns at once: the worker notices it through FFmpeg's interrupt callback and closes itself.
+// returns at once: the worker notices it through FFmpeg's interrupt callback and closes itself;
+// the program's end waits for the workers still closing.
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -39,6 +40,9 @@ public:
 
     // Workers that have not ended, process-wide.
     static int LiveCount();
+    // Stops every worker and waits until all have ended, at most timeoutMs; false when some are
+    // still running then. The application's end does it with 2 s.
+    static bool StopAllAndWait(int timeoutMs);
 
     struct State;
 

@@ -24,8 +24,11 @@ void setDesign(int type, int scheme, bool autoDark, bool save)
 {
     setDesignState(type, scheme);
     refreshStyleSheet();
-    if (save && Controller().saveDesign(type, scheme, autoDark))
+    if (save && Controller().saveDesign(type, scheme, autoDark)) {
         applyDesign();
+        // Cells take the design when they are made: the pages are made again.
+        Controller().rescaleLayout();
+    }
 }
 
 void applyDesign()

@@ -12,7 +12,7 @@
 #include <optional>
 
 // With save and at least one account the choice is also stored in the current account, the
-// settings file is written and applyDesign runs.
+// settings file is written, applyDesign runs and the pages are rebuilt.
 void setDesign(int type, int scheme, bool autoDark, bool save);
 // Rebuilds cellFont and scaledCellFont; with a controller the page interface is rebuilt too.
 void applyDesign();

@@ -397,7 +397,7 @@ void TzarvoPhotoPage::endSonosFS()
     if (w) {
         w->hide();
         w->setParent(nullptr);
-        FreeLaterDelayed(2000, [w] { delete w.data(); });
+        FreeSonosViewDelayed(w);
     }
     if (TzarvoLayout* l = layout())
         l->hideTopFrame();

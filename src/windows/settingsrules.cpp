@@ -310,60 +310,59 @@ TSettingsPalette SettingsPalette(bool designOne, int scheme)
     return p;
 }
 
-QString SettingsStyleSheet(bool designOne, int scheme)
+QString WindowStyleSheet(const QString& root, bool designOne, int scheme)
 {
     const TSettingsPalette p = SettingsPalette(designOne, scheme);
     const QString radius = designOne ? QStringLiteral("8px") : QStringLiteral("3px");
     QString s;
-    s += QStringLiteral("#settingscontent, #settingscontent QWidget#pinshade { background: transparent; }\n");
-    s += QStringLiteral("#settingscontent { background: %1; }\n").arg(css(p.window));
-    s += QStringLiteral(
-        "#settingscontent QLabel, #settingscontent QCheckBox { color: %1; background: transparent; }\n")
-             .arg(css(p.text));
-    s += QStringLiteral("#settingscontent QLabel[role=\"heading\"] { color: %1; font-weight: bold; }\n")
-             .arg(css(p.text));
-    s += QStringLiteral("#settingscontent QLabel[role=\"failed\"] { color: %1; font-weight: bold; }\n")
-             .arg(css(p.failed));
-    s += QStringLiteral("#settingscontent QLineEdit, #settingscontent QComboBox { background: %1; color: %2; "
+    s += QStringLiteral("%R, %R QWidget#pinshade { background: transparent; }\n");
+    s += QStringLiteral("%R { background: %1; }\n").arg(css(p.window));
+    s += QStringLiteral("%R QLabel, %R QCheckBox { color: %1; background: transparent; }\n").arg(css(p.text));
+    s += QStringLiteral("%R QLabel[role=\"heading\"] { color: %1; font-weight: bold; }\n").arg(css(p.text));
+    s += QStringLiteral("%R QLabel[role=\"failed\"] { color: %1; font-weight: bold; }\n").arg(css(p.failed));
+    s += QStringLiteral("%R QLineEdit, %R QComboBox { background: %1; color: %2; "
                         "border: 1px solid %3; border-radius: %4; padding: 2px 6px; min-height: 30px; }\n")
              .arg(css(p.field), css(p.fieldText), css(p.fieldBorder), radius);
-    s += QStringLiteral("#settingscontent QComboBox QAbstractItemView { background: %1; color: %2; "
+    s += QStringLiteral("%R QComboBox QAbstractItemView { background: %1; color: %2; "
                         "selection-background-color: %3; selection-color: %4; }\n")
              .arg(css(p.field), css(p.fieldText), css(p.selection), css(p.selectionText));
-    s += QStringLiteral("#settingscontent QListWidget { background: %1; color: %2; border: 1px solid %3; "
+    s += QStringLiteral("%R QListWidget { background: %1; color: %2; border: 1px solid %3; "
                         "border-radius: %4; }\n")
              .arg(css(p.field), css(p.fieldText), css(p.fieldBorder), radius);
-    s += QStringLiteral("#settingscontent QListWidget::item { min-height: 32px; padding-left: 6px; }\n");
-    s += QStringLiteral("#settingscontent QListWidget::item:selected { background: %1; color: %2; }\n")
+    s += QStringLiteral("%R QListWidget::item { min-height: 32px; padding-left: 6px; }\n");
+    s += QStringLiteral("%R QListWidget::item:selected { background: %1; color: %2; }\n")
              .arg(css(p.selection), css(p.selectionText));
-    s += QStringLiteral("#settingscontent QListWidget::item:disabled { color: %1; }\n")
-             .arg(css(p.secondaryText));
+    s += QStringLiteral("%R QListWidget::item:disabled { color: %1; }\n").arg(css(p.secondaryText));
     // Check boxes are switches: the knob sits left when off and right, on the accent, when on.
-    s += QStringLiteral("#settingscontent QCheckBox { spacing: 8px; min-height: 28px; }\n");
+    s += QStringLiteral("%R QCheckBox { spacing: 8px; min-height: 28px; }\n");
     s += QStringLiteral(
-        "#settingscontent QCheckBox::indicator { width: 38px; height: 20px; border: 1px solid %1; "
+        "%R QCheckBox::indicator { width: 38px; height: 20px; border: 1px solid %1; "
         "border-radius: %2; background: qradialgradient(cx:0.27, cy:0.5, radius:0.3, fx:0.27, "
         "fy:0.5, stop:0 %1, stop:0.8 %1, stop:0.9 %3, stop:1 %3); }\n")
              .arg(css(p.fieldBorder), designOne ? QStringLiteral("10px") : QStringLiteral("3px"),
                  css(p.field));
     s += QStringLiteral(
-        "#settingscontent QCheckBox::indicator:checked { border-color: %1; "
+        "%R QCheckBox::indicator:checked { border-color: %1; "
         "background: qradialgradient(cx:0.73, cy:0.5, radius:0.3, fx:0.73, fy:0.5, stop:0 %2, "
         "stop:0.8 %2, stop:0.9 %1, stop:1 %1); }\n")
              .arg(css(p.primary), css(p.primaryText));
-    s += QStringLiteral(
-        "#settingscontent QCheckBox::indicator:disabled { border-color: %1; background: %2; }\n")
+    s += QStringLiteral("%R QCheckBox::indicator:disabled { border-color: %1; background: %2; }\n")
              .arg(css(p.secondaryText), css(p.window));
-    s += QStringLiteral("#settingscontent QPushButton { background: %1; color: %2; border: 1px solid %3; "
+    s += QStringLiteral("%R QPushButton { background: %1; color: %2; border: 1px solid %3; "
                         "border-radius: %4; padding: 0px 10px; min-height: 38px; min-width: 44px; }\n")
              .arg(css(p.button), css(p.buttonText), css(p.fieldBorder), radius);
-    s += QStringLiteral("#settingscontent QPushButton:disabled { color: %1; }\n").arg(css(p.secondaryText));
-    s += QStringLiteral(
-        "#settingscontent QPushButton[role=\"primary\"] { background: %1; color: %2; border: none; }\n")
+    s += QStringLiteral("%R QPushButton:disabled { color: %1; }\n").arg(css(p.secondaryText));
+    s += QStringLiteral("%R QPushButton[role=\"primary\"] { background: %1; color: %2; border: none; }\n")
              .arg(css(p.primary), css(p.primaryText));
-    s += QStringLiteral("#settingscontent QFrame[role=\"panel\"] { background: %1; border: 1px solid %2; "
+    s += QStringLiteral("%R QFrame[role=\"panel\"] { background: %1; border: 1px solid %2; "
                         "border-radius: 10px; }\n")
              .arg(css(p.window), css(p.fieldBorder));
-    s += QStringLiteral("#settingscontent QWidget[role=\"shade\"] { background: rgba(0, 0, 0, 110); }\n");
+    s += QStringLiteral("%R QWidget[role=\"shade\"] { background: rgba(0, 0, 0, 110); }\n");
+    s.replace(QStringLiteral("%R"), root);
     return s;
+}
+
+QString SettingsStyleSheet(bool designOne, int scheme)
+{
+    return WindowStyleSheet(QStringLiteral("#settingscontent"), designOne, scheme);
 }

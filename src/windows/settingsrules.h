@@ -114,3 +114,5 @@ TSettingsPalette SettingsPalette(bool designOne, int scheme);
 double ContrastRatio(TAlphaColor a, TAlphaColor b);
 // The window's style sheet for a look.
 QString SettingsStyleSheet(bool designOne, int scheme);
+// The same look for another function window whose content widget is root ("#name").
+QString WindowStyleSheet(const QString& root, bool designOne, int scheme);

@@ -7,11 +7,18 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "cells/cellclasses.h"
+#include "cells/colorwheelpopup.h"
 #include "cells/dimmercell.h"
+#include "cells/iconrowcell.h"
+#include "cells/rgbcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
 #include "controller/democontroller.h"
+#include "media/camerafullscreen.h"
+#include "media/chartcells.h"
+#include "media/chartview.h"
+#include "media/graphcell.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
 #include "pages/listpage.h"
@@ -19,9 +26,11 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/photopage.h"
+#include "support/testutil.h"
 
 #include "mainfixture.h"
 
+#include <QChartView>
 #include <QRegularExpression>
 
 #include <functional>
@@ -53,13 +62,18 @@ protected:
     QStringList pushed; // status lines the demo device pushed
     int driven = 0;
     QStringList driveLog;
+    std::unique_ptr<TCameraFullScreenForm> fullScreen;
 
     void SetUp() override
     {
-        // As the program starts: the page framework and its cells before the first pages.
+        // As the program starts: the page framework and its cells before the first pages, the
+        // charts with the statistics registry before the controller object.
         InstallPageFramework();
         RegisterDeviceCells();
+        RegisterChartCells();
         MainFormFixture::SetUp();
+        if (!CameraFullScreenForm())
+            fullScreen = std::make_unique<TCameraFullScreenForm>();
         const DemoRun run = GetParam();
         mivo->Lang = QString::fromLatin1(run.lang);
         LoadLanguage(mivo->Lang);
@@ -83,6 +97,7 @@ protected:
     void TearDown() override
     {
         LoadLanguage(QStringLiteral("en"));
+        fullScreen.reset();
         MainFormFixture::TearDown();
     }
 
@@ -129,6 +144,9 @@ bool switchShows(TzarvoSwitchCell* c, double v)
     return c->fonoff == ((v == 1) != c->inverted);
 }
 
+// The icon a row's main action clicked last: the device's status must select it.
+QPointer<TRowIcon> clickedIcon;
+
 // Every device cell of a list page shows what the device holds.
 void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
 {
@@ -136,6 +154,30 @@ void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
         const TzarvoPageComponent* n = c->pagecomponent;
         if (!n)
             continue;
+        const QString what0 = where + QStringLiteral(" / ") + n->name();
+        if (auto* rgb = qobject_cast<TzarvoRGBCell*>(c)) {
+            const QString* groups[] = {&rgb->RSt, &rgb->GSt, &rgb->BSt};
+            for (int ch = 0; ch < 3; ++ch)
+                if (const auto dv = deviceValue(*groups[ch])) {
+                    EXPECT_EQ(int((rgb->color() >> (16 - 8 * ch)) & 0xff), int(*dv))
+                        << what0.toStdString() << " channel " << ch;
+                }
+            continue;
+        }
+        if (auto* row = qobject_cast<TzarvoIconRowCell*>(c)) {
+            for (TRowIcon* i : row->icons) {
+                if (i->statusid.isEmpty() || i->statusvaluetype != QLatin1String("i")
+                    || i->statuscondition != QLatin1String("eq"))
+                    continue;
+                if (const auto dv = deviceValue(i->statusid)) {
+                    EXPECT_EQ(i->FSelected, int(*dv) == i->statusvalueint) << what0.toStdString();
+                }
+                if (i == clickedIcon.data()) {
+                    EXPECT_TRUE(i->FSelected) << what0.toStdString() << ": the clicked icon";
+                }
+            }
+            continue;
+        }
         const auto v = deviceValue(n->statusGroup());
         if (!v)
             continue;
@@ -200,6 +242,65 @@ const QList<MainAction>& mainActions()
         {"TzarvoSendValueCell",
             [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
                 click(c);
+                return std::nullopt;
+            }},
+        // A chart: it shows the demo's statistics (the demo device answers on its own timer),
+        // each period button switches it, a double click takes it full screen, Escape back.
+        {"TzarvoGraphCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                TChartView* v = static_cast<TzarvoGraphCell*>(c)->chartv;
+                const std::string what = c->pagecomponent->name().toStdString();
+                auto drawn = [v] { return testutil::waitUntil([v] { return !v->plan().empty; }, 3000); };
+                EXPECT_TRUE(drawn()) << what;
+                EXPECT_FALSE(v->drawnSeries().empty()) << what;
+                for (int p = 0; p < kChartPeriods; ++p) {
+                    TChartPeriodButton* b = v->button(TChartPeriod(p));
+                    if (b->isHidden() || v->currentPeriod() == TChartPeriod(p))
+                        continue;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    EXPECT_EQ(v->sid, v->options.trID1[size_t(p)]) << what;
+                    EXPECT_EQ(v->currentPeriod(), TChartPeriod(p)) << what;
+                    EXPECT_TRUE(drawn()) << what << " period " << p;
+                }
+                QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
+                EXPECT_TRUE(v->fulls) << what;
+                EXPECT_EQ(fullScreenOwner, v) << what;
+                if (TCameraFullScreenForm* f = CameraFullScreenForm())
+                    QTest::keyClick(f, Qt::Key_Escape);
+                EXPECT_FALSE(v->fulls) << what;
+                EXPECT_EQ(fullScreenOwner, nullptr) << what;
+                EXPECT_EQ(v->content()->parentWidget(), v) << what;
+                return std::nullopt;
+            }},
+        {"TzarvoRGBCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                // The tap opens the colour pop-up; a pick on its ring is the light's colour.
+                click(c);
+                auto* popup = ExistingCellPopup<TColorWheelPopupForm>();
+                EXPECT_TRUE(popup && popup->isShown());
+                if (!popup)
+                    return std::nullopt;
+                const TAlphaColor before = static_cast<TzarvoRGBCell*>(c)->color();
+                // Half way round from the shown colour's side: a pick that changes it.
+                const QPoint at = (before >> 16 & 0xff) > 128 ? QPoint(200, 30) : QPoint(370, 200);
+                QTest::mouseClick(popup->ColorWheelImage, Qt::LeftButton, Qt::NoModifier, at);
+                EXPECT_NE(static_cast<TzarvoRGBCell*>(c)->color(), before);
+                popup->close();
+                return std::nullopt;
+            }},
+        {"TzarvoIconRowCell",
+            [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
+                // The first shown icon that is not selected yet, as a finger taps it.
+                clickedIcon = nullptr;
+                for (TRowIcon* i : static_cast<TzarvoIconRowCell*>(c)->icons) {
+                    if (i->isHidden() || i->FSelected)
+                        continue;
+                    if (!i->statusid.isEmpty())
+                        clickedIcon = i;
+                    QTest::mouseClick(
+                        i, Qt::LeftButton, Qt::NoModifier, QPoint(i->width() / 2, i->height() / 2));
+                    break;
+                }
                 return std::nullopt;
             }},
         // The value, set-point, clock and text cells come with their own branch: their rows

@@ -2,6 +2,7 @@
 #include "mivofakes.h"
 
 #include "base/languages.h"
+#include "base/log.h"
 #include "base/valuestore.h"
 #include "controller/replytable.h"
 #include "model/pagecomponent.h"
@@ -9,7 +10,9 @@
 #include "support/testutil.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <set>
 #include <string>
@@ -274,6 +277,44 @@ TEST_F(ReplyDispatch, FailureWarningsByErrorAndStatus)
         fail(last(), c.errorNr, c.status);
         EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList {} : QStringList {c.message});
     }
+}
+
+TEST_F(ReplyDispatch, AReplyRefusedForItsSizeTellsTheReasonNotAConnectionFailure)
+{
+    const QString why = "the reply is larger (104 MB) than the 64 MB the program accepts";
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath("log.txt");
+    OpenLogFile(logPath);
+
+    // The local side reached the controller and refused its 104 MB configuration; the remote
+    // side could not connect at all: the pair tells the refusal, forced.
+    mivo->OtherWarning = true;
+    mivo->reloadConfigProxy(nullptr);
+    TzarvoRequest* local = con->sent[0].req;
+    local->errorText = why;
+    fail(local, kErrReplyTooLarge, 200);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    fail(con->sent[1].req, 101, 0);
+    EXPECT_EQ(dialogs.messages, QStringList {"The configuration could not be loaded: " + why + "."});
+
+    // Any other reply: its own words, once-only like the connection warning.
+    dialogs.messages.clear();
+    mivo->ResetWarnings();
+    QObject s;
+    for (int i = 0; i < 2; ++i) {
+        mivo->getScenes(&s);
+        last()->errorText = why;
+        fail(last(), kErrReplyTooLarge, 200);
+    }
+    EXPECT_EQ(dialogs.messages, QStringList {"The reply of the device could not be loaded: " + why + "."});
+    CloseLogFile();
+
+    QFile f(logPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(log.contains("Mivo.Warning The configuration could not be loaded: " + why))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("ConnectFailed")) << log.toStdString();
 }
 
 TEST_F(ReplyDispatch, ConfigurationTwinsReportThePairsFailureOnce)

@@ -1,6 +1,7 @@
 // The controller socket against loopback peers: exact request bytes, reply headers, the
 // persistent start, the certificate decision and the relay hello.
 #include "base/hash.h"
+#include "link/connectorapi.h"
 #include "link/connectorsocket.h"
 #include "link/httpengine.h"
 #include "link/linkconfig.h"
@@ -101,6 +102,10 @@ TEST_F(ControllerSocket, ReplyHeaderFailures)
             200},
         {"status no number", "HTTP/1.1 abc OK\r\nServer: zarvo/1.0\r\n\r\n", 104, 0},
         {"closed before the headers end", "HTTP/1.1 200 OK\r\nServer: zarvo/1.0\r\n", 104, 200},
+        // 104 MB: over the cap, refused before any of the body is read.
+        {"longer than the program accepts",
+            "HTTP/1.1 200 OK\r\nServer: zarvo/1.0\r\nContent-Length: 109051904\r\n\r\n", kErrReplyTooLarge,
+            200},
     };
     for (const Case& c : cases) {
         FakeController ctl;

@@ -9,7 +9,11 @@
 #include "support/rtsp/rtspsource.h"
 #endif
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,35 @@ TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
     EXPECT_EQ(view.rtspPlayer(), nullptr);
     view.show();
     ASSERT_NE(view.rtspPlayer(), nullptr);
+}
+
+// A worker still closing when the program ends is stopped and waited for before the application
+// object goes: none is left inside FFmpeg or handing over while the statics are torn down. The
+// program's end is a child run of this test program.
+TEST(RtspPlayer, NoWorkerOutlivesTheApplication)
+{
+    if (qEnvironmentVariableIsSet("ZARVO_RTSP_EXIT_CHILD")) {
+        TRtspTestSource source;
+        ASSERT_TRUE(source.ok());
+        TRtspPlayer player;
+        int frames = 0;
+        player.onFrame = [&](const QImage&) { ++frames; };
+        player.play(source.url(), {});
+        ASSERT_TRUE(waitUntil([&] { return frames >= 1; }, 15000));
+        // Runs after main has destroyed the application.
+        std::atexit([] { std::_Exit(TRtspPlayer::LiveCount() == 0 ? 0 : 3); });
+        return; // the player stops without waiting, right before the program ends
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZARVO_RTSP_EXIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=RtspPlayer.NoWorkerOutlivesTheApplication")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "3: a worker was still running after the application's end";
 }
 
 #endif

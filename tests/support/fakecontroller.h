@@ -40,6 +40,7 @@ public:
     QList<Read> pwrReads; // energy consumers read with getPWRjson: the id as group
     QStringList calls; // every other operation by name, e.g. "GotoAccount -1"
     QList<QObject*> removedSenders;
+    QList<QPair<int, QPointer<QObject>>> statisticsRequests; // statistic id, the series that asked
     int userActions = 0;
 
     // What the controller answers.
@@ -72,6 +73,7 @@ public:
         pwrReads.clear();
         calls.clear();
         removedSenders.clear();
+        statisticsRequests.clear();
         userActions = 0;
     }
 
@@ -109,7 +111,11 @@ public:
         openMulti_.clear();
     }
     void RemoveAllSenders(QObject* s) override { removedSenders.push_back(s); }
-    void getStatistics(int sid, QObject*) override { calls << QStringLiteral("getStatistics %1").arg(sid); }
+    void getStatistics(int sid, QObject* sender) override
+    {
+        calls << QStringLiteral("getStatistics %1").arg(sid);
+        statisticsRequests.push_back({sid, sender});
+    }
     void getPWRhtml(QObject*, bool combined, int phase, int chart) override
     {
         calls << QStringLiteral("getPWRhtml %1 %2 %3").arg(int(combined)).arg(phase).arg(chart);
@@ -192,6 +198,30 @@ public:
         calls << QStringLiteral("saveDesign %1 %2 %3").arg(type).arg(scheme).arg(int(autoDark));
         return account != nullptr;
     }
+    void setAlertSinceWhen(qint64 s) override
+    {
+        alertSinceWhen = s;
+        calls << QStringLiteral("setAlertSinceWhen %1").arg(s);
+    }
+    void setAccountSN(const QString& sn, bool save) override
+    {
+        serialNumber = sn;
+        calls << QStringLiteral("setAccountSN %1 %2").arg(sn).arg(int(save));
+    }
+    void getFirmwareInfo(QObject*) override { calls << QStringLiteral("getFirmwareInfo"); }
+    void getFirmwareUpdate(QObject*, bool onlystatus) override
+    {
+        calls << QStringLiteral("getFirmwareUpdate %1").arg(int(onlystatus));
+    }
+    void getFirmwareUpdateAV(const QString& sn, const QString& username, QObject*) override
+    {
+        calls << QStringLiteral("getFirmwareUpdateAV %1 %2").arg(sn, username);
+    }
+    void setPageScale(float s) override { scale = s; }
+
+    // What the windows stored.
+    qint64 alertSinceWhen = 0;
+    QString serialNumber;
 
     // --- the settings window's side: accounts, checks, options ---
     std::vector<TzarvoAccountRecord> records;

@@ -1,6 +1,8 @@
 #include "support/showcase.h"
+#include "support/showcase_players.h"
 
 #include "link/settings.h"
+#include "support/showcase_charts.h"
 #include "support/showcase_webenergy.h"
 
 #include <QCryptographicHash>
@@ -202,7 +204,12 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
         return 200;
     };
     // Device behaviour of each topic: one line each.
+    InstallShowcaseCharts(*this);
     InstallShowcaseWebEnergy(*this);
+    InstallShowcasePlayers(*this);
+    InstallShowcaseWindows(*this);
+    InstallShowcaseRtc(*this);
+    InstallShowcaseScenes(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()
@@ -238,6 +245,12 @@ void TShowcaseDevice::answerPath(const QString& path, std::function<QByteArray(c
     extra_.insert(path, std::move(answer));
 }
 
+void TShowcaseDevice::handleWrites(std::function<bool(const QString&, const QString&)> handler)
+{
+    std::lock_guard lock(mutex_);
+    writeHandlers_.push_back(std::move(handler));
+}
+
 std::unique_ptr<TzarvoSettings> TShowcaseDevice::account() const
 {
     auto a = std::make_unique<TzarvoSettings>();
@@ -263,6 +276,18 @@ void TShowcaseDevice::push(const QStringList& lines)
 
 void TShowcaseDevice::write(const QString& group, const QString& eis, const QString& value)
 {
+    std::vector<std::function<bool(const QString&, const QString&)>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        handlers = writeHandlers_;
+    }
+    for (const auto& handler : handlers) {
+        if (handler(group, value)) {
+            std::lock_guard lock(mutex_);
+            writes_ << group + QLatin1Char('=') + value;
+            return;
+        }
+    }
     const QStringList groups = statusGroupsOfWrite(group);
     {
         std::lock_guard lock(mutex_);

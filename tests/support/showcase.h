@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TzarvoSettings;
 
@@ -60,6 +61,9 @@ public:
     // Extra answers by request path ("/iphone/gstatistic", ...): the body text -> reply body.
     // Runs on the device's thread; takes precedence over the built-in answers.
     void answerPath(const QString& path, std::function<QByteArray(const QString& body)> answer);
+    // Writes a topic answers itself (players' commands): the handler returns true when it took
+    // the write, which is then recorded but not echoed as status. Runs on the device's thread.
+    void handleWrites(std::function<bool(const QString& group, const QString& value)> handler);
     // An account record pointing at this device, ready for the settings list.
     std::unique_ptr<TzarvoSettings> account() const;
 
@@ -81,4 +85,15 @@ private:
     QStringList writes_;
     QHash<QString, QStringList> followers_;
     QHash<QString, std::function<QByteArray(const QString&)>> extra_;
+    std::vector<std::function<bool(const QString&, const QString&)>> writeHandlers_;
 };
+
+// The function windows' answers (showcase_windows.cpp).
+void InstallShowcaseWindows(TShowcaseDevice& device);
+
+// Topic behaviour of the device, each in its own showcase_<topic>.cpp.
+// Room-temperature controllers: "rtc<id>" reads answer the status record, commands change it.
+void InstallShowcaseRtc(TShowcaseDevice& device);
+
+// Scenes, commands, schedule parts and presence simulation (showcase_scenes.cpp).
+void InstallShowcaseScenes(TShowcaseDevice& device);

@@ -196,8 +196,13 @@ void TestController::handle(int fd)
             }
             const QByteArray reply = answer ? answer(path, body) : QByteArray();
             const int code = answerStatus ? answerStatus(path, body) : 200;
+            // Pictures (album art through the proxy) go out as a controller sends them: not as text.
+            const QByteArray type = reply.startsWith("\x89PNG") ? "image/png"
+                : reply.startsWith("\xFF\xD8")                  ? "image/jpeg"
+                                                                : "text/plain";
             const QByteArray head = "HTTP/1.1 " + QByteArray::number(code)
-                + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n"
+                + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: " + type
+                + "\r\n"
                   "Content-Length: "
                 + QByteArray::number(reply.size()) + "\r\n\r\n";
             if (persistent)

@@ -2,11 +2,21 @@
 // light and dark) under <build>/renders, with the device's first values shown. A tool to look at,
 // not a test.
 //   zarvo_render [--out DIR] [--pages FIRST-LAST] [--width W]
+#include "base/clock.h"
 #include "base/languages.h"
 #include "cells/cellclasses.h"
+#include "cells/colorwheelpopup.h"
+#include "cells/rtcpopup.h"
 #include "controller/profileparser.h"
 #include "controller/services.h"
+#include "media/camerafullscreen.h"
+#include "media/chartview.h"
 #include "media/mediacells.h"
+#include "media/sonoscell.h"
+#include "media/sonoscompact.h"
+#include "media/sonosfsview.h"
+#include "media/sonosimagecell.h"
+#include "media/statistics.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
@@ -15,13 +25,27 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
 #include "support/showcase.h"
+#include "support/showcase_charts.h"
+#include "support/showcase_players.h"
 #include "support/showcase_webenergy.h"
+#include "windows/aboutform.h"
+#include "windows/alertlogform.h"
+#include "windows/cleanscreenform.h"
+#include "windows/firmwareform.h"
+#include "windows/introform.h"
+#include "windows/pwrform.h"
+#include "windows/styleform.h"
+
+#include "scenerenders.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -45,7 +69,12 @@ struct TRenderItem {
 };
 std::vector<TRenderItem>& ExtraRenders()
 {
-    static std::vector<TRenderItem> items;
+    static std::vector<TRenderItem> items = [] {
+        std::vector<TRenderItem> v;
+        for (auto& [name, make] : SceneWindowRenders())
+            v.push_back({name, make});
+        return v;
+    }();
     return items;
 }
 
@@ -90,6 +119,212 @@ void answerReads(TFakeController& door, QList<TNodeRead>& nodeReads, const QHash
     }
 }
 
+// Answers the charts' statistics requests with the showcase device's recordings.
+void answerStatistics(TFakeController& door)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto requests = door.statisticsRequests;
+    door.statisticsRequests.clear();
+    for (const auto& [sid, sender] : requests)
+        if (auto* series = dynamic_cast<IzarvoStatisticsReceiver*>(sender.data()))
+            series->parseXMLString(
+                QString::fromUtf8(ShowcaseStatisticsXML(sid, now.toSecsSinceEpoch() + now.offsetFromUtc())));
+}
+
+// A chart of the showcase shown in the full-screen window, as a double click shows it.
+QWidget* fullScreenChart(TFakeController& door)
+{
+    auto* form = new TCameraFullScreenForm;
+    auto* view = new TChartView(form, 303);
+    view->title = QStringLiteral("Outside temperature");
+    view->setExtra(QStringLiteral("yname=C2B043,showMinMax=yes,EIH=311,EID=303,EIW=302,EIM=312,EIY=313"));
+    answerStatistics(door);
+    view->ChartDblClick();
+    form->setGeometry(0, 0, 1280, 800);
+    return form;
+}
+
+// The players take a status in full only a second after they are made; a picture shows them as
+// they are by then.
+void settlePlayers(QWidget& host)
+{
+    for (auto* cell : host.findChildren<TzarvoSonosCell*>())
+        cell->state.lastManualSend.reset();
+    for (auto* compact : host.findChildren<TzarvoSonosCompact*>())
+        compact->state.lastManualSend.reset();
+}
+
+// Album art as the controller's proxy answers it, for every view that shows some.
+void answerAlbumArt(QWidget& host)
+{
+    for (auto* cell : host.findChildren<TzarvoImageCell*>())
+        if (cell->url.size() >= 8)
+            cell->parseImage(ShowcasePlayerCover(cell->url));
+    for (auto* view : host.findChildren<TSonosFSView*>())
+        if (!view->model.imgurl.isEmpty())
+            view->parseImage(ShowcasePlayerCover(view->model.imgurl));
+}
+
+// The full-screen player of the living room, as its list cell opens it, with a panel open or not.
+QWidget* fullScreenPlayer(QSize size, int panel)
+{
+    auto* host = new QWidget();
+    host->resize(size);
+    auto* v = new TSonosFSView(host);
+    v->setOpener({nullptr, QStringLiteral("RINCON_SC1"), {}, {}, {}});
+    host->show();
+    const QHash<QString, QString> values = ShowcasePlayerValues();
+    v->processJson(QString::fromUtf8(QByteArray::fromBase64(values.value("sonosext-RINCON_SC1").toLatin1())));
+    answerAlbumArt(*host);
+    if (panel == 1)
+        v->showFavPLView();
+    else if (panel == 2)
+        v->showRoomView();
+    for (QPropertyAnimation* a : {v->favouritesSlide, v->roomsSlide})
+        a->setCurrentTime(a->duration());
+    return host;
+}
+
+// The small function windows, each filled as a user sees it.
+template <class W> QWidget* hostedWindow(W* w, TScrollBoxFix* box, const std::function<void(W*)>& fill)
+{
+    w->resize(qRound(box->preferedWidth), qRound(box->preferedHeight));
+    box->resize(w->size());
+    w->FormShow();
+    if (fill)
+        fill(w);
+    return w;
+}
+
+void addWindowRenders()
+{
+    LoadLanguage(QStringLiteral("en"));
+    auto& items = ExtraRenders();
+    items.push_back(
+        {QStringLiteral("window-alertlog"), [] {
+             auto* w = new TAlertLogForm;
+             return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [](TAlertLogForm*) {
+                 AlertLogItemList l;
+                 const char* texts[] = {"Window open: kitchen", "Doorbell", "Water alarm: cellar"};
+                 for (int i = 0; i < 3; ++i) {
+                     auto* a = new AlertLogItem;
+                     a->Message = QString::fromLatin1(texts[i]);
+                     a->When = QStringLiteral("17.12.2026 0%1:15").arg(7 + i);
+                     a->snapshot = i == 1 ? 2501 : 0;
+                     l.emplace_back(a);
+                 }
+                 Controller().resultEvents().onAlertsLoaded(l);
+             });
+         }});
+    for (int page = 1; page <= 4; ++page)
+        items.push_back({QStringLiteral("window-intro%1").arg(page), [page] {
+                             auto* w = new TIntroForm;
+                             return hostedWindow<TIntroForm>(
+                                 w, w->ScrollBoxFix1, [page](TIntroForm* f) { f->setToPage(page); });
+                         }});
+    items.push_back({QStringLiteral("window-style"), [] {
+                         auto* w = new TStyleForm;
+                         return hostedWindow<TStyleForm>(w, w->ScrollBox, {});
+                     }});
+    items.push_back({QStringLiteral("window-pwr"),
+        [] {
+            auto* w = new TPWRForm;
+            return hostedWindow<TPWRForm>(w, w->ScrollBox, [](TPWRForm* f) {
+                f->JSONloaded(QStringLiteral(
+                    R"([{"id":1,"name":"Dishwasher","subtype":3,"enabled":true,"allow_enable":true,"scheduled_ot":1730,"allow_prio":true},)"
+                    R"({"id":2,"name":"Heat pump","subtype":9,"active":true,"finish_ot":1405},{"id":3,"name":"Car","subtype":1,"allow_enable":true}])"));
+                f->HTMLloaded(QStringLiteral(
+                    "<!-- GRID3 --><!-- INSERT --><h3>Energy today</h3><p>Production 12.4 kWh</p>"));
+            });
+        }});
+    items.push_back({QStringLiteral("window-firmware"), [] {
+                         auto* w = new TFirmwareUpdateForm;
+                         w->FormShow();
+                         w->fwResult(1, 200, QStringLiteral("SN=SC0001\nCFWV=2003109\n"));
+                         w->fwResult(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
+                         w->adjustSize();
+                         return static_cast<QWidget*>(w);
+                     }});
+    items.push_back({QStringLiteral("window-firmware-progress"), [] {
+                         auto* w = new TFirmwareUpdateForm;
+                         w->FormShow();
+                         w->Button1Click();
+                         w->fwResult(3, 200, QStringLiteral("OK\nfw status 40\n"));
+                         w->adjustSize();
+                         return static_cast<QWidget*>(w);
+                     }});
+    items.push_back({QStringLiteral("window-about"), [] { return static_cast<QWidget*>(new TAboutForm); }});
+    for (int t : {0, 12000})
+        items.push_back({QStringLiteral("window-cleanscreen-%1s").arg(t / 1000), [t] {
+                             auto* w = new TCleanScreenForm;
+                             w->resize(1024, 600);
+                             // Shown on a clock of its own, moved to t; drawn as it was then.
+                             TManualClockScope clock;
+                             w->show();
+                             clock.advance(t);
+                             w->circleClick(1);
+                             return static_cast<QWidget*>(w);
+                         }});
+}
+
+// A pop-up form of its own on a host of the hosted size; the host owns both.
+template <typename Form> QWidget* popupHost(const std::function<void(Form&)>& setUp)
+{
+    auto* host = new QWidget;
+    host->setAttribute(Qt::WA_StyledBackground);
+    host->setObjectName(QStringLiteral("popuphost"));
+    host->setStyleSheet(QStringLiteral("QWidget#popuphost { background: #7f8790; }"));
+    auto* form = new Form;
+    form->setParent(host); // freed first: it frees its box
+    setUp(*form);
+    form->FormShow();
+    form->ScrollBoxFix1->setParent(host);
+    form->ScrollBoxFix1->move(0, 0);
+    form->ScrollBoxFix1->show();
+    setUp(*form);
+    host->resize(form->ScrollBoxFix1->size());
+    return host;
+}
+
+void addClimateRenders()
+{
+    auto rtc = [](const char* name, const char* options, const char* record) {
+        ExtraRenders().push_back({QLatin1String(name), [options, record] {
+                                      return popupHost<TRTCPopupForm>([options, record](TRTCPopupForm& f) {
+                                          auto* node = new TzarvoPageComponent(&f);
+                                          node->cType = QStringLiteral("rtc");
+                                          node->Name = QStringLiteral("Living room");
+                                          node->value = QStringLiteral("1");
+                                          node->extra = QLatin1String(options);
+                                          f.setPC(node);
+                                          f.setRTCstatus(QLatin1String(record));
+                                      });
+                                  }});
+    };
+    rtc("popup-rtc-fan",
+        "FANbutton=1,heatfan=1,showCurrentTemp=1,OFFbutton=1,ECObutton=1,Awaybutton=1,BPbutton=1",
+        "setPoint=22.5,currentTemp=21.3,iconState=0,heatCoolState=2,canOperate=1,currentFanSpeed=2,"
+        "setFanSpeed=-1");
+    rtc("popup-rtc-hvac",
+        "hvaccontrol=1,HVAC2button=1,HVAC3button=1,HVAC4button=1,HVAC5button=1,HVAC6button=1",
+        "setPoint=24.0,iconState=0,heatCoolState=-1,HVACcontrolMode=3,canOperate=1");
+    rtc("popup-rtc-eco", "ECObutton=1,OFFbutton=1", "setPoint=18.0,iconState=5,canOperate=1");
+    rtc("popup-rtc-nomode", "noMode=1,showCurrentTemp=1,CF=1",
+        "setPoint=70.5,currentTemp=69.0,iconState=0,canOperate=1");
+    for (int type = 1; type <= 3; ++type) {
+        ExtraRenders().push_back({QStringLiteral("popup-colour-type%1").arg(type), [type] {
+                                      return popupHost<TColorWheelPopupForm>([type](TColorWheelPopupForm& f) {
+                                          f.setName(QStringLiteral("Colour light"));
+                                          f.SelectType = type;
+                                          f.SetColor(0xFFC86432);
+                                          f.settingColor = true;
+                                          f.setCurrentColor(0xFFC86432);
+                                          f.settingColor = false;
+                                      });
+                                  }});
+    }
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -119,10 +354,18 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     // Texts as an English-speaking user sees them, not their keys.
     InitUILanguageFor(QStringLiteral("en"));
+    addWindowRenders();
+    addClimateRenders();
     InstallPageFramework();
     RegisterDeviceCells();
     RegisterMediaCells();
+    ExtraRenders().push_back({"player-full", [] { return fullScreenPlayer(QSize(800, 600), 0); }});
+    ExtraRenders().push_back({"player-full-portrait", [] { return fullScreenPlayer(QSize(600, 1000), 0); }});
+    ExtraRenders().push_back({"player-favourites", [] { return fullScreenPlayer(QSize(800, 600), 1); }});
+    ExtraRenders().push_back({"player-rooms", [] { return fullScreenPlayer(QSize(800, 600), 2); }});
     TFakeController door;
+    TChartStatisticsController statistics;
+    ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
     // The tree and the photo pages read through the node hooks, the cells through the door.
     QList<TNodeRead> nodeReads;
     PageComponentHooks.getValueForGroup = [&](const QString& id, QObject* sender, quint64 node, int tag) {
@@ -135,6 +378,7 @@ int main(int argc, char** argv)
     const QString profile = ShowcaseProfileXML();
     QHash<QString, QString> values = ShowcaseDeviceValues(profile);
     values.insert(ShowcaseWebEnergyValues());
+    values.insert(ShowcasePlayerValues());
     TProfileParseResult parsed = parseProfileXML(profile.toUtf8());
     if (!parsed.ok) {
         std::fprintf(stderr, "the showcase does not parse: %s\n", qPrintable(parsed.error));
@@ -164,7 +408,10 @@ int main(int argc, char** argv)
             fit(photo ? 800 : width, photo ? 600 : 1600);
             host.show();
             settle();
+            settlePlayers(host);
             answerReads(door, nodeReads, values);
+            answerStatistics(door);
+            answerAlbumArt(host);
             settle();
             // A list page is drawn whole: as tall as its cells.
             TzarvoPageController* top = stack->top();

@@ -4,6 +4,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 
 #include <QByteArray>
+#include <QDir>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 constexpr int kStampBits = 16;
@@ -115,7 +118,9 @@ struct TRtspTestSource::Impl {
                   "pt=96 )";
         }
         gst_rtsp_media_factory_set_launch(factory, launch.constData());
-        gst_rtsp_media_factory_set_shared(factory, TRUE);
+        // A media of its own per client: a shared one that the last client's teardown is still
+        // taking down answers the next client with 503.
+        gst_rtsp_media_factory_set_shared(factory, FALSE);
         gst_rtsp_mount_points_add_factory(mounts, "/test", factory);
         g_object_unref(mounts);
         g_signal_connect(server, "client-connected", G_CALLBACK(&Impl::onClient), this);
@@ -128,6 +133,14 @@ struct TRtspTestSource::Impl {
         started.notify_all();
         if (id)
             g_main_loop_run(loop);
+        // Clients and sessions go before the server, and with them their media and streaming
+        // threads: nothing of the server may run on into the end of the test program.
+        gst_rtsp_server_client_filter(server, &Impl::remove<GstRTSPServer, GstRTSPClient>, nullptr);
+        if (GstRTSPSessionPool* pool = gst_rtsp_server_get_session_pool(server)) {
+            gst_rtsp_session_pool_filter(pool, &Impl::remove<GstRTSPSessionPool, GstRTSPSession>, nullptr);
+            g_object_unref(pool);
+        }
+        while (g_main_context_iteration(context, FALSE)) { }
         if (pusher) {
             g_source_destroy(pusher);
             g_source_unref(pusher);
@@ -138,6 +151,11 @@ struct TRtspTestSource::Impl {
             g_source_remove_by_id_in(context, id);
         g_object_unref(server);
         g_main_context_pop_thread_default(context);
+    }
+
+    template <class Owner, class Item> static GstRTSPFilterResult remove(Owner*, Item*, gpointer)
+    {
+        return GST_RTSP_FILTER_REMOVE;
     }
 
     static void g_source_remove_by_id_in(GMainContext* ctx, guint id)
@@ -156,7 +174,16 @@ TRtspTestSource::TRtspTestSource(const Options& options)
     : d_(std::make_unique<Impl>())
 {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        // Every test program has a fresh cache folder: without a registry kept between them,
+        // each would have GStreamer scan all its plugins again, seconds under load.
+        if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+            qputenv("GST_REGISTRY",
+                QDir::temp()
+                    .filePath(QStringLiteral("zarvo-test-gst-registry-%1.bin").arg(getuid()))
+                    .toLocal8Bit());
+        gst_init(nullptr, nullptr);
+    });
     d_->options = options;
     d_->context = g_main_context_new();
     d_->loop = g_main_loop_new(d_->context, FALSE);
@@ -167,7 +194,17 @@ TRtspTestSource::TRtspTestSource(const Options& options)
 
 TRtspTestSource::~TRtspTestSource()
 {
-    g_main_loop_quit(d_->loop);
+    // Quit from inside the loop: a quit before the loop has started would be lost.
+    GSource* quit = g_idle_source_new();
+    g_source_set_callback(
+        quit,
+        +[](gpointer loop) {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        d_->loop, nullptr);
+    g_source_attach(quit, d_->context);
+    g_source_unref(quit);
     d_->thread.join();
     g_main_loop_unref(d_->loop);
     g_main_context_unref(d_->context);

@@ -1,0 +1,34 @@
+#pragma once
+// The scenario editor and presence simulation as the main window hosts them: the windows of
+// src/windows with what the menus and the sub-window layer ask of a function window, and their
+// reports routed to the main window.
+#include "app/functionwindows.h"
+#include "app/menus.h"
+#include "windows/scenariosform.h"
+#include "windows/simulationform.h"
+
+class TAppScenariosWindow : public TScenariosForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppScenariosWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TScenariosForm::InitDelayed(); }
+    bool closeInnerPanel() override { return TScenariosForm::closeInnerPanel(); }
+    void prepareShow() override { Init(); }
+};
+
+class TAppSimulationWindow : public TSimulationForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppSimulationWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TSimulationForm::InitDelayed(); }
+    void prepareShow() override { FormShow(); }
+    int modalResult() const override { return result_; }
+
+private:
+    int result_ = 2;
+};
+
+// Makes the function windows' scenario and simulation slots build these windows.
+void RegisterSceneWindows();

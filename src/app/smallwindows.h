@@ -1,0 +1,53 @@
+#pragma once
+// The alert log, introduction, design style, screen-cleaning lock, firmware update, energy
+// manager and about windows as the main window uses them: the windows of src/windows with what
+// the menus and the sub-window layer ask of a function window, and their reports routed to the
+// main window.
+#include "app/functionwindows.h"
+#include "app/menus.h"
+#include "windows/alertlogform.h"
+#include "windows/introform.h"
+#include "windows/pwrform.h"
+#include "windows/styleform.h"
+
+class TAppAlertLogWindow : public TAlertLogForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppAlertLogWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TAlertLogForm::InitDelayed(); }
+    void prepareShow() override { FormShow(); }
+    int modalResult() const override { return TAlertLogForm::modalResult; }
+};
+
+class TAppIntroWindow : public TIntroForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TScrollBoxFix* scrollBox() const override { return ScrollBoxFix1; }
+    void InitDelayed() override { TIntroForm::InitDelayed(); }
+    void prepareShow() override { FormShow(); }
+};
+
+class TAppStyleWindow : public TStyleForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppStyleWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TStyleForm::InitDelayed(); }
+    void prepareShow() override { FormShow(); }
+    bool needToReloadLayoutAndSaveSettings() const override { return NeedToReloadLayoutAndSaveSettings; }
+    void setNeedToReloadLayoutAndSaveSettings(bool v) override { NeedToReloadLayoutAndSaveSettings = v; }
+};
+
+class TAppPWRWindow : public TPWRForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppPWRWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TPWRForm::InitDelayed(); }
+    void prepareShow() override { FormShow(); }
+};
+
+// The windows above in their slots; Unregister empties the slots again (tests).
+void RegisterSmallWindows();
+void UnregisterSmallWindows();

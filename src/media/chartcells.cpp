@@ -1,0 +1,45 @@
+#include "media/chartcells.h"
+
+#include "media/chartview.h"
+#include "media/graphcell.h"
+#include "media/statistics.h"
+#include "pages/cellfactory.h"
+#include "pages/photoviews.h"
+
+namespace {
+
+// The chart a photo-page icon embeds, without its period row; freed with the icon.
+class TChartIconView final : public TChartView, public IzarvoPhotoView {
+public:
+    TChartIconView(QWidget* parent, const TPhotoViewRequest& r)
+        : TChartView(parent, r.statisticsId)
+    {
+        title = r.title;
+        fgColor = r.fgColor;
+        showTopRowInCell = false;
+        if (!r.styleLookup.isEmpty())
+            setProperty("zstyle", r.styleLookup);
+    }
+    QWidget* viewWidget() override { return this; }
+    void setExtra(const QString& e) override { TChartView::setExtra(e); }
+    void setFgColor(TAlphaColor) override { }
+    void setValue(const QString&) override { }
+    void doLayout() override { TChartView::doLayout(); }
+};
+
+} // namespace
+
+void RegisterChartCells()
+{
+    MakeStatisticsRegistry = [](QObject*) -> std::unique_ptr<IzarvoStatisticsRegistry> {
+        return std::make_unique<TChartStatisticsController>();
+    };
+    RegisterCellMaker(TCellClass::Graph,
+        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoGraphCell>(owner, pc);
+        });
+    RegisterPhotoViewMaker(
+        TPhotoViewKind::Chart, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+            return new TChartIconView(parent, r);
+        });
+}

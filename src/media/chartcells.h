@@ -1,0 +1,4 @@
+#pragma once
+// Registers the charts with the page framework: the statistics registry the controller makes,
+// the graph cell of list pages and the chart of photo-page icons.
+void RegisterChartCells();

@@ -1,0 +1,66 @@
+#include "windows/aboutform.h"
+
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/modulestate.h"
+#include "windows/windowlook.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString AboutVersionText(const QString parts[4])
+{
+    return LocalizedString(QStringLiteral("zarvo application for Windows (32bit) version ")) + parts[0]
+        + QLatin1Char('.') + parts[1] + QLatin1Char('.') + parts[2];
+}
+
+TAboutForm::TAboutForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("about"));
+    setWindowTitle(QStringLiteral("zarvo"));
+    setFixedWidth(423);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 10, 16, 14);
+    root->setSpacing(6);
+    Image1 = new QLabel(this);
+    Image1->setFixedHeight(145);
+    Image1->setAlignment(Qt::AlignCenter);
+    const QImage logo = TLocalImages::getResourceImage(QStringLiteral("logo"));
+    if (!logo.isNull())
+        Image1->setPixmap(
+            QPixmap::fromImage(logo.scaled(380, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Label1 = new QLabel(this);
+    Label2 = new QLabel(this);
+    Label2->setProperty("role", QStringLiteral("secondary"));
+    for (QLabel* l : {Label1, Label2}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+    }
+    Button1 = new QPushButton(this);
+    Button1->setProperty("role", QStringLiteral("primary"));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    root->addWidget(Image1);
+    root->addWidget(Label1);
+    root->addWidget(Label2);
+    root->addStretch(1);
+    root->addWidget(Button1, 0, Qt::AlignHCenter);
+}
+
+void TAboutForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TAboutForm::FormShow()
+{
+    ApplyWindowLook(this);
+    Label1->setText(AboutVersionText(AppVersionParts));
+    Label2->setText(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())));
+    Button1->setText(LocalizedString(QStringLiteral("OK")));
+    setFixedHeight(255);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The about window: the program's logo and its version.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The version line: the translated lead text, then major.minor.release (no build number).
+QString AboutVersionText(const QString parts[4]);
+
+class TAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutForm(QWidget* parent = nullptr);
+
+    void FormShow();
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};

@@ -1,0 +1,153 @@
+#include "windows/scenerows.h"
+
+#include "base/listitems.h"
+#include "base/text.h"
+#include "cells/sceneitemlist.h"
+#include "model/theme.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// Both controls are 30 high: a 20-pixel box cuts the cell font's descenders.
+constexpr int kControlWidth = 150;
+constexpr int kControlHeight = 30;
+constexpr int kNumberWidth = 70;
+
+} // namespace
+
+TzarvoEditTextCell::TzarvoEditTextCell(QObject* AOwner, bool iscsv)
+    : TzarvoBaseCell(AOwner, nullptr)
+    , csv(iscsv)
+{
+    valueEdit = new QLineEdit(this);
+    valueEdit->setObjectName(QStringLiteral("valueEdit"));
+    valueEdit->resize(kControlWidth, kControlHeight);
+    csvSelect = new QComboBox(this);
+    csvSelect->setObjectName(QStringLiteral("csvSelect"));
+    csvSelect->resize(kControlWidth, kControlHeight);
+    QWidget* shown = csv ? static_cast<QWidget*>(csvSelect) : valueEdit;
+    (csv ? static_cast<QWidget*>(valueEdit) : csvSelect)->hide();
+    rightBox = shown;
+    rightBox.setDock(TDockAlign::MostRight, QMarginsF(7, 10, 7, 10));
+    rightLabel->setText(QString());
+    rightLabel->hide();
+    leftLabelMargins.setRight(titleMargin_);
+    connect(valueEdit, &QLineEdit::textChanged, this, [this] { onEditChange(); });
+    connect(csvSelect, &QComboBox::currentIndexChanged, this, [this] { onSelectChange(); });
+}
+
+TzarvoEditTextCell::~TzarvoEditTextCell() = default;
+
+void TzarvoEditTextCell::doLayout(QObject* Sender)
+{
+    TzarvoBaseCell::doLayout(Sender);
+    leftLabel->resize(std::max(0, width() - titleMargin_ - 10), leftLabel->height());
+}
+
+void TzarvoEditTextCell::setCSV(const QString& options, const QString& curval)
+{
+    filling_ = true;
+    csvSelect->clear();
+    for (const QString& piece : options.split(u','))
+        if (!piece.isEmpty())
+            csvSelect->addItem(piece);
+    const int at = csvSelect->findText(curval, Qt::MatchExactly);
+    csvSelect->setCurrentIndex(at >= 0 ? at : (csvSelect->count() > 0 ? 0 : -1));
+    filling_ = false;
+}
+
+void TzarvoEditTextCell::setNumberEntry()
+{
+    valueEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9,.]*")), valueEdit));
+    valueEdit->resize(kNumberWidth, kControlHeight);
+    titleMargin_ = 80;
+    leftLabelMargins.setRight(titleMargin_);
+    doLayout(nullptr);
+}
+
+void TzarvoEditTextCell::onSelectChange()
+{
+    SceneListItem* item = linkedObject;
+    if (filling_ || !item || csvSelect->currentIndex() < 0)
+        return;
+    if (item->iscommand)
+        item->setSval(csvSelect->currentText());
+    else
+        item->setIval(csvSelect->currentIndex());
+    if (preview)
+        item->preview();
+}
+
+void TzarvoEditTextCell::onEditChange()
+{
+    SceneListItem* item = linkedObject;
+    if (!item)
+        return;
+    if (item->iscommand)
+        item->setSval(valueEdit->text());
+    else
+        item->setFval(ParseFloat(valueEdit->text()));
+    if (preview)
+        item->preview();
+}
+
+TzarvoPartCell::TzarvoPartCell(QObject* AOwner)
+    : TzarvoBaseCell(AOwner, nullptr)
+{
+    leftLabel->setText(QString());
+    leftLabel->hide();
+    rightLabel->setText(QString());
+    rightLabel->hide();
+    leftBox = nullptr;
+    rightBox = nullptr;
+    topLabel = std::make_unique<TzCellLabel>(this);
+    bottomLabel = std::make_unique<TzCellLabel>(this);
+    QFont small = FS;
+    small.setPointSizeF(12);
+    topLabel->setLabelFont(FS);
+    bottomLabel->setLabelFont(small);
+    for (TzCellLabel* l : {topLabel.get(), bottomLabel.get()}) {
+        l->setTextAlign(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setWordWrap(false);
+    }
+    doLayout(nullptr);
+}
+
+TzarvoPartCell::~TzarvoPartCell() = default;
+
+void TzarvoPartCell::setFGColor(TAlphaColor colour)
+{
+    TzarvoBaseCell::setFGColor(colour);
+    topLabel->setFontColor(colour);
+    bottomLabel->setFontColor(colour);
+}
+
+void TzarvoPartCell::doLayout(QObject* Sender)
+{
+    TzarvoBaseCell::doLayout(Sender);
+    leftLabel->hide();
+    rightLabel->hide();
+    if (!topLabel)
+        return;
+    // Margins left 15, right 5, top and bottom 5; each line takes half of what is left.
+    const int w = std::max(0, width() - 20);
+    const int inner = std::max(0, height() - 10);
+    topLabel->setGeometry(15, 5, w, inner / 2 + 2);
+    bottomLabel->setGeometry(15, 5 + inner / 2, w, inner - inner / 2);
+}
+
+void TzarvoPartCell::SelectCell(QObject*)
+{
+    QPointer<TzarvoPartCell> self(this);
+    if (!baseSelect() || !self)
+        return;
+    // The list's handler may rebuild the list; the row is freed later, never under this call.
+    if (auto* list = dynamic_cast<IzarvoSceneItemList*>(linkedParent.data())) {
+        if (const SSIProc pick = list->onPartSelectItem)
+            pick(linkedObject);
+    }
+}

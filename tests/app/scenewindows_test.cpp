@@ -1,0 +1,354 @@
+// The scenario editor in each demo as a user works it: opened from its menu entry, a light's
+// value changed, a part removed and one added, saved, the scene run from its scene button (the
+// demo device's values follow), and the saved scene read back. Presence simulation against the
+// loopback showcase device: its lists, a move, the status and the saved id list.
+#include "app/accountswitch.h"
+#include "app/functionwindows.h"
+#include "app/menus.h"
+#include "app/scenewindows.h"
+#include "app/subwindowlayer.h"
+#include "base/clock.h"
+#include "base/languages.h"
+#include "cells/cellclasses.h"
+#include "cells/dimmercell.h"
+#include "cells/sendvaluecell.h"
+#include "cells/zslider.h"
+#include "controller/democontroller.h"
+#include "link/connector.h"
+#include "link/linkservices.h"
+#include "model/pagecomponent.h"
+#include "pages/cellfactory.h"
+#include "pages/pageframework.h"
+#include "pages/scrollboxfix.h"
+#include "support/showcase.h"
+#include "support/testutil.h"
+#include "windows/scenecontroller.h"
+#include "windows/scenerows.h"
+
+#include "controller/mivofakes.h"
+#include "mainfixture.h"
+
+#include <QFile>
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+std::optional<int> slotValue(int slot)
+{
+    if (!DemoDevice)
+        return std::nullopt;
+    const TStatusInfo& si = DemoDevice->statusInfo(slot);
+    if (si.t == TStatusInfo::None)
+        return std::nullopt;
+    return si.t == TStatusInfo::Integer ? si.i : int(si.f);
+}
+
+// A demo part's name as the demo device gives it.
+QString dm(const char* key)
+{
+    return LocalizedString(QStringLiteral("DM ") + QLatin1String(key));
+}
+
+QString partValue(const char* key, int v)
+{
+    return dm(key) + QStringLiteral("=%1").arg(v);
+}
+
+// The node of the button that runs the demo scene 23 (demo 3 sends 20 to its scene group).
+TzarvoPageComponent* sceneButton(TzarvoPageComponent* node)
+{
+    if (!node)
+        return nullptr;
+    if (node->componentType() == QLatin1String("sendvalue")
+        && (node->options().contains(QLatin1String("sceneID=23"))
+            || (node->sendGroup() == QLatin1String("3/1/0") && node->nodeValue() == QLatin1String("20"))))
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (TzarvoPageComponent* found = sceneButton(node->child(i)))
+            return found;
+    return nullptr;
+}
+
+class SceneWindowsDemo : public MainFormFixture, public ::testing::WithParamInterface<int> {
+protected:
+    TManualClockScope clock;
+    std::unique_ptr<TFunctionWindows> windows;
+    TScenariosForm* editor = nullptr;
+    QStringList questions;
+
+    void SetUp() override
+    {
+        InstallPageFramework();
+        RegisterDeviceCells();
+        LoadLanguage(QStringLiteral("en"));
+        RegisterSceneWindows();
+        MainFormFixture::SetUp();
+        windows = std::make_unique<TFunctionWindows>();
+        form->setFunctionWindows(windows.get());
+        editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
+        showForm();
+        mainWindowShown = false;
+        PopupYNHook = [this](const QString&, const QString& m) {
+            questions << m;
+            return true;
+        };
+        PopupOCHook = [](const QString&, const QString&) { return true; };
+        form->parts()->accounts()->GotoAccount(-GetParam());
+        ASSERT_EQ(mivo->demo, GetParam());
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form->subWindows()->releaseAll();
+        MainFormFixture::TearDown();
+        windows.reset();
+        RegisterFunctionWindow(FunctionWindow::Scenarios, {});
+        RegisterFunctionWindow(FunctionWindow::Simulation, {});
+    }
+    void openScene23()
+    {
+        form->parts()->menus()->ScenariosMenuClick();
+        ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(editor->ScrollBox));
+        clock.advance(600);
+        ASSERT_EQ(editor->ScenariosLV->count(), 6);
+        for (int r = 0; r < editor->ScenariosLV->count(); ++r)
+            if (editor->ScenariosLV->item(r)->data(Qt::UserRole).toInt() == 23)
+                editor->ScenariosLV->setCurrentRow(r);
+        clock.advance(400);
+        ASSERT_TRUE(editor->scon && editor->scon->allowdelete);
+    }
+    TzarvoBaseCell* row(TzarvoSceneController* list, const QString& name)
+    {
+        for (const auto& r : list->cells) {
+            auto* p = qobject_cast<TzarvoPartCell*>(r.data());
+            if ((p ? p->topLabel->text() : r->leftLabel->text()) == name)
+                return r;
+        }
+        return nullptr;
+    }
+    void setDimmer(const QString& name, int v)
+    {
+        auto* d = qobject_cast<TzarvoDimmerCell*>(row(editor->scon, name));
+        ASSERT_TRUE(d) << name.toStdString();
+        d->slider->pressAt(v);
+        d->slider->release();
+    }
+    static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20)); }
+    QStringList shown() const
+    {
+        QStringList s;
+        for (const auto& i : editor->eml)
+            s << QStringLiteral("%1=%2").arg(i->name).arg(i->ival());
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
+{
+    openScene23();
+    EXPECT_EQ(shown(),
+        (QStringList {partValue("Television", 0), partValue("Coffee table", 30),
+            partValue("Spots bookcase", 40), partValue("Spots fireplace", 50)}));
+    setDimmer(dm("Spots bookcase"), 85);
+
+    // The coffee table leaves the scene.
+    tap(editor->DeleteButton);
+    TzarvoBaseCell* coffee = row(editor->scon, dm("Coffee table"));
+    ASSERT_TRUE(coffee);
+    tap(coffee);
+    clock.advance(500);
+
+    // The dining table joins it from the add panel.
+    tap(editor->Label1);
+    ASSERT_TRUE(editor->AddItemPanel->isVisible());
+    TzarvoBaseCell* dining = row(editor->scdi, dm("Dining table"));
+    ASSERT_TRUE(dining);
+    tap(dining);
+    clock.advance(0);
+    setDimmer(dm("Dining table"), 35);
+
+    tap(editor->OKButton);
+    EXPECT_EQ(questions.size(), 1);
+    // The main window closes the sub-window on a delayed task of its own (system timers).
+    EXPECT_TRUE(testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 2000));
+
+    // The scene button runs the saved scene: its parts follow, the part taken out stays.
+    ASSERT_TRUE(DemoDevice);
+    DemoDevice->setStatusValue(68, QStringLiteral("77"));
+    TzarvoPageComponent* node = sceneButton(mivo->basePage.get());
+    ASSERT_TRUE(node);
+    auto button = CreateCellFor(nullptr, node, false, 0);
+    auto* sendValue = qobject_cast<TzarvoSendValueCell*>(button.get());
+    ASSERT_TRUE(sendValue);
+    sendValue->DoAction();
+    clock.advance(400);
+    EXPECT_EQ(slotValue(4), 85);
+    EXPECT_EQ(slotValue(2), 50);
+    EXPECT_EQ(slotValue(3), 35);
+    EXPECT_EQ(slotValue(22), 0);
+    EXPECT_EQ(slotValue(68), 77);
+
+    // Read back as saved.
+    openScene23();
+    EXPECT_EQ(shown(),
+        (QStringList {partValue("Television", 0), partValue("Dining table", 35),
+            partValue("Spots bookcase", 85), partValue("Spots fireplace", 50)}));
+    EXPECT_FALSE(editor->haschanged());
+}
+
+TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
+{
+    openScene23();
+    ASSERT_TRUE(DemoDevice);
+    for (const auto& [slot, value] : {std::pair {4, "66"}, {22, "1"}, {68, "12"}, {2, "33"}})
+        DemoDevice->setStatusValue(slot, QLatin1String(value));
+    tap(editor->GetCurrentSettingsButton);
+    clock.advance(500);
+    EXPECT_EQ(shown(),
+        (QStringList {partValue("Television", 1), partValue("Coffee table", 12),
+            partValue("Spots bookcase", 66), partValue("Spots fireplace", 33)}));
+    EXPECT_TRUE(editor->haschanged());
+    auto* bookcase = qobject_cast<TzarvoDimmerCell*>(row(editor->scon, dm("Spots bookcase")));
+    ASSERT_TRUE(bookcase);
+    EXPECT_EQ(bookcase->slider->value(), 66);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDemo, SceneWindowsDemo, ::testing::Values(1, 2, 3));
+
+namespace {
+
+class SimulationShowcase : public ::testing::Test {
+protected:
+    TShowcaseDevice device;
+    std::unique_ptr<TMainForm> form;
+    std::optional<DialogRecorder> dialogs;
+    std::unique_ptr<TFunctionWindows> windows;
+    TSimulationForm* simulation = nullptr;
+
+    void SetUp() override
+    {
+        InstallLinkServices();
+        RegisterSceneWindows();
+        QFile::remove(TMivo::settingsFilePath());
+        MainFormOptions o;
+        o.screenSize = QSize(1280, 900);
+        o.quit = [] {};
+        o.makeController = [](QObject* owner) {
+            return std::make_unique<TMivo>(
+                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+        };
+        form = std::make_unique<TMainForm>(o);
+        // After the main window: its own dialogs would answer otherwise.
+        dialogs.emplace();
+        windows = std::make_unique<TFunctionWindows>();
+        form->setFunctionWindows(windows.get());
+        simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
+        TMivo* m = Mivo;
+        m->settings.clear();
+        m->settings.push_back(device.account());
+        // The device's configuration is the one loaded: it answers rather than report a change.
+        m->settings.front()->MD5 = ShowcaseChecksum(device.profileXML());
+        m->accountnr = 0;
+        form->resize(1000, 800);
+        form->show();
+        m->Reconnect();
+    }
+    void TearDown() override
+    {
+        if (Mivo)
+            Mivo->Disconnect();
+        form->subWindows()->releaseAll();
+        dialogs.reset();
+        form.reset();
+        windows.reset();
+        RegisterFunctionWindow(FunctionWindow::Scenarios, {});
+        RegisterFunctionWindow(FunctionWindow::Simulation, {});
+    }
+    static QStringList names(const SceneItemList& l)
+    {
+        QStringList n;
+        for (const auto& i : l)
+            n << i->name;
+        return n;
+    }
+    void open()
+    {
+        form->parts()->menus()->SimulationMenuClick();
+        ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(simulation->ScrollBox));
+        ASSERT_TRUE(testutil::waitUntil([&] { return simulation->scon != nullptr; }, 15000))
+            << dialogs->messages.join('|').toStdString() << device.requests().join('\n').toStdString();
+    }
+    QStringList requestsTo(const QString& path) const
+    {
+        QStringList r;
+        for (const QString& q : device.requests())
+            if (q.startsWith(path + u'|'))
+                r << q.mid(path.size() + 1);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(SimulationShowcase, ListsStatusAndSavedIdsRoundTripThroughTheDevice)
+{
+    ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+    open();
+    // The unknown id 9999 is dropped; the scenario part is never offered.
+    EXPECT_EQ(names(simulation->eml), (QStringList {"Hall light", "Kitchen dimmer"}));
+    EXPECT_EQ(names(simulation->parts), (QStringList {"Living blinds", "Terrace light"}));
+    EXPECT_EQ(simulation->simustatus, 2);
+
+    QTest::mouseClick(simulation->StatusButton, Qt::LeftButton);
+    EXPECT_EQ(simulation->simustatus, 3);
+    ASSERT_TRUE(testutil::waitUntil(
+        [&] { return !requestsTo(QStringLiteral("/iphone/setsimulationstatus")).isEmpty(); }, 10000));
+    EXPECT_TRUE(requestsTo(QStringLiteral("/iphone/setsimulationstatus"))
+                    .front()
+                    .contains(QStringLiteral("status=3")));
+
+    QTest::mouseClick(simulation->Label1, Qt::LeftButton);
+    // A tap right after a page scrolled is taken for the end of the scroll.
+    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+    TzarvoBaseCell* terrace = nullptr;
+    for (const auto& r : simulation->scdi->cells)
+        if (auto* p = qobject_cast<TzarvoPartCell*>(r.data());
+            p && p->topLabel->text() == QLatin1String("Terrace light"))
+            terrace = p;
+    ASSERT_TRUE(terrace);
+    QTest::mouseClick(terrace, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(names(simulation->eml), (QStringList {"Hall light", "Terrace light", "Kitchen dimmer"}));
+    QTest::mouseClick(simulation->OKButton, Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil(
+        [&] { return !requestsTo(QStringLiteral("/iphone/ssimulation")).isEmpty(); }, 10000));
+    // The link ends the body's lines with CR LF; the record's lines are the window's.
+    const QString body = requestsTo(QStringLiteral("/iphone/ssimulation")).front();
+    EXPECT_TRUE(QString(body)
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .contains(QStringLiteral("<?xml version=\\\"1.0\\\" encoding=\\\"UTF-8\\\"?>\n<ids>\n"
+                                             "<id>1101</id>\n<id>1104</id>\n<id>1102</id>\n</ids>")))
+        << body.toStdString();
+
+    // Opened again: what the device stored, in playback.
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 5000));
+    open();
+    EXPECT_EQ(names(simulation->eml), (QStringList {"Hall light", "Terrace light", "Kitchen dimmer"}));
+    EXPECT_EQ(simulation->simustatus, 3);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('|').toStdString();
+}
+
+TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
+{
+    device.answerPath(
+        QStringLiteral("/iphone/gsimulation"), [](const QString&) { return QByteArray("NO ACCESS"); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+    form->parts()->menus()->SimulationMenuClick();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs->messages.isEmpty(); }, 15000));
+    EXPECT_EQ(dialogs->messages, (QStringList {LocalizedString(QStringLiteral("No access"))}));
+    EXPECT_FALSE(simulation->scon);
+}

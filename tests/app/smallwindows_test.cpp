@@ -1,0 +1,146 @@
+#include "app/functionwindows.h"
+#include "app/menus.h"
+#include "app/smallwindows.h"
+#include "base/languages.h"
+#include "base/modulestate.h"
+#include "mainfixture.h"
+#include "pages/scrollboxfix.h"
+#include "support/testutil.h"
+#include "windows/aboutform.h"
+#include "windows/cleanscreenform.h"
+#include "windows/firmwareform.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window with the real small windows in their slots.
+class SmallWindowsTest : public MainFormFixture {
+protected:
+    std::unique_ptr<TFunctionWindows> windows;
+    TMainMenus* menus = nullptr;
+    QList<QWidget*> modal;
+
+    void SetUp() override
+    {
+        LoadLanguage(QStringLiteral("en"));
+        RegisterSmallWindows();
+        MainFormFixture::SetUp();
+        windows = std::make_unique<TFunctionWindows>();
+        form->setFunctionWindows(windows.get());
+        menus = form->parts()->menus();
+        menus->hooks().showModal = [this](QWidget* w) {
+            // What a user sees in the modal window, then it closes.
+            w->show();
+            modal << w;
+            w->close();
+        };
+        menus->hooks().screenGeometry = [] { return QRect(0, 0, 1280, 720); };
+        showForm();
+        form->subWindows()->releaseAll();
+    }
+    void TearDown() override
+    {
+        form->subWindows()->releaseAll();
+        MainFormFixture::TearDown();
+        windows.reset();
+        UnregisterSmallWindows();
+        ConfigWindowOpen = false;
+    }
+    QWidget* hosted() const { return form->subWindows()->windowpopupitem(); }
+    template <class T> T* window(FunctionWindow w) const { return dynamic_cast<T*>(windows->window(w)); }
+};
+
+TEST_F(SmallWindowsTest, EveryMenuEntryOpensItsWindowWithContent)
+{
+    struct Hosted {
+        MenuItem item;
+        FunctionWindow window;
+    };
+    for (const Hosted& h : {Hosted {MenuItem::AlertLog, FunctionWindow::AlertLog},
+             Hosted {MenuItem::StyleSettings, FunctionWindow::Style},
+             Hosted {MenuItem::PWR, FunctionWindow::PWR}}) {
+        form->subWindows()->releaseAll();
+        switch (h.item) {
+        case MenuItem::AlertLog:
+            menus->AlertLogMenuClick();
+            break;
+        case MenuItem::StyleSettings:
+            menus->StyleSettingsMenuClick();
+            break;
+        default:
+            menus->PWRmenuClick();
+        }
+        TScrollBoxFix* box = windows->scrollBox(h.window);
+        ASSERT_NE(box, nullptr) << functionWindowName(h.window);
+        EXPECT_EQ(hosted(), box) << functionWindowName(h.window);
+        EXPECT_FALSE(box->content()->findChildren<QPushButton*>().isEmpty()) << functionWindowName(h.window);
+    }
+
+    menus->AboutActionExecute();
+    menus->FirmwareUpdateActionExecute();
+    ASSERT_EQ(modal.size(), 2);
+    auto* about = dynamic_cast<TAboutForm*>(modal[0]);
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->Label1->text().endsWith(QStringLiteral("1.0.0")))
+        << about->Label1->text().toStdString();
+    auto* firmware = dynamic_cast<TFirmwareUpdateForm*>(modal[1]);
+    ASSERT_NE(firmware, nullptr);
+    EXPECT_EQ(firmware->Label2->text(), QStringLiteral("Checking for updates..."));
+
+    menus->CleanScreenActionExecute();
+    auto* clean = window<TCleanScreenForm>(FunctionWindow::CleanScreen);
+    ASSERT_NE(clean, nullptr);
+    EXPECT_TRUE(clean->isVisible());
+    EXPECT_TRUE(clean->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(clean->geometry(), QRect(0, 0, 1280, 720));
+    clean->doHide();
+}
+
+TEST_F(SmallWindowsTest, TheDesignWindowEndsTheConfigurationStateOnEveryClose)
+{
+    auto* style = window<TAppStyleWindow>(FunctionWindow::Style);
+    ASSERT_NE(style, nullptr);
+    // Esc or a click beside it: the main window closes the sub-window directly.
+    menus->StyleSettingsMenuClick();
+    EXPECT_TRUE(mivo->inConfigMenu);
+    EXPECT_TRUE(ConfigWindowOpen);
+    form->subWindows()->ClosePopupWindow();
+    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(ConfigWindowOpen);
+
+    // Cancel: its own done step closes the sub-window.
+    menus->StyleSettingsMenuClick();
+    style->CancelButton->click();
+    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(ConfigWindowOpen);
+    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+}
+
+TEST_F(SmallWindowsTest, AlertLogOkClosesTheSubWindow)
+{
+    menus->AlertLogMenuClick();
+    auto* log = window<TAppAlertLogWindow>(FunctionWindow::AlertLog);
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(hosted(), log->ScrollBox);
+    log->OKButton->click();
+    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+}
+
+TEST_F(SmallWindowsTest, IntroductionOfASetUpProgramEndsInTheDesignWindow)
+{
+    mivo->introdone = 0;
+    menus->ShowIntro();
+    auto* intro = window<TAppIntroWindow>(FunctionWindow::Intro);
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(hosted(), intro->ScrollBoxFix1);
+    for (int i = 0; i < 4; ++i)
+        intro->buttonTextClick();
+    EXPECT_EQ(intro->buttonText(), QStringLiteral("CHOOSE STYLE"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == windows->scrollBox(FunctionWindow::Style); }));
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+// The chart view and the graph cell against the statistics registry and the front door's fake:
+// what a reply draws, the period buttons, the row's places, the full-screen window and the
+// photo-page chart.
+#include "base/clock.h"
+#include "base/modulestate.h"
+#include "media/camerafullscreen.h"
+#include "media/chartcells.h"
+#include "media/chartview.h"
+#include "media/graphcell.h"
+#include "media/statistics.h"
+#include "model/pagecomponent.h"
+#include "model/theme.h"
+#include "pages/cellfactory.h"
+#include "pages/design.h"
+#include "pages/photoviews.h"
+#include "support/fakecontroller.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTest>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A reply of n points an hour apart ending now, mean from `from` upwards by 1 a point.
+QString replyOf(int sid, int n, double from, int type = 30)
+{
+    const qint64 now = Clock().wallMs() / 1000;
+    QString xml = QStringLiteral(
+        "<statgroup><id>%1</id><vid>1</vid><vtype>2</vtype><type>%2</type><timedif>0</timedif><data>")
+                      .arg(sid)
+                      .arg(type);
+    for (int i = 0; i < n; ++i) {
+        const double m = from + i;
+        xml += QStringLiteral("<dpoint><time>%1</time><mean>%2</mean><min>%3</min><max>%4</max></dpoint>")
+                   .arg(now - 3600LL * (n - i))
+                   .arg(m)
+                   .arg(m - 0.5)
+                   .arg(m + 0.5);
+    }
+    return xml + QStringLiteral("</data></statgroup>");
+}
+
+class Charts : public ::testing::Test {
+protected:
+    TManualClockScope clock;
+    TFakeController door;
+    TChartStatisticsController registry;
+    std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
+
+    void SetUp() override
+    {
+        RegisterChartCells();
+        setDesign(0, 1, false, false);
+    }
+    void TearDown() override { setDesign(1, 1, false, false); }
+
+    TzarvoPageComponent* node(const QString& value, const QString& extra)
+    {
+        auto n = std::make_unique<TzarvoPageComponent>();
+        n->cType = QStringLiteral("graph");
+        n->Name = QStringLiteral("Outside temperature");
+        n->value = value;
+        n->extra = extra;
+        nodes.push_back(std::move(n));
+        return nodes.back().get();
+    }
+    std::unique_ptr<TzarvoGraphCell> cell(TzarvoPageComponent* pc, int width = 480)
+    {
+        std::unique_ptr<TzarvoBaseCell> made = CreateCellFor(nullptr, pc, false, 0);
+        auto* c = qobject_cast<TzarvoGraphCell*>(made.get());
+        EXPECT_TRUE(c);
+        if (!c)
+            return nullptr;
+        made.release();
+        c->resize(width, c->height());
+        c->doLayout(nullptr);
+        return std::unique_ptr<TzarvoGraphCell>(c);
+    }
+    // Answers the requests of sid with a reply.
+    void answer(int sid, const QString& xml)
+    {
+        for (TChartStatistics* s : registry.statList())
+            if (s->sid == sid)
+                s->parseXMLString(xml);
+    }
+    int requests(int sid) const
+    {
+        return int(std::count_if(door.statisticsRequests.begin(), door.statisticsRequests.end(),
+            [sid](const auto& r) { return r.first == sid; }));
+    }
+};
+
+} // namespace
+
+TEST_F(Charts, GraphCellDrawsWhatTheReplyBrings)
+{
+    auto c = cell(node(QStringLiteral("89"), QStringLiteral("yname=C2B043,EIW=89,EID=90,showMinMax=yes")));
+    TChartView* v = c->chartv;
+    EXPECT_EQ(requests(89), 1);
+    EXPECT_EQ(v->sid, 89);
+    // Classic: three quarters as high as wide, the name as the chart's own title.
+    EXPECT_EQ(c->height(), 360);
+    EXPECT_EQ(v->geometry(), QRect(10, 10, 460, 340));
+    EXPECT_EQ(v->titleLabel()->text(), QStringLiteral("Outside temperature"));
+    // Before a reply: one line at 0 over the last day.
+    EXPECT_TRUE(v->plan().empty);
+    EXPECT_EQ(v->drawnSeries().size(), 1u);
+
+    answer(89, replyOf(89, 48, 10));
+    EXPECT_FALSE(v->plan().empty);
+    // The band as lines: the grey band and three lines (the invisible base is not drawn).
+    ASSERT_EQ(v->drawnSeries().size(), 4u);
+    auto* band = qobject_cast<QAreaSeries*>(v->drawnSeries()[0]);
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->brush().color().rgba(), kChartBandColor);
+    EXPECT_EQ(band->upperSeries()->count(), 48);
+    auto* mean = qobject_cast<QLineSeries*>(v->drawnSeries()[3]);
+    ASSERT_TRUE(mean);
+    EXPECT_EQ(mean->pen().color().rgba(), 0xFF000000u);
+    EXPECT_DOUBLE_EQ(mean->at(0).y(), 10);
+    EXPECT_EQ(v->yAxis()->titleText(),
+        QString::fromUtf8("\xc2\xb0"
+                          "C"));
+    EXPECT_DOUBLE_EQ(v->yAxis()->min(), v->plan().y1.min);
+    EXPECT_DOUBLE_EQ(v->yAxis()->tickInterval(), v->plan().y1.step);
+    EXPECT_FALSE(v->xAxis()->categoriesLabels().isEmpty());
+    EXPECT_EQ(v->yAxis()->labelFormat(), QStringLiteral("%.1f"));
+
+    // Polls of a fresh series ask nothing.
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(3000);
+        c->RefreshValues();
+    }
+    EXPECT_EQ(requests(89), 1);
+    // Values are not the chart's business.
+    c->setValue(QStringLiteral("89"), QString(), QStringLiteral("5"), 0);
+    EXPECT_EQ(v->drawnSeries().size(), 4u);
+}
+
+TEST_F(Charts, PeriodButtonsSwitchTheStatistic)
+{
+    auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90,EJW=94")));
+    TChartView* v = c->chartv;
+    answer(89, replyOf(89, 100, 1));
+    // Only the configured periods have buttons: week in the last slot, day before it.
+    EXPECT_FALSE(v->toprow()->isHidden());
+    EXPECT_TRUE(v->button(TChartPeriod::Hour)->isHidden());
+    EXPECT_TRUE(v->button(TChartPeriod::Year)->isHidden());
+    EXPECT_FALSE(v->button(TChartPeriod::Week)->isHidden());
+    EXPECT_GT(v->button(TChartPeriod::Week)->x(), v->button(TChartPeriod::Day)->x());
+    EXPECT_EQ(v->currentPeriod(), TChartPeriod::Week);
+    EXPECT_EQ(v->button(TChartPeriod::Week)->fill(), 0xFF00AFEDu);
+    EXPECT_EQ(v->button(TChartPeriod::Day)->fill(), 0u);
+
+    QTest::mouseClick(v->button(TChartPeriod::Day), Qt::LeftButton);
+    EXPECT_EQ(v->sid, 90);
+    EXPECT_EQ(v->Y2sid, -1);
+    EXPECT_EQ(requests(90), 1);
+    EXPECT_EQ(v->currentPeriod(), TChartPeriod::Day);
+    EXPECT_EQ(v->button(TChartPeriod::Day)->fill(), 0xFF00AFEDu);
+    // A new series draws when its reply comes; the old one tells this chart no more.
+    EXPECT_TRUE(v->plan().empty);
+    answer(90, replyOf(90, 24, 50));
+    EXPECT_FALSE(v->plan().empty);
+    EXPECT_DOUBLE_EQ(qobject_cast<QLineSeries*>(v->drawnSeries()[0])->at(0).y(), 50);
+    answer(89, replyOf(89, 10, 1));
+    EXPECT_DOUBLE_EQ(qobject_cast<QLineSeries*>(v->drawnSeries()[0])->at(0).y(), 50);
+    // Back to the week: its series answered before, it shows at once without a request.
+    QTest::mouseClick(v->button(TChartPeriod::Week), Qt::LeftButton);
+    EXPECT_EQ(v->sid, 89);
+    EXPECT_EQ(v->Y2sid, 94);
+    EXPECT_EQ(requests(89), 1);
+    EXPECT_EQ(requests(94), 1);
+    EXPECT_FALSE(v->plan().empty);
+    EXPECT_EQ(v->plan().series.size(), 2u);
+}
+
+TEST_F(Charts, TwoCellsOfOneStatisticRedrawFromOneReply)
+{
+    auto a = cell(node(QStringLiteral("93"), QString()));
+    auto b = cell(node(QStringLiteral("93"), QStringLiteral("bar=yes")));
+    EXPECT_EQ(requests(93), 1);
+    answer(93, replyOf(93, 30, 100));
+    EXPECT_FALSE(a->chartv->plan().empty);
+    EXPECT_FALSE(b->chartv->plan().empty);
+    EXPECT_EQ(b->chartv->plan().series[0].kind, TChartSeriesKind::StackedBar);
+    EXPECT_TRUE(qobject_cast<QAreaSeries*>(b->chartv->drawnSeries()[0]));
+    // A cell that goes leaves its series.
+    a.reset();
+    ASSERT_EQ(registry.statList().size(), 1u);
+    EXPECT_EQ(registry.statList()[0]->senderCount(), 1);
+}
+
+TEST_F(Charts, DesignOneCellHasItsNameAboveTheCard)
+{
+    setDesign(1, 1, false, false);
+    auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90")));
+    EXPECT_EQ(c->height(), 360 + 40);
+    EXPECT_EQ(c->leftLabel->text(), QStringLiteral("OUTSIDE TEMPERATURE"));
+    EXPECT_EQ(c->chartv->geometry(), QRect(10, 50, 460, 340));
+    EXPECT_TRUE(c->chartv->titleLabel()->isHidden());
+    EXPECT_EQ(c->chartv->look().background, designCardColor());
+    // The chart starts below the period row.
+    EXPECT_EQ(c->chartv->chartView()->y(), 70);
+    EXPECT_EQ(c->chartv->button(TChartPeriod::Week)->fill(), designButtonSelectedColor());
+    EXPECT_EQ(c->chartv->button(TChartPeriod::Day)->fill(), designButtonColor());
+}
+
+TEST(ChartRow, PlacesAndSlots)
+{
+    const std::array<bool, kChartPeriods> weekDay {false, true, true, false, false};
+    const std::array<bool, kChartPeriods> all {true, true, true, true, true};
+    struct Case {
+        double w;
+        bool d1, full;
+        std::array<bool, kChartPeriods> periods;
+        QRect row;
+        std::array<QRect, kChartPeriods> buttons;
+    };
+    const Case cases[] = {
+        {460, false, false, weekDay, QRect(135, 20, 300, 50),
+            {QRect(), QRect(200, 5, 40, 40), QRect(250, 5, 40, 40), QRect(), QRect()}},
+        {460, true, false, weekDay, QRect(100, 20, 360, 50),
+            {QRect(), QRect(240, 0, 46, 46), QRect(300, 0, 46, 46), QRect(), QRect()}},
+        {1280, false, true, all, QRect(880, 20, 300, 50),
+            {QRect(50, 5, 40, 40), QRect(100, 5, 40, 40), QRect(150, 5, 40, 40), QRect(200, 5, 40, 40),
+                QRect(250, 5, 40, 40)}},
+    };
+    for (const Case& c : cases) {
+        const TChartRowLayout l = ChartRowLayout(c.w, c.d1, c.full, 1, c.periods);
+        EXPECT_EQ(l.row, c.row) << c.w << c.d1 << c.full;
+        EXPECT_EQ(l.buttons, c.buttons) << c.w << c.d1 << c.full;
+    }
+}
+
+TEST_F(Charts, WithoutPeriodIdsThereIsNoRow)
+{
+    auto c = cell(node(QStringLiteral("95"), QStringLiteral("yname=6D2F73")));
+    EXPECT_TRUE(c->chartv->toprow()->isHidden());
+    // Period ids that come later bring the row.
+    c->setExtra(QStringLiteral("EID=95"));
+    EXPECT_FALSE(c->chartv->toprow()->isHidden());
+}
+
+TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
+{
+    TCameraFullScreenForm form;
+    auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90")));
+    c->show();
+    TChartView* v = c->chartv;
+    answer(89, replyOf(89, 30, 1));
+    QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(v->fulls);
+    EXPECT_EQ(fullScreenOwner, v);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(v->content()->parentWidget(), &form);
+    EXPECT_EQ(v->content()->geometry(), form.rect());
+    // Full screen: the row and the title show, clear of the close button.
+    EXPECT_FALSE(v->toprow()->isHidden());
+    EXPECT_FALSE(v->titleLabel()->isHidden());
+    EXPECT_LT(v->toprow()->geometry().right(), form.closeButton()->x());
+    // Escape in the window brings it back.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(v->fulls);
+    EXPECT_EQ(fullScreenOwner, nullptr);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(v->content()->parentWidget(), v);
+    EXPECT_EQ(v->content()->geometry(), v->rect());
+    // The close button too, and a second double click.
+    v->ChartDblClick();
+    QTest::mouseClick(form.closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(v->fulls);
+    v->ChartDblClick();
+    v->ChartDblClick();
+    EXPECT_FALSE(v->fulls);
+    EXPECT_FALSE(form.isVisible());
+
+    // A view freed while shown full screen (the pages rebuilt) leaves it first; its delayed
+    // layout goes with it.
+    v->ChartDblClick();
+    ASSERT_TRUE(v->fulls);
+    c.reset();
+    EXPECT_EQ(fullScreenOwner, nullptr);
+    EXPECT_FALSE(fullScreenExitProc);
+    EXPECT_FALSE(form.isVisible());
+    clock.advance(500);
+    TCameraFullScreenForm::exitFullScreen();
+}
+
+TEST_F(Charts, PhotoPageChartHasNoRow)
+{
+    TzarvoPageComponent* pc = node(QStringLiteral("94"), QStringLiteral("EIW=94,EID=93,theme=dark"));
+    TPhotoViewRequest r;
+    r.kind = TPhotoViewKind::Chart;
+    r.pc = pc;
+    r.statisticsId = 94;
+    r.title = pc->name();
+    r.fgColor = 0xFFFF8800;
+    QWidget icon;
+    IzarvoPhotoView* view = MakePhotoViewHook(r, &icon);
+    ASSERT_TRUE(view);
+    view->setExtra(pc->options());
+    view->viewWidget()->setGeometry(0, 0, 400, 300);
+    view->doLayout();
+    auto* chart = dynamic_cast<TChartView*>(view);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->parentWidget(), &icon);
+    EXPECT_TRUE(chart->toprow()->isHidden());
+    EXPECT_EQ(chart->titleLabel()->text(), QStringLiteral("Outside temperature"));
+    EXPECT_EQ(chart->look().title, 0xFFFF8800u);
+    EXPECT_EQ(chart->look().line1, 0xFFFFFFFFu);
+    EXPECT_EQ(requests(94), 1);
+    answer(94, replyOf(94, 20, 40));
+    EXPECT_FALSE(chart->plan().empty);
+}
+
+TEST_F(Charts, ACellWithoutARegistryShowsAnEmptyChart)
+{
+    StatisticsRegistry = nullptr;
+    auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89")));
+    EXPECT_FALSE(c->chartv->stats);
+    c->RefreshValues();
+    QTest::mouseClick(c->chartv->button(TChartPeriod::Week), Qt::LeftButton);
+    EXPECT_EQ(requests(89), 0);
+    StatisticsRegistry = &registry;
+}

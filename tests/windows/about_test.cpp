@@ -1,0 +1,23 @@
+#include "windows/aboutform.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(About, VersionWithoutTheBuildNumberNamingThisPlatform)
+{
+    const QString parts[4]
+        = {QStringLiteral("3"), QStringLiteral("12"), QStringLiteral("4"), QStringLiteral("7")};
+    const QString text = AboutVersionText(parts);
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" 3.12.4"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Linux"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
+
+    TAboutForm form;
+    form.show();
+    EXPECT_EQ(form.height(), 255);
+    EXPECT_TRUE(form.Label1->text().contains(QStringLiteral("version ")));
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "base/dialoghooks.h"
+#include "link/settings.h"
+#include "support/fakecontroller.h"
+#include "windows/introform.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IntroRules, SetUpMeansTwoAccountsOrAUserName)
+{
+    EXPECT_FALSE(IntroHasBeenSetUp(0, QString()));
+    EXPECT_FALSE(IntroHasBeenSetUp(1, QString()));
+    EXPECT_TRUE(IntroHasBeenSetUp(1, QStringLiteral("anna")));
+    EXPECT_TRUE(IntroHasBeenSetUp(2, QString()));
+}
+
+struct IntroCase {
+    int accounts;
+    const char* user;
+    const char* lastButton;
+    bool opensDesign;
+};
+
+class IntroFinalButton : public ::testing::TestWithParam<IntroCase> { };
+
+TEST_P(IntroFinalButton, FollowsTheAccountState)
+{
+    const IntroCase c = GetParam();
+    TFakeController door;
+    TzarvoSettings account;
+    account.Username = QString::fromLatin1(c.user);
+    door.account = &account;
+    door.accounts = c.accounts;
+    int closed = 0, designs = 0;
+    ClosePopupWindowHook = [&](QWidget*) { ++closed; };
+    ShowDesignHook = [&] { ++designs; };
+
+    TIntroForm form;
+    form.FormShow();
+    EXPECT_EQ(form.currentpage, 1);
+    EXPECT_EQ(form.buttonText(), QStringLiteral("NEXT"));
+    for (int p = 2; p <= 4; ++p) {
+        form.buttonTextClick();
+        EXPECT_EQ(form.currentpage, p);
+        EXPECT_EQ(form.dotColours()[std::size_t(p - 1)], 0xFF96D6DEu) << "page " << p;
+    }
+    EXPECT_EQ(form.buttonText(), QString::fromLatin1(c.lastButton));
+    form.buttonTextClick();
+    EXPECT_EQ(closed, 1);
+    QTest::qWait(1);
+    EXPECT_EQ(designs, c.opensDesign ? 1 : 0);
+    // Every showing starts at page 1 again.
+    form.FormShow();
+    EXPECT_EQ(form.currentpage, 1);
+    ClearDialogHooks();
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, IntroFinalButton,
+    ::testing::Values(IntroCase {1, "", "BEGIN", false}, IntroCase {1, "anna", "CHOOSE STYLE", true},
+        IntroCase {2, "", "CHOOSE STYLE", true}));
+
+TEST(IntroRules, PagesAfterTheFirstAreTealWithWhiteButtons)
+{
+    const TIntroPage first = IntroPageFor(1, false);
+    EXPECT_EQ(first.panelStyle, QStringLiteral("panelpopupbgstyled1"));
+    EXPECT_EQ(first.buttonFill, 0xFF2DBECDu);
+    for (int p = 2; p <= 4; ++p) {
+        const TIntroPage page = IntroPageFor(p, true);
+        EXPECT_EQ(page.panelStyle, QStringLiteral("panelpopupbgstyled1introx"));
+        EXPECT_EQ(page.buttonFill, 0xFFFFFFFFu);
+        EXPECT_EQ(page.picture, QStringLiteral("intro%1").arg(p));
+    }
+    EXPECT_EQ(IntroPageFor(4, false).buttonKey, QStringLiteral("intro_text011"));
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "base/modulestate.h"
+#include "model/theme.h"
+#include "pages/scrollboxfix.h"
+#include "support/fakecontroller.h"
+#include "windows/styleform.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StyleRules, DesignAndStyleBothWays)
+{
+    const std::pair<std::pair<int, int>, int> cases[]
+        = {{{0, 0}, 1}, {{1, 1}, 2}, {{1, 3}, 3}, {{1, 2}, 4}, {{1, 4}, 5}, {{1, 5}, 6}, {{1, 6}, 7}};
+    for (const auto& [design, style] : cases) {
+        EXPECT_EQ(StyleForDesign(design.first, design.second, 1), style);
+        EXPECT_EQ(DesignForStyle(style), design);
+    }
+    // An unknown scheme keeps the previous choice.
+    EXPECT_EQ(StyleForDesign(1, 9, 6), 6);
+}
+
+TEST(StyleRules, ScaleSteps)
+{
+    const float steps[] = {0.5f, 0.6f, 0.8f, 1.0f, 1.2f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f};
+    for (int p = 0; p <= 9; ++p) {
+        EXPECT_FLOAT_EQ(ScaleForPosition(p), steps[p]);
+        EXPECT_EQ(PositionForScale(steps[p]), p) << p;
+    }
+    EXPECT_EQ(PositionForScale(1.1f), 3);
+    EXPECT_EQ(PositionForScale(0.3f), 0);
+    EXPECT_EQ(PositionForScale(7.0f), 9);
+    EXPECT_EQ(ScaleLabelText(0.5f), QStringLiteral("Page scaling: 0.5"));
+    EXPECT_EQ(ScaleLabelText(4.0f), QStringLiteral("Page scaling: 4.0"));
+}
+
+class StyleTest : public ::testing::Test {
+protected:
+    TFakeController door;
+    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>();
+    int done = 0;
+
+    void SetUp() override
+    {
+        form->hooks.done = [this] { ++done; };
+        setDesignState(1, 2);
+    }
+    void TearDown() override
+    {
+        setDesignState(0, 0);
+        ConfigWindowOpen = false;
+    }
+};
+
+TEST_F(StyleTest, OpensOnTheCurrentStyleAndAppliesItAgain)
+{
+    form->FormShow();
+    EXPECT_TRUE(ConfigWindowOpen);
+    EXPECT_EQ(form->stylenr, 4);
+    EXPECT_TRUE(form->RadioButtons[3]->isChecked());
+    EXPECT_EQ(form->RadioButtons[3]->text(), QStringLiteral("Kingfisher Blue"));
+    form->OKButtonClick();
+    EXPECT_TRUE(door.calls.contains("saveDesign 1 2 0"));
+    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(StyleTest, ARadioButtonChoosesTheAppliedStyle)
+{
+    form->FormShow();
+    form->RadioButtons[0]->setChecked(true);
+    EXPECT_EQ(form->stylenr, 1);
+    form->OKButtonClick();
+    EXPECT_TRUE(door.calls.contains("saveDesign 0 0 0"));
+}
+
+TEST_F(StyleTest, SliderSetsThePageScaleAndCancelKeepsIt)
+{
+    door.scale = 1.1f;
+    form->FormShow();
+    EXPECT_EQ(form->ScalingTB->value(), 3);
+    form->ScalingTB->setValue(9);
+    EXPECT_FLOAT_EQ(door.scale, 4.0f);
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("Page scaling: 4.0"));
+    form->ScalingTB->setValue(0);
+    EXPECT_FLOAT_EQ(door.scale, 0.5f);
+    form->CancelButtonClick();
+    EXPECT_FLOAT_EQ(door.scale, 0.5f);
+    EXPECT_TRUE(door.calls.filter("saveDesign").isEmpty());
+    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(StyleTest, EveryClosePathEndsTheConfigurationState)
+{
+    // The main window hosts the box elsewhere, then gives it back (Esc, a click beside it).
+    QWidget host;
+    form->FormShow();
+    form->ScrollBox->setParent(&host);
+    EXPECT_EQ(done, 0);
+    form->ScrollBox->setParent(form.get());
+    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_EQ(done, 1);
+    // Reported once, however many ways it closes.
+    form->CancelButtonClick();
+    EXPECT_EQ(done, 1);
+    // A window freed while open does not leave the reconnects paused.
+    form->FormShow();
+    form.reset();
+    EXPECT_FALSE(ConfigWindowOpen);
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The scenario editor and presence simulation in their states, filled with sample replies
+// through the front door's fake, for the render tool.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowRenders();
