@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimerEvent>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -19,18 +20,28 @@ public:
     TNProc proc;
     TNOProc proc2;
     void* data = nullptr;
-    // Key of the pending run's timer on `clock`, set on the UI thread; 0 while none (free,
-    // running, or scheduled from another thread and not started yet).
-    quint64 timer = 0;
-    TzarvoClock* clock = nullptr;
+    // Qt timer id of the pending run on the UI thread; 0 while none (free, running, or
+    // scheduled from another thread and not started yet).
+    int timer = 0;
     bool pending = false; // waiting for its time (with or without a started timer)
     bool active = false; // in the active list
     bool canbecanceled = false;
     quint64 serial = 0; // schedule number of the current use
-    qint64 due = 0; // on the clock's elapsed time
+    std::chrono::steady_clock::time_point due;
 };
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Receives the timer events of all tasks on the UI thread.
+class TaskTimerHost : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    void timerEvent(QTimerEvent* e) override;
+};
 
 struct TaskState {
     std::mutex lock;
@@ -38,12 +49,24 @@ struct TaskState {
     std::deque<TTaskDelayed*> active; // scheduling order
     std::deque<TTaskDelayed*> pool;
     quint64 nextSerial = 1;
+    TaskTimerHost* host = nullptr; // UI thread only
 };
 
 TaskState& st()
 {
     static TaskState s;
     return s;
+}
+
+TaskTimerHost* timerHost()
+{
+    TaskState& s = st();
+    if (!s.host) {
+        // Owned by the application object, so it lives and dies on the UI thread.
+        s.host = new TaskTimerHost(QCoreApplication::instance());
+        QObject::connect(s.host, &QObject::destroyed, [] { st().host = nullptr; });
+    }
+    return s.host;
 }
 
 // Under the lock: take the task out of the active list and put it at the end of the pool.
@@ -67,22 +90,20 @@ void returnToPoolLocked(TaskState& s, TTaskDelayed* t)
 
 // UI thread: starts the timer of a task scheduled earlier, unless it was cancelled, run or
 // reused in the meantime.
-void fired(TTaskDelayed* t, quint64 serial);
-
 void startTimerFor(TTaskDelayed* t, quint64 serial)
 {
     TaskState& s = st();
+    TaskTimerHost* host = timerHost();
     std::unique_lock g(s.lock);
     if (t->serial != serial || !t->pending || t->timer)
         return;
-    TzarvoClock& clock = Clock();
-    const qint64 ms = std::max<qint64>(0, t->due - clock.elapsedMs());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->due - SteadyClock::now());
+    const int ms = int(std::max<qint64>(0, left.count()));
     g.unlock();
-    const quint64 key = clock.startTimer(ms, [t, serial] { fired(t, serial); });
+    const int id = host->startTimer(ms, Qt::PreciseTimer);
     g.lock();
     // Only the UI thread changes timers, so the task is still waiting for this one.
-    t->timer = key;
-    t->clock = &clock;
+    t->timer = id;
 }
 
 TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* data)
@@ -109,7 +130,7 @@ TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* d
         t->pending = true;
         t->active = true;
         t->serial = serial = s.nextSerial++;
-        t->due = Clock().elapsedMs() + std::max(0, ms);
+        t->due = SteadyClock::now() + std::chrono::milliseconds(std::max(0, ms));
         s.active.push_back(t);
     }
     if (IsUiThread())
@@ -123,9 +144,8 @@ TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* d
 void disarmLocked(TTaskDelayed* t)
 {
     if (t->timer) {
-        // A test's clock may be gone, and its timers with it.
-        if (ClockAlive(t->clock))
-            t->clock->stopTimer(t->timer);
+        if (TaskTimerHost* h = st().host)
+            h->killTimer(t->timer);
         t->timer = 0;
     }
     t->pending = false;
@@ -135,7 +155,7 @@ void disarmLocked(TTaskDelayed* t)
 
 // Run order: due time, then schedule number.
 struct RunKey {
-    qint64 due;
+    SteadyClock::time_point due;
     quint64 serial;
     bool operator<(const RunKey& o) const { return due < o.due || (due == o.due && serial < o.serial); }
 };
@@ -145,18 +165,25 @@ RunKey keyOf(const TTaskDelayed* t)
     return {t->due, t->serial};
 }
 
-void fired(TTaskDelayed* t, quint64 serial)
+void TaskTimerHost::timerEvent(QTimerEvent* e)
 {
     TaskState& s = st();
-    RunKey limit {};
+    const int id = e->timerId();
+    killTimer(id);
+    TTaskDelayed* fired = nullptr;
     {
         std::lock_guard g(s.lock);
-        // Cancelled or reused since its timer was set.
-        if (t->serial != serial || !t->pending || !t->active)
+        for (TTaskDelayed* t : s.active) {
+            if (t->timer == id) {
+                fired = t;
+                break;
+            }
+        }
+        if (!fired)
             return;
-        t->timer = 0;
-        limit = keyOf(t);
+        fired->timer = 0;
     }
+    const RunKey limit = keyOf(fired);
     // Separate timers of equal delay may fire in any order, so each firing runs every task
     // that is due no later than the fired one, earliest first: equal delays run in the order
     // they were scheduled.
@@ -177,8 +204,7 @@ void fired(TTaskDelayed* t, quint64 serial)
             if (!next)
                 return;
             if (next->timer) {
-                if (ClockAlive(next->clock))
-                    next->clock->stopTimer(next->timer);
+                killTimer(next->timer);
                 next->timer = 0;
             }
             next->pending = false;
