@@ -98,26 +98,15 @@ void BM_IdleCpuOf6Charts(benchmark::State& state)
     TFakeController door;
     TChartStatisticsController registry;
     auto root = std::make_unique<TzarvoPageComponent>();
-    root->cType = QStringLiteral("page");
-    auto* rootSection = new TzarvoPageComponent();
-    rootSection->cType = QStringLiteral("section");
-    root->addChildComponent(rootSection);
-    auto* page = new TzarvoPageComponent();
-    page->cType = QStringLiteral("page");
-    page->Name = QStringLiteral("Charts");
-    page->value = QStringLiteral("1");
-    rootSection->addChildComponent(page);
-    auto* section = new TzarvoPageComponent();
-    section->cType = QStringLiteral("section");
-    page->addChildComponent(section);
-    for (int i = 0; i < 6; ++i) {
-        auto* g = new TzarvoPageComponent();
-        g->cType = QStringLiteral("graph");
-        g->Name = QStringLiteral("Chart %1").arg(i);
-        g->value = QString::number(89 + i);
-        g->extra = i % 2 ? QStringLiteral("showMinMax=yes,EID=89,EIW=90") : QStringLiteral("bar=yes");
-        section->addChildComponent(g);
-    }
+    root->setComponentType(QStringLiteral("page"));
+    TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});
+    TzarvoPageComponent* page = rootSection->addChild(
+        {QStringLiteral("page"), QStringLiteral("Charts"), {}, {}, QStringLiteral("1")});
+    TzarvoPageComponent* section = page->addChild({QStringLiteral("section")});
+    for (int i = 0; i < 6; ++i)
+        section->addChild(
+            {QStringLiteral("graph"), QStringLiteral("Chart %1").arg(i), {}, {}, QString::number(89 + i),
+                i % 2 ? QStringLiteral("showMinMax=yes,EID=89,EIW=90") : QStringLiteral("bar=yes")});
     root->InitTree();
     QWidget host;
     auto* stack = new TzarvoPages(nullptr, page, root.get());

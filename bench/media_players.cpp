@@ -132,9 +132,9 @@ void BM_StatusPushToTenCells(benchmark::State& state)
     std::vector<TzarvoSonosCell*> cells;
     for (int i = 0; i < 10; ++i) {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QStringLiteral("sonos");
-        n->Name = QStringLiteral("Room %1").arg(i);
-        n->extra = QStringLiteral("udn=") + kUdn;
+        n->setComponentType(QStringLiteral("sonos"));
+        n->setName(QStringLiteral("Room %1").arg(i));
+        n->setOptions(QStringLiteral("udn=") + kUdn);
         n->initVisEn();
         auto* c = new TzarvoSonosCell(nullptr, n.get());
         c->setParent(&page);

@@ -64,10 +64,10 @@ protected:
     TzarvoPageComponent* node(const QString& value, const QString& extra)
     {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QStringLiteral("graph");
-        n->Name = QStringLiteral("Outside temperature");
-        n->value = value;
-        n->extra = extra;
+        n->setComponentType(QStringLiteral("graph"));
+        n->setName(QStringLiteral("Outside temperature"));
+        n->setNodeValue(value);
+        n->setOptions(extra);
         nodes.push_back(std::move(n));
         return nodes.back().get();
     }

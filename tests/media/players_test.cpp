@@ -101,10 +101,10 @@ protected:
     TzarvoPageComponent* node(const char* type, const QString& extra, const QString& status = {})
     {
         auto n = std::make_unique<TzarvoPageComponent>();
-        n->cType = QString::fromLatin1(type);
-        n->Name = QStringLiteral("Kitchen");
-        n->extra = extra;
-        n->statusgroup = status;
+        n->setComponentType(QString::fromLatin1(type));
+        n->setName(QStringLiteral("Kitchen"));
+        n->setOptions(extra);
+        n->setStatusGroup(status);
         n->initVisEn();
         nodes.push_back(std::move(n));
         return nodes.back().get();
@@ -197,8 +197,8 @@ TEST_F(Compact, UnreadableValuesAndADisabledNodeKeepTheCover)
     player->setValue(b64(off));
     EXPECT_FALSE(player->offlineView->isHidden());
 
-    auto* pc = node("sonos", "udn=" + kUdn);
-    pc->en = 0;
+    // Disabled by its options, as a configuration disables it.
+    auto* pc = node("sonos", "udn=" + kUdn + ",en=0");
     auto* disabled = new TzarvoSonosCompact(&host, pc);
     disabled->show();
     clock.advance(1500);

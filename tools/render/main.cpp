@@ -291,11 +291,12 @@ void addClimateRenders()
     auto rtc = [](const char* name, const char* options, const char* record) {
         ExtraRenders().push_back({QLatin1String(name), [options, record] {
                                       return popupHost<TRTCPopupForm>([options, record](TRTCPopupForm& f) {
-                                          auto* node = new TzarvoPageComponent(&f);
-                                          node->cType = QStringLiteral("rtc");
-                                          node->Name = QStringLiteral("Living room");
-                                          node->value = QStringLiteral("1");
-                                          node->extra = QLatin1String(options);
+                                          auto* node = new TzarvoPageComponent;
+                                          QObject::connect(&f, &QObject::destroyed, [node] { delete node; });
+                                          node->setComponentType(QStringLiteral("rtc"));
+                                          node->setName(QStringLiteral("Living room"));
+                                          node->setNodeValue(QStringLiteral("1"));
+                                          node->setOptions(QLatin1String(options));
                                           f.setPC(node);
                                           f.setRTCstatus(QLatin1String(record));
                                       });
