@@ -32,10 +32,12 @@ quint64 hashOf(const char* p, qsizetype n)
     quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
     quint64 a, b;
     if (n >= 8) {
+        const char* end = p + n;
         for (; n > 16; p += 16, n -= 16)
             h = mix(load64(p) ^ h, load64(p + 8));
-        a = load64(p);
-        b = load64(p + n - 8);
+        // Fewer than 8 bytes may be left: the text is longer than 16 then, so read back from the end.
+        a = load64(n >= 8 ? p : end - 16);
+        b = load64(end - 8);
     } else if (n >= 4) {
         a = load32(p);
         b = load32(p + n - 4);

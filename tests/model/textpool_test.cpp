@@ -134,3 +134,17 @@ TEST_F(TextPool, ConditionKeysAreNeverMissed)
         EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text; // found once, kept
     }
 }
+
+// A text's hash depends on its own bytes only, whatever follows it in memory: every length
+// from 1 to 40, inside buffers that go on differently.
+TEST(TextHashing, ReadsOnlyTheTextsOwnBytes)
+{
+    const QByteArray text = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+        const QByteArray alone = text.left(n);
+        const QByteArray followedByA = alone + QByteArray(16, 'A');
+        const QByteArray followedByB = alone + QByteArray(16, 'B');
+        EXPECT_EQ(TextHash(QByteArrayView(followedByA.constData(), n)), TextHash(alone)) << n;
+        EXPECT_EQ(TextHash(QByteArrayView(followedByB.constData(), n)), TextHash(alone)) << n;
+    }
+}
