@@ -196,8 +196,9 @@ void TMivo::getFirmwareUpdateAV(const QString& SN, const QString& username, QObj
     startWebCall(QStringLiteral("/iphone/fwavailable.php"),
         form({{"username", username}, {"SN", SN}, {"lang", Lang}}), QString(),
         [](IzarvoWebCall*, const WebCallResult& r) {
-            if (r.ok && FirmwareResultHook)
-                FirmwareResultHook(2, r.httpCode, bodyAsText(r));
+            // A failed call is reported too (no body): the window would wait for ever otherwise.
+            if (FirmwareResultHook)
+                FirmwareResultHook(2, r.httpCode, r.ok ? bodyAsText(r) : QString());
         });
 }
 

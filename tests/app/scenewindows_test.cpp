@@ -20,6 +20,7 @@
 #include "pages/cellfactory.h"
 #include "pages/pageframework.h"
 #include "pages/scrollboxfix.h"
+#include "showcaseprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
@@ -234,29 +235,16 @@ protected:
     {
         InstallLinkServices();
         RegisterSceneWindows();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
+        form = MakeProgramWindow();
         // After the main window: its own dialogs would answer otherwise.
         dialogs.emplace();
         windows = std::make_unique<TFunctionWindows>();
         form->setFunctionWindows(windows.get());
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
-        TMivo* m = Mivo;
-        m->settings.clear();
-        m->settings.push_back(device.account());
+        auto account = device.account();
         // The device's configuration is the one loaded: it answers rather than report a change.
-        m->settings.front()->MD5 = ShowcaseChecksum(device.profileXML());
-        m->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        m->Reconnect();
+        account->MD5 = ShowcaseChecksum(device.profileXML());
+        ConnectWith(std::move(account), *form);
     }
     void TearDown() override
     {

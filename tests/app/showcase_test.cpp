@@ -19,6 +19,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "showcaseprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -213,26 +214,11 @@ protected:
 
     void SetUp() override
     {
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        // The real connector; no calls to the maker's web service.
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
+        form = MakeProgramWindow();
         // Questions are answered yes: the first one offers the device's configuration.
         dialogs.answer = true;
         dialogs.questions.clear();
-        TMivo* m = Mivo;
-        m->settings.clear();
-        m->settings.push_back(device.account());
-        m->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        m->Reconnect();
+        ConnectWith(device.account(), *form);
     }
     void TearDown() override
     {

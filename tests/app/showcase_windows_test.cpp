@@ -9,6 +9,7 @@
 #include "link/connector.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
+#include "showcaseprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/firmwareform.h"
@@ -34,15 +35,7 @@ protected:
         LoadLanguage(QStringLiteral("en"));
         InstallLinkServices();
         RegisterSmallWindows();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
+        form = MakeProgramWindow();
         windows = std::make_unique<TFunctionWindows>();
         form->setFunctionWindows(windows.get());
         // The modal window stays open, without a nested loop, while the test looks at it.
@@ -50,14 +43,10 @@ protected:
             modal = w;
             w->show();
         };
-        Mivo->settings.clear();
-        Mivo->settings.push_back(device.account());
+        auto account = device.account();
         // The device's configuration is the one in use: its answers carry status 200.
-        Mivo->settings.front()->MD5 = ShowcaseChecksum(device.profileXML());
-        Mivo->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        Mivo->Reconnect();
+        account->MD5 = ShowcaseChecksum(device.profileXML());
+        ConnectWith(std::move(account), *form);
         ASSERT_TRUE(testutil::waitUntil([] { return Mivo->connected; }, 15000));
     }
     void TearDown() override

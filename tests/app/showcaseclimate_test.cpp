@@ -2,7 +2,6 @@
 // the real main window connected over loopback to the showcase device, which answers the
 // controller objects' status record and changes it on each command. The classic cell in the
 // classic design; the compact cell with its dial pop-up in design one.
-#if __has_include("support/showcase.h")
 #include "app/mainform.h"
 #include "app/menus.h"
 #include "base/dialoghooks.h"
@@ -22,6 +21,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
+#include "showcaseprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -49,55 +49,23 @@ QString Num(double v)
     return QLocale().toString(v, 'f', 1);
 }
 
-class ShowcaseClimate : public ::testing::TestWithParam<int> {
+class ShowcaseClimate : public TShowcaseProgram<::testing::TestWithParam<int>> {
 protected:
-    TShowcaseDevice device;
-    std::unique_ptr<TMainForm> form;
-
-    void SetUp() override
+    // The user's own design, kept whatever the configuration prefers.
+    void tuneAccount(TzarvoSettings& account) override
     {
-        InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
-        PopupYNHook = [](const QString&, const QString&) { return true; };
-        PopupOCHook = [](const QString&, const QString&) { return true; };
-        PopupOKHook = [](const QString&, const QString&) {};
-        Mivo->settings.clear();
-        auto account = device.account();
-        // The user's own design, kept whatever the configuration prefers.
-        account->preferedDesign = -2;
-        account->designType = GetParam();
-        account->designColorScheme = 1;
-        Mivo->settings.push_back(std::move(account));
-        Mivo->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        Mivo->Reconnect();
+        account.preferedDesign = -2;
+        account.designType = GetParam();
+        account.designColorScheme = 1;
     }
     void TearDown() override
     {
-        if (Mivo)
-            Mivo->Disconnect();
-        form.reset();
-        FreeCellPopups();
+        TShowcaseProgram::TearDown();
         setDesign(0, 1, false, false);
     }
-    void load()
+    void loadInDesign()
     {
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
-        form->parts()->menus()->ReloadProfileMenuClick();
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
+        load();
         if (getDesignType() != GetParam()) {
             // The user's design, as the design window stores it: the pages are built again.
             Mivo->saveDesign(GetParam(), 1, false);
@@ -107,23 +75,14 @@ protected:
             ASSERT_TRUE(testutil::waitUntil(
                 [&] { return getDesignType() == GetParam() && Mivo->currentLayout() != nullptr; }, 10000));
         }
-        Mivo->currentLayout()->GotoPageNr(200);
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                for (auto* c : form->findChildren<TzarvoPageController*>())
-                    if (c->pc && c->pc->nodeValue() == QStringLiteral("200") && c->isVis())
-                        return true;
-                return false;
-            },
-            5000));
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+        gotoPage(200);
     }
     int writesOf(const QString& w) const { return int(device.writes().count(w)); }
 };
 
 TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
 {
-    load();
+    loadInDesign();
     if (GetParam() != 1) {
         TzarvoRTCCell* cell = nullptr;
         ASSERT_TRUE(testutil::waitUntil(
@@ -181,4 +140,3 @@ INSTANTIATE_TEST_SUITE_P(Designs, ShowcaseClimate, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int>& i) { return i.param == 1 ? "DesignOne" : "Classic"; });
 
 } // namespace
-#endif

@@ -1,6 +1,5 @@
 // The music players in the showcase configuration: the real main window connected over loopback
 // to the showcase device, which answers the players' statuses, album art and commands.
-#if __has_include("support/showcase.h")
 #include "app/mainform.h"
 #include "app/menus.h"
 #include "base/dialoghooks.h"
@@ -24,6 +23,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
+#include "showcaseprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -41,70 +41,8 @@ template <typename View> View* visiblePlayer(QWidget* root, const QString& udn)
     return nullptr;
 }
 
-class ShowcasePlayers : public ::testing::Test {
+class ShowcasePlayers : public TShowcaseProgram<> {
 protected:
-    TShowcaseDevice device;
-    std::unique_ptr<TMainForm> form;
-
-    void SetUp() override
-    {
-        InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
-        PopupYNHook = [](const QString&, const QString&) { return true; };
-        PopupOCHook = [](const QString&, const QString&) { return true; };
-        PopupOKHook = [](const QString&, const QString&) {};
-        Mivo->settings.clear();
-        Mivo->settings.push_back(device.account());
-        Mivo->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        Mivo->Reconnect();
-    }
-    void TearDown() override
-    {
-        if (Mivo)
-            Mivo->Disconnect();
-        form.reset();
-    }
-    void load()
-    {
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
-        form->parts()->menus()->ReloadProfileMenuClick();
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
-    }
-    void gotoPage(int nr)
-    {
-        auto sliding = [&] {
-            for (auto* s : form->findChildren<TzarvoPages*>())
-                if (s->animating)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
-        Mivo->currentLayout()->GotoPageNr(nr);
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                for (auto* c : form->findChildren<TzarvoPageController*>())
-                    if (c->pc && c->pc->nodeValue() == QString::number(nr) && c->isVis())
-                        return !sliding();
-                return false;
-            },
-            5000));
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
-    }
     bool wrote(const QString& w) const { return device.writes().contains(w); }
 };
 
@@ -197,4 +135,3 @@ TEST_F(ShowcasePlayers, CompactPlayerOnAPhotoPage)
 }
 
 } // namespace
-#endif

@@ -1,7 +1,6 @@
 // The blinds and the brightness/colour-temperature pop-ups, which no demo holds, driven in the
 // showcase configuration: the real main window connected over loopback to the showcase device,
 // the pop-ups hosted in its sub-window layer, and the values they set reaching the device.
-#if __has_include("support/showcase.h")
 #include "app/mainform.h"
 #include "app/menus.h"
 #include "base/dialoghooks.h"
@@ -22,6 +21,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
+#include "showcaseprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -42,71 +42,8 @@ template <typename Cell> Cell* visibleCell(QWidget* root, const QString& group)
     return nullptr;
 }
 
-class ShowcaseSwitches : public ::testing::Test {
+class ShowcaseSwitches : public TShowcaseProgram<> {
 protected:
-    TShowcaseDevice device;
-    std::unique_ptr<TMainForm> form;
-
-    void SetUp() override
-    {
-        InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
-        // The device's configuration is offered: yes.
-        PopupYNHook = [](const QString&, const QString&) { return true; };
-        PopupOCHook = [](const QString&, const QString&) { return true; };
-        PopupOKHook = [](const QString&, const QString&) {};
-        Mivo->settings.clear();
-        Mivo->settings.push_back(device.account());
-        Mivo->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        Mivo->Reconnect();
-    }
-    void TearDown() override
-    {
-        if (Mivo)
-            Mivo->Disconnect();
-        form.reset();
-        FreeCellPopups();
-    }
-    void load()
-    {
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
-        form->parts()->menus()->ReloadProfileMenuClick();
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
-    }
-    void gotoPage(int nr)
-    {
-        auto sliding = [&] {
-            for (auto* s : form->findChildren<TzarvoPages*>())
-                if (s->animating)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
-        Mivo->currentLayout()->GotoPageNr(nr);
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                for (auto* c : form->findChildren<TzarvoPageController*>())
-                    if (c->pc && c->pc->nodeValue() == QString::number(nr) && c->isVis())
-                        return !sliding();
-                return false;
-            },
-            5000));
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
-    }
     bool wrote(const QString& w) const { return device.writes().contains(w); }
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, w->height() / 2)); }
 };
@@ -173,4 +110,3 @@ TEST_F(ShowcaseSwitches, BlindsAndColourTemperaturePopupsSetTheDevice)
 }
 
 } // namespace
-#endif

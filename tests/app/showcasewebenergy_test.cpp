@@ -24,6 +24,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
+#include "showcaseprogram.h"
 #include "support/loopbackweb.h"
 #include "support/showcase.h"
 #include "support/showcase_webenergy.h"
@@ -64,71 +65,18 @@ QHash<QString, QString> servePage(TLoopbackWeb& web)
     return ShowcaseWebVars(web);
 }
 
-class ShowcaseWebEnergy : public ::testing::Test {
-protected:
+// Its own base, so the page server is up before the device that points at it.
+struct TServedPage {
     TLoopbackWeb web;
-    TShowcaseDevice device {servePage(web)};
-    std::unique_ptr<TMainForm> form;
+};
 
-    void SetUp() override
+class ShowcaseWebEnergy : public TServedPage, public TShowcaseProgram<> {
+protected:
+    ShowcaseWebEnergy()
+        : TShowcaseProgram(servePage(web))
     {
-        InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
-        PopupYNHook = [](const QString&, const QString&) { return true; };
-        PopupOCHook = [](const QString&, const QString&) { return true; };
-        PopupOKHook = [](const QString&, const QString&) {};
-        Mivo->settings.clear();
-        Mivo->settings.push_back(device.account());
-        Mivo->accountnr = 0;
-        form->resize(1000, 800);
-        form->show();
-        Mivo->Reconnect();
     }
-    void TearDown() override
-    {
-        if (Mivo)
-            Mivo->Disconnect();
-        form.reset();
-    }
-    void load()
-    {
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
-        form->parts()->menus()->ReloadProfileMenuClick();
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
-    }
-    void gotoPage(int nr)
-    {
-        auto sliding = [&] {
-            for (auto* s : form->findChildren<TzarvoPages*>())
-                if (s->animating)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
-        Mivo->currentLayout()->GotoPageNr(nr);
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                for (auto* c : form->findChildren<TzarvoPageController*>())
-                    if (c->pc && c->pc->nodeValue() == QString::number(nr) && c->isVis())
-                        return !sliding();
-                return false;
-            },
-            5000));
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
-    }
+
     bool asked(const QString& path, const QString& part) const
     {
         for (const QString& r : device.requests())

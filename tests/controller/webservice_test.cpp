@@ -204,12 +204,15 @@ TEST_F(WebService, FormBodiesAreEncodedWhateverTheirSource)
     EXPECT_TRUE(calls[0]->method.isEmpty());
     finish(calls[0], true, 200, "1.2.3");
     mivo->getFirmwareUpdateAV("1", "u", nullptr);
-    finish(calls[1], false, 500, QString());
-    EXPECT_EQ(results, QStringList {"2 200 1.2.3"});
+    finish(calls[1], false, 500, "an error page");
+    mivo->getFirmwareUpdateAV("1", "u", nullptr);
+    finish(calls[2], false, 0, QString());
+    // Failures reach the window too, without the error page, so it stops waiting.
+    EXPECT_EQ(results, (QStringList {"2 200 1.2.3", "2 500 ", "2 0 "}));
 
     mivo->getSnapShot(4, 2, "ac&de", nullptr);
-    EXPECT_EQ(calls[2]->body, "snapac=ac%26de&version=3&snapshot=4&device=2");
-    EXPECT_EQ(calls[2]->sid, 4);
+    EXPECT_EQ(calls[3]->body, "snapac=ac%26de&version=3&snapshot=4&device=2");
+    EXPECT_EQ(calls[3]->sid, 4);
     FirmwareResultHook = nullptr;
 }
 

@@ -73,6 +73,8 @@ TEST_F(FirmwareTest, AvailabilityAnswers)
         {200, "OK\nFWVersion=2003109\n", "Checking for updates successful | No new firmware available."},
         {200, "OK\nnothing\n", "Checking for updates successful | No new firmware available."},
         {500, "", "Checking for updates failed | Error during firmware update check."},
+        // The web service could not be reached at all.
+        {0, "", "Checking for updates failed | Error during firmware update check."},
     };
     for (const Case& c : cases) {
         form.FormShow();

@@ -52,6 +52,8 @@
 #include <functional>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 struct TLook {
@@ -337,6 +339,9 @@ void settle()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The browser engine refuses to start its sandbox as root, and the web views need it.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QString out = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("renders"));
     int first = 100, last = 449, width = 480;

@@ -1,0 +1,121 @@
+#pragma once
+// The real main window connected over loopback to the showcase device, the configuration loaded
+// from it: the fixture of the tests that drive the showcase pages in the program.
+#include "app/mainform.h"
+#include "app/menus.h"
+#include "base/dialoghooks.h"
+#include "base/modulestate.h"
+#include "cells/cellclasses.h"
+#include "cells/cellpopup.h"
+#include "controller/mivo.h"
+#include "link/connector.h"
+#include "link/linkservices.h"
+#include "link/settings.h"
+#include "media/mediacells.h"
+#include "model/pagecomponent.h"
+#include "pages/layout.h"
+#include "pages/pagecontroller.h"
+#include "pages/pageframework.h"
+#include "pages/pages.h"
+#include "pages/scrollboxfix.h"
+#include "support/showcase.h"
+#include "support/testutil.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// The main window as the program makes it (the real controller and connector; no calls to the
+// maker's web service) on a 1280x900 screen, without a settings file from an earlier test.
+inline std::unique_ptr<TMainForm> MakeProgramWindow()
+{
+    QFile::remove(TMivo::settingsFilePath());
+    MainFormOptions o;
+    o.screenSize = QSize(1280, 900);
+    o.quit = [] {};
+    o.makeController = [](QObject* owner) {
+        return std::make_unique<TMivo>(owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+    };
+    return std::make_unique<TMainForm>(o);
+}
+
+// The account as the only one, the window shown at 1000x800, the connection started.
+inline void ConnectWith(std::unique_ptr<TzarvoSettings> account, TMainForm& form)
+{
+    Mivo->settings.clear();
+    Mivo->settings.push_back(std::move(account));
+    Mivo->accountnr = 0;
+    form.resize(1000, 800);
+    form.show();
+    Mivo->Reconnect();
+}
+
+template <typename Base = ::testing::Test> class TShowcaseProgram : public Base {
+protected:
+    explicit TShowcaseProgram(const QHash<QString, QString>& vars = {})
+        : device(vars)
+    {
+    }
+
+    TShowcaseDevice device;
+    std::unique_ptr<TMainForm> form;
+
+    // The user's own choices in the account, before the program connects.
+    virtual void tuneAccount(TzarvoSettings&) { }
+
+    void SetUp() override
+    {
+        InstallLinkServices();
+        InstallPageFramework();
+        RegisterDeviceCells();
+        RegisterMediaCells();
+        form = MakeProgramWindow();
+        // The device's configuration is offered: yes.
+        PopupYNHook = [](const QString&, const QString&) { return true; };
+        PopupOCHook = [](const QString&, const QString&) { return true; };
+        PopupOKHook = [](const QString&, const QString&) {};
+        auto account = device.account();
+        tuneAccount(*account);
+        ConnectWith(std::move(account), *form);
+    }
+    void TearDown() override
+    {
+        if (Mivo)
+            Mivo->Disconnect();
+        form.reset();
+        FreeCellPopups();
+    }
+    // Connected, the device's configuration loaded and its pages built.
+    void load()
+    {
+        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+        form->parts()->menus()->ReloadProfileMenuClick();
+        ASSERT_TRUE(testutil::waitUntil(
+            [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
+    }
+    bool sliding() const
+    {
+        for (auto* s : form->findChildren<TzarvoPages*>())
+            if (s->animating)
+                return true;
+        return false;
+    }
+    // Goes to a page once no slide runs (a push during a slide is dropped) and waits until the
+    // page is on top and taps count again.
+    void gotoPage(int nr)
+    {
+        ASSERT_TRUE(Mivo->currentLayout());
+        ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
+        Mivo->currentLayout()->GotoPageNr(nr);
+        ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                for (auto* c : form->findChildren<TzarvoPageController*>())
+                    if (c->pc && c->pc->nodeValue() == QString::number(nr) && c->isVis())
+                        return !sliding();
+                return false;
+            },
+            5000));
+        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+    }
+};
