@@ -1,10 +1,12 @@
 #include "windows/scenecontroller.h"
 
 #include "base/clock.h"
+#include "base/colors.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "cells/dimmercell.h"
 #include "cells/jalzpopup.h"
+#include "cells/rgbcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
@@ -360,6 +362,8 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
             TCellRecipe recipe;
             recipe.cls = TCellClass::RGB;
             row = titled(BuildCell(nullptr, nullptr, recipe, false, 0));
+            if (auto* rgb = qobject_cast<TzarvoRGBCell*>(row.get()))
+                rgb->setToColor(MakeAlphaColor(sli->rval(), sli->gval(), sli->bval(), 255));
             break;
         }
         case 31: {

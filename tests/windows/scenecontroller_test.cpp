@@ -1,12 +1,15 @@
 // The scene item list: which row each item gets, nested command groups with Back rows, delete
 // mode, live preview, the blinds pop-up serving a row, and rows that outlive their own tap.
 #include "base/clock.h"
+#include "base/colors.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "cells/cellclasses.h"
 #include "cells/cellpopup.h"
 #include "cells/dimmercell.h"
 #include "cells/jalzpopup.h"
+#include "cells/rgbcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
@@ -128,6 +131,24 @@ TEST_F(SceneListTest, EditorRowsSuitEachKind)
     EXPECT_EQ(title(const_cast<TzarvoBaseCell*>(script)), CommandTypeName(-6) + QStringLiteral(" - x"));
     for (const auto& row : l->cells)
         EXPECT_TRUE(row->forceClassic);
+}
+
+TEST_F(SceneListTest, ColourRowShowsThePartsColourAndSendsNothing)
+{
+    RegisterDeviceCells();
+    auto i = item(1, QStringLiteral("Mood"), 5);
+    i->setRval(200);
+    i->setGval(40);
+    i->setBval(10);
+    items.push_back(std::move(i));
+    auto l = list(false);
+    ASSERT_EQ(l->cells.size(), 1u);
+    auto* row = qobject_cast<TzarvoRGBCell*>(l->cells[0].data());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->leftLabel->text(), QStringLiteral("Mood"));
+    EXPECT_EQ(row->color(), MakeAlphaColor(200, 40, 10, 255));
+    clock.advance(1000);
+    EXPECT_TRUE(door.sends.isEmpty());
 }
 
 TEST_F(SceneListTest, NumberCommandRowShowsItsValueWithinItsLimitsAndWritesNothingBack)
