@@ -13,12 +13,10 @@
 #include "pages/photoicon.h"
 #include "pages/photopage.h"
 #include "pages/photoviews.h"
+#include "showcasecamerasources.h"
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
 
-#ifdef ZARVO_RTSP_SOURCE
-#include "support/rtsp/rtspsource.h"
-#endif
 #if __has_include("support/showcase.h")
 #include "support/showcase.h"
 #define ZARVO_SHOWCASE 1
@@ -32,42 +30,7 @@ using testutil::waitUntil;
 
 namespace {
 
-QString portHex(int port)
-{
-    return QString::fromLatin1(QByteArray::number(port).toHex());
-}
-
-struct Sources {
-    cameratest::FakeCamera mjpeg {[](linktest::Conn& c, const linktest::HttpRequest& r, int) {
-        if (r.requestLine.contains("/ptz")) {
-            c.write(linktest::HttpReply(
-                200, "OK", "pan=0\ntilt=0\nzoom=0\n", {"Content-Type: text/plain", "Content-Length: 21"}));
-            return;
-        }
-        cameratest::FakeCamera::Stream(cameratest::Jpeg(QColor(40, 90, 140), QSize(640, 480)), 40)(c, r, 0);
-    }};
-    cameratest::FakeCamera snapshot {[](linktest::Conn& c, const linktest::HttpRequest&, int) {
-        c.write(cameratest::PictureReply(cameratest::Jpeg(QColor(140, 60, 40), QSize(640, 480))));
-    }};
-#ifdef ZARVO_RTSP_SOURCE
-    TRtspTestSource rtsp;
-    int rtspPort() const
-    {
-        return rtsp.port();
-    }
-#else
-    int rtspPort() const
-    {
-        return 1;
-    }
-#endif
-    QHash<QString, QString> vars() const
-    {
-        return {{QStringLiteral("MJPEG_PORT_HEX"), portHex(mjpeg.port())},
-            {QStringLiteral("SNAPSHOT_PORT_HEX"), portHex(snapshot.port())},
-            {QStringLiteral("RTSP_PORT_HEX"), portHex(rtspPort())}};
-    }
-};
+using Sources = TShowcaseCameraSources;
 
 // The fragment in a profile of its own: one page frame showing page 250.
 QByteArray profileOf(const QHash<QString, QString>& vars)

@@ -4,6 +4,7 @@
 // showcase already in that account's configuration caches.
 #include "controller/mivo.h"
 #include "link/settings.h"
+#include "media/showcasecamerasources.h"
 #include "support/loopbackweb.h"
 #include "support/showcase.h"
 #include "support/showcase_webenergy.h"
@@ -57,9 +58,12 @@ int main(int argc, char** argv)
     // The page the web cell shows, on loopback beside the device.
     TLoopbackWeb web;
     ServeShowcaseWebPage(web);
-    for (auto [name, value] : ShowcaseWebVars(web).asKeyValueRange())
-        if (!vars.contains(name))
-            vars.insert(name, value);
+    // The camera pages' sources, on loopback too.
+    TShowcaseCameraSources cameras;
+    for (const auto& given : {ShowcaseWebVars(web), cameras.vars()})
+        for (auto [name, value] : given.asKeyValueRange())
+            if (!vars.contains(name))
+                vars.insert(name, value);
     TShowcaseDevice device(vars);
     if (writeAccount) {
         // No connection and no web calls: the controller object only writes its settings file.
