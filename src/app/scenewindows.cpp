@@ -31,9 +31,19 @@ TAppSimulationWindow::TAppSimulationWindow()
     };
 }
 
+TAppSchedulerWindow::TAppSchedulerWindow()
+{
+    hooks.done = [this](bool ok) {
+        result_ = ok ? 1 : 2;
+        if (TMainMenus* menus = mainMenus())
+            menus->SchedulersDone();
+    };
+}
+
 void RegisterSceneWindows()
 {
     RegisterFunctionWindow(FunctionWindow::Scenarios, [] { return std::make_unique<TAppScenariosWindow>(); });
+    RegisterFunctionWindow(FunctionWindow::Scheduler, [] { return std::make_unique<TAppSchedulerWindow>(); });
     RegisterFunctionWindow(
         FunctionWindow::Simulation, [] { return std::make_unique<TAppSimulationWindow>(); });
 }

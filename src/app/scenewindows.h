@@ -1,10 +1,11 @@
 #pragma once
-// The scenario editor and presence simulation as the main window hosts them: the windows of
-// src/windows with what the menus and the sub-window layer ask of a function window, and their
-// reports routed to the main window.
+// The scenario editor, the schedule editor and presence simulation as the main window hosts them: the windows
+// of src/windows with what the menus and the sub-window layer ask of a function window, and their reports
+// routed to the main window.
 #include "app/functionwindows.h"
 #include "app/menus.h"
 #include "windows/scenariosform.h"
+#include "windows/schedulerform.h"
 #include "windows/simulationform.h"
 
 class TAppScenariosWindow : public TScenariosForm, public IHostedWindow, public IMenuWindow {
@@ -30,5 +31,19 @@ private:
     int result_ = 2;
 };
 
-// Makes the function windows' scenario and simulation slots build these windows.
+class TAppSchedulerWindow : public TSchedulerForm, public IHostedWindow, public IMenuWindow {
+    Q_OBJECT
+public:
+    TAppSchedulerWindow();
+    TScrollBoxFix* scrollBox() const override { return ScrollBox; }
+    void InitDelayed() override { TSchedulerForm::InitDelayed(); }
+    bool closeInnerPanel() override { return TSchedulerForm::closeInnerPanel(); }
+    void prepareShow() override { FormShow(); }
+    int modalResult() const override { return result_; }
+
+private:
+    int result_ = 2;
+};
+
+// Makes the function windows' scenario, schedule and simulation slots build these windows.
 void RegisterSceneWindows();

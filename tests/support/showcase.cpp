@@ -210,6 +210,7 @@ TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
     InstallShowcaseWindows(*this);
     InstallShowcaseRtc(*this);
     InstallShowcaseScenes(*this);
+    InstallShowcaseSchedules(*this);
 }
 
 TShowcaseDevice::~TShowcaseDevice()

@@ -97,3 +97,5 @@ void InstallShowcaseRtc(TShowcaseDevice& device);
 
 // Scenes, commands, schedule parts and presence simulation (showcase_scenes.cpp).
 void InstallShowcaseScenes(TShowcaseDevice& device);
+// Standard, day and week schedules kept like a controller keeps them.
+void InstallShowcaseSchedules(TShowcaseDevice& device);

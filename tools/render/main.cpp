@@ -40,6 +40,7 @@
 #include "windows/styleform.h"
 
 #include "scenerenders.h"
+#include "schedulerenders.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -74,6 +75,8 @@ std::vector<TRenderItem>& ExtraRenders()
     static std::vector<TRenderItem> items = [] {
         std::vector<TRenderItem> v;
         for (auto& [name, make] : SceneWindowRenders())
+            v.push_back({name, make});
+        for (auto& [name, make] : ScheduleWindowRenders())
             v.push_back({name, make});
         return v;
     }();

@@ -1,0 +1,1942 @@
+// The schedule editor: construction, loading, the list and the detail editor.
+#include "windows/schedulerform.h"
+
+#include "base/clock.h"
+#include "base/colors.h"
+#include "base/dialoghooks.h"
+#include "base/languages.h"
+#include "base/localimages.h"
+#include "base/text.h"
+#include "cells/colortemppopup.h"
+#include "cells/colorwheelpopup.h"
+#include "cells/jalzpopup.h"
+#include "model/theme.h"
+#include "pages/scrollboxfix.h"
+#include "windows/calview.h"
+#include "windows/scenecontroller.h"
+#include "windows/scenerules.h"
+#include "windows/scenewindowkit.h"
+#include "windows/scheduleinputs.h"
+#include "windows/settingsrules.h"
+#include "windows/windowlook.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDate>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScroller>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kDesignWidth = 557;
+constexpr int kDesignHeight = 775;
+constexpr int kReloadDelayMs = 1000;
+constexpr int kGoBackDelayMs = 100;
+constexpr int kTagRole = Qt::UserRole;
+constexpr int kAddRowRole = Qt::UserRole + 1;
+constexpr int kTargetHeight = 44;
+
+const char* const kColourNames[] = {"red", "blue", "yellow", "green", "orange", "purple"};
+const char* const kColourKeys[] = {"Red", "Blue", "Yellow", "Green", "Orange", "Purple"};
+
+QString ls(const char* key)
+{
+    return LocalizedString(QLatin1String(key));
+}
+
+QPushButton* button(QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMinimumHeight(kTargetHeight);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(lo, hi);
+    s->setMinimumHeight(kTargetHeight);
+    s->setSpecialValueText(QStringLiteral("*"));
+    return s;
+}
+
+int currentYear()
+{
+    return QDateTime::fromMSecsSinceEpoch(Clock().wallMs()).date().year();
+}
+
+QIcon colourIcon(const QString& name)
+{
+    const QImage img = TLocalImages::getResourceImage(QStringLiteral("color") + name + QStringLiteral("S"));
+    if (!img.isNull())
+        return QIcon(QPixmap::fromImage(img));
+    QPixmap swatch(25, 25);
+    swatch.fill(QColor::fromRgba(ActionColor(name, 1)));
+    return QIcon(swatch);
+}
+
+// A card over the whole page that holds one pop-up panel in its middle.
+QWidget* overlay(QWidget* page, const char* name, QWidget** card)
+{
+    auto* shade = new QWidget(page);
+    shade->setObjectName(QLatin1String(name));
+    shade->setProperty("role", QStringLiteral("shade"));
+    shade->setAttribute(Qt::WA_StyledBackground);
+    auto* box = new QVBoxLayout(shade);
+    auto* panel = new QFrame(shade);
+    panel->setProperty("role", QStringLiteral("panel"));
+    panel->setFixedWidth(420);
+    box->addWidget(panel, 0, Qt::AlignCenter);
+    shade->hide();
+    *card = panel;
+    return shade;
+}
+
+} // namespace
+
+TSchedulerForm::TSchedulerForm(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("scheduler"));
+    setWindowTitle(QStringLiteral("zarvo"));
+    ScrollBox = new TScrollBoxFix(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->preferedWidth = kDesignWidth;
+    ScrollBox->preferedHeight = kDesignHeight;
+    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    buildControls();
+}
+
+TSchedulerForm::~TSchedulerForm()
+{
+    Controller().RemoveAllSenders(this);
+    if (open_) {
+        TzarvoResultEvents& ev = Controller().resultEvents();
+        ev.onSchedulersLoaded = nullptr;
+    }
+    // The links go first, then the lists that show the items, then the items.
+    DayCalView->removeAllItems();
+    WeekCalView->removeAllItems();
+    selectSli.reset();
+    selectAction.reset();
+    schl.clear();
+    delete scdi.data();
+    delete scde.data();
+}
+
+// --- construction ---
+
+void TSchedulerForm::buildControls()
+{
+    auto* page = new QWidget(ScrollBox->content());
+    page->setObjectName(QStringLiteral("schedulercontent"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* host = new QVBoxLayout(ScrollBox->content());
+    host->setContentsMargins(0, 0, 0, 0);
+    host->addWidget(page);
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(12, 10, 12, 12);
+    root->setSpacing(8);
+    auto* title = label(page, "TitleLabel");
+    title->setProperty("role", QStringLiteral("heading"));
+    root->addWidget(title);
+
+    body = new QStackedWidget(page);
+    SchedulersLV = new QListWidget(body);
+    SchedulersLV->setObjectName(QStringLiteral("SchedulersLV"));
+    SchedulersLV->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QScroller::grabGesture(SchedulersLV->viewport(), QScroller::LeftMouseButtonGesture);
+    body->addWidget(SchedulersLV);
+
+    DetailPanel = new QWidget(body);
+    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
+    auto* detail = new QVBoxLayout(DetailPanel);
+    detail->setContentsMargins(0, 0, 0, 0);
+    detail->setSpacing(6);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(label(DetailPanel, "NameLabel"));
+    NameEdit = new QLineEdit(DetailPanel);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    NameEdit->setMinimumHeight(kTargetHeight);
+    nameRow->addWidget(NameEdit, 1);
+    detail->addLayout(nameRow);
+    auto* typeRow = new QHBoxLayout;
+    auto* types = new QButtonGroup(this);
+    RadioButton1 = new QRadioButton(DetailPanel);
+    RadioButton2 = new QRadioButton(DetailPanel);
+    RadioButton3 = new QRadioButton(DetailPanel);
+    int id = 0;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
+        r->setMinimumHeight(kTargetHeight);
+        types->addButton(r, id++);
+        typeRow->addWidget(r);
+    }
+    detail->addLayout(typeRow);
+    detailStack = new QStackedWidget(DetailPanel);
+    DetailPanelStandard = buildStandardPanel(detailStack);
+    DetailPanelDayWeek = buildDayWeekPanel(detailStack);
+    detailStack->addWidget(DetailPanelStandard);
+    detailStack->addWidget(DetailPanelDayWeek);
+    detail->addWidget(detailStack, 1);
+    body->addWidget(DetailPanel);
+    root->addWidget(body, 1);
+
+    auto* bottom = new QHBoxLayout;
+    DeleteButton = button(page, "DeleteButton");
+    bottom->addWidget(DeleteButton);
+    bottom->addStretch(1);
+    CancelButton = button(page, "CancelButton");
+    OKButton = button(page, "OKButton");
+    OKButton->setProperty("role", QStringLiteral("primary"));
+    for (QPushButton* b : {DeleteButton, CancelButton, OKButton}) {
+        b->setMinimumWidth(110);
+        if (b != DeleteButton)
+            bottom->addWidget(b);
+    }
+    root->addLayout(bottom);
+
+    SelectItemPanel = new QFrame(page);
+    SelectItemPanel->setObjectName(QStringLiteral("SelectItemPanel"));
+    SelectItemPanelEN = new QFrame(page);
+    SelectItemPanelEN->setObjectName(QStringLiteral("SelectItemPanelEN"));
+    for (QWidget* p : {SelectItemPanel, SelectItemPanelEN}) {
+        p->setProperty("role", QStringLiteral("panel"));
+        p->setAttribute(Qt::WA_StyledBackground);
+        auto* l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
+        p->resize(312, 450);
+        p->hide();
+    }
+    ActionEditPopupPanel = buildActionPopup(page);
+    TimeEditPopupPanel = buildTimePopup(page);
+
+    TimeItemPopup = new QMenu(this);
+    PopupAddItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupAddItem);
+    PopupChangeItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupChangeItem);
+    PopupDeleteItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupDeleteItem);
+    page->installEventFilter(this);
+
+    connect(SchedulersLV, &QListWidget::currentRowChanged, this, [this] { SchedulersLVChange(); });
+    connect(types, &QButtonGroup::idClicked, this, &TSchedulerForm::TypeChange);
+    connect(NameEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (selectSli && !initselect) {
+            selectSli->name = t;
+            Setchanged(true);
+        }
+    });
+    connect(DeleteButton, &QPushButton::clicked, this, &TSchedulerForm::DeleteButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TSchedulerForm::CancelButtonClick);
+    connect(OKButton, &QPushButton::clicked, this, &TSchedulerForm::OKButtonClick);
+}
+
+TScheduleActionControls TSchedulerForm::buildActionControls(QWidget* parent, bool inPopup)
+{
+    TScheduleActionControls c;
+    c.panel = new QFrame(parent);
+    c.panel->setObjectName(QLatin1String(inPopup ? "ActionPanel2" : "ActionPanel"));
+    c.panel->setProperty("role", QStringLiteral("group"));
+    auto* grid = new QGridLayout(c.panel);
+    grid->setContentsMargins(8, 6, 8, 6);
+    auto* caption = label(c.panel, "ActionCaption");
+    grid->addWidget(caption, 0, 0);
+    c.ActionName = label(c.panel, "ActionName");
+    c.ActionName->setWordWrap(true);
+    grid->addWidget(c.ActionName, 0, 1);
+    c.ChangeActionButton = button(c.panel, "ChangeActionButton");
+    grid->addWidget(c.ChangeActionButton, 0, 2);
+    c.ActionWhat = label(c.panel, "ActionWhat");
+    grid->addWidget(c.ActionWhat, 1, 0);
+    auto* values = new QHBoxLayout;
+    c.ActionSwitch = new QCheckBox(c.panel);
+    c.ActionEdit = new QLineEdit(c.panel);
+    c.ActionCB = new QComboBox(c.panel);
+    c.ActionSB = new QDoubleSpinBox(c.panel);
+    c.ActionSB->setSingleStep(0.5);
+    c.ActionSB->setRange(-50, 100);
+    c.ActionSB->setDecimals(1);
+    c.ActionSlider = new QSlider(Qt::Horizontal, c.panel);
+    c.ActionSliderValue = label(c.panel, "ActionSliderValue");
+    c.ActionSliderValue->setMinimumWidth(40);
+    c.ActionRGB = button(c.panel, "ActionRGB");
+    c.ActionRGB->setFixedSize(kTargetHeight, kTargetHeight);
+    c.ChangeValueButton = button(c.panel, "ChangeValueButton");
+    for (QWidget* w : std::initializer_list<QWidget*> {c.ActionSwitch, c.ActionEdit, c.ActionCB, c.ActionSB,
+             c.ActionSlider, c.ActionSliderValue, c.ActionRGB, c.ChangeValueButton}) {
+        w->setMinimumHeight(kTargetHeight);
+        values->addWidget(w, w == c.ActionSlider ? 1 : 0);
+        w->hide();
+    }
+    values->addStretch(0);
+    grid->addLayout(values, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    // The value controls write into whatever the panel shows: the open action, or the schedule.
+    TScheduleActionControls* self = inPopup ? &action2 : &action1;
+    connect(c.ChangeActionButton, &QPushButton::clicked, this, &TSchedulerForm::ChangeActionClick);
+    connect(c.ActionSwitch, &QCheckBox::clicked, this,
+        [this, self] { actionValueChanged(*self, TActionControl::Switch); });
+    connect(c.ActionEdit, &QLineEdit::textEdited, this,
+        [this, self] { actionValueChanged(*self, TActionControl::Text); });
+    connect(c.ActionCB, &QComboBox::activated, this,
+        [this, self] { actionValueChanged(*self, TActionControl::Choice); });
+    connect(c.ActionSB, &QDoubleSpinBox::valueChanged, this,
+        [this, self] { actionValueChanged(*self, TActionControl::Spin); });
+    connect(c.ActionSlider, &QSlider::valueChanged, this,
+        [this, self] { actionValueChanged(*self, TActionControl::Slider); });
+    connect(c.ActionRGB, &QPushButton::clicked, this, [this, self] { openValuePopup(*self); });
+    connect(c.ChangeValueButton, &QPushButton::clicked, this, [this, self] { openValuePopup(*self); });
+    caption->setProperty("captionKey", QStringLiteral("Action"));
+    return c;
+}
+
+TScheduleEnableControls TSchedulerForm::buildEnableControls(QWidget* parent)
+{
+    TScheduleEnableControls c;
+    c.panel = new QFrame(parent);
+    c.panel->setProperty("role", QStringLiteral("group"));
+    auto* grid = new QGridLayout(c.panel);
+    grid->setContentsMargins(8, 6, 8, 6);
+    c.EnabledCB = new QComboBox(c.panel);
+    c.EnabledCB->setObjectName(QStringLiteral("EnabledCB"));
+    c.EnabledCB->setMinimumHeight(kTargetHeight);
+    grid->addWidget(c.EnabledCB, 0, 0, 1, 2);
+    c.ObjectName = label(c.panel, "ObjectName");
+    grid->addWidget(c.ObjectName, 1, 0);
+    c.ChangeObjectButton = button(c.panel, "ChangeObjectButton");
+    grid->addWidget(c.ChangeObjectButton, 1, 1);
+    c.InvertCB = new QCheckBox(c.panel);
+    c.InvertCB->setMinimumHeight(kTargetHeight);
+    grid->addWidget(c.InvertCB, 2, 0, 1, 2);
+    c.period = new QWidget(c.panel);
+    auto* period = new QGridLayout(c.period);
+    period->setContentsMargins(0, 0, 0, 0);
+    c.FromDD = new TDateTextField(c.period);
+    c.ToDD = new TDateTextField(c.period);
+    auto* from = label(c.period, "FromLabel");
+    auto* to = label(c.period, "ToLabel");
+    period->addWidget(from, 0, 0);
+    period->addWidget(c.FromDD, 0, 1);
+    period->addWidget(to, 1, 0);
+    period->addWidget(c.ToDD, 1, 1);
+    grid->addWidget(c.period, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+
+    connect(c.EnabledCB, &QComboBox::activated, this, &TSchedulerForm::EnabledCBChange);
+    connect(c.InvertCB, &QCheckBox::clicked, this, &TSchedulerForm::InvertCBChange);
+    connect(c.ChangeObjectButton, &QPushButton::clicked, this, &TSchedulerForm::ChangeObjectClick);
+    for (TDateTextField* f : {c.FromDD, c.ToDD})
+        f->onChange = [this] {
+            if (!initselect)
+                Setchanged(true);
+        };
+    return c;
+}
+
+QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("DetailPanelStandard"));
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(6);
+
+    auto* top = new QHBoxLayout;
+    SchedC = new QCalendarWidget(panel);
+    SchedC->setObjectName(QStringLiteral("SchedC"));
+    SchedC->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    SchedC->setFixedSize(300, 200);
+    top->addWidget(SchedC);
+    auto* clockColumn = new QVBoxLayout;
+    Clock = new TAnalogClock(panel);
+    Clock->setObjectName(QStringLiteral("Clock"));
+    clockColumn->addWidget(Clock, 0, Qt::AlignHCenter);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(2);
+    SpeedButtonL = button(panel, "SpeedButtonL");
+    SpeedButtonM = button(panel, "SpeedButtonM");
+    SpeedButtonR = button(panel, "SpeedButtonR");
+    auto* modeGroup = new QButtonGroup(this);
+    int mode = 0;
+    for (QPushButton* b : {SpeedButtonL, SpeedButtonM, SpeedButtonR}) {
+        b->setCheckable(true);
+        modeGroup->addButton(b, mode++);
+        modes->addWidget(b);
+    }
+    clockColumn->addLayout(modes);
+    top->addLayout(clockColumn, 1);
+    box->addLayout(top);
+
+    auto* spins = new QGridLayout;
+    const int year = currentYear();
+    YearSB = spin(panel, "YearSB", year - 1, year + 20);
+    MonthSB = spin(panel, "MonthSB", 0, 12);
+    DaySB = spin(panel, "DaySB", 0, 31);
+    HourSB = spin(panel, "HourSB", -1, 23);
+    MinuteSB = spin(panel, "MinuteSB", -1, 59);
+    DiffSB = spin(panel, "DiffSB", -120, 120);
+    DiffSB->setSpecialValueText(QString());
+    DiffSB->setSingleStep(15);
+    // Stepped only: typed values would land on the offsets the controller does not know.
+    DiffSB->findChild<QLineEdit*>()->setReadOnly(true);
+    Button1 = button(panel, "Button1");
+    Button1->setText(QStringLiteral("+12"));
+    const char* names[] = {"YearLabel", "MonthLabel", "DayLabel", "HourLabel", "MinuteLabel", "DiffLabel"};
+    QSpinBox* boxes[] = {YearSB, MonthSB, DaySB, HourSB, MinuteSB, DiffSB};
+    for (int i = 0; i < 6; ++i) {
+        spins->addWidget(label(panel, names[i]), 0, i);
+        spins->addWidget(boxes[i], 1, i);
+    }
+    spins->addWidget(Button1, 1, 6);
+    box->addLayout(spins);
+
+    auto* days = new QHBoxLayout;
+    days->setSpacing(3);
+    // Monday first, Sunday last; each tab flips its bit (0 Sunday ... 6 Saturday).
+    for (int bit : {1, 2, 3, 4, 5, 6, 0}) {
+        auto* tab = button(panel, "WDR");
+        tab->setObjectName(QStringLiteral("WD%1R").arg(bit + 1));
+        tab->setCheckable(true);
+        tab->setMinimumWidth(50);
+        WDR[size_t(bit)] = tab;
+        days->addWidget(tab);
+        connect(tab, &QPushButton::clicked, this, [this, bit] { WeekdayClick(bit); });
+    }
+    box->addLayout(days);
+    enable1 = buildEnableControls(panel);
+    box->addWidget(enable1.panel);
+    action1 = buildActionControls(panel, false);
+    box->addWidget(action1.panel);
+    box->addStretch(1);
+
+    connect(modeGroup, &QButtonGroup::idClicked, this, &TSchedulerForm::TimeModeClick);
+    Clock->onClockClick = [this](int h, int m) { ClockClick(h, m); };
+    connect(Button1, &QPushButton::clicked, this, &TSchedulerForm::Plus12Click);
+    for (QSpinBox* b : {HourSB, MinuteSB})
+        connect(b, &QSpinBox::valueChanged, this, &TSchedulerForm::HourSBChange);
+    for (QSpinBox* b : {YearSB, MonthSB, DaySB})
+        connect(b, &QSpinBox::valueChanged, this, &TSchedulerForm::DaySBChange);
+    connect(DiffSB, &QSpinBox::valueChanged, this, &TSchedulerForm::DiffSBChange);
+    connect(SchedC, &QCalendarWidget::clicked, this, &TSchedulerForm::SchedCChange);
+    return panel;
+}
+
+QWidget* TSchedulerForm::buildDayWeekPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("DetailPanelDayWeek"));
+    DayCalView = new TCalView(1, panel);
+    DayCalView->setObjectName(QStringLiteral("DayCalView"));
+    WeekCalView = new TCalView(0, panel);
+    WeekCalView->setObjectName(QStringLiteral("WeekCalView"));
+    DayCalView->move(0, 4);
+    WeekCalView->move(0, 4);
+    ActionsLB = new QListWidget(panel);
+    ActionsLB->setObjectName(QStringLiteral("ActionsLB"));
+    ActionsLB->setIconSize(QSize(25, 25));
+    ActionsLB->setSelectionMode(QAbstractItemView::NoSelection);
+    ActionsLB->resize(250, 5 * 34 + 40);
+    enable2 = buildEnableControls(panel);
+    enable2.panel->resize(250, 200);
+    for (TCalView* v : {DayCalView, WeekCalView}) {
+        v->onTimeClick = [this](int t) { TimeClick(t); };
+        v->onTimeItemClick = [this](SchedulerTime* st) { TimeItemClick(st); };
+    }
+    connect(ActionsLB, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { ActionsLBItemClick(ActionsLB->row(item)); });
+    return panel;
+}
+
+QWidget* TSchedulerForm::buildActionPopup(QWidget* page)
+{
+    QWidget* card = nullptr;
+    QWidget* shade = overlay(page, "ActionEditPopupPanel", &card);
+    auto* box = new QVBoxLayout(card);
+    box->setContentsMargins(14, 12, 14, 12);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(label(card, "ActionNameLabel"));
+    ActionNameEdit = new QLineEdit(card);
+    ActionNameEdit->setObjectName(QStringLiteral("ActionNameEdit"));
+    ActionNameEdit->setMinimumHeight(kTargetHeight);
+    nameRow->addWidget(ActionNameEdit, 1);
+    box->addLayout(nameRow);
+    auto* colours = new QGridLayout;
+    for (int i = 0; i < 6; ++i) {
+        auto* b = button(card, "ColourButton");
+        b->setObjectName(QStringLiteral("Colour_%1").arg(QLatin1String(kColourNames[i])));
+        b->setCheckable(true);
+        b->setIconSize(QSize(25, 25));
+        colourButtons[size_t(i)] = b;
+        colours->addWidget(b, i / 3, i % 3);
+        const QString name = QLatin1String(kColourNames[i]);
+        connect(b, &QPushButton::clicked, this, [this, name] { ColorClick(name); });
+    }
+    box->addLayout(colours);
+    action2 = buildActionControls(card, true);
+    box->addWidget(action2.panel);
+    auto* buttons = new QHBoxLayout;
+    ActionEditDeleteButton = button(card, "ActionEditDeleteButton");
+    OKActionButton = button(card, "OKActionButton");
+    OKActionButton->setProperty("role", QStringLiteral("primary"));
+    buttons->addWidget(ActionEditDeleteButton);
+    buttons->addStretch(1);
+    buttons->addWidget(OKActionButton);
+    box->addLayout(buttons);
+    connect(OKActionButton, &QPushButton::clicked, this, &TSchedulerForm::OKActionButtonClick);
+    connect(
+        ActionEditDeleteButton, &QPushButton::clicked, this, &TSchedulerForm::ActionEditDeleteButtonClick);
+    return shade;
+}
+
+QWidget* TSchedulerForm::buildTimePopup(QWidget* page)
+{
+    QWidget* card = nullptr;
+    QWidget* shade = overlay(page, "TimeEditPopupPanel", &card);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(14, 12, 14, 12);
+    ActionCB3 = new QComboBox(card);
+    WeekdayCB = new QComboBox(card);
+    When2CB = new QComboBox(card);
+    HourSB2 = spin(card, "HourSB2", 0, 23);
+    MinuteSB2 = spin(card, "MinuteSB2", 0, 59);
+    DiffSB2 = spin(card, "DiffSB2", -120, 120);
+    for (QSpinBox* s : {HourSB2, MinuteSB2, DiffSB2})
+        s->setSpecialValueText(QString());
+    DiffSB2->setSingleStep(15);
+    DiffSB2->findChild<QLineEdit*>()->setReadOnly(true);
+    const char* names[]
+        = {"Action3Label", "WeekdayLabel", "WhenLabel", "Hour2Label", "Minute2Label", "Diff2Label"};
+    QWidget* fields[] = {ActionCB3, WeekdayCB, When2CB, HourSB2, MinuteSB2, DiffSB2};
+    for (int i = 0; i < 6; ++i) {
+        fields[i]->setMinimumHeight(kTargetHeight);
+        grid->addWidget(label(card, names[i]), i, 0);
+        grid->addWidget(fields[i], i, 1);
+    }
+    OKTimeButton = button(card, "OKTimeButton");
+    OKTimeButton->setProperty("role", QStringLiteral("primary"));
+    grid->addWidget(OKTimeButton, 6, 1);
+
+    connect(ActionCB3, &QComboBox::activated, this, [this](int i) {
+        if (SchedulerTime* t = editedTime()) {
+            t->action = i + 1;
+            ShowTimeEditPopup();
+        }
+    });
+    connect(WeekdayCB, &QComboBox::activated, this, [this](int i) {
+        if (SchedulerTime* t = editedTime()) {
+            t->wday = i + 1;
+            ShowTimeEditPopup();
+        }
+    });
+    connect(When2CB, &QComboBox::activated, this, [this](int i) {
+        if (SchedulerTime* t = editedTime()) {
+            t->sunrise = i == 1;
+            t->sunset = i == 2;
+            ShowTimeEditPopup();
+        }
+    });
+    for (QSpinBox* s : {HourSB2, MinuteSB2})
+        connect(s, &QSpinBox::valueChanged, this, [this] {
+            SchedulerTime* t = editedTime();
+            if (!t || timePopupUpdating_)
+                return;
+            t->hour = HourSB2->value();
+            t->min = MinuteSB2->value();
+            Setchanged(true);
+        });
+    connect(DiffSB2, &QSpinBox::valueChanged, this, [this] {
+        SchedulerTime* t = editedTime();
+        if (diffChanging_ || !t)
+            return;
+        diffChanging_ = true;
+        const int v = SteppedOffset(DiffSB2->value(), t->diffmin);
+        DiffSB2->setValue(v);
+        diffChanging_ = false;
+        if (!timePopupUpdating_) {
+            t->diffmin = v;
+            Setchanged(true);
+        }
+    });
+    connect(OKTimeButton, &QPushButton::clicked, this, &TSchedulerForm::OKTimeButtonClick);
+    return shade;
+}
+
+void TSchedulerForm::translate()
+{
+    if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
+        t->setText(ls("Scheduler"));
+    const std::pair<const char*, const char*> labels[] = {{"NameLabel", "Name"}, {"YearLabel", "Year"},
+        {"MonthLabel", "Month"}, {"DayLabel", "Day"}, {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"},
+        {"DiffLabel", "+/- minutes"}, {"ActionNameLabel", "Name"}, {"Action3Label", "Action"},
+        {"WeekdayLabel", "Weekday"}, {"WhenLabel", "When"}, {"Hour2Label", "Hour"},
+        {"Minute2Label", "Minute"}, {"Diff2Label", "+/- minutes"}, {"ActionCaption", "Action"},
+        {"FromLabel", "From"}, {"ToLabel", "To"}};
+    for (const auto& [name, key] : labels)
+        for (QLabel* l : ScrollBox->findChildren<QLabel*>(QLatin1String(name)))
+            l->setText(ls(key));
+    RadioButton1->setText(ls("Standard scheduler"));
+    RadioButton2->setText(ls("Day scheduler"));
+    RadioButton3->setText(ls("Week scheduler"));
+    SpeedButtonL->setText(ls("Time"));
+    SpeedButtonM->setText(ls("Sunrise"));
+    SpeedButtonR->setText(ls("Sunset"));
+    for (int bit = 0; bit < 7; ++bit)
+        WDR[size_t(bit)]->setText(DayShortName(bit + 1));
+    for (TScheduleEnableControls* e : {&enable1, &enable2}) {
+        e->EnabledCB->clear();
+        for (const char* k : {"Enabled", "Disabled", "Objectdep", "Depending on period"})
+            e->EnabledCB->addItem(ls(k));
+        e->ChangeObjectButton->setText(ls("Change"));
+        e->InvertCB->setText(ls("Invert value"));
+    }
+    for (TScheduleActionControls* a : {&action1, &action2}) {
+        a->ChangeActionButton->setText(ls("Change"));
+        a->ChangeValueButton->setText(ls("Change"));
+    }
+    for (int i = 0; i < 6; ++i) {
+        colourButtons[size_t(i)]->setText(ls(kColourKeys[i]));
+    }
+    WeekdayCB->clear();
+    for (const char* d : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
+        WeekdayCB->addItem(ls(d));
+    When2CB->clear();
+    for (const char* w : {"On time", "On sunrise", "On sunset"})
+        When2CB->addItem(ls(w));
+    OKTimeButton->setText(ls("OK"));
+    OKActionButton->setText(ls("OK"));
+    DeleteButton->setText(ls("Delete"));
+    CancelButton->setText(ls("Cancel"));
+    OKButton->setText(ls("OK"));
+    PopupAddItemAction->setText(ls("Add"));
+    PopupChangeItemAction->setText(ls("Change"));
+    PopupDeleteItemAction->setText(ls("Delete"));
+    if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent")))
+        page->setStyleSheet(
+            WindowStyleSheet(QStringLiteral("#schedulercontent"), getDesignType() == 1, getColorScheme())
+            + SceneListStyleSheet());
+}
+
+bool TSchedulerForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(o, e);
+}
+
+void TSchedulerForm::placeOverlays()
+{
+    auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent"));
+    if (!page)
+        return;
+    for (QWidget* w : {ActionEditPopupPanel, TimeEditPopupPanel})
+        w->setGeometry(page->rect());
+    const int h = std::min(450, page->height() - 24 - 8);
+    SelectItemPanel->setGeometry(8, 24, 312, h);
+    SelectItemPanelEN->setGeometry(std::min(230, page->width() - 312 - 8), 24, 312, h);
+}
+
+// --- opening and loading ---
+
+void TSchedulerForm::Init()
+{
+    open_ = true;
+    ++generation_;
+    translate();
+    fchanged = false;
+    closeDetail();
+    freePickers();
+    // The schedules link into the command tree and the parts: they go first.
+    schl.clear();
+    cpe.clear();
+    scl.clear();
+    cpl.clear();
+    {
+        const QSignalBlocker block(SchedulersLV);
+        SchedulersLV->clear();
+        auto* loading = new QListWidgetItem(ls("Loading scheduler..."));
+        loading->setData(kTagRole, -1);
+        loading->setFlags(Qt::ItemIsEnabled);
+        SchedulersLV->addItem(loading);
+        SchedulersLV->setCurrentRow(-1);
+    }
+    load1 = load2 = load3 = false;
+    bindEvents();
+    Controller().getCommands(this);
+    Controller().getSchedulers(this);
+    Controller().getScheduleParts(this);
+}
+
+void TSchedulerForm::bindEvents()
+{
+    TzarvoResultEvents& ev = Controller().resultEvents();
+    QPointer<TSchedulerForm> self(this);
+    ev.onSchedulersLoaded = [self](SchedulerItemList& l) {
+        if (self && self->open_)
+            self->SchedulersLoaded(l);
+    };
+    ev.onCommandsLoaded = [self](SceneItemList& l) {
+        if (self && self->open_)
+            self->CommandsLoaded(l);
+    };
+    ev.onPartsItemsLoaded = [self](SceneItemList& l) {
+        if (self && self->open_)
+            self->PartsLoaded(l);
+    };
+}
+
+void TSchedulerForm::InitDelayed()
+{
+    const auto realign = [this] {
+        ScrollBox->updateGeometry();
+        placeOverlays();
+        ScrollBox->update();
+    };
+    realign();
+    TzTimer::singleShot(200, this, realign);
+    TzTimer::singleShot(400, this, realign);
+}
+
+void TSchedulerForm::freePickers()
+{
+    FreeSceneList(scdi);
+    FreeSceneList(scde);
+    SelectItemPanel->hide();
+    SelectItemPanelEN->hide();
+}
+
+void TSchedulerForm::SchedulersLoaded(SchedulerItemList& newList)
+{
+    if (newList.empty())
+        return;
+    if (newList.front())
+        addnotallowed = newList.front()->addnotallowed;
+    SortSchedules(newList);
+    schl.clear();
+    bool first = true;
+    for (auto& s : newList) {
+        if (!s)
+            continue;
+        if (first) {
+            weeknday = s->weeknday;
+            sunenabled = s->sunenabled;
+            sunrisetime = s->sunrisetime;
+            sunsettime = s->sunsettime;
+            first = false;
+        }
+        NormaliseLoadedTime(*s);
+        if (s->stype != -1)
+            schl.push_back(std::move(s));
+    }
+    newList.clear();
+    if (!load1) {
+        load1 = true;
+        if (load2 && load3)
+            CompleteLoaded(true);
+    } else if (load2 && load3) {
+        CompleteLoaded(false);
+        // The rows carry the controller's numbers now: a schedule saved as new opens and
+        // deletes by the number the controller gave it.
+        if (!selectSli)
+            RebuildList(true);
+    }
+}
+
+void TSchedulerForm::CommandsLoaded(SceneItemList& newcommands)
+{
+    scl = std::move(newcommands);
+    newcommands.clear();
+    load2 = true;
+    if (load1 && load3)
+        CompleteLoaded(true);
+}
+
+void TSchedulerForm::PartsLoaded(SceneItemList& newparts)
+{
+    cpl = std::move(newparts);
+    newparts.clear();
+    load3 = true;
+    if (load1 && load2)
+        CompleteLoaded(true);
+}
+
+void TSchedulerForm::CompleteLoaded(bool doall)
+{
+    if (doall)
+        freePickers();
+    std::vector<SceneListItem*> parts;
+    for (const auto& p : cpl)
+        parts.push_back(p.get());
+    for (auto& s : schl)
+        LinkSchedule(*s, scl, parts);
+    if (!doall)
+        return;
+    auto send = std::make_unique<SceneListItem>();
+    send->rtype = -2;
+    send->name = ls("Send time/date");
+    scl.push_back(std::move(send));
+    cpe.clear();
+    for (const auto& p : cpl) {
+        if (!p)
+            continue;
+        scl.push_back(CloneSceneItem(*p));
+        if (p->rtype == 0 || p->rtype == 1)
+            cpe.push_back(CloneSceneItem(*p));
+    }
+    SortScheduleItems(cpe);
+    SortScheduleItems(scl);
+    scdi = HostSceneList(SelectItemPanel, &scl, true);
+    scdi->onPartSelectItem = [this](SceneListItem* item) { ActionItemSelect(item); };
+    scde = HostSceneList(SelectItemPanelEN, &cpe, true);
+    scde->onPartSelectItem = [this](SceneListItem* item) { EnableItemSelect(item); };
+    RebuildList(false);
+}
+
+void TSchedulerForm::ReloadSchedulers()
+{
+    if (open_)
+        Controller().getSchedulers(this);
+}
+
+// --- list ---
+
+void TSchedulerForm::RebuildList(bool keepSelection)
+{
+    const int selected = SchedulersLV->currentRow();
+    const QSignalBlocker block(SchedulersLV);
+    SchedulersLV->clear();
+    const TWindowPalette palette = WindowPalette(getDesignType() == 1, getColorScheme());
+    const auto addRow = [&](const QString& text, const QString& detail, TAlphaColor colour, int tag,
+                            bool add) {
+        auto* row = new QListWidgetItem;
+        row->setData(kTagRole, tag);
+        row->setData(kAddRowRole, add);
+        row->setSizeHint(QSize(0, detail.isEmpty() ? 48 : 66));
+        SchedulersLV->addItem(row);
+        auto* cell = new QWidget;
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(10, 4, 10, 4);
+        lines->setSpacing(0);
+        auto* top = new QLabel(text);
+        top->setTextFormat(Qt::PlainText);
+        QFont f = top->font();
+        f.setPixelSize(16);
+        top->setFont(f);
+        top->setStyleSheet(QStringLiteral("color: %1").arg(CssColour(ReadableText(colour, palette.list))));
+        lines->addWidget(top);
+        if (!detail.isEmpty()) {
+            auto* bottom = new QLabel(detail);
+            bottom->setTextFormat(Qt::PlainText);
+            bottom->setStyleSheet(QStringLiteral("color: %1")
+                                      .arg(CssColour(ReadableText(palette.secondaryText, palette.list))));
+            lines->addWidget(bottom);
+        }
+        SchedulersLV->setItemWidget(row, cell);
+    };
+    const int year = currentYear();
+    for (const auto& s : schl)
+        addRow(s->getDescString(1, year), s->stype == 0 ? s->getDescString(2, year) : QString(),
+            s->getDescColor(), s->nr, false);
+    if (!addnotallowed)
+        addRow(ls("Add schedule"), QString(), palette.listText, kNewScheduleNr, true);
+    if (keepSelection && selected >= 0 && selected < SchedulersLV->count())
+        SchedulersLV->setCurrentRow(selected);
+}
+
+void TSchedulerForm::Setchanged(bool v)
+{
+    fchanged = v;
+    SelectItemPanel->hide();
+    SelectItemPanelEN->hide();
+}
+
+bool TSchedulerForm::askToSave()
+{
+    const quint64 before = generation_;
+    QPointer<TSchedulerForm> self(this);
+    WarningMessageQAsked = true;
+    const bool yes = ConfirmWarning(QStringLiteral("Schedule has changed, save the changed?"));
+    if (!self)
+        return false;
+    WarningMessageQAsked = false;
+    // The window may have been opened again meanwhile: its lists and the edit are new then.
+    if (generation_ != before || !selectSli)
+        return false;
+    if (yes)
+        Save();
+    return true;
+}
+
+void TSchedulerForm::SchedulersLVChange()
+{
+    timesrebuild = true;
+    firsttimeweek = true;
+    if (WarningMessageQAsked || !load1)
+        return;
+    if (fchanged && selectSli && !askToSave())
+        return;
+    QListWidgetItem* row = SchedulersLV->currentItem();
+    selectSli.reset();
+    selectAction.reset();
+    popupTimeEditItem = nullptr;
+    DayCalView->removeAllItems();
+    WeekCalView->removeAllItems();
+    if (!row) {
+        closeDetail();
+        return;
+    }
+    const int tag = row->data(kTagRole).toInt();
+    if (row->data(kAddRowRole).toBool()) {
+        selectSli = std::make_unique<SchedulerListItem>();
+        selectSli->nr = kNewScheduleNr;
+        selectSli->componentID = -2;
+        selectSli->sunenabled = sunenabled;
+        selectSli->weeknday = weeknday;
+        selectIsNew = true;
+    } else if (tag != -1) {
+        for (auto it = schl.rbegin(); it != schl.rend(); ++it) {
+            if ((*it)->nr == tag) {
+                selectSli = std::make_unique<SchedulerListItem>();
+                selectSli->CopyFrom(**it);
+                break;
+            }
+        }
+        selectIsNew = false;
+    }
+    if (!selectSli) {
+        closeDetail();
+        return;
+    }
+    initselect = true;
+    if (selectSli->wday == 0)
+        selectSli->wday = 127;
+    fillStandard();
+    fillEnable();
+    UpdateActionList();
+    const int type = selectSli->stype;
+    {
+        QRadioButton* radios[] = {RadioButton1, RadioButton2, RadioButton3};
+        radios[std::clamp(type, 0, 2)]->setChecked(true);
+    }
+    if (type == 1 || type == 2)
+        showCalendar();
+    else
+        detailStack->setCurrentWidget(DetailPanelStandard);
+    NameEdit->setText(selectSli->name);
+    SpeedButtonM->setEnabled(sunenabled);
+    SpeedButtonR->setEnabled(sunenabled);
+    RadioButton2->setEnabled(weeknday);
+    RadioButton3->setEnabled(weeknday);
+    body->setCurrentWidget(DetailPanel);
+    DeleteButton->show();
+    DeleteButton->setEnabled(!selectIsNew);
+    initselect = false;
+    fchanged = false;
+}
+
+void TSchedulerForm::closeDetail()
+{
+    DayCalView->removeAllItems();
+    WeekCalView->removeAllItems();
+    selectSli.reset();
+    selectAction.reset();
+    newTime.reset();
+    popupTimeEditItem = nullptr;
+    selectIsNew = false;
+    ActionEditPopupPanel->hide();
+    TimeEditPopupPanel->hide();
+    SelectItemPanel->hide();
+    SelectItemPanelEN->hide();
+    {
+        const QSignalBlocker block(SchedulersLV);
+        SchedulersLV->setCurrentRow(-1);
+    }
+    body->setCurrentWidget(SchedulersLV);
+    DeleteButton->hide();
+    fchanged = false;
+}
+
+bool TSchedulerForm::closeInnerPanel()
+{
+    if (!selectSli)
+        return false;
+    CancelButtonClick();
+    return true;
+}
+
+// --- standard schedule ---
+
+void TSchedulerForm::setSpin(QSpinBox* box, int value)
+{
+    box->setValue(std::clamp(value, box->minimum(), box->maximum()));
+}
+
+void TSchedulerForm::showTimeMode(int mode)
+{
+    timeMode_ = mode;
+    const bool clock = mode == 0;
+    for (QWidget* w : std::initializer_list<QWidget*> {Clock, Button1, HourSB, MinuteSB,
+             ScrollBox->findChild<QLabel*>(QStringLiteral("HourLabel")),
+             ScrollBox->findChild<QLabel*>(QStringLiteral("MinuteLabel"))})
+        w->setVisible(clock);
+    DiffSB->setVisible(!clock);
+    ScrollBox->findChild<QLabel*>(QStringLiteral("DiffLabel"))->setVisible(!clock);
+    QPushButton* buttons[] = {SpeedButtonL, SpeedButtonM, SpeedButtonR};
+    buttons[mode]->setChecked(true);
+}
+
+void TSchedulerForm::fillStandard()
+{
+    SchedulerListItem& s = *selectSli;
+    spinsUpdating_ = true;
+    const int year = currentYear();
+    setSpin(YearSB, s.year < year ? YearSB->minimum() : s.year);
+    setSpin(MonthSB, s.month);
+    setSpin(DaySB, s.day);
+    if (s.hour == kSunriseHour || s.hour == kSunsetHour) {
+        showTimeMode(s.hour == kSunriseHour ? 1 : 2);
+        olddiff = s.minute - kSunOffsetBias;
+        {
+            const QSignalBlocker block(DiffSB);
+            DiffSB->setValue(olddiff);
+        }
+    } else {
+        showTimeMode(0);
+        {
+            const QSignalBlocker block(DiffSB);
+            DiffSB->setValue(0);
+        }
+        olddiff = 0;
+        setSpin(HourSB, s.hour);
+        setSpin(MinuteSB, s.minute);
+    }
+    spinsUpdating_ = false;
+    DaySBChange();
+    HourSBChange();
+    UpdateWDButtons(s.wday);
+    updateActionPanel();
+}
+
+void TSchedulerForm::TimeModeClick(int mode)
+{
+    if (!selectSli)
+        return;
+    const bool wasFilling = initselect;
+    initselect = true;
+    showTimeMode(mode);
+    if (mode == 0) {
+        setSpin(HourSB, 0);
+        setSpin(MinuteSB, 0);
+        selectSli->hour = 0;
+        selectSli->minute = 0;
+        HourSBChange();
+    } else {
+        const QSignalBlocker block(DiffSB);
+        DiffSB->setValue(0);
+        olddiff = 0;
+        selectSli->hour = mode == 1 ? kSunriseHour : kSunsetHour;
+    }
+    initselect = wasFilling;
+    Setchanged(true);
+}
+
+void TSchedulerForm::HourSBChange()
+{
+    const int h = HourSB->value();
+    const int m = MinuteSB->value();
+    Clock->setTime(h < 0 ? Clock->hour() : h, m < 0 ? Clock->minute() : m);
+    if (initselect || spinsUpdating_ || !selectSli)
+        return;
+    selectSli->hour = h;
+    selectSli->minute = m;
+    Setchanged(true);
+}
+
+void TSchedulerForm::ClockClick(int hour, int minute)
+{
+    spinsUpdating_ = true;
+    setSpin(HourSB, hour);
+    setSpin(MinuteSB, minute);
+    spinsUpdating_ = false;
+    HourSBChange();
+}
+
+void TSchedulerForm::Plus12Click()
+{
+    if (HourSB->value() >= 0 && HourSB->value() < 12)
+        HourSB->setValue(HourSB->value() + 12);
+}
+
+void TSchedulerForm::DaySBChange()
+{
+    if (spinsUpdating_)
+        return;
+    const int year = YearSB->value() == YearSB->minimum() ? 0 : YearSB->value();
+    const QDate shown = SchedC->selectedDate();
+    const QDate d(year ? year : shown.year(), MonthSB->value() ? MonthSB->value() : shown.month(),
+        DaySB->value() ? DaySB->value() : shown.day());
+    if (d.isValid()) {
+        const QSignalBlocker block(SchedC);
+        SchedC->setSelectedDate(d);
+    }
+    if (initselect || !selectSli)
+        return;
+    selectSli->year = year;
+    selectSli->month = MonthSB->value();
+    selectSli->day = DaySB->value();
+    Setchanged(true);
+}
+
+void TSchedulerForm::SchedCChange()
+{
+    const QDate d = SchedC->selectedDate();
+    spinsUpdating_ = true;
+    setSpin(YearSB, d.year());
+    setSpin(MonthSB, d.month());
+    setSpin(DaySB, d.day());
+    spinsUpdating_ = false;
+    DaySBChange();
+}
+
+void TSchedulerForm::DiffSBChange()
+{
+    if (diffChanging_)
+        return;
+    diffChanging_ = true;
+    const int v = SteppedOffset(DiffSB->value(), olddiff);
+    DiffSB->setValue(v);
+    olddiff = v;
+    diffChanging_ = false;
+    if (!initselect && selectSli)
+        Setchanged(true);
+}
+
+void TSchedulerForm::WeekdayClick(int bit)
+{
+    if (!selectSli)
+        return;
+    selectSli->wday ^= 1 << bit;
+    UpdateWDButtons(selectSli->wday);
+    Setchanged(true);
+}
+
+void TSchedulerForm::UpdateWDButtons(int wdayval)
+{
+    for (int bit = 0; bit < 7; ++bit)
+        WDR[size_t(bit)]->setChecked((wdayval & (1 << bit)) != 0);
+}
+
+void TSchedulerForm::showCalendar()
+{
+    const bool day = selectSli && selectSli->stype == 1;
+    detailStack->setCurrentWidget(DetailPanelDayWeek);
+    DayCalView->setVisible(day);
+    WeekCalView->setVisible(!day);
+    if (day) {
+        ActionsLB->move(272, 4);
+        enable2.panel->setGeometry(272, 4 + ActionsLB->height() + 8, 250, 200);
+        RebuildDayView();
+    } else {
+        ActionsLB->move(0, 240);
+        enable2.panel->setGeometry(262, 240, 265, 200);
+        RebuildWeekView();
+    }
+}
+
+void TSchedulerForm::TypeChange(int newType)
+{
+    if (!selectSli || initselect)
+        return;
+    const int current = selectSli->stype;
+    QRadioButton* radios[] = {RadioButton1, RadioButton2, RadioButton3};
+    if (newType == current || (newType != 0 && !weeknday)) {
+        radios[std::clamp(current, 0, 2)]->setChecked(true);
+        return;
+    }
+    ChangeScheduleType(*selectSli, newType, &popupTimeEditItem);
+    timesrebuild = true;
+    if (newType == 0) {
+        initselect = true;
+        fillStandard();
+        initselect = false;
+        detailStack->setCurrentWidget(DetailPanelStandard);
+    } else {
+        firsttimeweek = true;
+        UpdateActionList();
+        showCalendar();
+    }
+    fillEnable();
+    Setchanged(true);
+}
+
+// --- enable condition ---
+
+void TSchedulerForm::showEnableMode(int entry)
+{
+    const SchedulerListItem* s = selectSli.get();
+    for (TScheduleEnableControls* e : {&enable1, &enable2}) {
+        e->EnabledCB->setCurrentIndex(entry);
+        const bool object = entry == 2;
+        e->ObjectName->setVisible(object);
+        e->ChangeObjectButton->setVisible(object);
+        e->InvertCB->setVisible(object);
+        e->ObjectName->setText(object && s && s->sceneItemEnable
+                ? s->sceneItemEnable->name
+                : (object ? ls("Select action") : QString()));
+        e->InvertCB->setChecked(object && s && s->enabledOptions == 1);
+        e->period->setVisible(entry == 3);
+        if (entry == 3 && s) {
+            e->FromDD->setText(PeriodText(s->fromdd));
+            e->ToDD->setText(PeriodText(s->todd));
+        }
+    }
+}
+
+void TSchedulerForm::fillEnable()
+{
+    const SchedulerListItem& s = *selectSli;
+    if (s.sceneItemEnable)
+        showEnableMode(2);
+    else if (s.enabled == 3)
+        showEnableMode(3);
+    else
+        showEnableMode(s.enabled == 1 ? 0 : 1);
+}
+
+void TSchedulerForm::EnabledCBChange(int entry)
+{
+    if (!selectSli || initselect)
+        return;
+    SchedulerListItem& s = *selectSli;
+    switch (entry) {
+    case 0:
+    case 1:
+        s.enabled = entry == 0 ? 1 : 0;
+        s.enabledComponent = -1;
+        s.enabledOptions = 0;
+        s.sceneItemEnable = nullptr;
+        break;
+    case 2:
+        s.enabled = 2;
+        if (!s.sceneItemEnable)
+            s.enabledComponent = -1;
+        break;
+    case 3:
+        s.enabled = 3;
+        s.enabledComponent = -2;
+        s.enabledOptions = 0;
+        s.sceneItemEnable = nullptr;
+        break;
+    default:
+        return;
+    }
+    showEnableMode(entry);
+    Setchanged(true);
+}
+
+void TSchedulerForm::InvertCBChange(bool on)
+{
+    if (!selectSli)
+        return;
+    selectSli->enabledOptions = on ? 1 : 0;
+    for (TScheduleEnableControls* e : {&enable1, &enable2})
+        e->InvertCB->setChecked(on);
+    Setchanged(true);
+}
+
+void TSchedulerForm::showPicker(QWidget* host, bool show)
+{
+    host->setVisible(show);
+    if (show)
+        host->raise();
+}
+
+void TSchedulerForm::ChangeActionClick()
+{
+    if (!scdi)
+        return;
+    SelectItemPanelEN->hide();
+    scdi->setToMainItem();
+    placeOverlays();
+    showPicker(SelectItemPanel, SelectItemPanel->isHidden());
+}
+
+void TSchedulerForm::ChangeObjectClick()
+{
+    if (!scde)
+        return;
+    SelectItemPanel->hide();
+    scde->setToMainItem();
+    placeOverlays();
+    showPicker(SelectItemPanelEN, SelectItemPanelEN->isHidden());
+}
+
+void TSchedulerForm::EnableItemSelect(SceneListItem* item)
+{
+    if (!item || !selectSli)
+        return;
+    if (item->rtype == -1 && item->id == 0) {
+        // The Back row: its own list is rebuilt once the tap is over.
+        if (scde)
+            TzTimer::singleShot(kGoBackDelayMs, scde.data(), [list = scde] {
+                if (list)
+                    list->goBackList();
+            });
+        return;
+    }
+    selectSli->sceneItemEnable = item;
+    selectSli->enabledComponent = item->id;
+    selectSli->enabledOptions = 0;
+    selectSli->enabled = 2;
+    showEnableMode(2);
+    Setchanged(true);
+}
+
+void TSchedulerForm::ActionItemSelect(SceneListItem* item)
+{
+    const auto target = actionTarget();
+    if (!item || !target)
+        return;
+    if (!ApplyPickedItem(*target, *item)) {
+        if (scdi)
+            TzTimer::singleShot(kGoBackDelayMs, scdi.data(), [list = scdi] {
+                if (list)
+                    list->goBackList();
+            });
+        return;
+    }
+    if (selectAction && ActionNameEdit->text().isEmpty())
+        ActionNameEdit->setText(item->name);
+    updateActionPanel();
+    Setchanged(true);
+}
+
+// --- action panel ---
+
+std::optional<TActionFields> TSchedulerForm::actionTarget()
+{
+    if (selectAction && !ActionEditPopupPanel->isHidden())
+        return FieldsOf(*selectAction);
+    if (selectSli)
+        return FieldsOf(*selectSli);
+    return std::nullopt;
+}
+
+void TSchedulerForm::updateActionPanel()
+{
+    const bool inPopup = selectAction && !ActionEditPopupPanel->isHidden();
+    TScheduleActionControls& c = inPopup ? action2 : action1;
+    const auto target = actionTarget();
+    if (!target) {
+        c.ActionName->clear();
+        c.ActionWhat->clear();
+        return;
+    }
+    fillActionControls(c, *target);
+}
+
+void TSchedulerForm::fillActionControls(TScheduleActionControls& c, const TActionFields& f)
+{
+    const TActionView v = DescribeAction(f);
+    const bool was = initselect;
+    initselect = true;
+    for (QWidget* w : std::initializer_list<QWidget*> {c.ActionSwitch, c.ActionEdit, c.ActionCB, c.ActionSB,
+             c.ActionSlider, c.ActionSliderValue, c.ActionRGB, c.ChangeValueButton})
+        w->hide();
+    c.ActionName->setText(v.name);
+    c.ActionWhat->setText(v.what);
+    switch (v.control) {
+    case TActionControl::Switch:
+        c.ActionSwitch->setChecked(v.value >= 1);
+        c.ActionSwitch->setText(ls(v.value >= 1 ? "on" : "off"));
+        c.ActionSwitch->show();
+        break;
+    case TActionControl::Slider: {
+        // Float commands step in tenths on an integer slider.
+        const bool tenths = (*f.sceneItem)->iscommand && (*f.sceneItem)->rtype == 3;
+        const double k = tenths ? 10.0 : 1.0;
+        c.ActionSlider->setRange(int(std::lround(v.min * k)), int(std::lround(std::max(v.min, v.max) * k)));
+        c.ActionSlider->setProperty("scale", k);
+        c.ActionSlider->setValue(int(std::lround(v.value * k)));
+        c.ActionSliderValue->setText(
+            tenths ? FloatToDotStr(v.value) : QString::number(int(std::lround(v.value))));
+        c.ActionSlider->show();
+        c.ActionSliderValue->show();
+        if (v.colourTemperature) {
+            const int kelvin = *f.rvalue < 100 ? 3500 : *f.rvalue;
+            c.ActionRGB->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;")
+                                           .arg(CssColour(ColorTempToRGBDefault(kelvin))));
+            c.ActionRGB->show();
+        }
+        break;
+    }
+    case TActionControl::Text:
+        c.ActionEdit->setText(*f.commandval);
+        c.ActionEdit->show();
+        break;
+    case TActionControl::Choice:
+        c.ActionCB->clear();
+        c.ActionCB->addItems(v.choices);
+        c.ActionCB->setCurrentIndex(v.choice);
+        c.ActionCB->show();
+        break;
+    case TActionControl::Spin:
+        c.ActionSB->setValue(*f.fvalue);
+        c.ActionSB->show();
+        break;
+    case TActionControl::Colour: {
+        const TAlphaColor rgb = 0xFF000000u | (TAlphaColor(*f.rvalue & 0xFF) << 16)
+            | (TAlphaColor(*f.gvalue & 0xFF) << 8) | TAlphaColor(*f.bvalue & 0xFF);
+        c.ActionRGB->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 22px;").arg(CssColour(rgb)));
+        c.ActionRGB->show();
+        break;
+    }
+    case TActionControl::Blinds:
+        c.ChangeValueButton->show();
+        break;
+    case TActionControl::None:
+        break;
+    }
+    initselect = was;
+}
+
+void TSchedulerForm::actionValueChanged(TScheduleActionControls& c, TActionControl kind)
+{
+    if (initselect)
+        return;
+    const auto target = actionTarget();
+    if (!target || !*target->sceneItem)
+        return;
+    const TActionFields& f = *target;
+    const SceneListItem* item = *f.sceneItem;
+    const bool command = item->iscommand;
+    switch (kind) {
+    case TActionControl::Switch:
+        *f.ivalue = c.ActionSwitch->isChecked() ? 1 : 0;
+        c.ActionSwitch->setText(ls(*f.ivalue ? "on" : "off"));
+        break;
+    case TActionControl::Slider: {
+        const double k = c.ActionSlider->property("scale").toDouble();
+        const double pos = c.ActionSlider->value() / (k > 0 ? k : 1.0);
+        if (command && item->rtype == 2) {
+            *f.ivalue = int(std::lround(pos));
+            *f.commandval = QString::number(*f.ivalue);
+        } else if (command && item->rtype == 3) {
+            *f.fvalue = pos;
+            *f.commandval = FloatToDotStr(pos);
+        } else {
+            *f.fvalue = pos;
+            *f.ivalue = int(std::lround(pos));
+        }
+        c.ActionSliderValue->setText(
+            command && item->rtype == 3 ? FloatToDotStr(pos) : QString::number(*f.ivalue));
+        break;
+    }
+    case TActionControl::Text:
+        *f.commandval = c.ActionEdit->text();
+        break;
+    case TActionControl::Choice:
+        if (command)
+            *f.commandval = c.ActionCB->currentText();
+        else
+            *f.ivalue = c.ActionCB->currentIndex();
+        break;
+    case TActionControl::Spin:
+        *f.fvalue = c.ActionSB->value();
+        break;
+    default:
+        return;
+    }
+    Setchanged(true);
+}
+
+void TSchedulerForm::openValuePopup(TScheduleActionControls& c)
+{
+    const auto target = actionTarget();
+    if (!target || !*target->sceneItem)
+        return;
+    const SceneListItem* item = *target->sceneItem;
+    QPointer<TSchedulerForm> self(this);
+    // The pop-ups write into whatever the panel shows when they report.
+    const auto write = [self](auto change) {
+        if (!self)
+            return;
+        if (const auto t = self->actionTarget()) {
+            change(*t);
+            self->updateActionPanel();
+            self->Setchanged(true);
+        }
+    };
+    Q_UNUSED(c);
+    if (item->rtype == 36) {
+        TJalzPopupForm& popup = CellPopup<TJalzPopupForm>();
+        if (!popup.openFor(nullptr, item->name, 1, (item->options & 2) ? 1 : 0))
+            return;
+        popup.setValue(1, *target->ivalue);
+        popup.setValue(2, *target->rvalue);
+        popup.onJalzChange = [write](int w, int v) {
+            write([w, v](const TActionFields& f) { *(w == 1 ? f.ivalue : f.rvalue) = v; });
+        };
+    } else if (item->rtype == 1) {
+        TColorTempPopupForm& popup = CellPopup<TColorTempPopupForm>();
+        if (!popup.openFor(nullptr, item->name))
+            return;
+        popup.setValue(1, *target->ivalue);
+        popup.setValue(3, *target->rvalue < 100 ? 3500 : *target->rvalue);
+        popup.onCTChange = [write](int w, int v) {
+            write([w, v](const TActionFields& f) { *(w == 1 ? f.ivalue : f.rvalue) = v; });
+        };
+    } else {
+        TColorWheelPopupForm& popup = CellPopup<TColorWheelPopupForm>();
+        popup.beginOpening();
+        popup.setName(item->name);
+        popup.SelectType = 1;
+        popup.settingColor = true;
+        popup.setCurrentColor(0xFF000000u | (TAlphaColor(*target->rvalue & 0xFF) << 16)
+            | (TAlphaColor(*target->gvalue & 0xFF) << 8) | TAlphaColor(*target->bvalue & 0xFF));
+        popup.settingColor = false;
+        popup.onColorPick = [write](TAlphaColor k) {
+            write([k](const TActionFields& f) {
+                *f.rvalue = int((k >> 16) & 0xFF);
+                *f.gvalue = int((k >> 8) & 0xFF);
+                *f.bvalue = int(k & 0xFF);
+            });
+        };
+        popup.host();
+    }
+}
+
+void TSchedulerForm::SceneUpdateJalzItem(SceneListItem*) { }
+
+// --- day and week schedules: actions ---
+
+void TSchedulerForm::UpdateActionList()
+{
+    ActionsLB->clear();
+    if (!selectSli)
+        return;
+    MarkContinuingActions(selectSli->actions);
+    for (const auto& a : selectSli->actions) {
+        auto* row = new QListWidgetItem(colourIcon(a->color), a->name);
+        row->setSizeHint(QSize(0, 34));
+        ActionsLB->addItem(row);
+    }
+    if (selectSli->actions.size() < size_t(kMaxActions)) {
+        auto* add = new QListWidgetItem(ls("Add action"));
+        add->setSizeHint(QSize(0, kTargetHeight));
+        ActionsLB->addItem(add);
+    }
+}
+
+void TSchedulerForm::ActionsLBItemClick(int row)
+{
+    if (!selectSli || row < 0)
+        return;
+    const int count = int(selectSli->actions.size());
+    selectAction = std::make_unique<SchedulerAction>();
+    if (row < count) {
+        selectAction->CopyFrom(*selectSli->actions[size_t(row)]);
+        selectActionIndex = row;
+        ActionEditDeleteButton->setText(ls("Delete"));
+    } else if (count < kMaxActions) {
+        selectAction->nr = count + 1;
+        selectAction->color = NewActionColor(count);
+        selectActionIndex = -1;
+        ActionEditDeleteButton->setText(ls("Cancel"));
+    } else {
+        selectAction.reset();
+        return;
+    }
+    ActionNameEdit->setText(selectAction->name);
+    for (int i = 0; i < 6; ++i) {
+        colourButtons[size_t(i)]->setChecked(selectAction->color == QLatin1String(kColourNames[i]));
+        colourButtons[size_t(i)]->setIcon(colourIcon(QLatin1String(kColourNames[i])));
+    }
+    placeOverlays();
+    ActionEditPopupPanel->show();
+    ActionEditPopupPanel->raise();
+    updateActionPanel();
+}
+
+void TSchedulerForm::ColorClick(const QString& name)
+{
+    if (!selectAction)
+        return;
+    selectAction->color = name;
+    for (int i = 0; i < 6; ++i)
+        colourButtons[size_t(i)]->setChecked(name == QLatin1String(kColourNames[i]));
+    Setchanged(true);
+}
+
+void TSchedulerForm::closeActionPopup()
+{
+    ActionEditPopupPanel->hide();
+    SelectItemPanel->hide();
+}
+
+void TSchedulerForm::OKActionButtonClick()
+{
+    if (!selectAction || !selectSli)
+        return;
+    if (selectAction->componentID == 0 && selectAction->sceneID == 0)
+        return;
+    closeActionPopup();
+    if (selectAction->name != ActionNameEdit->text()) {
+        selectAction->name = ActionNameEdit->text();
+        Setchanged(true);
+    }
+    if (selectActionIndex < 0) {
+        if (selectAction->componentID != -3) {
+            selectAction->aid = NextActionId(*selectSli);
+            selectSli->actions.push_back(std::move(selectAction));
+            Setchanged(true);
+        }
+    } else if (selectActionIndex < int(selectSli->actions.size())) {
+        selectSli->actions[size_t(selectActionIndex)]->CopyFrom(*selectAction);
+    }
+    selectAction.reset();
+    selectActionIndex = -1;
+    UpdateActionList();
+    timesrebuild = true;
+    showCalendar();
+}
+
+void TSchedulerForm::ActionEditDeleteButtonClick()
+{
+    if (!selectSli)
+        return;
+    closeActionPopup();
+    if (selectAction && selectActionIndex >= 0 && selectActionIndex < int(selectSli->actions.size())) {
+        // The times of the removed action go with it; the calendar's blocks point at them.
+        DayCalView->removeAllItems();
+        WeekCalView->removeAllItems();
+        const SchedulerTime* edited = popupTimeEditItem;
+        RemoveActionAt(*selectSli, selectActionIndex);
+        if (edited && std::none_of(selectSli->times.begin(), selectSli->times.end(), [edited](const auto& t) {
+                return t.get() == edited;
+            }))
+            popupTimeEditItem = nullptr;
+        Setchanged(true);
+    }
+    selectAction.reset();
+    selectActionIndex = -1;
+    UpdateActionList();
+    timesrebuild = true;
+    showCalendar();
+}
+
+// --- day and week schedules: times ---
+
+void TSchedulerForm::fillCalendar(TCalView* view, bool dayView)
+{
+    if (!selectSli)
+        return;
+    SortTimes(*selectSli, sunrisetime, sunsettime);
+    view->sunrisetime = sunrisetime;
+    view->sunsettime = sunsettime;
+    view->removeAllItems();
+    const int count = int(selectSli->actions.size());
+    for (const auto& t : selectSli->times) {
+        TCalItem& it = view->addItem();
+        it.wday = dayView ? 1 : t->wday;
+        it.hour = t->hour;
+        it.minute = t->min;
+        it.sunrise = t->sunrise;
+        it.sunset = t->sunset;
+        it.mindiff = t->diffmin;
+        it.action = t->action;
+        it.stime = t.get();
+        if (t->action >= 1 && t->action <= count) {
+            const SchedulerAction& a = *selectSli->actions[size_t(t->action - 1)];
+            it.color = ActionColor(a.color, 1);
+            it.actionname = a.name;
+            it.continues = a.continues ? ActionColor(a.color, 2) : 0;
+        } else {
+            it.color = 0xFFFFFFFFu;
+        }
+    }
+    if (!dayView && firsttimeweek) {
+        firsttimeweek = false;
+        view->setTo8h();
+    }
+    view->updateLayout();
+    timesrebuild = false;
+}
+
+void TSchedulerForm::RebuildDayView()
+{
+    fillCalendar(DayCalView, true);
+}
+
+void TSchedulerForm::RebuildWeekView()
+{
+    fillCalendar(WeekCalView, false);
+}
+
+void TSchedulerForm::TimeClick(int t)
+{
+    if (!selectSli)
+        return;
+    popupTimeEditTime = t;
+    popupTimeEditItem = nullptr;
+    PopupAddItemAction->setEnabled(true);
+    PopupChangeItemAction->setEnabled(false);
+    PopupDeleteItemAction->setEnabled(false);
+    TimeItemPopup->popup(QCursor::pos());
+}
+
+void TSchedulerForm::TimeItemClick(SchedulerTime* st)
+{
+    if (!selectSli || !st)
+        return;
+    popupTimeEditItem = st;
+    const int day = selectSli->stype == 2 ? st->wday : 0;
+    popupTimeEditTime = day * 100 + std::clamp(st->hour, 0, 23);
+    PopupAddItemAction->setEnabled(true);
+    PopupChangeItemAction->setEnabled(true);
+    PopupDeleteItemAction->setEnabled(true);
+    TimeItemPopup->popup(QCursor::pos());
+}
+
+void TSchedulerForm::PopupAddItem()
+{
+    TimeItemPopup->hide();
+    if (!selectSli)
+        return;
+    newTime = std::make_unique<SchedulerTime>();
+    newTime->sdid = -1;
+    newTime->action = selectSli->actions.empty() ? 0 : 1;
+    newTime->wday = selectSli->stype == 2 ? std::clamp(popupTimeEditTime / 100, 1, 7) : 0;
+    newTime->hour = std::clamp(popupTimeEditTime % 100, 0, 23);
+    newTime->min = 0;
+    popupTimeIsNew_ = true;
+    ShowTimeEditPopup();
+}
+
+void TSchedulerForm::PopupChangeItem()
+{
+    TimeItemPopup->hide();
+    if (!popupTimeEditItem)
+        return;
+    newTime.reset();
+    popupTimeIsNew_ = false;
+    ShowTimeEditPopup();
+}
+
+void TSchedulerForm::PopupDeleteItem()
+{
+    TimeItemPopup->hide();
+    if (!selectSli || !popupTimeEditItem)
+        return;
+    DayCalView->removeAllItems();
+    WeekCalView->removeAllItems();
+    const SchedulerTime* gone = popupTimeEditItem;
+    std::erase_if(selectSli->times, [gone](const auto& t) { return t.get() == gone; });
+    popupTimeEditItem = nullptr;
+    Setchanged(true);
+    showCalendar();
+}
+
+SchedulerTime* TSchedulerForm::editedTime() const
+{
+    return popupTimeIsNew_ ? newTime.get() : popupTimeEditItem;
+}
+
+void TSchedulerForm::ShowTimeEditPopup()
+{
+    SchedulerTime* t = editedTime();
+    if (timePopupUpdating_ || !t || !selectSli)
+        return;
+    timePopupUpdating_ = true;
+    ActionCB3->clear();
+    for (const auto& a : selectSli->actions)
+        ActionCB3->addItem(colourIcon(a->color), a->name);
+    ActionCB3->setCurrentIndex(t->action - 1);
+    const bool week = selectSli->stype == 2;
+    WeekdayCB->setVisible(week);
+    ScrollBox->findChild<QLabel*>(QStringLiteral("WeekdayLabel"))->setVisible(week);
+    if (week)
+        WeekdayCB->setCurrentIndex(std::clamp(t->wday, 1, 7) - 1);
+    const bool sun = t->sunrise || t->sunset;
+    When2CB->setCurrentIndex(t->sunset ? 2 : t->sunrise ? 1 : 0);
+    DiffSB2->setValue(sun ? t->diffmin : 0);
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             DiffSB2, ScrollBox->findChild<QLabel*>(QStringLiteral("Diff2Label"))})
+        w->setVisible(sun);
+    for (QWidget* w : std::initializer_list<QWidget*> {HourSB2, MinuteSB2,
+             ScrollBox->findChild<QLabel*>(QStringLiteral("Hour2Label")),
+             ScrollBox->findChild<QLabel*>(QStringLiteral("Minute2Label"))})
+        w->setVisible(!sun);
+    if (!sun) {
+        HourSB2->setValue(std::clamp(t->hour, 0, 23));
+        MinuteSB2->setValue(std::clamp(t->min, 0, 59));
+    }
+    placeOverlays();
+    TimeEditPopupPanel->show();
+    TimeEditPopupPanel->raise();
+    timePopupUpdating_ = false;
+}
+
+void TSchedulerForm::hideTimePopup()
+{
+    TimeEditPopupPanel->hide();
+}
+
+void TSchedulerForm::OKTimeButtonClick()
+{
+    hideTimePopup();
+    if (!selectSli)
+        return;
+    DayCalView->removeAllItems();
+    WeekCalView->removeAllItems();
+    if (popupTimeIsNew_) {
+        if (newTime && newTime->action > 0) {
+            newTime->sdid = NextTimeId(*selectSli);
+            selectSli->times.push_back(std::move(newTime));
+        }
+        newTime.reset();
+    } else if (popupTimeEditItem && popupTimeEditItem->action <= 0) {
+        const SchedulerTime* gone = popupTimeEditItem;
+        std::erase_if(selectSli->times, [gone](const auto& t) { return t.get() == gone; });
+    }
+    popupTimeIsNew_ = false;
+    popupTimeEditItem = nullptr;
+    Setchanged(true);
+    showCalendar();
+}
+
+// --- ending ---
+
+void TSchedulerForm::Save()
+{
+    if (!selectSli)
+        return;
+    SchedulerListItem& s = *selectSli;
+    const TScheduleEnableControls& e = s.stype == 0 ? enable1 : enable2;
+    PrepareScheduleForSave(s, DiffSB->value(), e.FromDD->text(), e.ToDD->text());
+    if (selectIsNew) {
+        s.nr = NewScheduleNr(schl);
+        s.sunenabled = sunenabled;
+        // The list keeps its own copy: the edit is discarded when the detail closes.
+        auto copy = std::make_unique<SchedulerListItem>();
+        copy->CopyFrom(s);
+        schl.push_back(std::move(copy));
+        selectIsNew = false;
+    } else {
+        for (auto& entry : schl)
+            if (entry->nr == s.nr)
+                entry->CopyFrom(s);
+    }
+    Controller().saveScheduler(ScheduleRecord(s, currentYear()), this);
+    TzTimer::singleShot(kReloadDelayMs, this, [this] { ReloadSchedulers(); });
+    RebuildList(true);
+    fchanged = false;
+}
+
+void TSchedulerForm::OKButtonClick()
+{
+    if (WarningMessageQAsked)
+        return;
+    if (selectSli) {
+        if (!ActionEditPopupPanel->isHidden() || !TimeEditPopupPanel->isHidden()) {
+            CancelButtonClick();
+            return;
+        }
+        if (fchanged)
+            Save();
+        closeDetail();
+        return;
+    }
+    finish(true);
+}
+
+void TSchedulerForm::CancelButtonClick()
+{
+    if (WarningMessageQAsked)
+        return;
+    if (!TimeEditPopupPanel->isHidden()) {
+        OKTimeButtonClick();
+        return;
+    }
+    if (!ActionEditPopupPanel->isHidden()) {
+        if (selectAction && (selectAction->componentID != 0 || selectAction->sceneID != 0))
+            OKActionButtonClick();
+        else
+            ActionEditDeleteButtonClick();
+        return;
+    }
+    if (selectSli) {
+        if (fchanged && !askToSave())
+            return;
+        closeDetail();
+        return;
+    }
+    finish(false);
+}
+
+void TSchedulerForm::DeleteButtonClick()
+{
+    if (WarningMessageQAsked || !selectSli)
+        return;
+    const quint64 before = generation_;
+    QPointer<TSchedulerForm> self(this);
+    WarningMessageQAsked = true;
+    const bool yes = ConfirmWarning(QStringLiteral("Are you sure?"));
+    if (!self)
+        return;
+    WarningMessageQAsked = false;
+    if (generation_ != before || !selectSli)
+        return;
+    if (!yes)
+        return;
+    const int selected = SchedulersLV->currentRow();
+    if (!selectIsNew) {
+        const int nr = selectSli->nr;
+        std::erase_if(schl, [nr](const auto& s) { return s->nr == nr; });
+        Controller().saveScheduler(ScheduleDeleteRecord(nr), this);
+    }
+    closeDetail();
+    RebuildList(false);
+    // The row that took the deleted one's place opens next, unless it is the "Add schedule" row.
+    if (!schl.empty() && selected >= 0 && selected < int(schl.size()))
+        SchedulersLV->setCurrentRow(selected);
+    fchanged = false;
+}
+
+void TSchedulerForm::finish(bool ok)
+{
+    open_ = false;
+    closeDetail();
+    if (hooks.done)
+        hooks.done(ok);
+}

@@ -1,0 +1,253 @@
+#pragma once
+// The schedule editor: the controller's schedules in a list; a schedule opens in a detail
+// editor, a standard one with date, time or sun offset, weekdays, enable condition and action,
+// a day or week one with its actions and a calendar of switching times. OK sends the whole
+// schedule as one record and asks for the list again a second later. Its content lives on one
+// scroll box that the main window hosts in a sub-window; it reaches the controller only through
+// the front door. The window owns every list it shows: the schedules, the command tree and the
+// parts; the schedules link into the other two and are cleared before them.
+#include "base/listitems.h"
+#include "base/types.h"
+#include "cells/sceneitemlist.h"
+#include "controller/frontdoor.h"
+#include "controller/services.h"
+#include "windows/schedulerules.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+class TAnalogClock;
+class TCalView;
+class TDateTextField;
+class TScrollBoxFix;
+class TzarvoSceneController;
+
+// The controls that show and edit what a schedule or an action switches.
+struct TScheduleActionControls {
+    QWidget* panel = nullptr;
+    QLabel* ActionName = nullptr;
+    QPushButton* ChangeActionButton = nullptr;
+    QLabel* ActionWhat = nullptr;
+    QCheckBox* ActionSwitch = nullptr;
+    QLineEdit* ActionEdit = nullptr;
+    QComboBox* ActionCB = nullptr;
+    QDoubleSpinBox* ActionSB = nullptr;
+    QPushButton* ActionRGB = nullptr;
+    QSlider* ActionSlider = nullptr;
+    QLabel* ActionSliderValue = nullptr;
+    QPushButton* ChangeValueButton = nullptr;
+};
+
+// The enable condition: a mode, an object with its invert box, or a period.
+struct TScheduleEnableControls {
+    QWidget* panel = nullptr;
+    QComboBox* EnabledCB = nullptr;
+    QLabel* ObjectName = nullptr;
+    QPushButton* ChangeObjectButton = nullptr;
+    QCheckBox* InvertCB = nullptr;
+    QWidget* period = nullptr;
+    TDateTextField* FromDD = nullptr;
+    TDateTextField* ToDD = nullptr;
+};
+
+class TSchedulerForm : public QWidget, public IzarvoFunctionWindow, public IzarvoSceneItemList {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The window closed: true after OK (the main window's SchedulersDone).
+        std::function<void(bool ok)> done;
+    };
+
+    explicit TSchedulerForm(QWidget* parent = nullptr);
+    ~TSchedulerForm() override;
+
+    Hooks hooks;
+    TScrollBoxFix* ScrollBox = nullptr;
+
+    // --- opening and loading ---
+    void FormShow() { Init(); }
+    void Init();
+    void InitDelayed();
+    void SchedulersLoaded(SchedulerItemList& newList);
+    void CommandsLoaded(SceneItemList& newcommands);
+    void PartsLoaded(SceneItemList& newparts);
+    void CompleteLoaded(bool doall);
+    void ReloadSchedulers();
+
+    // --- list and detail ---
+    void RebuildList(bool keepSelection);
+    // Opens the schedule of a list row (by row index; -1 closes the detail).
+    void SchedulersLVChange();
+    void Setchanged(bool v);
+    void closeDetail();
+    // Esc or a click beside the window while a schedule is open: as Cancel.
+    bool closeInnerPanel();
+
+    // --- standard schedule ---
+    void TimeModeClick(int mode); // 0 time, 1 sunrise, 2 sunset
+    void HourSBChange();
+    void ClockClick(int hour, int minute);
+    void Plus12Click();
+    void DaySBChange();
+    void SchedCChange();
+    void DiffSBChange();
+    void WeekdayClick(int bit);
+    void UpdateWDButtons(int wdayval);
+    void TypeChange(int newType);
+    void EnabledCBChange(int entry);
+    void InvertCBChange(bool on);
+    void ChangeActionClick();
+    void ChangeObjectClick();
+    void ActionItemSelect(SceneListItem* item);
+    void EnableItemSelect(SceneListItem* item);
+    void updateActionPanel();
+
+    // --- day and week schedules ---
+    void UpdateActionList();
+    void ActionsLBItemClick(int row);
+    void ColorClick(const QString& name);
+    void OKActionButtonClick();
+    void ActionEditDeleteButtonClick();
+    void RebuildDayView();
+    void RebuildWeekView();
+    void TimeClick(int t);
+    void TimeItemClick(SchedulerTime* st);
+    void PopupAddItem();
+    void PopupChangeItem();
+    void PopupDeleteItem();
+    void ShowTimeEditPopup();
+    void OKTimeButtonClick();
+
+    // --- ending ---
+    void Save();
+    void OKButtonClick();
+    void CancelButtonClick();
+    void DeleteButtonClick();
+
+    void SceneUpdateJalzItem(SceneListItem* item) override;
+
+    // --- state the editor keeps ---
+    SchedulerItemList schl;
+    SceneItemList scl; // the command tree, then "Send time/date" and copies of the parts
+    SceneItemList cpl; // the parts as the reply gives them; schedules link into these
+    SceneItemList cpe; // copies of the switches and dimmers: the enable picker's choices
+    QPointer<TzarvoSceneController> scdi;
+    QPointer<TzarvoSceneController> scde;
+    std::unique_ptr<SchedulerListItem> selectSli;
+    // Whether the open schedule was never saved (its number 1 is no number of the controller).
+    bool selectIsNew = false;
+    std::unique_ptr<SchedulerAction> selectAction;
+    int selectActionIndex = -1; // its row in the actions; -1 for a new action
+    std::unique_ptr<SchedulerTime> newTime; // a time being added in the time pop-up
+    SchedulerTime* popupTimeEditItem = nullptr;
+    int popupTimeEditTime = 0;
+    bool load1 = false, load2 = false, load3 = false;
+    bool weeknday = false, sunenabled = false, addnotallowed = false;
+    int sunrisetime = 600, sunsettime = 1800;
+    bool fchanged = false;
+    bool timesrebuild = false, firsttimeweek = false;
+    bool initselect = false;
+    bool WarningMessageQAsked = false;
+    int olddiff = 0;
+
+    // --- controls ---
+    QStackedWidget* body = nullptr;
+    QListWidget* SchedulersLV = nullptr;
+    QWidget* DetailPanel = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
+    QStackedWidget* detailStack = nullptr;
+    QWidget* DetailPanelStandard = nullptr;
+    QCalendarWidget* SchedC = nullptr;
+    TAnalogClock* Clock = nullptr;
+    QPushButton* Button1 = nullptr; // "+12"
+    QSpinBox *YearSB = nullptr, *MonthSB = nullptr, *DaySB = nullptr, *HourSB = nullptr, *MinuteSB = nullptr,
+             *DiffSB = nullptr;
+    QPushButton *SpeedButtonL = nullptr, *SpeedButtonM = nullptr, *SpeedButtonR = nullptr;
+    std::array<QPushButton*, 7> WDR {}; // by bit: 0 Sunday ... 6 Saturday
+    TScheduleEnableControls enable1, enable2;
+    TScheduleActionControls action1, action2;
+    QWidget* DetailPanelDayWeek = nullptr;
+    TCalView* DayCalView = nullptr;
+    TCalView* WeekCalView = nullptr;
+    QListWidget* ActionsLB = nullptr;
+    QPushButton *DeleteButton = nullptr, *CancelButton = nullptr, *OKButton = nullptr;
+    QWidget* ActionEditPopupPanel = nullptr;
+    QLineEdit* ActionNameEdit = nullptr;
+    std::array<QPushButton*, 6> colourButtons {};
+    QPushButton *OKActionButton = nullptr, *ActionEditDeleteButton = nullptr;
+    QWidget* TimeEditPopupPanel = nullptr;
+    QComboBox *ActionCB3 = nullptr, *WeekdayCB = nullptr, *When2CB = nullptr;
+    QSpinBox *HourSB2 = nullptr, *MinuteSB2 = nullptr, *DiffSB2 = nullptr;
+    QPushButton* OKTimeButton = nullptr;
+    QWidget* SelectItemPanel = nullptr;
+    QWidget* SelectItemPanelEN = nullptr;
+    QMenu* TimeItemPopup = nullptr;
+    QAction *PopupAddItemAction = nullptr, *PopupChangeItemAction = nullptr, *PopupDeleteItemAction = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildControls();
+    QWidget* buildStandardPanel(QWidget* parent);
+    QWidget* buildDayWeekPanel(QWidget* parent);
+    QWidget* buildActionPopup(QWidget* page);
+    QWidget* buildTimePopup(QWidget* page);
+    TScheduleActionControls buildActionControls(QWidget* parent, bool inPopup);
+    TScheduleEnableControls buildEnableControls(QWidget* parent);
+    void translate();
+    void bindEvents();
+    void placeOverlays();
+    void freePickers();
+    // The fields the action panel edits: the action of the open action pop-up, else the schedule.
+    std::optional<TActionFields> actionTarget();
+    void fillActionControls(TScheduleActionControls& c, const TActionFields& f);
+    void actionValueChanged(TScheduleActionControls& c, TActionControl kind);
+    void openValuePopup(TScheduleActionControls& c);
+    void fillStandard();
+    void fillEnable();
+    void showEnableMode(int entry);
+    void setSpin(QSpinBox* box, int value);
+    void showTimeMode(int mode);
+    void showPicker(QWidget* host, bool show);
+    void showCalendar();
+    void fillCalendar(TCalView* view, bool dayView);
+    SchedulerTime* editedTime() const;
+    void hideTimePopup();
+    void closeActionPopup();
+    // Asks whether to save the open schedule; false when the window changed under the question.
+    bool askToSave();
+    void finish(bool ok);
+
+    // Counts every replacement of the window's lists: a nested question checks it afterwards.
+    quint64 generation_ = 0;
+    bool open_ = false;
+    bool popupTimeIsNew_ = false;
+    bool timePopupUpdating_ = false;
+    bool diffChanging_ = false;
+    bool spinsUpdating_ = false;
+    int timeMode_ = 0;
+    // The blinds pop-up edits this stand-in of the edited object's position and tilt.
+    std::unique_ptr<SceneListItem> blindsItem_;
+};

@@ -1,0 +1,140 @@
+// The day and week calendar: where blocks go, which hours a continuing action shades, what a
+// click reports, and that out-of-range times stay inside the grid.
+#include "base/listitems.h"
+#include "windows/calview.h"
+
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TCalItem at(int wday, int hour, int minute = 0, TAlphaColor continues = 0)
+{
+    TCalItem it;
+    it.wday = wday;
+    it.hour = hour;
+    it.minute = minute;
+    it.continues = continues;
+    return it;
+}
+
+// The shaded hours of one weekday column as "first-last" runs.
+QString shadedRuns(const TCalLayout& l, int column)
+{
+    QStringList runs;
+    int start = -1;
+    for (int h = 0; h <= 24; ++h) {
+        const bool on = h < 24 && l.shade[size_t((column - 1) * 24 + h)] != 0;
+        if (on && start < 0)
+            start = h;
+        if (!on && start >= 0) {
+            runs << QStringLiteral("%1-%2").arg(start).arg(h - 1);
+            start = -1;
+        }
+    }
+    return runs.join(u',');
+}
+
+TEST(CalendarLayout, TimesOfOneHourShareItsRowSideBySide)
+{
+    const std::vector<TCalItem> items {at(1, 7, 0), at(1, 7, 20), at(1, 7, 40), at(2, 7)};
+    const TCalLayout l = LayoutCalendar(false, items);
+    ASSERT_EQ(l.blocks.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(l.blocks[size_t(i)].width(), 65.0 / 3) << i;
+        EXPECT_DOUBLE_EQ(l.blocks[size_t(i)].top(), 105) << i;
+        EXPECT_DOUBLE_EQ(l.blocks[size_t(i)].left(), 40 + 21 * i) << "list order, left to right";
+    }
+    EXPECT_DOUBLE_EQ(l.blocks[3].left(), 105) << "Tuesday's own column";
+    EXPECT_DOUBLE_EQ(l.blocks[3].width(), 65);
+
+    const TCalLayout day = LayoutCalendar(true, {at(5, 7), at(1, 7)});
+    EXPECT_DOUBLE_EQ(day.blocks[0].width(), 107.5) << "the day view has one column for every weekday";
+    EXPECT_DOUBLE_EQ(day.blocks[1].left(), 40 + 107);
+}
+
+TEST(CalendarLayout, OutOfRangeDaysAndHoursStayInTheGrid)
+{
+    const TCalLayout l = LayoutCalendar(false, {at(0, 25, 10, 0xFF00FF00u), at(9, -3)});
+    EXPECT_DOUBLE_EQ(l.blocks[0].left(), 7 * 65 - 25) << "weekday 0 is Sunday";
+    EXPECT_DOUBLE_EQ(l.blocks[0].top(), 23 * 15) << "a sun time past midnight stays in the last row";
+    EXPECT_DOUBLE_EQ(l.blocks[1].left(), 7 * 65 - 25);
+    EXPECT_DOUBLE_EQ(l.blocks[1].top(), 0);
+}
+
+TEST(CalendarLayout, ContinuingActionShadesUntilItsNextTime)
+{
+    const TAlphaColor light = 0xFF7BC7F5u;
+    {
+        const TCalLayout l = LayoutCalendar(false, {at(2, 22, 0, light)});
+        for (int d = 1; d <= 7; ++d)
+            EXPECT_EQ(shadedRuns(l, d), "0-23") << "a single time wraps round the whole week, day " << d;
+        EXPECT_EQ(l.shade[size_t(1 * 24 + 21)], light) << "up to Tuesday 21 after the wrap";
+    }
+    {
+        // Monday 7 -> Wednesday 10 -> (wrap) Monday 7, with an unrelated block between.
+        const TCalLayout l = LayoutCalendar(false, {at(1, 7, 0, light), at(2, 9), at(3, 10, 0, 0xFFF9616Au)});
+        EXPECT_EQ(shadedRuns(l, 1), "0-23");
+        EXPECT_EQ(shadedRuns(l, 2), "0-23");
+        EXPECT_EQ(l.shade[size_t(2 * 24 + 9)], light) << "Wednesday before 10 in the first colour";
+        EXPECT_EQ(l.shade[size_t(2 * 24 + 10)], 0xFFF9616Au) << "from 10 in the second";
+        EXPECT_EQ(l.shade[size_t(0 * 24 + 6)], 0xFFF9616Au) << "wrapping to Monday 6";
+        EXPECT_EQ(l.shade[size_t(0 * 24 + 7)], light);
+    }
+    {
+        const TCalLayout l = LayoutCalendar(true, {at(0, 8, 0, light), at(0, 12, 0, 0xFFF9616Au)});
+        EXPECT_EQ(l.shade[8], light);
+        EXPECT_EQ(l.shade[11], light);
+        EXPECT_EQ(l.shade[12], 0xFFF9616Au);
+        EXPECT_EQ(l.shade[7], 0xFFF9616Au);
+        EXPECT_EQ(shadedRuns(l, 2), "") << "the day view shades its one column only";
+    }
+    const TCalLayout none = LayoutCalendar(false, {});
+    for (TAlphaColor c : none.shade)
+        EXPECT_EQ(c, 0u);
+}
+
+TEST(CalendarLayout, ClickPlaces)
+{
+    struct Case {
+        bool day;
+        double x, y;
+        int place;
+    } cases[] = {
+        {false, 3 * 65 - 25 + 10, 100, 306},
+        {true, 100, 100, 6},
+        {false, 40, 0, 100},
+        {false, 494, 359.9, 723},
+        {true, 60, 400, 23},
+        {false, 20, 100, -1},
+        {true, 300, 100, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalendarClickPlace(c.day, c.x, c.y), c.place) << c.x << "," << c.y;
+}
+
+TEST(CalendarView, ClicksReportTheBlockOrThePlace)
+{
+    TCalView view(0);
+    view.show();
+    SchedulerTime st;
+    TCalItem& it = view.addItem();
+    it.wday = 3;
+    it.hour = 6;
+    it.stime = &st;
+    view.updateLayout();
+    view.scrollArea()->ensureVisible(0, 0);
+    QList<int> places;
+    QList<SchedulerTime*> times;
+    view.onTimeClick = [&](int t) { places << t; };
+    view.onTimeItemClick = [&](SchedulerTime* t) { times << t; };
+    QTest::mouseClick(view.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(3 * 65 - 20, 6 * 15 + 5));
+    QTest::mouseClick(view.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(5 * 65 - 20, 100));
+    EXPECT_EQ(times, QList<SchedulerTime*>({&st}));
+    EXPECT_EQ(places, QList<int>({506}));
+    view.removeAllItems();
+    EXPECT_TRUE(view.layout().blocks.empty());
+}
+
+} // namespace

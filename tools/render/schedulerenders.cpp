@@ -1,0 +1,161 @@
+#include "schedulerenders.h"
+
+#include "base/listitems.h"
+#include "controller/frontdoor.h"
+#include "pages/scrollboxfix.h"
+#include "windows/calview.h"
+#include "windows/schedulerform.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+
+std::unique_ptr<SceneListItem> part(int id, const QString& name, int rtype, int options = 0)
+{
+    auto i = std::make_unique<SceneListItem>();
+    i->id = id;
+    i->name = name;
+    i->rtype = rtype;
+    i->options = options;
+    return i;
+}
+
+std::unique_ptr<SchedulerTime> at(int action, int wday, int hour, int min, bool sunset = false, int diff = 0)
+{
+    auto t = std::make_unique<SchedulerTime>();
+    t->action = action;
+    t->wday = wday;
+    t->hour = hour;
+    t->min = min;
+    t->sunset = sunset;
+    t->diffmin = diff;
+    return t;
+}
+
+std::unique_ptr<SchedulerAction> act(
+    int nr, int componentID, const char* name, const char* colour, int ivalue)
+{
+    auto a = std::make_unique<SchedulerAction>();
+    a->nr = nr;
+    a->aid = nr;
+    a->componentID = componentID;
+    a->name = QString::fromUtf8(name);
+    a->color = QLatin1String(colour);
+    a->ivalue = ivalue;
+    return a;
+}
+
+std::unique_ptr<SchedulerListItem> schedule(int nr, const char* name, int stype)
+{
+    auto s = std::make_unique<SchedulerListItem>();
+    s->nr = nr;
+    s->name = QString::fromUtf8(name);
+    s->stype = stype;
+    s->sunenabled = true;
+    s->weeknday = true;
+    s->sunrisetime = 715;
+    s->sunsettime = 1640;
+    return s;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+TSchedulerForm* filledScheduler(int open)
+{
+    auto* f = new TSchedulerForm;
+    f->resize(f->ScrollBox->size());
+    f->FormShow();
+    TzarvoResultEvents& ev = Controller().resultEvents();
+    SchedulerItemList l;
+    auto garden = schedule(3, "Garden & path", 0);
+    garden->wday = 62;
+    garden->hour = 254;
+    garden->minute = 158;
+    garden->componentID = 12;
+    garden->ivalue = 1;
+    l.push_back(std::move(garden));
+    auto alarm = schedule(4, "Alarm", 0);
+    alarm->wday = 127;
+    alarm->hour = 6;
+    alarm->minute = 45;
+    alarm->componentID = 13;
+    alarm->ivalue = 60;
+    alarm->enabled = 0;
+    l.push_back(std::move(alarm));
+    auto heating = schedule(5, "Heating week", 2);
+    heating->actions.push_back(act(1, 12, "Light on", "yellow", 1));
+    heating->actions.push_back(act(2, 13, "Dimmer 60 %", "blue", 60));
+    heating->actions.push_back(act(3, 12, "Light off", "green", 0));
+    heating->actions.push_back(act(4, 14, "Blinds down", "purple", 100));
+    for (int d = 1; d <= 7; ++d) {
+        heating->times.push_back(at(1, d, d < 6 ? 6 : 8, 30));
+        heating->times.push_back(at(2, d, 7, 10));
+        heating->times.push_back(at(3, d, 22, 0));
+    }
+    heating->times.push_back(at(4, 1, 7, 40));
+    heating->times.push_back(at(4, 3, 16, 0, true, 30));
+    l.push_back(std::move(heating));
+    auto day = schedule(6, "Hall by day", 1);
+    day->actions.push_back(act(1, 12, "Hall on", "red", 1));
+    day->actions.push_back(act(2, 12, "Hall off", "orange", 0));
+    day->times.push_back(at(1, 0, 6, 30));
+    day->times.push_back(at(2, 0, 9, 0));
+    day->times.push_back(at(1, 0, 16, 40, true, -30));
+    day->times.push_back(at(2, 0, 23, 15));
+    l.push_back(std::move(day));
+    ev.onSchedulersLoaded(l);
+    SceneItemList commands;
+    ev.onCommandsLoaded(commands);
+    SceneItemList parts;
+    parts.push_back(part(12, QStringLiteral("Garden light"), 0));
+    parts.push_back(part(13, QStringLiteral("Hall dimmer"), 1, 2));
+    parts.push_back(part(14, QStringLiteral("Living blinds"), 36, 2));
+    parts.push_back(part(15, QStringLiteral("Heating mode"), 31));
+    parts.push_back(part(3, QStringLiteral("Evening"), -1));
+    ev.onPartsItemsLoaded(parts);
+    if (open >= 0)
+        f->SchedulersLV->setCurrentRow(open);
+    settle();
+    return f;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowRenders()
+{
+    // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Add schedule.
+    return {
+        {QStringLiteral("scheduler-list"), [] { return filledScheduler(-1); }},
+        {QStringLiteral("scheduler-standard"), [] { return filledScheduler(1); }},
+        {QStringLiteral("scheduler-new"), [] { return filledScheduler(4); }},
+        {QStringLiteral("scheduler-day"), [] { return filledScheduler(2); }},
+        {QStringLiteral("scheduler-week"), [] { return filledScheduler(3); }},
+        {QStringLiteral("scheduler-picker"),
+            [] {
+                TSchedulerForm* f = filledScheduler(1);
+                f->ChangeActionClick();
+                settle();
+                return f;
+            }},
+        {QStringLiteral("scheduler-action"),
+            [] {
+                TSchedulerForm* f = filledScheduler(3);
+                f->ActionsLBItemClick(1);
+                return f;
+            }},
+        {QStringLiteral("scheduler-time"),
+            [] {
+                TSchedulerForm* f = filledScheduler(3);
+                f->TimeItemClick(f->selectSli->times.front().get());
+                f->TimeItemPopup->hide();
+                f->PopupChangeItem();
+                return f;
+            }},
+    };
+}
