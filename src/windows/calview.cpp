@@ -1,5 +1,6 @@
 #include "windows/calview.h"
 
+#include "base/clock.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 
@@ -167,6 +168,10 @@ TCalView::TCalView(int stype, QWidget* parent)
         kCalHourColumn + (dayView ? kCalSingleDayWidth : 7 * kCalDayWidth), kCalDayHeight + 1);
     sv_->setWidget(canvas_);
     QScroller::grabGesture(sv_->viewport(), QScroller::LeftMouseButtonGesture);
+    // Centred at every resize until the user scrolls: the first sizes a layout hands out are
+    // not the last.
+    sv_->viewport()->installEventFilter(this);
+    connect(sv_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { tocenter = false; });
     if (dayView)
         resize(257, 361);
     else
@@ -205,11 +210,21 @@ void TCalView::resizeEvent(QResizeEvent* e)
     const int top = ftype == 1 ? 0 : kCalHeaderHeight;
     sv_->setGeometry(0, top, width(), height() - top);
     updateLayout();
-    if (tocenter && sv_->verticalScrollBar()->maximum() > 0) {
-        tocenter = false;
+    if (tocenter)
         setTo8h();
+}
+
+bool TCalView::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == sv_->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel))
         tocenter = false;
-    }
+    // The scroll range follows the viewport's size, which settles after the view's own.
+    if (o == sv_->viewport() && e->type() == QEvent::Resize && tocenter)
+        TzTimer::singleShot(0, this, [this] {
+            if (tocenter)
+                setTo8h();
+        });
+    return QWidget::eventFilter(o, e);
 }
 
 void TCalView::paintEvent(QPaintEvent*)
@@ -219,7 +234,7 @@ void TCalView::paintEvent(QPaintEvent*)
     if (ftype == 1)
         return;
     QFont f = font();
-    f.setPixelSize(11);
+    f.setPixelSize(10);
     p.setFont(f);
     p.setPen(Qt::black);
     static const char* const names[]

@@ -122,6 +122,27 @@ QWidget* overlay(QWidget* page, const char* name, QWidget** card)
     return shade;
 }
 
+// What the shared window look leaves out: pressed tabs and mode buttons on the accent, radio
+// buttons and spin boxes in the window's colours.
+QString ScheduleControlsStyleSheet(bool designOne, int scheme)
+{
+    const TSettingsPalette p = SettingsPalette(designOne, scheme);
+    QString s;
+    s += QStringLiteral("#schedulercontent QRadioButton { color: %1; }\n").arg(CssColour(p.text));
+    s += QStringLiteral(
+        "#schedulercontent QPushButton:checked { background: %1; color: %2; border: 1px solid %1; "
+        "font-weight: bold; }\n")
+             .arg(CssColour(p.primary), CssColour(p.primaryText));
+    s += QStringLiteral(
+        "#schedulercontent QSpinBox, #schedulercontent QDoubleSpinBox { background: %1; color: %2; "
+        "border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }\n")
+             .arg(CssColour(p.field), CssColour(p.fieldText), CssColour(p.fieldBorder));
+    s += QStringLiteral(
+        "#schedulercontent QFrame[role=\"group\"] { border: 1px solid %1; border-radius: 6px; }\n")
+             .arg(CssColour(p.fieldBorder));
+    return s;
+}
+
 } // namespace
 
 TSchedulerForm::TSchedulerForm(QWidget* parent)
@@ -350,6 +371,10 @@ TScheduleEnableControls TSchedulerForm::buildEnableControls(QWidget* parent)
     period->addWidget(c.ToDD, 1, 1);
     grid->addWidget(c.period, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
+    grid->setAlignment(Qt::AlignTop);
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {c.ObjectName, c.ChangeObjectButton, c.InvertCB, c.period})
+        w->hide();
 
     connect(c.EnabledCB, &QComboBox::activated, this, &TSchedulerForm::EnabledCBChange);
     connect(c.InvertCB, &QCheckBox::clicked, this, &TSchedulerForm::InvertCBChange);
@@ -642,7 +667,7 @@ void TSchedulerForm::translate()
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent")))
         page->setStyleSheet(
             WindowStyleSheet(QStringLiteral("#schedulercontent"), getDesignType() == 1, getColorScheme())
-            + SceneListStyleSheet());
+            + SceneListStyleSheet() + ScheduleControlsStyleSheet(getDesignType() == 1, getColorScheme()));
 }
 
 bool TSchedulerForm::eventFilter(QObject* o, QEvent* e)
