@@ -272,8 +272,20 @@ void TCalView::paintCanvas(QPainter& p, const QRect& clip)
             p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, QString::number(h) + QStringLiteral(":00"));
     }
 
-    const QImage sunrise = TLocalImages::getResourceImage(QStringLiteral("sunriseicon2"));
-    const QImage sunset = TLocalImages::getResourceImage(QStringLiteral("sunseticon2"));
+    if (!iconsLoaded_) {
+        // Drawn scaled once: a repaint only copies them.
+        const auto load = [](const char* name) {
+            const QImage img = TLocalImages::getResourceImage(QLatin1String(name));
+            return img.isNull() ? QImage()
+                                : img.scaled(15, 15, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        sunriseIcon_ = load("sunriseicon2");
+        sunsetIcon_ = load("sunseticon2");
+        iconsLoaded_ = true;
+    }
+    const QImage& sunrise = sunriseIcon_;
+    const QImage& sunset = sunsetIcon_;
     const QFontMetrics fm(f);
     for (size_t i = 0; i < Items.size() && i < layout_.blocks.size(); ++i) {
         const QRectF r = layout_.blocks[i];
@@ -285,14 +297,12 @@ void TCalView::paintCanvas(QPainter& p, const QRect& clip)
         if (it.sunrise || it.sunset) {
             const QImage& icon = it.sunrise ? sunrise : sunset;
             if (!icon.isNull())
-                p.drawImage(QRectF(r.left(), r.top(), 15, 15), icon);
+                p.drawImage(QPointF(r.left(), r.top()), icon);
             text.setLeft(r.left() + 18);
         }
-        p.save();
-        p.setClipRect(r);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-            fm.elidedText(it.actionname, Qt::ElideRight, std::max(0, int(text.width()))));
-        p.restore();
+        if (text.width() > 4 && !it.actionname.isEmpty())
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(it.actionname, Qt::ElideRight, int(text.width())));
     }
 
     p.setPen(colour(kGridColour));

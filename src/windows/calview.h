@@ -5,6 +5,7 @@
 // area; clicks on a block or on an empty hour are reported. The geometry is a pure function.
 #include "base/types.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -87,4 +88,6 @@ private:
     QScrollArea* sv_ = nullptr;
     QWidget* canvas_ = nullptr;
     TCalLayout layout_;
+    bool iconsLoaded_ = false;
+    QImage sunriseIcon_, sunsetIcon_;
 };
