@@ -123,7 +123,7 @@ QWidget* overlay(QWidget* page, const char* name, QWidget** card)
 }
 
 // What the shared window look leaves out: pressed tabs and mode buttons on the accent, radio
-// buttons and spin boxes in the window's colours.
+// buttons in the window's text colour. Spin boxes keep the platform's arrows.
 QString ScheduleControlsStyleSheet(bool designOne, int scheme)
 {
     const TSettingsPalette p = SettingsPalette(designOne, scheme);
@@ -133,10 +133,6 @@ QString ScheduleControlsStyleSheet(bool designOne, int scheme)
         "#schedulercontent QPushButton:checked { background: %1; color: %2; border: 1px solid %1; "
         "font-weight: bold; }\n")
              .arg(CssColour(p.primary), CssColour(p.primaryText));
-    s += QStringLiteral(
-        "#schedulercontent QSpinBox, #schedulercontent QDoubleSpinBox { background: %1; color: %2; "
-        "border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }\n")
-             .arg(CssColour(p.field), CssColour(p.fieldText), CssColour(p.fieldBorder));
     s += QStringLiteral(
         "#schedulercontent QFrame[role=\"group\"] { border: 1px solid %1; border-radius: 6px; }\n")
              .arg(CssColour(p.fieldBorder));
