@@ -279,6 +279,8 @@ TEST(ScheduleActions, DeletingAnActionRemovesItsTimesByPositionAndRenumbersLater
     RemoveActionAt(s, 1);
     ASSERT_EQ(s.actions.size(), 2u);
     EXPECT_EQ(s.actions[1]->aid, 4);
+    EXPECT_EQ(s.actions[1]->nr, 2)
+        << "a later action is not taken for a new one when its pop-up is confirmed";
     std::vector<std::pair<int, int>> left;
     for (const auto& t : s.times)
         left.emplace_back(t->action, t->hour);
