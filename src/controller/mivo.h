@@ -172,7 +172,8 @@ public:
     bool weeknday = false;
     bool addnotallowed = false;
 
-    // Address of the maker's support forum, ending the text of warning 22.
+    // Address of the maker's support forum, ending the text of warning 22. Empty (none is
+    // known to this client): the warning leaves out the sentence that would point to it.
     QString supportForumAddress;
 
     // --- events ---

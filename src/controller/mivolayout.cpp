@@ -78,6 +78,9 @@ void TMivo::removeAccountFiles(int account)
 
 bool TMivo::parseProfileXML(const QString& xml)
 {
+    // Every configuration, a demo's too, lets the once-only warnings speak again; the question
+    // about a changed configuration keeps its state.
+    OtherWarning = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
     TProfileParseOptions options;
     options.demo = demo;
     options.stopDemoName = LocalizedString(QStringLiteral("Stop demo"));

@@ -156,6 +156,17 @@ std::optional<TWarningNr> RequestFailedWarning(int errorNr, int statusCode)
     }
 }
 
+QString TooManyAttemptsText(const QString& text, const QString& supportAddress)
+{
+    if (!supportAddress.isEmpty())
+        return text + QLatin1Char(' ') + supportAddress;
+    // No address is known: a closing "For more information, see" would point at nothing, so
+    // the text ends with the sentence before it (in every language it is the last one).
+    const QString t = text.trimmed();
+    const qsizetype end = t.lastIndexOf(QStringLiteral(". "));
+    return end < 0 ? t : t.left(end + 1);
+}
+
 namespace {
 
 // The once-only flag a warning shares with the others of its group.
@@ -237,9 +248,7 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
             QString text = LocalizedString(WarningKey(i, false));
             if (text == WarningKey(i, false))
                 text = QString::fromLatin1(kBruteForceEnglish);
-            if (!supportForumAddress.isEmpty())
-                text += QLatin1Char(' ') + supportForumAddress;
-            ShowWarning(text);
+            ShowWarning(TooManyAttemptsText(text, supportForumAddress));
             break;
         }
         case TWarningNr::PresenceSimulationActive:

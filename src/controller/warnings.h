@@ -38,6 +38,9 @@ const char* name(TWarningNr nr);
 // The translation key a warning shows (empty: none). shortPassword: the current account's
 // password has fewer than 6 characters.
 QString WarningKey(TWarningNr nr, bool shortPassword);
+// The text of warning 22 from its translation: followed by the support address, or, without
+// one, without the closing sentence that would introduce it.
+QString TooManyAttemptsText(const QString& text, const QString& supportAddress);
 // Which warning a failed connection race raises.
 std::optional<TWarningNr> ConnectionFailedWarning(int errorNr, int statusCode);
 // Which warning a failed request raises: errorNr 110 means the controller answered with an HTTP

@@ -1,6 +1,12 @@
 // Numbered warnings: texts, shared once-only flags, forcing, grace period; connection failures.
 #include "mivofakes.h"
 
+#include "base/languages.h"
+#include "controller/warnings.h"
+#include "support/testutil.h"
+
+#include <QFile>
+
 #include <optional>
 
 namespace {
@@ -111,6 +117,44 @@ TEST_F(Warnings, TooManyAttemptsShowsOnceEvenWhenForced)
     EXPECT_TRUE(dialogs.messages[0].endsWith("For more information, see https://forum.example"));
 }
 
+TEST_F(Warnings, TooManyAttemptsWithoutAnAddressEndsWithoutPointingAnywhere)
+{
+    ASSERT_TRUE(mivo->supportForumAddress.isEmpty()); // none is known unless set
+    EXPECT_TRUE(mivo->WarningNR(TWarningNr::TooManyAttempts, false));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0],
+        "There have been too many failed login attempts with an incorrect password. Please wait one hour "
+        "and try to log in again or contact your installer for support.");
+}
+
+TEST(TooManyAttemptsText, EveryTranslationLosesOnlyItsClosingSentenceWithoutAnAddress)
+{
+    SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
+        QFile f(testutil::fixturePath(QStringLiteral("../../resources/builtin/LS%1.strings").arg(code)));
+        return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
+    });
+    const QString key = WarningKey(TWarningNr::TooManyAttempts, false);
+    for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code)));
+        const QString full = LocalizedString(key);
+        ASSERT_NE(full, key);
+        EXPECT_EQ(TooManyAttemptsText(full, "https://forum.example"), full + " https://forum.example");
+        const QString cut = TooManyAttemptsText(full, QString());
+        // One sentence less, ending where the sentence before it ends.
+        EXPECT_TRUE(full.startsWith(cut));
+        EXPECT_TRUE(cut.endsWith(u'.'));
+        EXPECT_FALSE(full.mid(cut.size()).trimmed().contains(". "));
+        EXPECT_LT(full.size() - cut.size(), 50);
+        EXPECT_GT(cut.size(), full.size() / 2);
+    }
+    EXPECT_EQ(TooManyAttemptsText("No closing sentence", QString()), "No closing sentence");
+    // The other tests here see the keys themselves again.
+    SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
+    LoadLanguage(QStringLiteral("en"));
+    SetLanguageTableSource({});
+}
+
 TEST_F(Warnings, NothingDuringTheGracePeriod)
 {
     mivo->justActive = true;
@@ -169,6 +213,34 @@ TEST_F(Warnings, FailedRaceWarnsOnceUntilReactivated)
     mivo->ConnectionFailed(110, 401, "Could not connect.");
     mivo->ConnectionFailed(111, 101, "Could not connect.");
     EXPECT_EQ(dialogs.messages.last(), "zarvo Connect Service: Could not find your zarvo.");
+}
+
+TEST_F(Warnings, AParsedConfigurationLetsTheOnceOnlyWarningsShowAgain)
+{
+    // A demo start parses its configuration without a configuration reply before it: the parse
+    // itself must open the flags again, an unreadable document included.
+    const QString demo = QStringLiteral(
+        "<profile><component><page>1</page><order>1</order><type>page</type><desc>Home</desc></component>"
+        "<frame><type>p</type><page>1</page></frame><startpage>1</startpage></profile>");
+    dialogs.answer = false;
+    const std::vector<TWarningNr> reopened = {TWarningNr::ConnectFailed, TWarningNr::NoKnx,
+        TWarningNr::NoEnOcean, TWarningNr::RelayNoToken, TWarningNr::PresenceSimulationActive};
+    const std::vector<TWarningNr> kept
+        = {TWarningNr::ConfigurationChanged, TWarningNr::InvalidCredentials, TWarningNr::TooManyAttempts};
+    for (const QString& document : {demo, QStringLiteral("<profile><startpage>x</startpage></profile>")}) {
+        SCOPED_TRACE(document.toStdString());
+        mivo->ResetWarnings();
+        for (TWarningNr nr : reopened)
+            ASSERT_TRUE(mivo->WarningNR(nr, false)) << name(nr);
+        for (TWarningNr nr : kept)
+            ASSERT_TRUE(mivo->WarningNR(nr, false)) << name(nr);
+        mivo->demo = 1;
+        mivo->parseProfileXML(document);
+        for (TWarningNr nr : reopened)
+            EXPECT_TRUE(mivo->WarningNR(nr, false)) << name(nr);
+        for (TWarningNr nr : kept)
+            EXPECT_FALSE(mivo->WarningNR(nr, false)) << name(nr);
+    }
 }
 
 TEST_F(Warnings, PersistentStartStatusesWarn)
