@@ -1,6 +1,7 @@
 // The built-in demonstration configurations: their shape, and that every id and group they use
 // is one the demo device answers.
 #include "base/builtin.h"
+#include "base/localimages.h"
 #include "base/text.h"
 #include "controller/democontroller.h"
 #include "controller/demoscenes.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,6 +23,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -427,7 +431,225 @@ TEST_P(DemoConfig, ParsesIntoATreeWithStartPageAndFrames)
     }
 }
 
+namespace {
+
+// Glyph name of every numbered icon, from the icon table the pictures are drawn from.
+std::map<int, QString> iconGlyphs()
+{
+    std::map<int, QString> glyphs;
+    QFile f(sourcePath(QStringLiteral("resources/icons/icons.map")));
+    if (!f.open(QIODevice::ReadOnly))
+        return glyphs;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        bool number = false;
+        const int n = words.size() >= 2 ? words[0].toInt(&number) : 0;
+        if (number)
+            glyphs[n] = QString::fromLatin1(words[1]);
+    }
+    return glyphs;
+}
+
+// The pictures that fit a page, by a word of its English name; a name may match several.
+const std::vector<std::pair<const char*, QSet<QString>>>& fittingIcons()
+{
+    static const std::vector<std::pair<const char*, QSet<QString>>> topics = {
+        {"home", {"house", "home", "cottage", "cabin", "bungalow"}},
+        {"apartment", {"apartment", "domain"}},
+        {"office", {"business", "corporate_fare", "domain", "desk", "person", "groups", "business_center"}},
+        {"floor plan", {"map", "picture:demo1_icon_fp"}},
+        {"living", {"weekend", "living", "chair"}},
+        {"lounge", {"weekend", "living", "chair", "coffee"}},
+        {"kitchen", {"countertops", "kitchen", "restaurant", "soup_kitchen", "coffee", "dining"}},
+        {"bedroom", {"bed", "king_bed", "bedtime"}},
+        {"bath", {"bathtub", "bathroom", "shower"}},
+        {"washroom", {"wc", "bathroom", "wash"}},
+        {"garden", {"yard", "grass", "deck", "park"}},
+        {"hall", {"house", "door_front"}},
+        {"blinds", {"blinds", "roller_shades", "curtains"}},
+        {"climate", {"thermostat", "device_thermostat", "heat_pump", "ac_unit", "hvac"}},
+        {"energy", {"bolt", "electric_bolt", "solar_power"}},
+        {"camera", {"videocam", "camera", "photo_camera"}},
+        {"scene", {"auto_awesome", "dashboard", "tune", "celebration"}},
+        {"central", {"dashboard", "tune", "apps"}},
+        {"reception", {"room_service", "desk", "door_front"}},
+        {"meeting", {"meeting_room", "groups"}},
+        {"director", {"person", "business_center"}},
+        {"server", {"dns", "storage", "lan"}},
+        {"security", {"security", "shield", "lock"}},
+        {"colour", {"color_lens", "palette"}},
+        {"mood", {"color_lens", "palette", "mood"}},
+        {"weather",
+            {"sunny", "wb_sunny", "cloud", "wb_cloudy", "partly_cloudy_day", "thunderstorm", "umbrella"}},
+    };
+    return topics;
+}
+
+// What a page or navigation entry shows as its picture: a numbered icon's glyph, or the named
+// picture of icon 999.
+QString shownIcon(
+    const QString& options, const QString& raw, bool onPhotoPage, const std::map<int, QString>& glyphs)
+{
+    if (onPhotoPage) {
+        const int n = GetExtraValue(raw, QStringLiteral("pfgicon0")).section(u'-', 0, 0).toInt();
+        return glyphs.count(n) ? glyphs.at(n) : QStringLiteral("icon %1").arg(n);
+    }
+    const QString image = GetExtraValue(options, QStringLiteral("Image"));
+    const int n = image.mid(2).toInt();
+    if (n == 999)
+        return QStringLiteral("picture:")
+            + TLocalImages::demoPictureName(GetExtraValue(options, QStringLiteral("IconID")).toInt());
+    return glyphs.count(n) ? glyphs.at(n) : QStringLiteral("icon ") + image;
+}
+
+// Empty when the picture fits one of the topics the English name names.
+std::string iconMisfit(const QString& englishName, const QString& icon)
+{
+    const QString name = englishName.toLower();
+    bool anyTopic = false;
+    for (const auto& [word, fitting] : fittingIcons()) {
+        if (!name.contains(QLatin1String(word)))
+            continue;
+        anyTopic = true;
+        if (fitting.contains(icon))
+            return {};
+    }
+    if (!anyTopic)
+        return "no fitting icons are listed for \"" + englishName.toStdString() + "\"";
+    return "\"" + englishName.toStdString() + "\" shows " + icon.toStdString();
+}
+
+} // namespace
+
+TEST(DemoIconCheck, NamesAPictureThatMeansSomethingElse)
+{
+    struct Case {
+        const char* name;
+        const char* icon;
+        bool fits;
+    };
+    // The pictures once shown in the demos, and their replacements.
+    const Case cases[] = {{"Office floor plan", "tv_off", false}, {"Office floor plan", "map", true},
+        {"Open office", "music_off", false}, {"Open office", "desk", true},
+        {"Colour and mood", "power_settings_new", false}, {"Colour and mood", "color_lens", true},
+        {"Weather", "bathtub", false}, {"Weather", "soup_kitchen", false}, {"Weather", "sunny", true},
+        {"Kitchenette and washrooms", "coffee", true}, {"Garage", "garage", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(iconMisfit(QString::fromLatin1(c.name), QString::fromLatin1(c.icon)).empty(), c.fits)
+            << c.name << " " << c.icon;
+}
+
+TEST_P(DemoConfig, NavigationIconsFitTheirPagesAndNoPageRepeatsALabel)
+{
+    const int demo = GetParam();
+    const std::map<int, QString> glyphs = iconGlyphs();
+    ASSERT_GT(glyphs.size(), 900u);
+    TProfileParseOptions options;
+    options.demo = demo;
+    options.stopDemoName = QStringLiteral("Stop demo");
+    // English names say what a page is about; every language shows the same pictures in the same places.
+    const TProfileParseResult english = parseProfileXML(configText(demo, QStringLiteral("en")), options);
+    ASSERT_TRUE(english.ok);
+    for (const QString& lang : languages) {
+        const TProfileParseResult r = parseProfileXML(configText(demo, lang), options);
+        ASSERT_TRUE(r.ok) << lang.toStdString();
+        const TzarvoPageComponent* pages = r.basePage->getSection(0);
+        const TzarvoPageComponent* englishPages = english.basePage->getSection(0);
+        ASSERT_EQ(pages->getNumberOfCells(), englishPages->getNumberOfCells());
+        for (int p = 0; p < pages->getNumberOfCells(); ++p) {
+            const TzarvoPageComponent* page = pages->getCell(p);
+            const TzarvoPageComponent* englishPage = englishPages->getCell(p);
+            const std::string where = "demo " + std::to_string(demo) + " " + lang.toStdString() + " page "
+                + englishPage->name().toStdString();
+            const std::string own = iconMisfit(
+                englishPage->name(), shownIcon(page->options(), page->rawOptions(), false, glyphs));
+            EXPECT_TRUE(own.empty()) << where << ": " << own;
+
+            const TzarvoPageComponent* cells = page->getSection(0);
+            const TzarvoPageComponent* englishCells = englishPage->getSection(0);
+            ASSERT_EQ(cells->getNumberOfCells(), englishCells->getNumberOfCells()) << where;
+            QSet<QString> labels;
+            for (int c = 0; c < cells->getNumberOfCells(); ++c) {
+                const TzarvoPageComponent* cell = cells->getCell(c);
+                if (!cell->name().isEmpty()) {
+                    EXPECT_FALSE(labels.contains(cell->name()))
+                        << where << ": \"" << cell->name().toStdString() << "\" twice";
+                    labels.insert(cell->name());
+                }
+                if (cell->componentType() != QLatin1String("subpage"))
+                    continue;
+                const std::string misfit = iconMisfit(englishCells->getCell(c)->name(),
+                    shownIcon(cell->options(), cell->rawOptions(), page->iexKind() == 1, glyphs));
+                EXPECT_TRUE(misfit.empty()) << where << ": " << misfit;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllDemos, DemoConfig, ::testing::Values(1, 2, 3));
+
+namespace {
+
+double meanGrey(const QImage& img, const QRect& r)
+{
+    double sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            sum += qGray(img.pixel(x, y));
+    return sum / (double(r.width()) * r.height());
+}
+
+// Mean difference between column a and column b (rows when byRows).
+double lineDifference(const QImage& img, int a, int b, bool byRows)
+{
+    const int n = byRows ? img.width() : img.height();
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += std::abs(byRows ? qGray(img.pixel(i, a)) - qGray(img.pixel(i, b))
+                               : qGray(img.pixel(a, i)) - qGray(img.pixel(b, i)));
+    return sum / n;
+}
+
+} // namespace
+
+TEST(DemoResources, TiledBackgroundsShowNoGridWhereTheirEdgesMeet)
+{
+    // Pages that tile their background (display type 4) repeat the picture edge to edge.
+    std::set<QString> tiled;
+    for (int demo = 1; demo <= 3; ++demo) {
+        QString error;
+        for (const Component& k : readConfig(configText(demo, QStringLiteral("en")), &error).components) {
+            if (k.type == QLatin1String("page")
+                && GetExtraValue(k.extra, QStringLiteral("bgImageDisplayType")) == QLatin1String("4"))
+                tiled.insert(TLocalImages::demoPictureName(
+                    GetExtraValue(k.extra, QStringLiteral("bgImageID")).toInt()));
+        }
+    }
+    ASSERT_GE(tiled.size(), 5u);
+    for (const QString& name : tiled) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage img(sourcePath(QStringLiteral("resources/Images/") + name + QStringLiteral(".png")));
+        ASSERT_FALSE(img.isNull());
+        const int w = img.width(), h = img.height(), bw = w / 8, bh = h / 8;
+        // Where four copies meet, the corners together are as bright as the middle: a picture
+        // that darkens towards its corners tiles into a grid of dark blotches.
+        const double corners
+            = (meanGrey(img, QRect(0, 0, bw, bh)) + meanGrey(img, QRect(w - bw, 0, bw, bh))
+                  + meanGrey(img, QRect(0, h - bh, bw, bh)) + meanGrey(img, QRect(w - bw, h - bh, bw, bh)))
+            / 4;
+        const double middle = meanGrey(img, QRect(w / 2 - bw, h / 2 - bh, 2 * bw, 2 * bh));
+        EXPECT_NEAR(corners / middle, 1.0, 0.03) << corners << " against " << middle;
+        // The last column runs into the first, the last row into the first, like neighbours inside.
+        for (const bool byRows : {false, true}) {
+            const int size = byRows ? h : w;
+            double inside = 0;
+            for (int i = 1; i < size; ++i)
+                inside = std::max(inside, lineDifference(img, i - 1, i, byRows));
+            EXPECT_LE(lineDifference(img, size - 1, 0, byRows), inside + 0.5)
+                << (byRows ? "rows" : "columns");
+        }
+    }
+}
 
 TEST(DemoResources, BuiltInWhereTheMainWindowLooks)
 {

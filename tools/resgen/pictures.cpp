@@ -94,28 +94,27 @@ QPainterPath textPath(
 
 // ---------------------------------------------------------------- backgrounds
 
+// Pages tile these pictures, so every stripe runs edge to edge on whole pixels and the stripe
+// spacing divides the size: the right edge meets the left one, the bottom the top. A vignette
+// made every meeting corner a dark blotch.
 void linenWeave(QImage& img, const QColor& base, uint32_t seed)
 {
-    Painter p(&img);
+    constexpr int kRowStep = 2, kColumnStep = 4;
+    Q_ASSERT(img.height() % kRowStep == 0 && img.width() % kColumnStep == 0);
+    QPainter p(&img);
     p.fillRect(img.rect(), base);
     Lcg r(seed);
     const QColor light = base.lighter(112), dark = base.darker(112);
-    for (int y = 0; y < img.height(); y += 2) {
+    for (int y = 0; y < img.height(); y += kRowStep) {
         QColor c = (r.next() < 0.5 ? light : dark);
         c.setAlphaF(0.25 + 0.35 * r.next());
-        p.setPen(QPen(c, 1));
-        p.drawLine(0, y, img.width(), y);
+        p.fillRect(QRect(0, y, img.width(), 1), c);
     }
-    for (int x = 0; x < img.width(); x += 3) {
+    for (int x = 0; x < img.width(); x += kColumnStep) {
         QColor c = (r.next() < 0.5 ? light : dark);
         c.setAlphaF(0.15 + 0.25 * r.next());
-        p.setPen(QPen(c, 1));
-        p.drawLine(x, 0, x, img.height());
+        p.fillRect(QRect(x, 0, 1, img.height()), c);
     }
-    QRadialGradient vignette(img.rect().center(), img.width() * 0.75);
-    vignette.setColorAt(0.6, QColor(0, 0, 0, 0));
-    vignette.setColorAt(1.0, QColor(0, 0, 0, 60));
-    p.fillRect(img.rect(), vignette);
 }
 
 QImage curlsBackground()

@@ -11,7 +11,7 @@ frame type=h id=1 baseframeid=3
   frame type=p pt=x pv=360 pm=0 id=2 target=3 page=1
   frame type=p pt=r pm=200 id=3 target=-1 page=2
 
-page 1 @home extra=Image=IM001
+page 1 @home extra=Image=IM119
   time @demo_running_time extra=date=0,halfheight=1
   subpage value=2
   subpage value=3
@@ -132,8 +132,8 @@ page 11 @climate extra=Image=IM109
   wind @wind_speed status=64 extra=decimals=1
   press @air_pressure status=88 extra=units=*s;hPa,factor=0.01,decimals=1
   inten @brightness status=61 extra=decimals=0
-  graph @outside_temperature value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes"
-  graph @room_temperature value=90 extra="yname={hex:@unit_celsius},EID=90,EIW=89"
+  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes"
+  graph @room_temperature_history value=90 extra="yname={hex:@unit_celsius},EID=90,EIW=89"
 
 page 12 @energy extra=Image=IM110
   freevalue @current_power status=63 extra=units=*s;W,decimals=0
@@ -149,7 +149,7 @@ page 13 @cameras extra=Image=IM111
   camera @driveway extra=size=640x480,demonr=3,noWarning=1
   switch @front_door_light status=40 send=0/4/0
 
-page 14 @scenes_and_central_functions extra=Image=IM112
+page 14 @scenes_and_central_functions extra=Image=IM131
   groupheader @scenes
   sendvalue @scene_living_romantic extra="5.010IM115 left,sceneID=23"
   sendvalue @scene_television extra="5.010IM117 left,sceneID=77"

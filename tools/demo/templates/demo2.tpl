@@ -7,7 +7,7 @@ frame type=h id=1 baseframeid=3
   frame type=p pt=x pv=360 pm=0 id=2 target=3 page=1
   frame type=p pt=r pm=200 id=3 target=-1 page=2
 
-page 1 @office extra=Image=IM020
+page 1 @office extra=Image=IM120
   time @demo_running_time extra=date=0,halfheight=1
   subpage value=2
   subpage value=3
@@ -22,11 +22,11 @@ page 1 @office extra=Image=IM020
   subpage value=12
   subpage value=13
 
-page 2 @office_floor_plan iex=1 extra=Image=IM021,fgImageID=400016,poss=80
-  subpage @reception value=3 raw=posx=120,posy=820,pfgicon0=120-0-0,pfgicon1=120-0-0
+page 2 @office_floor_plan iex=1 extra=Image=IM121,fgImageID=400016,poss=80
+  subpage @reception value=3 raw=posx=120,posy=820,pfgicon0=545-0-0,pfgicon1=545-0-0
   subpage @open_office value=4 raw=posx=420,posy=300,pfgicon0=122-0-0,pfgicon1=122-0-0
   subpage @meeting_room value=5 raw=posx=820,posy=260,pfgicon0=124-0-0,pfgicon1=124-0-0
-  subpage @directors_office value=6 raw=posx=820,posy=720,pfgicon0=122-0-0,pfgicon1=122-0-0
+  subpage @directors_office value=6 raw=posx=820,posy=720,pfgicon0=125-0-0,pfgicon1=125-0-0
   dimmer @reception_lights status=10 send=0/4/2 raw=posx=200,posy=650,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @desk_group_a status=1 send=0/0/8 raw=posx=320,posy=180,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @desk_group_b status=3 send=0/0/3 raw=posx=520,posy=180,pfgicon0=1-0-0,pfgicon1=2-0-0
@@ -34,7 +34,7 @@ page 2 @office_floor_plan iex=1 extra=Image=IM021,fgImageID=400016,poss=80
   switch @projector status=22 send=1/3/30 raw=posx=920,posy=380,pfgicon0=21-0-0,pfgicon1=22-0-0
   tempc @room_temperature status=65 extra=decimals=1 raw=posx=480,posy=560
 
-page 3 @reception extra=Image=IM022
+page 3 @reception extra=Image=IM545
   dimmer @reception_lights status=10 send=0/4/2
   switch @entrance_light status=40 send=0/4/0
   switch @sliding_door status=21 send=0/4/7 extra=confirm=1
@@ -42,7 +42,7 @@ page 3 @reception extra=Image=IM022
   tempc @room_temperature status=65 extra=decimals=1
   camera @entrance extra=size=640x480,demonr=1,noWarning=1
 
-page 4 @open_office extra=Image=IM023
+page 4 @open_office extra=Image=IM122
   groupheader @lighting
   dimmer @desk_group_a status=1 send=0/0/8
   dimmer @desk_group_b status=3 send=0/0/3
@@ -55,7 +55,7 @@ page 4 @open_office extra=Image=IM023
   switch @blinds status=74 send=2/1/1 extra=SW028
   sendvalue @open_office_off send=4/0/5 value=1 extra="1.001IM113 left,confirm=1"
 
-page 5 @meeting_room extra=Image=IM024
+page 5 @meeting_room extra=Image=IM124
   dimmer @meeting_spots status=4 send=1/3/2
   dimmer @wall_washers status=2 send=1/3/7
   dimmer @table_light status=68 send=1/3/12
@@ -67,7 +67,7 @@ page 5 @meeting_room extra=Image=IM024
   iconrow @meeting_scenes extra="nroficons=2,icon0bgcu=design01buttonbg,icon0bgcs=design01buttonbg,icon0icim=117-0-0,icon0isim=117-0-1,icon0type=se,icon0sceneid=77,icon0stat=23-eq-77-i,icon1bgcu=design01buttonbg,icon1bgcs=design01buttonbg,icon1icim=115-0-0,icon1isim=115-0-1,icon1type=se,icon1sceneid=23,icon1stat=23-eq-23-i"
   sendvalue @meeting_room_off send=4/0/4 value=1 extra="1.001IM113 left"
 
-page 6 @directors_office extra=Image=IM025
+page 6 @directors_office extra=Image=IM125
   dimmer @desk_lamp status=5 send=1/3/17
   dimmer @ceiling_light status=6 send=1/3/22
   dimmer @cabinet_light status=7 send=1/3/27 extra=noonoff=1
@@ -77,7 +77,7 @@ page 6 @directors_office extra=Image=IM025
   switch @do_not_disturb status=46 send=1/3/25 extra=SW005
   tempcontrol @set_point status=67 send=4/0/2 extra=ct=65,st=0.5,minval=12,maxval=28,decimals=1
 
-page 7 @kitchenette_and_washrooms extra=Image=IM026
+page 7 @kitchenette_and_washrooms extra=Image=IM126
   groupheader @kitchenette
   dimmer @counter_light status=9 send=0/1/2
   switch @ceiling_light status=35 send=0/1/0
@@ -88,7 +88,7 @@ page 7 @kitchenette_and_washrooms extra=Image=IM026
   dimmer @mirror_light status=70 send=1/2/7
   switch @ventilation status=29 send=1/2/5
 
-page 8 @server_room extra=Image=IM027
+page 8 @server_room extra=Image=IM127
   dimmer @rack_lighting status=13 send=0/2/2
   switch @server_room_light status=39 send=0/2/0
   switch @backup_power_test status=76 send=0/2/5 extra=confirm=1
@@ -96,7 +96,7 @@ page 8 @server_room extra=Image=IM027
   humid @humidity status=66 extra=decimals=0
   graph @power_consumption value=93 extra="yname={hex:@unit_watt},EID=93,EIW=94"
 
-page 9 @climate extra=Image=IM028
+page 9 @climate extra=Image=IM109
   tempcontrol @set_point status=67 send=4/0/2 extra=ct=65,st=0.5,minval=12,maxval=28,decimals=1
   iconrow @heating_mode extra="nroficons=6,icon0bgcu=design01buttonbg,icon0bgcs=design01buttonbg,icon0icim=201-0-0,icon0isim=201-0-1,icon0slgr=4/0/3,icon0sles=5.010,icon0slva=0,icon0usgr=4/0/3,icon0uses=5.010,icon0usva=0,icon0stat=78-eq-0-i,icon1bgcu=design01buttonbg,icon1bgcs=design01buttonbg,icon1icim=202-0-0,icon1isim=202-0-1,icon1slgr=4/0/3,icon1sles=5.010,icon1slva=1,icon1usgr=4/0/3,icon1uses=5.010,icon1usva=1,icon1stat=78-eq-1-i,icon2bgcu=design01buttonbg,icon2bgcs=design01buttonbg,icon2icim=203-0-0,icon2isim=203-0-1,icon2slgr=4/0/3,icon2sles=5.010,icon2slva=2,icon2usgr=4/0/3,icon2uses=5.010,icon2usva=2,icon2stat=78-eq-2-i,icon3bgcu=design01buttonbg,icon3bgcs=design01buttonbg,icon3icim=204-0-0,icon3isim=204-0-1,icon3slgr=4/0/3,icon3sles=5.010,icon3slva=3,icon3usgr=4/0/3,icon3uses=5.010,icon3usva=3,icon3stat=78-eq-3-i,icon4bgcu=design01buttonbg,icon4bgcs=design01buttonbg,icon4icim=205-0-0,icon4isim=205-0-1,icon4slgr=4/0/3,icon4sles=5.010,icon4slva=4,icon4usgr=4/0/3,icon4uses=5.010,icon4usva=4,icon4stat=78-eq-4-i,icon5bgcu=design01buttonbg,icon5bgcs=design01buttonbg,icon5icim=206-0-0,icon5isim=206-0-1,icon5slgr=4/0/3,icon5sles=5.010,icon5slva=5,icon5usgr=4/0/3,icon5uses=5.010,icon5usva=5,icon5stat=78-eq-5-i"
   tempc @room_temperature status=65 extra=decimals=1
@@ -105,10 +105,10 @@ page 9 @climate extra=Image=IM028
   wind @wind_speed status=64 extra=decimals=1
   press @air_pressure status=88 extra=units=*s;hPa,factor=0.01,decimals=1
   inten @brightness status=61 extra=decimals=0
-  graph @outside_temperature value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes"
-  graph @room_temperature value=90 extra="yname={hex:@unit_celsius},EID=90,EIW=89"
+  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes"
+  graph @room_temperature_history value=90 extra="yname={hex:@unit_celsius},EID=90,EIW=89"
 
-page 10 @energy extra=Image=IM029
+page 10 @energy extra=Image=IM110
   freevalue @current_power status=63 extra=units=*s;W,decimals=0
   freevalue @electricity_meter status=60 extra=units=*s;kWh,decimals=0
   freevalue @gas_meter status=62 extra=units=*s;m*3;,decimals=0
@@ -116,7 +116,7 @@ page 10 @energy extra=Image=IM029
   graph @humidity value=94 extra="yname={hex:@unit_percent},EIW=94"
   graph @wind_speed value=95 extra="yname={hex:@unit_wind},EIW=95"
 
-page 11 @security extra=Image=IM030
+page 11 @security extra=Image=IM130
   camera @entrance extra=size=640x480,demonr=1,noWarning=1
   camera @car_park extra=size=640x480,demonr=2,noWarning=1
   camera @loading_bay extra=size=640x480,demonr=3,noWarning=1
@@ -125,7 +125,7 @@ page 11 @security extra=Image=IM030
   switch @alarm_system status=58 send=2/1/12 extra=confirm=1
   switch @sun_screens status=72 send=2/0/1 extra=SW027
 
-page 12 @scenes_and_central_functions extra=Image=IM031
+page 12 @scenes_and_central_functions extra=Image=IM131
   groupheader @scenes
   sendvalue @scene_meeting extra="5.010IM115 left,sceneID=23"
   sendvalue @scene_presentation extra="5.010IM117 left,sceneID=77"
@@ -139,7 +139,7 @@ page 12 @scenes_and_central_functions extra=Image=IM031
   sendvalue @lounge_off send=4/0/6 value=1 extra="1.001IM113 left"
   sendvalue @all_off send=4/0/7 value=1 extra="1.001IM113 left,confirm=1"
 
-page 13 @lounge extra=Image=IM032
+page 13 @lounge extra=Image=IM132
   dimmer @wall_lights status=14 send=1/1/2
   dimmer @spots status=15 send=1/1/7
   dimmer @floor_lamps status=16 send=1/1/17

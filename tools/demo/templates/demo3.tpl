@@ -66,7 +66,7 @@ page 5 @bathroom extra=Image=IM107,bgImageID=100005,bgImageDisplayType=4
   switch @ventilation status=29 send=1/2/5
   humid @humidity status=66 extra=decimals=0
 
-page 6 @colour_and_mood extra=Image=IM113,bgImageID=100006,bgImageDisplayType=4
+page 6 @colour_and_mood extra=Image=IM689,bgImageID=100006,bgImageDisplayType=4
   rgb @colour_light status=0 extra=RSt=87,GSt=86,BSt=85,RSg=5/0/3,GSg=5/0/2,BSg=5/0/1,rgbtype=3
   dimmer @reading_lamp status=6 send=1/3/22
   dimmer @window_light status=7 send=1/3/27
@@ -103,12 +103,12 @@ page 10 @cameras extra=Image=IM111,bgImageID=100010,bgImageDisplayType=4
   camera @garden extra=size=640x480,demonr=2,noWarning=1
   switch @front_door_light status=40 send=0/4/0
 
-page 11 @weather extra=Image=IM114,bgImageID=16,bgImageDisplayType=4
+page 11 @weather extra=Image=IM066,bgImageID=16,bgImageDisplayType=4
   tempc @outside_temperature status=59 extra=decimals=1
   inten @brightness status=61 extra=decimals=0
   wind @wind_speed status=64 extra=decimals=1
-  graph @outside_temperature value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes,bgstyle=3"
-  graph @wind_speed value=95 extra="yname={hex:@unit_wind},EIW=95,bgstyle=3"
+  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes,bgstyle=3"
+  graph @wind_speed_history value=95 extra="yname={hex:@unit_wind},EIW=95,bgstyle=3"
 
 page 12 @hall_and_central_functions extra=Image=IM119,bgImageID=19,bgImageDisplayType=3
   dimmer @hall_lights status=10 send=0/4/2
