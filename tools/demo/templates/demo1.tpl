@@ -27,13 +27,13 @@ page 1 @home extra=Image=IM119
 page 2 @floor_plan iex=1 extra=Image=IM999,IconID=300011,fgImageID=400001,poss=90
   subpage @living_room value=4 raw=posx=260,posy=330,pfgicon0=102-0-0,pfgicon1=102-0-0
   subpage @kitchen value=6 raw=posx=700,posy=300,pfgicon0=104-0-0,pfgicon1=104-0-0
-  subpage @bedroom value=8 raw=posx=720,posy=730,pfgicon0=105-0-0,pfgicon1=105-0-0
+  subpage @bedroom value=8 raw=posx=300,posy=800,pfgicon0=105-0-0,pfgicon1=105-0-0
   switch @ceiling_light status=43 send=1/3/0 raw=posx=200,posy=500,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @spots status=1 send=0/0/8 raw=posx=620,posy=200,pfgicon0=1-0-0,pfgicon1=2-0-0
-  dimmer @dining_table status=3 send=0/0/3 raw=posx=820,posy=420,pfgicon0=1-0-0,pfgicon1=2-0-0
-  dimmer @wall_lights status=14 send=1/1/2 raw=posx=600,posy=820,pfgicon0=1-0-0,pfgicon1=2-0-0
-  switch @front_door_light status=40 send=0/4/0 raw=posx=450,posy=930,pfgicon0=1-0-0,pfgicon1=2-0-0
-  tempc @room_temperature status=65 extra=decimals=1 raw=posx=380,posy=560
+  dimmer @dining_table status=3 send=0/0/3 raw=posx=760,posy=330,pfgicon0=1-0-0,pfgicon1=2-0-0
+  dimmer @wall_lights status=14 send=1/1/2 raw=posx=60,posy=640,pfgicon0=1-0-0,pfgicon1=2-0-0
+  switch @front_door_light status=40 send=0/4/0 raw=posx=720,posy=840,pfgicon0=1-0-0,pfgicon1=2-0-0
+  tempc @room_temperature status=65 extra=decimals=1 raw=posx=320,posy=150
 
 page 3 @living_room extra=Image=IM101
   groupheader @lighting
@@ -42,11 +42,11 @@ page 3 @living_room extra=Image=IM101
   dimmer @coffee_table status=68 send=1/3/12 extra=Step:005,Extended
   dimmer @floor_lamp status=5 send=1/3/17
   dimmer @reading_lamp status=6 send=1/3/22
-  switch @ceiling_light status=43 send=1/3/0 extra=SW016
+  switch @ceiling_light status=43 send=1/3/0 extra=SW001
   switch @bookcase_lighting status=41 send=1/3/10
   rgb @colour_light status=0 extra=RSt=87,GSt=86,BSt=85,RSg=5/0/3,GSg=5/0/2,BSg=5/0/1,rgbtype=4
   groupheader @media_and_comfort
-  switch @television status=22 send=1/3/30 extra=SW023
+  switch @television status=22 send=1/3/30 extra=SW014
   switch @sound_system status=45 send=1/3/20
   switch @wall_sockets status=42 send=1/3/5
   switch @curtains status=73 send=2/1/0 extra=SW026
@@ -89,7 +89,7 @@ page 7 @bedroom extra=Image=IM105
   dimmer @closet_lights status=15 send=1/1/7
   dimmer @bedside_lamps status=16 send=1/1/17 extra=onlyoff=1
   switch @colour_wall status=38 send=1/1/0
-  switch @ceiling_fan status=37 send=1/1/5 extra=SW024
+  switch @ceiling_fan status=37 send=1/1/5 extra=SW021
   switch @night_light status=36 send=1/1/15
   iconrow @bedroom_scenes extra="nroficons=2,icon0bgcu=design01buttonbg,icon0bgcs=design01buttonbg,icon0icim=115-0-0,icon0isim=115-0-1,icon0type=se,icon0sceneid=54,icon0stat=23-eq-54-i,icon1bgcu=design01buttonbg,icon1bgcs=design01buttonbg,icon1icim=116-0-0,icon1isim=116-0-1,icon1type=se,icon1sceneid=51,icon1stat=23-eq-51-i"
   subpage value=8

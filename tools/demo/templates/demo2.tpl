@@ -26,7 +26,7 @@ page 2 @office_floor_plan iex=1 extra=Image=IM121,fgImageID=400016,poss=80
   subpage @reception value=3 raw=posx=120,posy=820,pfgicon0=545-0-0,pfgicon1=545-0-0
   subpage @open_office value=4 raw=posx=420,posy=300,pfgicon0=122-0-0,pfgicon1=122-0-0
   subpage @meeting_room value=5 raw=posx=820,posy=260,pfgicon0=124-0-0,pfgicon1=124-0-0
-  subpage @directors_office value=6 raw=posx=820,posy=720,pfgicon0=125-0-0,pfgicon1=125-0-0
+  subpage @kitchenette_and_washrooms value=7 raw=posx=820,posy=600,pfgicon0=126-0-0,pfgicon1=126-0-0
   dimmer @reception_lights status=10 send=0/4/2 raw=posx=200,posy=650,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @desk_group_a status=1 send=0/0/8 raw=posx=320,posy=180,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @desk_group_b status=3 send=0/0/3 raw=posx=520,posy=180,pfgicon0=1-0-0,pfgicon1=2-0-0
@@ -47,7 +47,7 @@ page 4 @open_office extra=Image=IM122
   dimmer @desk_group_a status=1 send=0/0/8
   dimmer @desk_group_b status=3 send=0/0/3
   dimmer @window_row status=8 send=0/0/13 extra=TextTop
-  switch @ceiling_lights status=32 send=0/0/1 extra=SW016
+  switch @ceiling_lights status=32 send=0/0/1 extra=SW001
   groupheader @equipment
   switch @printers status=33 send=0/0/11
   switch @presentation_screen status=34 send=0/0/6
@@ -61,7 +61,7 @@ page 5 @meeting_room extra=Image=IM124
   dimmer @table_light status=68 send=1/3/12
   switch @ceiling_light status=43 send=1/3/0
   switch @whiteboard_light status=41 send=1/3/10
-  switch @projector status=22 send=1/3/30 extra=SW023
+  switch @projector status=22 send=1/3/30 extra=SW014
   switch @curtains status=73 send=2/1/0 extra=SW026
   rgb @mood_light status=0 extra=RSt=87,GSt=86,BSt=85,RSg=5/0/3,GSg=5/0/2,BSg=5/0/1
   iconrow @meeting_scenes extra="nroficons=2,icon0bgcu=design01buttonbg,icon0bgcs=design01buttonbg,icon0icim=117-0-0,icon0isim=117-0-1,icon0type=se,icon0sceneid=77,icon0stat=23-eq-77-i,icon1bgcu=design01buttonbg,icon1bgcs=design01buttonbg,icon1icim=115-0-0,icon1isim=115-0-1,icon1type=se,icon1sceneid=23,icon1stat=23-eq-23-i"
@@ -74,7 +74,7 @@ page 6 @directors_office extra=Image=IM125
   switch @coffee_machine status=42 send=1/3/5
   switch @air_purifier status=44 send=1/3/15
   switch @sound_system status=45 send=1/3/20
-  switch @do_not_disturb status=46 send=1/3/25 extra=SW005
+  switch @do_not_disturb status=46 send=1/3/25 extra=SW013
   tempcontrol @set_point status=67 send=4/0/2 extra=ct=65,st=0.5,minval=12,maxval=28,decimals=1
 
 page 7 @kitchenette_and_washrooms extra=Image=IM126
@@ -144,6 +144,6 @@ page 13 @lounge extra=Image=IM132
   dimmer @spots status=15 send=1/1/7
   dimmer @floor_lamps status=16 send=1/1/17
   switch @colour_wall status=38 send=1/1/0
-  switch @ceiling_fan status=37 send=1/1/5 extra=SW024
+  switch @ceiling_fan status=37 send=1/1/5 extra=SW021
   switch @night_light status=36 send=1/1/15
   sendvalue @lounge_off send=4/0/6 value=1 extra="1.001IM113 left"

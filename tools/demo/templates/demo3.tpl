@@ -29,8 +29,8 @@ page 2 @living_room extra=Image=IM101,bgImageID=100002,bgImageDisplayType=4,fgCo
   dimmer @spots_fireplace status=2 send=1/3/7
   dimmer @coffee_table status=68 send=1/3/12
   dimmer @floor_lamp status=5 send=1/3/17
-  switch @television status=22 send=1/3/30 extra=SW023
-  switch @ceiling_light status=43 send=1/3/0 extra=SW016
+  switch @television status=22 send=1/3/30 extra=SW014
+  switch @ceiling_light status=43 send=1/3/0 extra=SW001
   switch @bookcase_lighting status=41 send=1/3/10
   switch @wall_sockets status=42 send=1/3/5
   sendvalue @scene_television send=3/1/0 value=23 extra="5.010IM117 left"
