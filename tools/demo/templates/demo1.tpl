@@ -26,7 +26,7 @@ page 1 @home extra=Image=IM119
 
 page 2 @floor_plan iex=1 extra=Image=IM999,IconID=300011,fgImageID=400001,poss=90
   subpage @living_room value=4 raw=posx=260,posy=330,pfgicon0=102-0-0,pfgicon1=102-0-0
-  subpage @kitchen value=6 raw=posx=700,posy=300,pfgicon0=104-0-0,pfgicon1=104-0-0
+  subpage @kitchen value=6 raw=posx=700,posy=300,pfgicon0=103-0-0,pfgicon1=103-0-0
   subpage @bedroom value=8 raw=posx=300,posy=800,pfgicon0=105-0-0,pfgicon1=105-0-0
   switch @ceiling_light status=43 send=1/3/0 raw=posx=200,posy=500,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @spots status=1 send=0/0/8 raw=posx=620,posy=200,pfgicon0=1-0-0,pfgicon1=2-0-0
@@ -61,7 +61,7 @@ page 4 @living_room_view iex=1 extra=Image=IM102,fgImageID=400011,poss=110
   switch @curtains status=73 send=2/1/0 raw=posx=900,posy=180,pfgicon0=28-0-0,pfgicon1=27-0-0
   tempc @room_temperature status=65 extra=decimals=1 raw=posx=120,posy=850
 
-page 5 @kitchen extra=Image=IM103
+page 5 @kitchen extra=Image=IM104
   groupheader @lighting
   dimmer @spots status=1 send=0/0/8
   dimmer @dining_table status=3 send=0/0/3
@@ -77,7 +77,7 @@ page 5 @kitchen extra=Image=IM103
   subpage value=6
   sendvalue @kitchen_off send=4/0/5 value=1 extra="1.001IM113 left"
 
-page 6 @kitchen_view iex=1 extra=Image=IM104,fgImageID=400009,poss=110
+page 6 @kitchen_view iex=1 extra=Image=IM103,fgImageID=400009,poss=110
   dimmer @spots status=1 send=0/0/8 raw=posx=300,posy=200,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @dining_table status=3 send=0/0/3 raw=posx=700,posy=560,pfgicon0=1-0-0,pfgicon1=2-0-0
   dimmer @sink status=9 send=0/1/2 raw=posx=160,posy=600,pfgicon0=1-0-0,pfgicon1=2-0-0

@@ -37,7 +37,7 @@ page 2 @living_room extra=Image=IM101,bgImageID=100002,bgImageDisplayType=4,fgCo
   sendvalue @scene_living_romantic send=3/1/0 value=20 extra="5.010IM115 left"
   sendvalue @living_room_off send=4/0/4 value=1 extra="1.001IM113 left"
 
-page 3 @kitchen extra=Image=IM103,bgImageID=100003,bgImageDisplayType=4
+page 3 @kitchen extra=Image=IM104,bgImageID=100003,bgImageDisplayType=4
   dimmer @spots status=1 send=0/0/8
   dimmer @dining_table status=3 send=0/0/3
   dimmer @counter_lights status=8 send=0/0/13
