@@ -39,3 +39,34 @@ TAlphaColor ColorTempToRGBDefault(int kelvin)
 {
     return ColorTempToRGB(kelvin, 2100, 6500);
 }
+
+double RelativeLuminance(TAlphaColor c)
+{
+    auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((c >> 16) & 0xFF) + 0.7152 * linear((c >> 8) & 0xFF) + 0.0722 * linear(c & 0xFF);
+}
+
+double ContrastRatio(TAlphaColor a, TAlphaColor b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double LeastContrast(TAlphaColor text, std::initializer_list<TAlphaColor> backgrounds)
+{
+    double least = 21.0;
+    for (TAlphaColor bg : backgrounds)
+        least = std::min(least, ContrastRatio(text, bg));
+    return least;
+}
+
+TAlphaColor ReadableTextColor(TAlphaColor preferred, std::initializer_list<TAlphaColor> backgrounds)
+{
+    if (LeastContrast(preferred, backgrounds) >= kReadableContrast)
+        return preferred;
+    constexpr TAlphaColor black = 0xff000000, white = 0xffffffff;
+    return LeastContrast(white, backgrounds) >= LeastContrast(black, backgrounds) ? white : black;
+}

@@ -1,5 +1,6 @@
 #include "windows/windowlook.h"
 
+#include "base/colors.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "windows/settingsrules.h"
@@ -14,18 +15,6 @@
 
 namespace {
 
-double channel(int v)
-{
-    const double c = v / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(TAlphaColor c)
-{
-    const QColor q = QColor::fromRgba(c);
-    return 0.2126 * channel(q.red()) + 0.7152 * channel(q.green()) + 0.0722 * channel(q.blue());
-}
-
 TAlphaColor design(int scheme, DesignColor role)
 {
     return DesignColorFor(1, scheme, role);
@@ -36,7 +25,7 @@ TAlphaColor design(int scheme, DesignColor role)
 TAlphaColor ReadableBackground(TAlphaColor background, TAlphaColor text)
 {
     QColor c = QColor::fromRgba(background);
-    const bool lightText = luminance(text) > 0.5;
+    const bool lightText = RelativeLuminance(text) > 0.5;
     for (int i = 0; i < 40 && ContrastRatio(c.rgba(), text) < 4.6; ++i)
         c = lightText ? c.darker(108) : c.lighter(108);
     return c.rgba();
@@ -54,7 +43,7 @@ TAlphaColor ReadableText(TAlphaColor text, TAlphaColor background)
     if (ContrastRatio(shown(t), background) >= 4.5)
         return text;
     t.setAlpha(255);
-    const bool lighten = luminance(background) < 0.18;
+    const bool lighten = RelativeLuminance(background) < 0.18;
     for (int i = 0; i < 60 && ContrastRatio(t.rgba(), background) < 4.6; ++i) {
         if (lighten)
             t = QColor(std::min(255, t.red() + 8), std::min(255, t.green() + 8), std::min(255, t.blue() + 8));
@@ -68,7 +57,7 @@ TReadableButton ReadableButton(TAlphaColor fill, TAlphaColor text)
 {
     if (ContrastRatio(fill, text) >= 4.5)
         return {fill, text};
-    if (luminance(text) > luminance(fill))
+    if (RelativeLuminance(text) > RelativeLuminance(fill))
         return {ReadableBackground(fill, text), text};
     return {fill, ReadableText(text, fill)};
 }
