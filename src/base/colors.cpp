@@ -1,5 +1,7 @@
 #include "base/colors.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,4 +71,33 @@ TAlphaColor ReadableTextColor(TAlphaColor preferred, std::initializer_list<TAlph
         return preferred;
     constexpr TAlphaColor black = 0xff000000, white = 0xffffffff;
     return LeastContrast(white, backgrounds) >= LeastContrast(black, backgrounds) ? white : black;
+}
+
+TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background)
+{
+    const bool darken = RelativeLuminance(background) > 0.18;
+    TAlphaColor c = text | 0xff000000u;
+    for (int i = 0; i < 64 && ContrastRatio(c, background) < kReadableContrast; ++i) {
+        auto step = [darken](int v) { return darken ? v * 15 / 16 : 255 - (255 - v) * 15 / 16; };
+        c = MakeAlphaColor(step((c >> 16) & 0xFF), step((c >> 8) & 0xFF), step(c & 0xFF), 255);
+    }
+    return c;
+}
+
+TAlphaColor AverageColor(const QImage& picture)
+{
+    if (picture.isNull())
+        return 0;
+    const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0;
+    const int n = small.width() * small.height();
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb p = small.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    return MakeAlphaColor(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)), 255);
 }

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+class QImage;
+
 TAlphaColor MakeAlphaColor(int red, int green, int blue, int alpha);
 bool IsLightColor(TAlphaColor c);
 TAlphaColor ColorTempToRGB(int kelvin, int low, int high);
@@ -20,3 +22,8 @@ constexpr double kReadableContrast = 4.5;
 // The preferred text colour when it is readable on every background given; otherwise black or
 // white, whichever reads better there.
 TAlphaColor ReadableTextColor(TAlphaColor preferred, std::initializer_list<TAlphaColor> backgrounds);
+// The colour darkened step by step, keeping its hue, until it reads at 4.5:1 on a light
+// background (or lightened on a dark one); a readable colour is kept.
+TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background);
+// The mean colour of a picture, opaque (0 for none).
+TAlphaColor AverageColor(const QImage& picture);

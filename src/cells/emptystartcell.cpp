@@ -1,5 +1,6 @@
 #include "cells/emptystartcell.h"
 
+#include "base/colors.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
@@ -140,6 +141,14 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent*
     Logo->setMode(TImageMode::Fit);
     logost = picture(GreetingPictureFor(CurrentLanguageCode()));
     logost->setMode(TImageMode::Fit);
+    // The greeting is white text, and every season's picture is pale where it stands: it is
+    // drawn in a dark shade instead.
+    QImage greeting = TLocalImages::getResourceImage(GreetingPictureFor(CurrentLanguageCode()));
+    const QImage scene = TLocalImages::getResourceImage(season.picture);
+    const QRect band(
+        scene.width() * 3 / 10, scene.height() * 55 / 100, scene.width() * 2 / 5, scene.height() / 10);
+    TLocalImages::colorBitmap(greeting, ReadableTextColor(0xffffffff, {AverageColor(scene.copy(band))}));
+    logost->setBitmap(greeting);
 
     configButton = makeButton(LocalizedString(QStringLiteral("Setup")).toUpper());
     configButton->resize(int(SetupButtonWidth(width())), 60);
@@ -166,7 +175,8 @@ TzzButton* TzarvoEmptyStartCell::makeButton(const QString& caption)
     QFont f = b->text->labelFont();
     setDesignFontSize(f, 20);
     b->text->setLabelFont(f);
-    b->text->setFontColor(season.colour);
+    // The caption in the season's colour, darkened where it would be too pale on white.
+    b->text->setFontColor(ReadableShade(season.colour, 0xffffffff));
     b->show();
     return b;
 }

@@ -17,24 +17,6 @@
 
 std::function<QWidget*(TzarvoPageController*, TzarvoPageComponent*)> TzarvoPageController::MakePhotoPageHook;
 
-TAlphaColor AverageColor(const QImage& picture)
-{
-    if (picture.isNull())
-        return 0;
-    const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
-    double r = 0, g = 0, b = 0;
-    const int n = small.width() * small.height();
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x) {
-            const QRgb p = small.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-        }
-    return MakeAlphaColor(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)), 255);
-}
-
 TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
 {
     TPageColors c;

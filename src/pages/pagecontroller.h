@@ -5,7 +5,6 @@
 #include "base/types.h"
 #include "pages/statusroute.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,8 +27,6 @@ struct TPageColors {
     int bgImageID = 0; // above 0: the classic background picture
     int bgImageMode = 0;
 };
-// The mean colour of a picture, opaque (0 for none).
-TAlphaColor AverageColor(const QImage& picture);
 // From the node's colours (after fillColors) in the classic design, from the theme in design one.
 TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne);
 

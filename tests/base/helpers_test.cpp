@@ -187,3 +187,18 @@ TEST(Colors, ReadableTextColorKeepsAReadableChoice)
     // A gradient from mid blue to black reads best in white, though black suits its top.
     EXPECT_EQ(ReadableTextColor(0xFF000000u, {0xFF728CA7u, 0xFF39465Du, 0xFF0A0D10u}), 0xFFFFFFFFu);
 }
+
+TEST(Colors, ReadableShadeKeepsTheHue)
+{
+    for (TAlphaColor season : {0xFF4FC2E8u, 0xFFF2BDD6u, 0xFFCC9E21u, 0xFFB87508u}) {
+        const TAlphaColor shade = ReadableShade(season, 0xFFFFFFFFu);
+        EXPECT_GE(ContrastRatio(shade, 0xFFFFFFFFu), kReadableContrast) << std::hex << season;
+        // Darker, but still tinted: the brightest channel stays the brightest.
+        const int r = (shade >> 16) & 0xFF, g = (shade >> 8) & 0xFF, b = shade & 0xFF;
+        const int sr = (season >> 16) & 0xFF, sg = (season >> 8) & 0xFF, sb = season & 0xFF;
+        EXPECT_EQ(std::max({r, g, b}) == r, std::max({sr, sg, sb}) == sr) << std::hex << season;
+        EXPECT_GT(std::max({r, g, b}) - std::min({r, g, b}), 10) << std::hex << season;
+    }
+    EXPECT_EQ(ReadableShade(0xFF202020u, 0xFFFFFFFFu), 0xFF202020u);
+    EXPECT_GE(ContrastRatio(ReadableShade(0xFF5F6480u, 0xFF10101Cu), 0xFF10101Cu), kReadableContrast);
+}

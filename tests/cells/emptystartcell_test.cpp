@@ -1,4 +1,5 @@
 // The start cell of an account without a configuration: season, sizes, greeting and buttons.
+#include "base/colors.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
@@ -129,8 +130,25 @@ TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
     EXPECT_EQ(cell->height(), 300); // a frame lower than 300 x scale
     EXPECT_EQ(cell->demo1->text->text(), "DEMO 1");
     EXPECT_EQ(cell->configButton->text->text(), LocalizedString("Setup").toUpper());
-    EXPECT_EQ(cell->configButton->text->fontColor(), 0xFFF2BDD6u);
+    // The spring colour, darkened until it reads on the white button.
+    const TAlphaColor caption = cell->configButton->text->fontColor();
+    EXPECT_EQ(caption, ReadableShade(0xFFF2BDD6u, 0xFFFFFFFFu));
+    EXPECT_GE(ContrastRatio(caption, 0xFFFFFFFFu), kReadableContrast);
     EXPECT_FALSE(cell->leftLabel->isVisible());
+    // The white greeting would vanish on the pale spring sky: its letters are dark.
+    const QImage greeting = cell->logost->bitmap();
+    ASSERT_FALSE(greeting.isNull());
+    int solid = 0, light = 0;
+    for (int y = 0; y < greeting.height(); y += 2)
+        for (int x = 0; x < greeting.width(); x += 2) {
+            const QRgb p = greeting.pixel(x, y);
+            if (qAlpha(p) < 250)
+                continue;
+            ++solid;
+            light += RelativeLuminance(p) > 0.05 ? 1 : 0;
+        }
+    EXPECT_GT(solid, 100);
+    EXPECT_EQ(light, 0);
 }
 
 TEST_F(EmptyStartCellTest, NarrowCellShrinksTheDemoCaptions)
