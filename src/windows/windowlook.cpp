@@ -110,10 +110,15 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
         "%1 QPushButton { background: %2; color: %3; border: 1px solid %4; border-radius: %5; "
         "padding: 0px 14px; min-height: 44px; min-width: 80px; }\n")
              .arg(r, CssColour(p.button), CssColour(p.buttonText), CssColour(p.border), radius);
+    // Hover, then press, each a step darker.
+    s += QStringLiteral("%1 QPushButton:hover { background: %2; }\n")
+             .arg(r, CssColour(QColor::fromRgba(p.button).darker(106).rgba()));
     s += QStringLiteral("%1 QPushButton:pressed { background: %2; }\n")
              .arg(r, CssColour(QColor::fromRgba(p.button).darker(115).rgba()));
     s += QStringLiteral("%1 QPushButton[role=\"primary\"] { background: %2; color: %3; border: none; }\n")
              .arg(r, CssColour(p.primary), CssColour(p.primaryText));
+    s += QStringLiteral("%1 QPushButton[role=\"primary\"]:hover { background: %2; }\n")
+             .arg(r, CssColour(QColor::fromRgba(p.primary).darker(110).rgba()));
     s += QStringLiteral("%1 QPushButton[role=\"primary\"]:pressed { background: %2; }\n")
              .arg(r, CssColour(QColor::fromRgba(p.primary).darker(120).rgba()));
     s += QStringLiteral("%1 QRadioButton, %1 QCheckBox { min-height: 44px; spacing: 10px; }\n").arg(r);
