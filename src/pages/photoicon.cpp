@@ -11,6 +11,7 @@
 #include "pages/imageview.h"
 #include "pages/photoviews.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
@@ -635,6 +636,20 @@ void TzarvoPhotoIcon::leaveEvent(QEvent*)
     IconMouseLeave();
 }
 
+namespace {
+
+// Black at 60 %: white text on it reads at 4.5:1 or more over any photo, even a white one.
+constexpr QRgb kTextPlate = 0x99000000;
+
+QPainterPath roundedPlate(const QRectF& text)
+{
+    QPainterPath path;
+    path.addRoundedRect(text.adjusted(-4, -1, 4, 1), 4, 4);
+    return path;
+}
+
+} // namespace
+
 void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
 {
     const bool d1 = designOne();
@@ -697,9 +712,18 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
                         s.height()),
             shown_);
     }
+    // White text straight on the photo reads only where the photo is dark: a dark plate lies
+    // under it, so it reads on a pale plan or across a wall as well.
+    const bool plate = spec.istext && spec.bgtype == 0 && textColor_ == kWhite;
+    if (plate && flex_ && flex_->isVisible())
+        p.fillPath(roundedPlate(QRectF(flex_->geometry()).translated(-od.left(), -od.top())),
+            QColor::fromRgba(kTextPlate));
     if (spec.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
         const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        if (plate)
+            p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(R, flags, text_)),
+                QColor::fromRgba(kTextPlate));
         if (textShadow_) {
             p.setPen(qcolor(designPhotoShadowColor()));
             p.drawText(R.translated(0.7, 0.7), flags, text_);
