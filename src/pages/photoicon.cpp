@@ -42,6 +42,8 @@ namespace {
 
 constexpr TAlphaColor kDimColor = 0xB3F3C50F;
 constexpr TAlphaColor kWhite = 0xFFFFFFFF;
+// 3:1 against white and against the light schemes' button colour.
+constexpr TAlphaColor kLightButtonRim = 0xFF80858F;
 
 QColor qcolor(TAlphaColor c)
 {
@@ -703,6 +705,16 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
         break;
     default:
         break;
+    }
+    // The light schemes' pale buttons would melt into a pale plan: a grey rim sets them off.
+    if (d1 && !isDarkScheme() && (spec.bgtype == 1 || spec.bgtype == 2) && !shape.isEmpty()) {
+        QPainterPath rim;
+        const QRectF inside = R.adjusted(1, 1, -1, -1);
+        if (spec.bgtype == 2)
+            rim.addEllipse(inside);
+        else
+            rim.addRoundedRect(inside, 4, 4);
+        p.strokePath(rim, QPen(QColor::fromRgba(kLightButtonRim), 2));
     }
 
     if (!spec.istext && !shown_.isNull() && !staticImage_) {

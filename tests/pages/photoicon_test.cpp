@@ -417,6 +417,27 @@ TEST_F(PhotoIconTest, DesignOneValueTextReadsOnAPalePhoto)
     EXPECT_LT(RelativeLuminance(darkest), 0.2);
 }
 
+TEST_F(PhotoIconTest, LightSchemeButtonsStandOffAPalePlan)
+{
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(pal);
+    parent.show();
+    for (int scheme : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(scheme);
+        setDesign(1, scheme, false, false);
+        auto a = icon(node("switch", QStringLiteral("SW002,pfgicon1=4-0-0")));
+        const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
+        // Along the middle row, from the white outside to the button's centre: somewhere the
+        // edge of the button stands 3:1 off the white.
+        double edge = 1;
+        for (int x = 0; x < shot.width() / 4; ++x)
+            edge = std::max(edge, ContrastRatio(shot.pixel(x, shot.height() / 2) | 0xff000000u, 0xffffffff));
+        EXPECT_GE(edge, 3.0);
+    }
+}
+
 TEST_F(PhotoIconTest, BackgroundsAsPainted)
 {
     auto pixel = [](TzarvoPhotoIcon& i, QPoint at) { return i.grab().toImage().pixelColor(at); };
