@@ -19,6 +19,11 @@ int boxHeight(const QString& l2, bool pinEntry)
     return h;
 }
 
+int shownBoxHeight(const QString& l2, bool pinEntry)
+{
+    return boxHeight(l2, pinEntry) + kButtonRoom;
+}
+
 int secondLabelHeight(const QString& l2, int h)
 {
     return l2.size() <= kShortText ? 40 : h - 80;

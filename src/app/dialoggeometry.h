@@ -11,17 +11,22 @@ namespace dialoggeometry {
 
 constexpr int kBoxWidth = 300;
 constexpr int kPinBoxHeight = 378;
-constexpr QSize kButtonSize {80, 22};
-// The buttons sit this far above the box's bottom edge (top 345 in a 377-high box).
-constexpr int kButtonBottomOffset = 32;
+// Dialog buttons are touch targets: 44 high, with 10 free below them.
+constexpr QSize kButtonSize {100, 44};
+constexpr int kButtonBottomOffset = 54;
+// A box grows by this much beyond its nominal height, so the taller buttons keep clear of the
+// texts and of the digit pad.
+constexpr int kButtonRoom = 24;
 // The digit pad holds its keys without clipping any (3 x 57 + 2 x 3 wide, 3 x 57 + 49 + 3 x 3 high).
 constexpr QSize kPadSize {177, 229};
 constexpr int kPadTop = 104;
 
-// Height of a dialog box: 378 for a PIN entry, else 120 plus 17 for every full 70 characters
-// of a second text longer than 70.
+// Nominal height of a dialog box: 378 for a PIN entry, else 120 plus 17 for every full 70
+// characters of a second text longer than 70.
 int boxHeight(const QString& l2, bool pinEntry);
-// The second text's label: 40 high for up to 70 characters, else the box height minus 80.
+// The height a box is shown at: its nominal height plus the room of the buttons.
+int shownBoxHeight(const QString& l2, bool pinEntry);
+// The second text's label: 40 high for up to 70 characters, else the nominal box height minus 80.
 int secondLabelHeight(const QString& l2, int boxHeight);
 
 // The box in the dialog layer: 300 wide and h high, the window's width or height where the

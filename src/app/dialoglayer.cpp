@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 using namespace dialoggeometry;
 
@@ -93,6 +96,7 @@ TDialogLayer::TDialogLayer(QWidget* parent)
         key->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         key->setFocusPolicy(Qt::NoFocus);
         key->setFlat(true);
+        key->setProperty("zstyle", QStringLiteral("pinpadkeystyle"));
         key->setFont(keyFont);
         key->setGeometry(padKeyRect(i));
         const QChar digit = padKeyDigit(i);
@@ -140,7 +144,7 @@ int TDialogLayer::showPopup(const QString& bigl, const QString& l1, const QStrin
 void TDialogLayer::present(const TPopupRec& rec)
 {
     const bool pinEntry = !rec.pin.isEmpty();
-    presentedHeight_ = boxHeight(rec.l2, pinEntry);
+    presentedHeight_ = shownBoxHeight(rec.l2, pinEntry);
     if (pinEntry) {
         padKeys_[kBackspaceKey]->setText(QStringLiteral("\u232B"));
         // Shown again (a dialog on top of it closed, or a stale number was closed): the digits
@@ -179,7 +183,7 @@ void TDialogLayer::applyGeometry()
     const QSize b = boxr.size();
     popupbiglabel_->setGeometry(bigLabelRect(b));
     popuplabel1_->setGeometry(firstLabelRect(b));
-    popuplabel2_->setGeometry(secondLabelRect(b, secondLabelHeight(rec->l2, presentedHeight_)));
+    popuplabel2_->setGeometry(secondLabelRect(b, secondLabelHeight(rec->l2, presentedHeight_ - kButtonRoom)));
     popupedit1_->setGeometry(editRect(b));
     pininput_->setGeometry(padRect(b));
     const auto buttons = buttonRects(b, !rec->b1.isEmpty(), !rec->b2.isEmpty());
@@ -260,11 +264,11 @@ void TDialogLayer::keyPressEvent(QKeyEvent* event)
 }
 
 int TDialogLayer::ask(const QString& l1, const QString& l2, const QString& b1, const QString& b2,
-    const QString& pin, QString* entry)
+    const QString& pin, QString* entry, bool checkEntry)
 {
     auto st = std::make_shared<Pending>();
     QPointer<TDialogLayer> self(this);
-    auto answer = [self, weak = std::weak_ptr<Pending>(st)](int button) {
+    auto settle = [self, weak = std::weak_ptr<Pending>(st)](int button) {
         const auto state = weak.lock();
         if (!self || !state || state->button != 0)
             return;
@@ -275,6 +279,16 @@ int TDialogLayer::ask(const QString& l1, const QString& l2, const QString& b1, c
         self->closePopup(state->id);
         if (state->loop)
             state->loop->quit();
+    };
+    // A wrong PIN does not just vanish: the box shakes first, then the question is answered.
+    auto answer = [self, settle, checkEntry, pin](int button) {
+        if (!self || self->shaking_)
+            return;
+        if (button == 2 && checkEntry && self->popupedit1_->text() != pin) {
+            self->shake([settle] { settle(2); });
+            return;
+        }
+        settle(button);
     };
     pending_.push_back(st);
     st->id = showPopupEx(
@@ -293,6 +307,29 @@ int TDialogLayer::ask(const QString& l1, const QString& l2, const QString& b1, c
     if (entry)
         *entry = st->entry;
     return st->button;
+}
+
+void TDialogLayer::shake(std::function<void()> done)
+{
+    shaking_ = true;
+    const int home = popuppanel_->x();
+    auto* wobble = new QVariantAnimation(this);
+    wobble->setStartValue(0.0);
+    wobble->setEndValue(1.0);
+    wobble->setDuration(kShakeMs);
+    QPointer<QWidget> box(popuppanel_);
+    connect(wobble, &QVariantAnimation::valueChanged, this, [box, home](const QVariant& v) {
+        // Three swings that die away, 12 px at first.
+        const double t = v.toDouble();
+        if (box)
+            box->move(home + int(std::lround(12 * (1 - t) * std::sin(t * 6 * M_PI))), box->y());
+    });
+    connect(wobble, &QVariantAnimation::finished, this, [this, done = std::move(done)] {
+        shaking_ = false;
+        applyGeometry();
+        done();
+    });
+    wobble->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TDialogLayer::cancelQuestions()
@@ -332,8 +369,8 @@ bool TDialogLayer::popupYN(const QString& title, const QString& mess)
 bool TDialogLayer::popupPIN(const QString& title, const QString& pin)
 {
     QString entry;
-    const int button
-        = ask(title, QStringLiteral("PIN"), QStringLiteral("Cancel"), QStringLiteral("OK"), pin, &entry);
+    const int button = ask(
+        title, QStringLiteral("PIN"), QStringLiteral("Cancel"), QStringLiteral("OK"), pin, &entry, true);
     return button == 2 && entry == pin;
 }
 

@@ -65,6 +65,9 @@ public:
     const TPopupQueue& queue() const { return popuprs_; }
     const TPopupRec* currentpopup() const { return popuprs_.current(); }
     int waitingQuestions() const { return static_cast<int>(pending_.size()); }
+    // The box shakes off a wrong PIN before the question gives its answer.
+    bool shaking() const { return shaking_; }
+    static constexpr int kShakeMs = 450;
 
     // The parts, for the main window's key handling and for tests.
     QWidget* box() const { return popuppanel_; }
@@ -86,11 +89,14 @@ private:
     struct Pending;
     void present(const TPopupRec& rec);
     void applyGeometry();
+    // checkEntry: the second button with an entry other than pin shakes the box first.
     int ask(const QString& l1, const QString& l2, const QString& b1, const QString& b2, const QString& pin,
-        QString* entry);
+        QString* entry, bool checkEntry = false);
+    void shake(std::function<void()> done);
 
     TPopupQueue popuprs_;
     int presentedHeight_ = 0;
+    bool shaking_ = false;
     // The PIN or code entry whose digits the edit holds.
     int pinEntryId_ = 0;
     std::vector<std::shared_ptr<Pending>> pending_;

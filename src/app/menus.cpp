@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 
@@ -102,6 +103,89 @@ public:
 
 private:
     QEventLoop& loop_;
+};
+
+// Keyboard use of the menu bar once it has the focus (Alt or F10): the first menu is
+// highlighted, Left and Right move along the menus, Down, Up, Enter or Space open the
+// highlighted one on its first usable item (inside a menu the arrows move through the items and
+// on to the neighbouring menus), and Esc hides the bar again.
+class MenuBarKeys : public QObject {
+public:
+    MenuBarKeys(QMenuBar* bar, std::function<void()> leave)
+        : QObject(bar)
+        , bar_(bar)
+        , leave_(std::move(leave))
+    {
+        bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != bar_)
+            return false;
+        if (e->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::MouseFocusReason && !bar_->activeAction())
+                highlight(firstMenu());
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress || QApplication::activePopupWidget())
+            return false;
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Escape:
+            leave_();
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (bar_->activeAction())
+                return false; // the bar moves along its menus itself
+            highlight(firstMenu());
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            open(bar_->activeAction() ? bar_->activeAction() : firstMenu());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QAction* firstMenu() const
+    {
+        for (QAction* a : bar_->actions())
+            if (a->isVisible() && a->isEnabled() && a->menu())
+                return a;
+        return nullptr;
+    }
+    // The bar highlights what the pointer rests on; without a menu opening, that is the only way
+    // it offers to mark an entry.
+    void highlight(QAction* a)
+    {
+        if (!a)
+            return;
+        const QPointF at = bar_->actionGeometry(a).center();
+        QMouseEvent hover(
+            QEvent::MouseMove, at, bar_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar_, &hover);
+    }
+    void open(QAction* a)
+    {
+        QMenu* menu = a ? a->menu() : nullptr;
+        if (!menu)
+            return;
+        bar_->setActiveAction(a);
+        for (QAction* item : menu->actions())
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                menu->setActiveAction(item);
+                break;
+            }
+    }
+
+    QMenuBar* bar_;
+    std::function<void()> leave_;
 };
 
 // The windows the menus host in a sub-window: whether their opening hides the web cells, the
@@ -307,6 +391,10 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
         connect(item(m), &QAction::triggered, this, [this, n] { demoItemTriggered(n); });
     }
     connect(zarvoMenu_, &QMenu::aboutToShow, this, &TMainMenus::zarvoMenuClick);
+    new MenuBarKeys(WinMenu, [this] {
+        hideMenuBar();
+        form_.SetFocus();
+    });
     // The shortcut works while the menu bar is hidden.
     form_.addAction(quit);
 

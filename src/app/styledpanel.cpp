@@ -1,5 +1,7 @@
 #include "app/styledpanel.h"
 
+#include "model/theme.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,10 +15,12 @@ PanelLook panelLook(const QString& name)
     // Under a dialog that already dims the window: no second dimming.
     if (name == QLatin1String("panelpopupbgstylenv"))
         return {};
+    // The dark schemes put light texts on these panels: the panels turn dark with them.
+    const bool dark = isDarkScheme();
     if (name == QLatin1String("panelwindowstyle"))
-        return {0xffffffff, 0xffd0d0d4, 10};
+        return dark ? PanelLook {0xff212436, 0xff10101c, 10} : PanelLook {0xffffffff, 0xffd0d0d4, 10};
     if (name == QLatin1String("panelaboutstyle"))
-        return {0xfff7f7f9, 0xffc0c0c4, 10};
+        return dark ? PanelLook {0xff212436, 0xff10101c, 10} : PanelLook {0xfff7f7f9, 0xffc0c0c4, 10};
     return {};
 }
 

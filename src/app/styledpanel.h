@@ -14,7 +14,8 @@ struct PanelLook {
     TAlphaColor border = 0;
     int radius = 0;
 };
-// The plain look of a named panel style when no style sheet is set; unknown names paint nothing.
+// The plain look of a named panel style in the colour scheme in force; unknown names paint
+// nothing.
 PanelLook panelLook(const QString& styleName);
 
 class TStyledPanel : public QWidget {

@@ -1,5 +1,7 @@
 #include "base/colors.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,4 +40,64 @@ TAlphaColor ColorTempToRGB(int kelvin, int low, int high)
 TAlphaColor ColorTempToRGBDefault(int kelvin)
 {
     return ColorTempToRGB(kelvin, 2100, 6500);
+}
+
+double RelativeLuminance(TAlphaColor c)
+{
+    auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((c >> 16) & 0xFF) + 0.7152 * linear((c >> 8) & 0xFF) + 0.0722 * linear(c & 0xFF);
+}
+
+double ContrastRatio(TAlphaColor a, TAlphaColor b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double LeastContrast(TAlphaColor text, std::initializer_list<TAlphaColor> backgrounds)
+{
+    double least = 21.0;
+    for (TAlphaColor bg : backgrounds)
+        least = std::min(least, ContrastRatio(text, bg));
+    return least;
+}
+
+TAlphaColor ReadableTextColor(TAlphaColor preferred, std::initializer_list<TAlphaColor> backgrounds)
+{
+    if (LeastContrast(preferred, backgrounds) >= kReadableContrast)
+        return preferred;
+    constexpr TAlphaColor black = 0xff000000, white = 0xffffffff;
+    return LeastContrast(white, backgrounds) >= LeastContrast(black, backgrounds) ? white : black;
+}
+
+TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background)
+{
+    const bool darken = RelativeLuminance(background) > 0.18;
+    TAlphaColor c = text | 0xff000000u;
+    for (int i = 0; i < 64 && ContrastRatio(c, background) < kReadableContrast; ++i) {
+        auto step = [darken](int v) { return darken ? v * 15 / 16 : 255 - (255 - v) * 15 / 16; };
+        c = MakeAlphaColor(step((c >> 16) & 0xFF), step((c >> 8) & 0xFF), step(c & 0xFF), 255);
+    }
+    return c;
+}
+
+TAlphaColor AverageColor(const QImage& picture)
+{
+    if (picture.isNull())
+        return 0;
+    const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0;
+    const int n = small.width() * small.height();
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb p = small.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    return MakeAlphaColor(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)), 255);
 }

@@ -1,5 +1,6 @@
 #include "cells/emptystartcell.h"
 
+#include "base/colors.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
@@ -63,18 +64,38 @@ TEmptyStartGeometry EmptyStartLayout(double w, double h)
         const double pw = h * 1.5;
         g.background = QRectF((w - pw) / 2, 0, pw, h);
     }
-    g.logo = QRectF(0, h / 5, w, h / 3);
     const double sw = SetupButtonWidth(w);
     g.setup = QRectF((w - sw) / 2, std::min(h * 6 / 8, h - 100), sw, 60);
     const double dt = std::min(h * 5 / 8, h - 170);
-    // The greeting is drawn at its own aspect inside its box, centred between the logo and the
-    // demo buttons, so its text never runs into either.
-    const double gh = h / 6;
+
+    // The demo buttons: 120 wide, 20 apart, while the row fits; a narrower cell shares its
+    // width out among them, with a margin.
+    constexpr double edge = 10;
+    double bw = 120, gap = 20;
+    if (w / 2 - 200 < 0) {
+        gap = 10;
+        bw = std::max(kEmptyStartMinButton, (w - 2 * edge - 2 * gap) / 3);
+    }
+    const double rowLeft = w / 2 - (3 * bw + 2 * gap) / 2;
+    g.demo1 = QRectF(rowLeft, dt, bw, 50);
+    g.demo2 = QRectF(rowLeft + bw + gap, dt, bw, 50);
+    g.demo3 = QRectF(rowLeft + 2 * (bw + gap), dt, bw, 50);
+
+    // The logo (a third of the height, from a fifth down) and the greeting (a sixth of the
+    // height, 2.5 times as wide) shrink together to the room above the demo buttons, so that
+    // neither runs into them; both pictures are wide, so they lose little of their drawn size.
+    const double logoTop = h / 5;
+    double lh = h / 3, gh = std::min(h / 6, w / 2.5);
+    const double room = std::max(0.0, dt - edge - logoTop);
+    if (lh + gh > room) {
+        const double k = room / (lh + gh);
+        lh *= k;
+        gh *= k;
+    }
+    g.logo = QRectF(0, logoTop, w, lh);
+    // Centred between the logo and the demo buttons.
     const double gy = (g.logo.bottom() + dt) / 2 - gh / 2;
     g.greeting = QRectF((w - 2.5 * gh) / 2, gy, 2.5 * gh, gh);
-    g.demo1 = QRectF(w / 2 - 200, dt, 120, 50);
-    g.demo2 = QRectF(w / 2 - 60, dt, 120, 50);
-    g.demo3 = QRectF(w / 2 + 80, dt, 120, 50);
     return g;
 }
 
@@ -120,6 +141,14 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent*
     Logo->setMode(TImageMode::Fit);
     logost = picture(GreetingPictureFor(CurrentLanguageCode()));
     logost->setMode(TImageMode::Fit);
+    // The greeting is white text, and every season's picture is pale where it stands: it is
+    // drawn in a dark shade instead.
+    QImage greeting = TLocalImages::getResourceImage(GreetingPictureFor(CurrentLanguageCode()));
+    const QImage scene = TLocalImages::getResourceImage(season.picture);
+    const QRect band(
+        scene.width() * 3 / 10, scene.height() * 55 / 100, scene.width() * 2 / 5, scene.height() / 10);
+    TLocalImages::colorBitmap(greeting, ReadableTextColor(0xffffffff, {AverageColor(scene.copy(band))}));
+    logost->setBitmap(greeting);
 
     configButton = makeButton(LocalizedString(QStringLiteral("Setup")).toUpper());
     configButton->resize(int(SetupButtonWidth(width())), 60);
@@ -146,7 +175,8 @@ TzzButton* TzarvoEmptyStartCell::makeButton(const QString& caption)
     QFont f = b->text->labelFont();
     setDesignFontSize(f, 20);
     b->text->setLabelFont(f);
-    b->text->setFontColor(season.colour);
+    // The caption in the season's colour, darkened where it would be too pale on white.
+    b->text->setFontColor(ReadableShade(season.colour, 0xffffffff));
     b->show();
     return b;
 }
@@ -166,9 +196,16 @@ void TzarvoEmptyStartCell::doLayout(QObject* Sender)
     Logo->setGeometry(DockPixels(g.logo));
     logost->setGeometry(DockPixels(g.greeting));
     configButton->setGeometry(DockPixels(g.setup));
-    demo1->setGeometry(DockPixels(g.demo1));
-    demo2->setGeometry(DockPixels(g.demo2));
-    demo3->setGeometry(DockPixels(g.demo3));
+    // Captions shrink with buttons narrower than 120, so they stay whole.
+    const double captionSize = 20 * std::min(1.0, g.demo1.width() / 120);
+    for (auto [button, r] : {std::pair {demo1, g.demo1}, {demo2, g.demo2}, {demo3, g.demo3}}) {
+        button->setGeometry(DockPixels(r));
+        QFont f = button->text->labelFont();
+        if (designFontSize(f) != captionSize) {
+            setDesignFontSize(f, captionSize);
+            button->text->setLabelFont(f);
+        }
+    }
     for (QWidget* w : std::initializer_list<QWidget*> {configButton, demo1, demo2, demo3})
         w->raise();
 }

@@ -20,7 +20,9 @@ double EmptyStartHeight(std::optional<double> ownerHeight, double scale);
 struct TEmptyStartGeometry {
     QRectF background, logo, greeting, setup, demo1, demo2, demo3;
 };
-// Where everything goes in a cell of w x h.
+// Where everything goes in a cell of w x h: nothing overlaps and the buttons stay inside the
+// cell, from 360 wide and 300 high on.
+constexpr double kEmptyStartMinButton = 44;
 TEmptyStartGeometry EmptyStartLayout(double w, double h);
 // The greeting picture for a user-interface language code.
 QString GreetingPictureFor(const QString& language);

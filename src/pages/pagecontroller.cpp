@@ -1,5 +1,6 @@
 #include "pages/pagecontroller.h"
 
+#include "base/colors.h"
 #include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
@@ -10,6 +11,7 @@
 #include "pages/page.h"
 #include "pages/pageheader.h"
 #include "pages/pages.h"
+#include "pages/zwidgets.h"
 
 #include <cmath>
 
@@ -28,9 +30,15 @@ TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
     c.pageFg = pc.hasFgColor() ? pc.foregroundColor() : 0xff000000;
     c.pageBg = pc.hasBgColor() ? pc.backgroundColor() : 0xffffffff;
     c.pageSp = pc.hasSpColor() ? pc.separatorColor() : 0xffe0e0e0;
-    c.headerFg = pc.hasBarFgColor() ? pc.barForegroundColor() : c.pageFg;
     c.setHeaderBg = true;
     c.headerBg = pc.hasBarBgColor() ? pc.barBackgroundColor() : 0xff728ca7;
+    // Without a title colour of its own the title takes the page's text colour, unless that is
+    // hard to read on the bar, which runs from its colour down to black.
+    c.headerFg = pc.hasBarFgColor()
+        ? pc.barForegroundColor()
+        : ReadableTextColor(c.pageFg,
+            {LerpColor(c.headerBg, 0xff000000, 0.3), LerpColor(c.headerBg, 0xff000000, 0.5),
+                LerpColor(c.headerBg, 0xff000000, 0.7)});
     c.bgImageID = pc.backgroundImageId();
     c.bgImageMode = pc.backgroundImageMode();
     return c;
@@ -112,7 +120,11 @@ void TzarvoPageController::buildPage()
         pageHeader->setBgColor(c.headerBg);
         if (c.bgImageID > 0) {
             TLocalImages* cache = TLocalImages::instance();
-            page->setBGimage(cache ? cache->getImage(c.bgImageID, 0) : QImage(), c.bgImageMode);
+            const QImage picture = cache ? cache->getImage(c.bgImageID, 0) : QImage();
+            page->setBGimage(picture, c.bgImageMode);
+            // A page without a text colour of its own: its default black must read on the picture.
+            if (!pc->hasFgColor() && !picture.isNull())
+                page->SetfgColor(ReadableTextColor(c.pageFg, {AverageColor(picture)}));
         }
     }
     RefreshValues(nullptr);

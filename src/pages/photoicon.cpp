@@ -11,6 +11,7 @@
 #include "pages/imageview.h"
 #include "pages/photoviews.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
@@ -41,6 +42,8 @@ namespace {
 
 constexpr TAlphaColor kDimColor = 0xB3F3C50F;
 constexpr TAlphaColor kWhite = 0xFFFFFFFF;
+// 3:1 against white and against the light schemes' button colour.
+constexpr TAlphaColor kLightButtonRim = 0xFF80858F;
 
 QColor qcolor(TAlphaColor c)
 {
@@ -635,6 +638,20 @@ void TzarvoPhotoIcon::leaveEvent(QEvent*)
     IconMouseLeave();
 }
 
+namespace {
+
+// Black at 60 %: white text on it reads at 4.5:1 or more over any photo, even a white one.
+constexpr QRgb kTextPlate = 0x99000000;
+
+QPainterPath roundedPlate(const QRectF& text)
+{
+    QPainterPath path;
+    path.addRoundedRect(text.adjusted(-4, -1, 4, 1), 4, 4);
+    return path;
+}
+
+} // namespace
+
 void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
 {
     const bool d1 = designOne();
@@ -689,6 +706,16 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
     default:
         break;
     }
+    // The light schemes' pale buttons would melt into a pale plan: a grey rim sets them off.
+    if (d1 && !isDarkScheme() && (spec.bgtype == 1 || spec.bgtype == 2) && !shape.isEmpty()) {
+        QPainterPath rim;
+        const QRectF inside = R.adjusted(1, 1, -1, -1);
+        if (spec.bgtype == 2)
+            rim.addEllipse(inside);
+        else
+            rim.addRoundedRect(inside, 4, 4);
+        p.strokePath(rim, QPen(QColor::fromRgba(kLightButtonRim), 2));
+    }
 
     if (!spec.istext && !shown_.isNull() && !staticImage_) {
         const QRectF area = R.adjusted(m, m, -m, -m);
@@ -697,9 +724,18 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
                         s.height()),
             shown_);
     }
+    // White text straight on the photo reads only where the photo is dark: a dark plate lies
+    // under it, so it reads on a pale plan or across a wall as well.
+    const bool plate = spec.istext && spec.bgtype == 0 && textColor_ == kWhite;
+    if (plate && flex_ && flex_->isVisible())
+        p.fillPath(roundedPlate(QRectF(flex_->geometry()).translated(-od.left(), -od.top())),
+            QColor::fromRgba(kTextPlate));
     if (spec.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
         const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        if (plate)
+            p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(R, flags, text_)),
+                QColor::fromRgba(kTextPlate));
         if (textShadow_) {
             p.setPen(qcolor(designPhotoShadowColor()));
             p.drawText(R.translated(0.7, 0.7), flags, text_);

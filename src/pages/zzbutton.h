@@ -1,5 +1,6 @@
 #pragma once
-// A panel button: a rounded rectangle with a centred caption; a tap calls onClick.
+// A panel button: a rounded rectangle with a centred caption; a tap calls onClick. The pointer
+// over it tints it lightly, a press more strongly, whatever its colours.
 #include "pages/zlabel.h"
 
 class TzzButton : public TzTapTarget {
@@ -11,6 +12,21 @@ public:
     TzRectangle* bg = nullptr;
     TzLabel* text = nullptr;
 
+    enum class Feedback { None, Hover, Pressed };
+    Feedback feedback() const { return feedback_; }
+    // The tint over the button in each state (transparent for None).
+    static TAlphaColor feedbackTint(Feedback f);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void setFeedback(Feedback f);
+
+    TzRectangle* tint_ = nullptr;
+    Feedback feedback_ = Feedback::None;
 };

@@ -1,5 +1,6 @@
 #include "windows/settingsrules.h"
 
+#include "base/colors.h"
 #include "base/languages.h"
 
 #include <QColor>
@@ -239,23 +240,11 @@ QPoint PinPopupPosition(const QRect& mainWindow, const QSize& popup)
 
 namespace {
 
-double channel(int c)
-{
-    const double v = c / 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-double luminance(TAlphaColor c)
-{
-    const QColor q = QColor::fromRgba(c);
-    return 0.2126 * channel(q.red()) + 0.7152 * channel(q.green()) + 0.0722 * channel(q.blue());
-}
-
 // The accent darkened (or lightened on dark) until text on it stays readable.
 TAlphaColor readableOn(TAlphaColor accent, TAlphaColor text)
 {
     QColor c = QColor::fromRgba(accent);
-    const bool darken = luminance(text) > 0.5;
+    const bool darken = RelativeLuminance(text) > 0.5;
     for (int i = 0; i < 40 && ContrastRatio(c.rgba(), text) < 4.6; ++i)
         c = darken ? c.darker(106) : c.lighter(106);
     return c.rgba();
@@ -267,13 +256,6 @@ QString css(TAlphaColor c)
 }
 
 } // namespace
-
-double ContrastRatio(TAlphaColor a, TAlphaColor b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 TSettingsPalette SettingsPalette(bool designOne, int scheme)
 {

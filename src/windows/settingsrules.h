@@ -1,6 +1,7 @@
 #pragma once
 // The settings window's rules without widgets: addresses, passwords, profile lists, the page
 // scale slider, the account check's outcome and diagnosis, the PIN keypad and the look.
+#include "base/colors.h"
 #include "controller/frontdoor.h"
 
 #include <QList>
@@ -110,8 +111,6 @@ struct TSettingsPalette {
         primaryText, selection, selectionText, failed;
 };
 TSettingsPalette SettingsPalette(bool designOne, int scheme);
-// WCAG contrast ratio of two opaque colours (1 to 21).
-double ContrastRatio(TAlphaColor a, TAlphaColor b);
 // The window's style sheet for a look.
 QString SettingsStyleSheet(bool designOne, int scheme);
 // The same look for another function window whose content widget is root ("#name").

@@ -141,6 +141,8 @@ TStyleForm::TStyleForm(QWidget* parent)
     connect(ScalingTB, &QSlider::valueChanged, this, &TStyleForm::ScalingTBChange);
     left->addWidget(ScalingTB);
     auto* buttons = new QHBoxLayout;
+    // Two touch targets side by side: a clear gap between them.
+    buttons->setSpacing(12);
     CancelButton = new QPushButton(page);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OKButton = new QPushButton(page);

@@ -1,5 +1,6 @@
 #include "windows/windowlook.h"
 
+#include "base/colors.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "windows/settingsrules.h"
@@ -14,18 +15,6 @@
 
 namespace {
 
-double channel(int v)
-{
-    const double c = v / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(TAlphaColor c)
-{
-    const QColor q = QColor::fromRgba(c);
-    return 0.2126 * channel(q.red()) + 0.7152 * channel(q.green()) + 0.0722 * channel(q.blue());
-}
-
 TAlphaColor design(int scheme, DesignColor role)
 {
     return DesignColorFor(1, scheme, role);
@@ -36,7 +25,7 @@ TAlphaColor design(int scheme, DesignColor role)
 TAlphaColor ReadableBackground(TAlphaColor background, TAlphaColor text)
 {
     QColor c = QColor::fromRgba(background);
-    const bool lightText = luminance(text) > 0.5;
+    const bool lightText = RelativeLuminance(text) > 0.5;
     for (int i = 0; i < 40 && ContrastRatio(c.rgba(), text) < 4.6; ++i)
         c = lightText ? c.darker(108) : c.lighter(108);
     return c.rgba();
@@ -54,7 +43,7 @@ TAlphaColor ReadableText(TAlphaColor text, TAlphaColor background)
     if (ContrastRatio(shown(t), background) >= 4.5)
         return text;
     t.setAlpha(255);
-    const bool lighten = luminance(background) < 0.18;
+    const bool lighten = RelativeLuminance(background) < 0.18;
     for (int i = 0; i < 60 && ContrastRatio(t.rgba(), background) < 4.6; ++i) {
         if (lighten)
             t = QColor(std::min(255, t.red() + 8), std::min(255, t.green() + 8), std::min(255, t.blue() + 8));
@@ -68,7 +57,7 @@ TReadableButton ReadableButton(TAlphaColor fill, TAlphaColor text)
 {
     if (ContrastRatio(fill, text) >= 4.5)
         return {fill, text};
-    if (luminance(text) > luminance(fill))
+    if (RelativeLuminance(text) > RelativeLuminance(fill))
         return {ReadableBackground(fill, text), text};
     return {fill, ReadableText(text, fill)};
 }
@@ -121,10 +110,15 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
         "%1 QPushButton { background: %2; color: %3; border: 1px solid %4; border-radius: %5; "
         "padding: 0px 14px; min-height: 44px; min-width: 80px; }\n")
              .arg(r, CssColour(p.button), CssColour(p.buttonText), CssColour(p.border), radius);
+    // Hover, then press, each a step darker.
+    s += QStringLiteral("%1 QPushButton:hover { background: %2; }\n")
+             .arg(r, CssColour(QColor::fromRgba(p.button).darker(106).rgba()));
     s += QStringLiteral("%1 QPushButton:pressed { background: %2; }\n")
              .arg(r, CssColour(QColor::fromRgba(p.button).darker(115).rgba()));
     s += QStringLiteral("%1 QPushButton[role=\"primary\"] { background: %2; color: %3; border: none; }\n")
              .arg(r, CssColour(p.primary), CssColour(p.primaryText));
+    s += QStringLiteral("%1 QPushButton[role=\"primary\"]:hover { background: %2; }\n")
+             .arg(r, CssColour(QColor::fromRgba(p.primary).darker(110).rgba()));
     s += QStringLiteral("%1 QPushButton[role=\"primary\"]:pressed { background: %2; }\n")
              .arg(r, CssColour(QColor::fromRgba(p.primary).darker(120).rgba()));
     s += QStringLiteral("%1 QRadioButton, %1 QCheckBox { min-height: 44px; spacing: 10px; }\n").arg(r);

@@ -41,20 +41,23 @@ TEST(DialogGeometry, BoxCentredAndClampedToWindow)
 
 TEST(DialogGeometry, ButtonsAroundTheCentre)
 {
-    const QSize box(300, 120);
+    EXPECT_EQ(shownBoxHeight("", false), 120 + kButtonRoom);
+    EXPECT_EQ(shownBoxHeight("", true), 378 + kButtonRoom);
+    const QSize box(300, shownBoxHeight("", false));
     const auto both = buttonRects(box, true, true);
     EXPECT_EQ(both.first.right() + 1, 140);
     EXPECT_EQ(both.second.left(), 160);
-    EXPECT_EQ(both.first.top(), 120 - 32);
+    // 10 free below the buttons, and below the second text (40 + 40).
+    EXPECT_EQ(both.first.bottom() + 1, box.height() - 10);
+    EXPECT_GE(both.first.top(), 80);
+    EXPECT_EQ(both.first.size(), kButtonSize);
     const auto one = buttonRects(box, false, true);
-    EXPECT_EQ(one.second.left(), 110);
-    const auto pin = buttonRects(QSize(300, 378), true, true);
-    EXPECT_EQ(pin.first.top(), 346);
+    EXPECT_EQ(one.second.left(), 150 - kButtonSize.width() / 2);
 }
 
 TEST(DialogGeometry, PadCentredBelowTheEdit)
 {
-    const QSize box(300, 378);
+    const QSize box(300, shownBoxHeight("", true));
     EXPECT_EQ(padRect(box), QRect(61, 104, 177, 229));
     EXPECT_EQ(editRect(box).top(), 72);
     EXPECT_LT(editRect(box).bottom(), padRect(box).top());

@@ -3,6 +3,7 @@
 #include "base/languages.h"
 #include "support/testutil.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,10 +76,10 @@ TEST_F(DialogLayer, OnTopDialogComesBackTranslatedAtItsOwnHeight)
 {
     const QString longText(71, QLatin1Char('x'));
     const int first = layer->showPopup("", "Warning", longText, "OK", "Cancel", nullptr, nullptr, false);
-    EXPECT_EQ(layer->box()->height(), 137);
+    EXPECT_EQ(layer->box()->height(), 137 + dialoggeometry::kButtonRoom);
     const int top = layer->showPopup("", "Top", "short", "Yes", "", nullptr, nullptr, true);
     EXPECT_EQ(layer->currentpopup()->id, top);
-    EXPECT_EQ(layer->box()->height(), 120);
+    EXPECT_EQ(layer->box()->height(), 120 + dialoggeometry::kButtonRoom);
     EXPECT_FALSE(layer->button2()->isVisible());
     layer->closePopup(top);
     ASSERT_EQ(layer->currentpopup()->id, first);
@@ -88,7 +89,7 @@ TEST_F(DialogLayer, OnTopDialogComesBackTranslatedAtItsOwnHeight)
     EXPECT_EQ(layer->button2()->text(), "Abbrechen");
     EXPECT_TRUE(layer->button1()->isVisible());
     EXPECT_TRUE(layer->button2()->isVisible());
-    EXPECT_EQ(layer->box()->height(), 137);
+    EXPECT_EQ(layer->box()->height(), 137 + dialoggeometry::kButtonRoom);
     EXPECT_EQ(layer->label2()->height(), 57);
 }
 
@@ -102,7 +103,8 @@ TEST_F(DialogLayer, GeometryOfTheBox)
     for (const auto& c : cases) {
         const int id = layer->showPopup(
             "", "t", QString(c.length, QLatin1Char('y')), "OK", "No", nullptr, nullptr, false);
-        EXPECT_EQ(layer->box()->geometry(), QRect(293, (800 - c.height) / 2, 300, c.height)) << c.length;
+        const int shown = c.height + dialoggeometry::kButtonRoom;
+        EXPECT_EQ(layer->box()->geometry(), QRect(293, (800 - shown) / 2, 300, shown)) << c.length;
         EXPECT_EQ(layer->label2()->height(), c.labelHeight);
         // Both buttons sit 10 either side of the centre.
         EXPECT_EQ(layer->button1()->geometry().right() + 1, 140);
@@ -128,7 +130,7 @@ TEST_F(DialogLayer, PinEntryWithPadAndEnter)
 {
     bool answer = false;
     soon([&] {
-        EXPECT_EQ(layer->box()->height(), 378);
+        EXPECT_EQ(layer->box()->height(), 378 + dialoggeometry::kButtonRoom);
         EXPECT_TRUE(layer->pad()->isVisible());
         EXPECT_TRUE(layer->edit()->isVisible());
         EXPECT_TRUE(layer->edit()->hasFocus());
@@ -142,7 +144,7 @@ TEST_F(DialogLayer, PinEntryWithPadAndEnter)
         window.resize(900, 700);
         layer->setGeometry(0, 0, 900, 700);
         layer->relayout();
-        EXPECT_EQ(layer->box()->height(), 378);
+        EXPECT_EQ(layer->box()->height(), 378 + dialoggeometry::kButtonRoom);
         QTest::keyClick(layer->edit(), Qt::Key_Return);
     });
     answer = layer->popupPIN("Authentication required", "4711");
@@ -215,6 +217,60 @@ TEST_F(DialogLayer, PinAnswers)
         });
         EXPECT_EQ(layer->popupPIN("t", "4711"), c.result) << c.typed << " " << c.button;
     }
+}
+
+TEST_F(DialogLayer, WrongPinShakesTheBoxBeforeItCloses)
+{
+    QList<int> xs;
+    bool shookWhileOpen = false;
+    soon([&] {
+        const int home = layer->box()->x();
+        layer->edit()->setText("1234");
+        layer->button2()->click();
+        // Still there, moving: the wrong entry is seen before the question ends.
+        EXPECT_TRUE(layer->shaking());
+        EXPECT_TRUE(layer->isVisible());
+        for (int i = 0; i < 8; ++i) {
+            QTest::qWait(30);
+            xs << layer->box()->x() - home;
+        }
+        shookWhileOpen = layer->isVisible();
+        // Taps during the shake change nothing.
+        layer->button1()->click();
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(layer->popupPIN("t", "4711"));
+    EXPECT_GE(t.elapsed(), TDialogLayer::kShakeMs - 50);
+    EXPECT_TRUE(shookWhileOpen);
+    EXPECT_TRUE(std::any_of(xs.begin(), xs.end(), [](int dx) { return std::abs(dx) >= 3; })) << xs.size();
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_FALSE(layer->shaking());
+    // The right PIN closes at once.
+    soon([&] {
+        layer->edit()->setText("4711");
+        layer->button2()->click();
+        EXPECT_FALSE(layer->shaking());
+    });
+    EXPECT_TRUE(layer->popupPIN("t", "4711"));
+}
+
+TEST_F(DialogLayer, ButtonsAreTouchSized)
+{
+    const int id = layer->showPopup("", "Title", "Text", "OK", "Cancel", nullptr, nullptr, false);
+    for (QPushButton* b : {layer->button1(), layer->button2()}) {
+        EXPECT_GE(b->width(), 44);
+        EXPECT_GE(b->height(), 44);
+        EXPECT_TRUE(layer->box()->rect().contains(b->geometry()));
+        EXPECT_FALSE(b->geometry().intersects(layer->label2()->geometry()));
+    }
+    EXPECT_GE(layer->button2()->x() - layer->button1()->geometry().right(), 10);
+    layer->closePopup(id);
+    layer->showPopupEx("", "t", "PIN", "Cancel", "OK", nullptr, nullptr, true, "1");
+    EXPECT_GT(layer->button1()->y(), layer->pad()->geometry().bottom());
+    EXPECT_TRUE(layer->box()->rect().contains(layer->button1()->geometry()));
+    for (int k = 0; k < dialoggeometry::kPadKeys; ++k)
+        EXPECT_GE(std::min(layer->padKey(k)->width(), layer->padKey(k)->height()), 44) << k;
 }
 
 TEST_F(DialogLayer, CodeEntry)

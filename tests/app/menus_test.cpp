@@ -235,6 +235,68 @@ TEST(MenuRules, GotoMenuTable)
         EXPECT_EQ(GotoMenuTarget(i), target) << i;
 }
 
+namespace {
+
+// The menu of the bar that holds an item.
+QMenu* menuOf(TMainForm& form, QAction* item)
+{
+    for (QAction* a : form.menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(item))
+            return a->menu();
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MenusTest, SettingsEntryIsNamedApartFromItsMenuInEveryLanguage)
+{
+    const QString before = CurrentLanguageCode();
+    for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"}) {
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code))) << code;
+        menus->InitLanguage();
+        const QString entry = menus->item(E::GeneralSettings)->text();
+        QMenu* settings = menuOf(*form, menus->item(E::GeneralSettings));
+        ASSERT_TRUE(settings);
+        const QString menu = settings->title();
+        EXPECT_FALSE(entry.isEmpty()) << code;
+        EXPECT_NE(entry.toLower(), menu.toLower()) << code;
+        EXPECT_NE(entry, "Open settings") << code; // translated, not the bare key
+    }
+    LoadLanguage(before);
+    menus->InitLanguage();
+}
+
+TEST_F(MenusTest, MenuBarByKeyboard)
+{
+    QMenuBar* bar = form->menuBar();
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(testutil::waitUntil([&] { return bar->hasFocus(); }, 1000));
+    // F10 highlights the first menu without opening it.
+    EXPECT_EQ(bar->activeAction(), menus->zarvoMenu()->menuAction());
+    EXPECT_FALSE(menus->zarvoMenu()->isVisible());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QMenu* view = menuOf(*form, menus->item(E::Fullscreen));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(bar->activeAction(), view->menuAction());
+    // Down opens it on its first usable item; Down again moves through the items.
+    QTest::keyClick(bar, Qt::Key_Down);
+    ASSERT_TRUE(testutil::waitUntil([&] { return view->isVisible(); }, 1000));
+    EXPECT_EQ(view->activeAction(), menus->item(E::Fullscreen));
+    // Right goes on to the next menu, opened.
+    QTest::keyClick(view, Qt::Key_Right);
+    QMenu* actions = menuOf(*form, menus->item(E::ReloadProfile));
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(testutil::waitUntil([&] { return actions->isVisible(); }, 1000));
+    EXPECT_FALSE(view->isVisible());
+    // Esc closes the menu, a second Esc hides the bar.
+    QTest::keyClick(actions, Qt::Key_Escape);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !actions->isVisible(); }, 1000));
+    EXPECT_TRUE(bar->isVisible());
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+}
+
 TEST_F(MenusTest, CaptionsAreTranslated)
 {
     EXPECT_EQ(menus->zarvoMenu()->title(), "zarvo");

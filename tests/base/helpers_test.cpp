@@ -151,3 +151,54 @@ TEST(Builtin, MissingResourcesAndCaseInsensitiveNames)
 }
 
 } // namespace
+
+TEST(Colors, LuminanceAndContrast)
+{
+    EXPECT_DOUBLE_EQ(RelativeLuminance(0xFF000000u), 0.0);
+    EXPECT_DOUBLE_EQ(RelativeLuminance(0xFFFFFFFFu), 1.0);
+    EXPECT_DOUBLE_EQ(RelativeLuminance(0x00FFFFFFu), 1.0); // alpha plays no part
+    EXPECT_NEAR(RelativeLuminance(0xFFFF0000u), 0.2126, 1e-9);
+    struct Case {
+        TAlphaColor a, b;
+        double ratio;
+    };
+    // The grey pair straddles the 4.5 threshold of normal text.
+    const Case cases[] = {
+        {0xFF000000u, 0xFFFFFFFFu, 21.0},
+        {0xFFFFFFFFu, 0xFF000000u, 21.0},
+        {0xFF777777u, 0xFFFFFFFFu, 4.48},
+        {0xFF767676u, 0xFFFFFFFFu, 4.54},
+        {0xFF4A4A4Au, 0xFFEFEFF4u, 7.73},
+        {0xFF2DBECDu, 0xFF2DBECDu, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.01) << std::hex << c.a << " on " << c.b;
+    EXPECT_NEAR(LeastContrast(0xFFFFFFFFu, {0xFF000000u, 0xFF767676u}), 4.54, 0.01);
+}
+
+TEST(Colors, ReadableTextColorKeepsAReadableChoice)
+{
+    // Readable on every background: kept, even when another colour would read better.
+    EXPECT_EQ(ReadableTextColor(0xFF4A4A4Au, {0xFFFFFFFFu, 0xFFEFEFF4u}), 0xFF4A4A4Au);
+    // Black on dark navy: white instead.
+    EXPECT_EQ(ReadableTextColor(0xFF000000u, {0xFF1B2440u}), 0xFFFFFFFFu);
+    // White on pale sky: black instead.
+    EXPECT_EQ(ReadableTextColor(0xFFFFFFFFu, {0xFFBFDDF2u}), 0xFF000000u);
+    // A gradient from mid blue to black reads best in white, though black suits its top.
+    EXPECT_EQ(ReadableTextColor(0xFF000000u, {0xFF728CA7u, 0xFF39465Du, 0xFF0A0D10u}), 0xFFFFFFFFu);
+}
+
+TEST(Colors, ReadableShadeKeepsTheHue)
+{
+    for (TAlphaColor season : {0xFF4FC2E8u, 0xFFF2BDD6u, 0xFFCC9E21u, 0xFFB87508u}) {
+        const TAlphaColor shade = ReadableShade(season, 0xFFFFFFFFu);
+        EXPECT_GE(ContrastRatio(shade, 0xFFFFFFFFu), kReadableContrast) << std::hex << season;
+        // Darker, but still tinted: the brightest channel stays the brightest.
+        const int r = (shade >> 16) & 0xFF, g = (shade >> 8) & 0xFF, b = shade & 0xFF;
+        const int sr = (season >> 16) & 0xFF, sg = (season >> 8) & 0xFF, sb = season & 0xFF;
+        EXPECT_EQ(std::max({r, g, b}) == r, std::max({sr, sg, sb}) == sr) << std::hex << season;
+        EXPECT_GT(std::max({r, g, b}) - std::min({r, g, b}), 10) << std::hex << season;
+    }
+    EXPECT_EQ(ReadableShade(0xFF202020u, 0xFFFFFFFFu), 0xFF202020u);
+    EXPECT_GE(ContrastRatio(ReadableShade(0xFF5F6480u, 0xFF10101Cu), 0xFF10101Cu), kReadableContrast);
+}

@@ -1,16 +1,22 @@
 // The start cell of an account without a configuration: season, sizes, greeting and buttons.
+#include "base/colors.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/emptystartcell.h"
 #include "model/pagecomponent.h"
+#include "pages/design.h"
 #include "pages/listpage.h"
 #include "pages/zzbutton.h"
 
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +52,15 @@ TEST(EmptyStartRules, SizesAndPlaces)
     EXPECT_EQ(wide.background, QRectF(0, -100, 1200, 800)); // 3:2, covering, centred vertically
     const TEmptyStartGeometry tall = EmptyStartLayout(400, 600);
     EXPECT_EQ(tall.background, QRectF(-250, 0, 900, 600));
-    EXPECT_EQ(tall.logo, QRectF(0, 120, 400, 200));
-    EXPECT_DOUBLE_EQ(tall.greeting.height(), 100);
-    EXPECT_DOUBLE_EQ(tall.greeting.width(), 250);
-    // Centred between the logo's bottom (320) and the demo buttons' top (375).
-    EXPECT_DOUBLE_EQ(tall.greeting.center().y(), 347.5);
+    // A third and a sixth of the height do not fit between 120 and the demo buttons at 375 (less
+    // 10): logo and greeting shrink together to 245.
+    EXPECT_EQ(tall.logo.topLeft(), QPointF(0, 120));
+    EXPECT_DOUBLE_EQ(tall.logo.width(), 400);
+    EXPECT_DOUBLE_EQ(tall.logo.height() + tall.greeting.height(), 245);
+    EXPECT_DOUBLE_EQ(tall.logo.height(), 2 * tall.greeting.height());
+    EXPECT_DOUBLE_EQ(tall.greeting.width(), 2.5 * tall.greeting.height());
+    // Centred between the logo's bottom and the demo buttons' top.
+    EXPECT_DOUBLE_EQ(tall.greeting.center().y(), (tall.logo.bottom() + 375) / 2);
     EXPECT_EQ(tall.setup, QRectF(80, 450, 240, 60));
     EXPECT_DOUBLE_EQ(tall.demo1.top(), 375);
     EXPECT_DOUBLE_EQ(tall.demo1.left(), 0);
@@ -60,6 +70,31 @@ TEST(EmptyStartRules, SizesAndPlaces)
     const TEmptyStartGeometry low = EmptyStartLayout(800, 300);
     EXPECT_DOUBLE_EQ(low.setup.top(), 200);
     EXPECT_DOUBLE_EQ(low.demo1.top(), 130);
+}
+
+TEST(EmptyStartRules, NarrowAndLowCellsKeepEverythingApartAndInside)
+{
+    for (const QSizeF size :
+        {QSizeF(360, 300), QSizeF(360, 500), QSizeF(360, 740), QSizeF(400, 300), QSizeF(1200, 300)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const TEmptyStartGeometry g = EmptyStartLayout(size.width(), size.height());
+        const QRectF cell(QPointF(0, 0), size);
+        const std::pair<const char*, QRectF> parts[] = {{"logo", g.logo}, {"greeting", g.greeting},
+            {"setup", g.setup}, {"demo1", g.demo1}, {"demo2", g.demo2}, {"demo3", g.demo3}};
+        for (const auto& [name, r] : parts) {
+            EXPECT_TRUE(cell.contains(r)) << name;
+            for (const auto& [other, o] : parts)
+                if (name != other)
+                    EXPECT_FALSE(r.intersects(o)) << name << " overlaps " << other;
+        }
+        for (const QRectF& b : {g.setup, g.demo1, g.demo2, g.demo3})
+            EXPECT_GE(b.height(), 44);
+    }
+    // At 360 the three demo buttons share the width, 10 from the edges and 10 apart.
+    const TEmptyStartGeometry narrow = EmptyStartLayout(360, 740);
+    EXPECT_DOUBLE_EQ(narrow.demo1.left(), 10);
+    EXPECT_DOUBLE_EQ(narrow.demo3.right(), 350);
+    EXPECT_DOUBLE_EQ(narrow.demo2.left() - narrow.demo1.right(), 10);
 }
 
 namespace {
@@ -95,8 +130,62 @@ TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
     EXPECT_EQ(cell->height(), 300); // a frame lower than 300 x scale
     EXPECT_EQ(cell->demo1->text->text(), "DEMO 1");
     EXPECT_EQ(cell->configButton->text->text(), LocalizedString("Setup").toUpper());
-    EXPECT_EQ(cell->configButton->text->fontColor(), 0xFFF2BDD6u);
+    // The spring colour, darkened until it reads on the white button.
+    const TAlphaColor caption = cell->configButton->text->fontColor();
+    EXPECT_EQ(caption, ReadableShade(0xFFF2BDD6u, 0xFFFFFFFFu));
+    EXPECT_GE(ContrastRatio(caption, 0xFFFFFFFFu), kReadableContrast);
     EXPECT_FALSE(cell->leftLabel->isVisible());
+    // The white greeting would vanish on the pale spring sky: its letters are dark.
+    const QImage greeting = cell->logost->bitmap();
+    ASSERT_FALSE(greeting.isNull());
+    int solid = 0, light = 0;
+    for (int y = 0; y < greeting.height(); y += 2)
+        for (int x = 0; x < greeting.width(); x += 2) {
+            const QRgb p = greeting.pixel(x, y);
+            if (qAlpha(p) < 250)
+                continue;
+            ++solid;
+            light += RelativeLuminance(p) > 0.05 ? 1 : 0;
+        }
+    EXPECT_GT(solid, 100);
+    EXPECT_EQ(light, 0);
+}
+
+TEST_F(EmptyStartCellTest, NarrowCellShrinksTheDemoCaptions)
+{
+    TzarvoEmptyStartCell cell(nullptr, &node);
+    cell.resize(360, 500);
+    cell.doLayout(nullptr);
+    EXPECT_EQ(cell.demo1->geometry(), QRect(10, 313, 107, 50));
+    EXPECT_LT(designFontSize(cell.demo1->text->labelFont()), 20);
+    EXPECT_LE(QFontMetrics(cell.demo1->text->labelFont()).horizontalAdvance("DEMO 1"), cell.demo1->width());
+    EXPECT_EQ(designFontSize(cell.configButton->text->labelFont()), 20);
+}
+
+TEST_F(EmptyStartCellTest, ButtonsShowHoverAndPress)
+{
+    TzarvoEmptyStartCell cell(nullptr, &node);
+    cell.resize(800, 600);
+    cell.doLayout(nullptr);
+    cell.show();
+    TzzButton* b = cell.demo2;
+    b->onClick = [] {}; // no demo starts
+    EXPECT_EQ(b->feedback(), TzzButton::Feedback::None);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_EQ(b->feedback(), TzzButton::Feedback::Hover);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(b->feedback(), TzzButton::Feedback::Pressed);
+    // The tint shows over the caption: the pressed button is darker than the idle one.
+    const QImage pressed = b->grab().toImage();
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(b->feedback(), TzzButton::Feedback::Hover);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->feedback(), TzzButton::Feedback::None);
+    const QImage idle = b->grab().toImage();
+    const QPoint inside(b->width() / 2, 8);
+    EXPECT_LT(qGray(pressed.pixel(inside)), qGray(idle.pixel(inside)) - 20);
 }
 
 TEST_F(EmptyStartCellTest, ButtonsAskForSettingsAndDemos)

@@ -1,5 +1,6 @@
 // The page framework bound to the controller object: the page interface it builds from the
 // account caches, and the condition reads of the configuration tree.
+#include "base/colors.h"
 #include "base/folders.h"
 #include "controller/accountcaches.h"
 #include "model/alerts.h"
@@ -118,4 +119,36 @@ TEST_F(PageFramework, NodeConditionReadReachesTheNode)
     ASSERT_TRUE(last());
     answer(last(), 200, QStringLiteral("id: 99\nvalue: 1\n"));
     EXPECT_TRUE(node.isEnabled());
+}
+
+// Classic pages whose configuration names no text colour: the title and the page's text take
+// black, unless it would be hard to read on the actual bar or picture.
+TEST(ClassicPageColors, TextWithoutAColourOfItsOwnReadsOnItsBackground)
+{
+    Tree tree;
+    struct Case {
+        const char* extra;
+        TAlphaColor headerFg;
+    } cases[] = {
+        // The default bar runs from a mid blue down to black: a white title.
+        {"", 0xffffffff},
+        // A dark brown bar: white as well.
+        {"bgBarColorR=60,bgBarColorG=44,bgBarColorB=30", 0xffffffff},
+        // A title colour of its own is kept, readable or not.
+        {"fgBarColorR=0,fgBarColorG=0,fgBarColorB=0", 0xff000000},
+        // Without a title colour the page's own text colour is the choice where it reads.
+        {"fgColorR=255,fgColorG=255,fgColorB=0", 0xffffff00},
+    };
+    int n = 10;
+    for (const Case& c : cases) {
+        TzarvoPageComponent* page = tree.addPage(n++, QStringLiteral("P"));
+        page->setOptions(QString::fromLatin1(c.extra));
+        page->fillColors();
+        EXPECT_EQ(PageColorsFor(*page, false).headerFg, c.headerFg) << c.extra;
+    }
+    QImage navy(40, 30, QImage::Format_ARGB32);
+    navy.fill(QColor(0x1b, 0x24, 0x40));
+    EXPECT_EQ(AverageColor(navy), 0xff1b2440u);
+    EXPECT_EQ(ReadableTextColor(0xff000000, {AverageColor(navy)}), 0xffffffffu);
+    EXPECT_EQ(AverageColor(QImage()), 0u);
 }

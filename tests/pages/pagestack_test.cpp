@@ -196,12 +196,13 @@ TEST_F(PageStackTest, ClassicColoursFromTheNode)
     EXPECT_EQ(plain.listpage->GetspColor(), 0xffe0e0e0u);
     EXPECT_EQ(plain.pageHeader->bgColor(), 0xff728ca7u);
     EXPECT_EQ(plain.pageHeader->BGfill->gradientTop(), 0xff728ca7u);
-    EXPECT_EQ(plain.pageHeader->fgColor(), 0xff000000u); // follows the page, not 0xffeeeedd
+    // The page's black would not read on the bar's gradient down to black: white instead.
+    EXPECT_EQ(plain.pageHeader->fgColor(), 0xffffffffu);
 
     b->setOptions(QStringLiteral("fgBarColorR=255"));
     TzarvoPageController bar(nullptr, b);
     EXPECT_EQ(bar.listpage->GetfgColor(), 0xff000000u);
-    EXPECT_EQ(bar.pageHeader->fgColor(), 0xffff0000u);
+    EXPECT_EQ(bar.pageHeader->fgColor(), 0xffff0000u); // its own colour, kept
     EXPECT_EQ(bar.pageHeader->nameLabel->text(), "Beta");
 }
 

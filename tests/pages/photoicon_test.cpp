@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "base/colors.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -381,6 +383,59 @@ TEST_F(PhotoIconTest, WithoutViewsAnIconKeepsItsSizeAndTakesNoValue)
     EXPECT_FALSE(p->pwrOverviewValue(QStringLiteral("e30=")));
     EXPECT_EQ(p->geometry().sizex, 380);
     EXPECT_TRUE(p->geometry().absoluteSize);
+}
+
+TEST_F(PhotoIconTest, DesignOneValueTextReadsOnAPalePhoto)
+{
+    setDesign(1, 1, false, false);
+    // The icon over a white plan: what the photo page would show under it.
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(pal);
+    TzarvoPageComponent* fv = node("freevalue", QStringLiteral("units=*s;*g;C,decimals=1"));
+    fv->setCurrentFValue(21.3);
+    auto a = icon(fv);
+    ASSERT_EQ(a->text(), QStringLiteral("21.3 \u00B0C"));
+    parent.show();
+    const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
+    // The lightest and the darkest pixel where the text stands: white letters on their plate.
+    double best = 1;
+    QRgb lightest = 0xff000000, darkest = 0xffffffff;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y) | 0xff000000u;
+            if (RelativeLuminance(p) > RelativeLuminance(lightest))
+                lightest = p;
+            if (RelativeLuminance(p) < RelativeLuminance(darkest))
+                darkest = p;
+        }
+    best = ContrastRatio(lightest, darkest);
+    EXPECT_GE(best, kReadableContrast) << std::hex << lightest << " on " << darkest;
+    // The plate is dark, not the photo's white: the text's white is on it.
+    EXPECT_GE(ContrastRatio(0xffffffff, darkest), kReadableContrast);
+    EXPECT_LT(RelativeLuminance(darkest), 0.2);
+}
+
+TEST_F(PhotoIconTest, LightSchemeButtonsStandOffAPalePlan)
+{
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(pal);
+    parent.show();
+    for (int scheme : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(scheme);
+        setDesign(1, scheme, false, false);
+        auto a = icon(node("switch", QStringLiteral("SW002,pfgicon1=4-0-0")));
+        const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
+        // Along the middle row, from the white outside to the button's centre: somewhere the
+        // edge of the button stands 3:1 off the white.
+        double edge = 1;
+        for (int x = 0; x < shot.width() / 4; ++x)
+            edge = std::max(edge, ContrastRatio(shot.pixel(x, shot.height() / 2) | 0xff000000u, 0xffffffff));
+        EXPECT_GE(edge, 3.0);
+    }
 }
 
 TEST_F(PhotoIconTest, BackgroundsAsPainted)

@@ -2,11 +2,14 @@
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/testutil.h"
 #include "windows/styleform.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +114,24 @@ TEST_F(StyleTest, EveryClosePathEndsTheConfigurationState)
     form->FormShow();
     form.reset();
     EXPECT_FALSE(ConfigWindowOpen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleTest, ApplyAndCancelAreTouchSizedWithAGap)
+{
+    form->FormShow();
+    form->resize(int(form->ScrollBox->preferedWidth), int(form->ScrollBox->preferedHeight));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->OKButton->x() > 0; }, 2000));
+    const QRect cancel = form->CancelButton->geometry(), ok = form->OKButton->geometry();
+    EXPECT_GE(cancel.height(), 44);
+    EXPECT_GE(ok.height(), 44);
+    EXPECT_GE(ok.left() - cancel.right() - 1, 8)
+        << "Cancel ends at " << cancel.right() << ", Apply starts at " << ok.left();
 }
 
 } // namespace

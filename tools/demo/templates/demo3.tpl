@@ -10,7 +10,7 @@ frame type=h id=1 baseframeid=3
   frame type=p pt=x pv=340 pm=0 id=2 target=3 page=1
   frame type=p pt=r pm=200 id=3 target=-1 page=2
 
-page 1 @apartment extra=Image=IM040,bgImageID=100001,bgImageDisplayType=3,bgBarColorR=60,bgBarColorG=44,bgBarColorB=30,fgBarColorR=255,fgBarColorG=255,fgBarColorB=255,indicolor=black
+page 1 @apartment extra=Image=IM040,bgImageID=100001,bgImageDisplayType=3,bgBarColorR=60,bgBarColorG=44,bgBarColorB=30,fgBarColorR=255,fgBarColorG=255,fgBarColorB=255,indicolor=white
   time @demo_running_time extra=date=0
   subpage value=2
   subpage value=3
