@@ -24,9 +24,10 @@ cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 # Qt, fontconfig and GLib keep allocations for the life of the process by design: leaks are
-# looked at on request (ASAN_OPTIONS=detect_leaks=1), not in every run.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# looked at on request (ASAN_OPTIONS=detect_leaks=1), not in every run. The browser engine frees
+# some of its own objects with a sized delete of another size, which is not ours to mend.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:new_delete_type_mismatch=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitizers/ubsan.supp}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tools/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0:exitcode=66}
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR; fi
 cd "$dir"
