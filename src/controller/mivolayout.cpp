@@ -56,12 +56,16 @@ void TMivo::rescaleLayout()
     setScaledCellFontSize(16.0 * double(GSF));
     CancelAllDelayed();
     cancelAllHTTPcalls();
+    // The same pages at a new scale: every frame keeps the pages its user opened and where the
+    // lists were scrolled (entering full screen rescales).
+    const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
     // A demo's pages exist only in memory (the caches hold the real account's): rebuild those.
-    if (demo != 0 && basePage) {
+    if (demo != 0 && basePage)
         recreateLayout();
-        return;
-    }
-    loadLayout();
+    else
+        loadLayout();
+    if (layout)
+        layout->restorePlace(place);
 }
 
 void TMivo::switchAccountFiles(int a, int b)
