@@ -119,6 +119,10 @@ private:
     // The normal bounds follow the window while it is neither maximised nor full screen.
     void rememberNormalBounds();
     void rememberBounds();
+    // The window with the given frame inside its screen's available area, centred there.
+    void fitToScreen(const QMargins& frame);
+    // A window whose real frame runs off the available area is brought inside it.
+    void keepFrameOnScreen();
 
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
