@@ -46,8 +46,13 @@ void TMivo::loadLayout()
 void TMivo::recreateLayout()
 {
     setScaledCellFontSize(16.0 * double(GSF));
+    // Every frame keeps the pages its user opened and where the lists were scrolled, as far as
+    // the tree still holds them (entering full screen rebuilds the pages at a new scale).
+    const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
     deleteLayout();
     createLayout();
+    if (layout)
+        layout->restorePlace(place);
 }
 
 void TMivo::rescaleLayout()
@@ -56,14 +61,14 @@ void TMivo::rescaleLayout()
     setScaledCellFontSize(16.0 * double(GSF));
     CancelAllDelayed();
     cancelAllHTTPcalls();
-    // The same pages at a new scale: every frame keeps the pages its user opened and where the
-    // lists were scrolled (entering full screen rescales).
-    const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
     // A demo's pages exist only in memory (the caches hold the real account's): rebuild those.
-    if (demo != 0 && basePage)
+    if (demo != 0 && basePage) {
         recreateLayout();
-    else
-        loadLayout();
+        return;
+    }
+    // The same pages at a new scale, kept where the user had them.
+    const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
+    loadLayout();
     if (layout)
         layout->restorePlace(place);
 }
