@@ -240,6 +240,9 @@ void TzarvoLayout::restorePlace(const TLayoutPlace& place)
 {
     QPointer<TzarvoLayout> self(this);
     const QList<TzarvoFrame*> frames = PageFrames(frame);
+    // Pages another frame had opened as a stack's first page: their navigation cells are marked
+    // again once every stack stands.
+    QList<QPair<QPointer<TzarvoPages>, TzarvoPageComponent*>> opened;
     for (qsizetype i = 0; i < frames.size() && size_t(i) < place.stacks.size() && self; ++i) {
         const std::vector<TPagePlace>& saved = place.stacks[size_t(i)];
         QPointer<TzarvoPages> stack = frames[i]->page;
@@ -253,6 +256,9 @@ void TzarvoLayout::restorePlace(const TLayoutPlace& place)
         }
         if (!stack || pcs.isEmpty())
             continue;
+        const TzarvoPageController* configured = stack->pagesL.isEmpty() ? nullptr : stack->pagesL.first();
+        if (configured && configured->pc != pcs.first())
+            opened.append({stack, pcs.first()});
         stack->putPages(pcs);
         if (!stack)
             continue;
@@ -265,6 +271,12 @@ void TzarvoLayout::restorePlace(const TLayoutPlace& place)
                 c->listpage->setScrollPlace(saved[size_t(k)].scroll);
         }
     }
+    if (!self)
+        return;
+    for (const auto& [stack, pc] : opened)
+        for (TzarvoFrame* f : PageFrames(frame))
+            if (f->page && f->page != stack)
+                f->page->GoneToPage(pc);
 }
 
 void TzarvoLayout::returnHeldPages()

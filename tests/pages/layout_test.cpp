@@ -518,3 +518,26 @@ TEST_F(LayoutTest, PageOpenedWhileItsFrameWasHiddenMovesThereWhenTheWindowGrows)
     QCoreApplication::processEvents();
     EXPECT_EQ(pagesOf(left), QList<TzarvoPageComponent*>({alpha, beta}));
 }
+
+TEST_F(LayoutTest, RebuildMarksTheNavigationCellOfAPageOpenedInAnotherFrame)
+{
+    DesignScope d1(1);
+    TzarvoPageComponent* eta = tree.addPage(8, QStringLiteral("Eta"), alpha);
+    auto l = make(twoFrames());
+    auto navTo = [](TzarvoPages* s, TzarvoPageComponent* node) -> TzarvoPageCell* {
+        for (TzarvoBaseCell* c : s->top()->listpage->cells)
+            if (auto* p = qobject_cast<TzarvoPageCell*>(c); p && p->pagecomponent == node)
+                return p;
+        return nullptr;
+    };
+    l->GotoPage(stackOf(*l, 10), eta, 11);
+    ASSERT_TRUE(navTo(stackOf(*l, 10), eta));
+    ASSERT_TRUE(navTo(stackOf(*l, 10), eta)->pageselected);
+    const TLayoutPlace place = l->place();
+
+    l = make(twoFrames());
+    l->restorePlace(place);
+    EXPECT_EQ(pagesOf(stackOf(*l, 11)), QList<TzarvoPageComponent*>({eta}));
+    ASSERT_TRUE(navTo(stackOf(*l, 10), eta));
+    EXPECT_TRUE(navTo(stackOf(*l, 10), eta)->pageselected);
+}
