@@ -176,6 +176,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     } else {
         // The design size with a title bar is taller than many laptop screens.
         fitToScreen(dialoggeometry::kTypicalWindowFrame);
+        defaultBounds_ = geometry();
     }
     rememberBounds();
     // 20.
@@ -450,8 +451,10 @@ void TMainForm::fitToScreen(const QMargins& frame)
 
 void TMainForm::keepFrameOnScreen()
 {
-    // Full screen, parked at an edge and maximised windows lie where they should.
-    if (windowState() != Qt::WindowNoState || fullScreenMode || autoHiding || !isVisible())
+    // Only the default bounds rest on a guess of the frame; bounds that were saved, asked for or
+    // changed since stay as they are, and so do full screen, parked and maximised windows.
+    if (!defaultBounds_ || geometry() != *defaultBounds_ || windowState() != Qt::WindowNoState
+        || fullScreenMode || autoHiding || !isVisible())
         return;
     const QScreen* s = screen();
     if (!s || s->availableGeometry().contains(frameGeometry()))

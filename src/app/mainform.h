@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QTimer;
@@ -130,6 +131,8 @@ private:
     QPlainTextEdit* memo1_ = nullptr;
     QPointer<QWidget> hostedLayout_;
     bool firstPaintLogged_ = false;
+    // The bounds the window was given for want of saved ones, until it is shown.
+    std::optional<QRect> defaultBounds_;
     std::function<void()> quit_;
     std::unique_ptr<TMivo> mivo_;
     std::unique_ptr<TLocalImages> images_;
