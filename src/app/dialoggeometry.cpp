@@ -1,5 +1,7 @@
 #include "app/dialoggeometry.h"
 
+#include <algorithm>
+
 #include <QtMath>
 
 namespace dialoggeometry {
@@ -144,6 +146,26 @@ PanelFit subWindowPanel(const QSizeF& prefered, const QSize& layer)
     }
     fit.panel = QRect((layer.width() - w) / 2, (layer.height() - h) / 2, w, h);
     return fit;
+}
+
+QRect fitClientRect(const QSize& client, const QMargins& frame, const QRect& available)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size(std::max(1, std::min(client.width(), room.width())),
+        std::max(1, std::min(client.height(), room.height())));
+    const QSize outer = size.grownBy(frame);
+    const QPoint at(available.x() + (available.width() - outer.width()) / 2,
+        available.y() + (available.height() - outer.height()) / 2);
+    return QRect(at + QPoint(frame.left(), frame.top()), size);
+}
+
+QPoint centredOver(const QRect& ownerFrame, const QSize& frame, const QRect& available)
+{
+    QPoint at = ownerFrame.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    // Right and bottom first, so a window larger than the area keeps its top left in view.
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - frame.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frame.height())));
+    return at;
 }
 
 } // namespace dialoggeometry

@@ -1,5 +1,6 @@
 #pragma once
 // Geometry and editing rules of the in-window dialogs and sub-windows.
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
@@ -72,5 +73,16 @@ struct PanelFit {
 // A sub-window panel: the preferred size, clamped to the layer (scroll bars on when clamped),
 // centred in the layer.
 PanelFit subWindowPanel(const QSizeF& prefered, const QSize& layer);
+
+// The frame a window manager typically adds (borders, a title bar): the guess before a window
+// is shown and its real frame is known.
+inline constexpr QMargins kTypicalWindowFrame {2, 32, 2, 8};
+// A window of the given client size whose frame (title bar and borders) must lie inside the
+// available area of its screen: the client shrinks where the frame would run off, and the frame
+// is centred in the area. Answers the client rectangle.
+QRect fitClientRect(const QSize& client, const QMargins& frame, const QRect& available);
+// Where a window of frame size goes over its owner's frame: centred on it, moved inside the
+// available area where it would run off. Answers the frame's top left.
+QPoint centredOver(const QRect& ownerFrame, const QSize& frame, const QRect& available);
 
 } // namespace dialoggeometry

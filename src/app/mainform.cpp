@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/dialoggeometry.h"
 #include "app/functionwindows.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr int kDesignWidth = 886;
 constexpr int kStartHeight = 800;
+constexpr int kFrameKnownMs = 300;
 constexpr int kMemoHeight = 136;
 // The debug memo keeps the latest lines only: a wall panel runs for months.
 constexpr int kMemoLines = 2000;
@@ -171,6 +173,10 @@ TMainForm::TMainForm(const MainFormOptions& options)
             openFullscreen = true;
         else
             ws = fromSaved(Mivo->WinState);
+    } else {
+        // The design size with a title bar is taller than many laptop screens.
+        fitToScreen(dialoggeometry::kTypicalWindowFrame);
+        defaultBounds_ = geometry();
     }
     rememberBounds();
     // 20.
@@ -421,6 +427,8 @@ void TMainForm::FormShow()
             parts_->firstShow();
         firsttimestart = false;
         mainWindowShown = true;
+        // The window manager's frame is known once the window is up.
+        QTimer::singleShot(kFrameKnownMs, this, [this] { keepFrameOnScreen(); });
     }
     menuBar()->hide();
     if (openFullscreen) {
@@ -429,6 +437,33 @@ void TMainForm::FormShow()
     }
     if (parts_)
         parts_->shown();
+}
+
+void TMainForm::fitToScreen(const QMargins& frame)
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    settingSize = true;
+    setGeometry(dialoggeometry::fitClientRect(size(), frame, s->availableGeometry()));
+    settingSize = false;
+}
+
+void TMainForm::keepFrameOnScreen()
+{
+    // Only the default bounds rest on a guess of the frame; bounds that were saved, asked for or
+    // changed since stay as they are, and so do full screen, parked and maximised windows.
+    if (!defaultBounds_ || geometry() != *defaultBounds_ || windowState() != Qt::WindowNoState
+        || fullScreenMode || autoHiding || !isVisible())
+        return;
+    const QScreen* s = screen();
+    if (!s || s->availableGeometry().contains(frameGeometry()))
+        return;
+    const QRect g = geometry();
+    const QRect f = frameGeometry();
+    fitToScreen(
+        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    rememberBounds();
 }
 
 void TMainForm::StartFullScreenTimerTimer()

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QTimer;
@@ -119,6 +120,10 @@ private:
     // The normal bounds follow the window while it is neither maximised nor full screen.
     void rememberNormalBounds();
     void rememberBounds();
+    // The window with the given frame inside its screen's available area, centred there.
+    void fitToScreen(const QMargins& frame);
+    // A window whose real frame runs off the available area is brought inside it.
+    void keepFrameOnScreen();
 
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
@@ -126,6 +131,8 @@ private:
     QPlainTextEdit* memo1_ = nullptr;
     QPointer<QWidget> hostedLayout_;
     bool firstPaintLogged_ = false;
+    // The bounds the window was given for want of saved ones, until it is shown.
+    std::optional<QRect> defaultBounds_;
     std::function<void()> quit_;
     std::unique_ptr<TMivo> mivo_;
     std::unique_ptr<TLocalImages> images_;

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/accountswitch.h"
+#include "app/dialoggeometry.h"
 #include "app/discovery.h"
 #include "app/mainform.h"
 #include "app/powermonitor.h"
@@ -277,10 +278,25 @@ MenuTarget GotoMenuTarget(int i)
     }
 }
 
+// A modal window opens over the middle of the main window, where the user looks, not where
+// the platform happens to put a window without owner.
+static void PlaceOverMainWindow(QWidget* window)
+{
+    const auto* owner = qobject_cast<const QWidget*>(MainWindowObject);
+    if (!owner || !owner->isVisible() || !owner->screen())
+        return;
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QSize frame = window->size().grownBy(dialoggeometry::kTypicalWindowFrame);
+    window->move(
+        dialoggeometry::centredOver(owner->frameGeometry(), frame, owner->screen()->availableGeometry()));
+}
+
 void ShowModalWindow(QWidget* window)
 {
     if (!window)
         return;
+    PlaceOverMainWindow(window);
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         dialog->exec();
         return;

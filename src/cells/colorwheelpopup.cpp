@@ -5,6 +5,7 @@
 #include "cells/zslider.h"
 #include "model/theme.h"
 #include "pages/basecell.h"
+#include "pages/dragscroll.h"
 #include "pages/scrollboxfix.h"
 #include "pages/zlabel.h"
 #include "pages/zwidgets.h"
@@ -156,6 +157,7 @@ QImage MakeHueRing(int side)
 TzColorWheel::TzColorWheel(QWidget* parent)
     : QWidget(parent)
 {
+    setProperty(kOwnsDragProperty, true);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
@@ -229,6 +231,7 @@ void TzColorWheel::mouseReleaseEvent(QMouseEvent* e)
 TzColorQuad::TzColorQuad(QWidget* parent)
     : QWidget(parent)
 {
+    setProperty(kOwnsDragProperty, true);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 

@@ -8,6 +8,7 @@
 #include "cells/zslider.h"
 #include "controller/frontdoor.h"
 #include "model/theme.h"
+#include "pages/dragscroll.h"
 #include "pages/zlabel.h"
 #include "pages/zwidgets.h"
 
@@ -67,6 +68,7 @@ int ArcFromTilt(int tilt)
 TzTiltRing::TzTiltRing(QWidget* parent)
     : QWidget(parent)
 {
+    setProperty(kOwnsDragProperty, true);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 

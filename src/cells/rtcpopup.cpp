@@ -7,6 +7,7 @@
 #include "model/pagecomponent.h"
 #include "model/theme.h"
 #include "pages/basecell.h"
+#include "pages/dragscroll.h"
 #include "pages/scrollboxfix.h"
 #include "pages/zlabel.h"
 #include "pages/zwidgets.h"
@@ -63,6 +64,7 @@ QImage RTCArcMasked(const QImage& pic, double startDeg, double sweepDeg)
 TzRTCDial::TzRTCDial(QWidget* parent)
     : QWidget(parent)
 {
+    setProperty(kOwnsDragProperty, true);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 

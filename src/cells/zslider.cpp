@@ -2,6 +2,7 @@
 
 #include "cells/cellcontrols.h"
 #include "model/theme.h"
+#include "pages/dragscroll.h"
 #include "pages/zwidgets.h"
 
 #include <QKeyEvent>
@@ -98,6 +99,7 @@ TzSlider::TzSlider(Qt::Orientation o, QWidget* parent)
     : QWidget(parent)
     , orientation_(o)
 {
+    setProperty(kOwnsDragProperty, true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     look_ = SliderLookFor(styleName_);

@@ -46,8 +46,13 @@ void TMivo::loadLayout()
 void TMivo::recreateLayout()
 {
     setScaledCellFontSize(16.0 * double(GSF));
+    // Every frame keeps the pages its user opened and where the lists were scrolled, as far as
+    // the tree still holds them (entering full screen rebuilds the pages at a new scale).
+    const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
     deleteLayout();
     createLayout();
+    if (layout)
+        layout->restorePlace(place);
 }
 
 void TMivo::rescaleLayout()
@@ -61,7 +66,11 @@ void TMivo::rescaleLayout()
         recreateLayout();
         return;
     }
+    // The same pages at a new scale, kept where the user had them.
+    const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
     loadLayout();
+    if (layout)
+        layout->restorePlace(place);
 }
 
 void TMivo::switchAccountFiles(int a, int b)

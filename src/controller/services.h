@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QObject;
 class TzarvoPageComponent;
@@ -90,6 +91,21 @@ public:
     virtual void setStatusIcon(int iconNr) = 0;
 };
 
+// Where the user is in the page interface, kept over a rebuild of it: for every page frame in
+// tree order, the pages of its stack from the bottom up.
+struct TPagePlace {
+    // The page node's number and name; a page without a number cannot be found again.
+    bool known = false;
+    int number = 0;
+    QString name;
+    int scroll = 0;
+    // The frame the page was meant for while that frame was hidden (-1: none).
+    int heldForFrame = -1;
+};
+struct TLayoutPlace {
+    std::vector<std::vector<TPagePlace>> stacks;
+};
+
 // The page interface of the current account.
 class IzarvoLayout {
 public:
@@ -102,6 +118,8 @@ public:
     virtual void RefreshImages() = 0;
     virtual void snapshotsucces(int snapid, const QByteArray& data) = 0;
     virtual void snapshotfailed(int snapid) = 0;
+    virtual TLayoutPlace place() const { return {}; }
+    virtual void restorePlace(const TLayoutPlace&) { }
 };
 
 // Builds the page interface, a child of owner, on a configuration tree and a frame tree

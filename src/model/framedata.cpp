@@ -157,6 +157,29 @@ std::vector<TFrameSizeOut> ComputeFrameSizes(int containerLength, const std::vec
         else
             hide(i);
     }
+    // The room a frame hidden for want of it leaves goes to the frames still shown, so a narrow
+    // window shows no empty strip: to the first shown rest frame, else to the last shown frame.
+    bool anyHidden = false;
+    int used = 0;
+    int firstRest = -1;
+    int lastShown = -1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const QString& pt = children[i].pt;
+        if (out[i].visible)
+            used += out[i].length;
+        if (pt != QLatin1String("x") && pt != QLatin1String("p") && pt != QLatin1String("r"))
+            continue;
+        if (!out[i].visible) {
+            anyHidden = true;
+            continue;
+        }
+        lastShown = int(i);
+        if (firstRest < 0 && pt == QLatin1String("r"))
+            firstRest = int(i);
+    }
+    const int receiver = firstRest >= 0 ? firstRest : lastShown;
+    if (anyHidden && receiver >= 0 && containerLength > used)
+        out[size_t(receiver)].length += containerLength - used;
     return out;
 }
 

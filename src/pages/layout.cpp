@@ -12,11 +12,14 @@
 #include "model/pagecomponent.h"
 #include "pages/alertframe.h"
 #include "pages/frame.h"
+#include "pages/listpage.h"
+#include "pages/pagecontroller.h"
 #include "pages/pageheader.h"
 #include "pages/pages.h"
 #include "pages/zwidgets.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,6 +39,41 @@ bool IsPlainSoundName(const QString& name)
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return plain.match(name).hasMatch();
 }
+
+namespace {
+
+// The page frames of the tree in tree order: the order a place is saved and restored in.
+void CollectPageFrames(TzarvoFrame* f, QList<TzarvoFrame*>& out)
+{
+    if (!f)
+        return;
+    if (f->frameType == QLatin1String("p"))
+        out.append(f);
+    for (TzarvoFrame* c : std::as_const(f->childeren))
+        CollectPageFrames(c, out);
+}
+
+QList<TzarvoFrame*> PageFrames(TzarvoFrame* root)
+{
+    QList<TzarvoFrame*> out;
+    CollectPageFrames(root, out);
+    return out;
+}
+
+TPagePlace PlaceOf(const TzarvoPageController& c)
+{
+    TPagePlace p;
+    if (c.pc) {
+        p.number = c.pc->nodeValue().trimmed().toInt(&p.known);
+        p.name = c.pc->name();
+    }
+    if (c.listpage)
+        p.scroll = c.listpage->scrollPlace();
+    p.heldForFrame = c.heldForFrame;
+    return p;
+}
+
+} // namespace
 
 TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame, TzarvoPageComponent* pci)
     : QWidget(nullptr)
@@ -167,6 +205,100 @@ void TzarvoLayout::doLayout(QObject*)
         for (QObject* o : FGpanel->children())
             if (auto* w = qobject_cast<QWidget*>(o))
                 w->setGeometry(FGpanel->rect());
+    } // A frame that shows again (the window grew) takes back the pages opened for it while it
+    // was hidden; after the resize, so the stacks are not changed under it.
+    if (frame && !heldPagesCheck_) {
+        heldPagesCheck_ = true;
+        QTimer::singleShot(0, this, &TzarvoLayout::returnHeldPages);
+    }
+}
+
+TLayoutPlace TzarvoLayout::place() const
+{
+    TLayoutPlace out;
+    for (TzarvoFrame* f : PageFrames(frame)) {
+        std::vector<TPagePlace>& stack = out.stacks.emplace_back();
+        if (f->page)
+            for (const TzarvoPageController* c : std::as_const(f->page->pagesL))
+                stack.push_back(PlaceOf(*c));
+    }
+    return out;
+}
+
+TzarvoPageComponent* TzarvoLayout::findPlace(const TPagePlace& p)
+{
+    if (!p.known || !MainPageComponent)
+        return nullptr;
+    const QList<TzarvoPageComponent*> path = MainPageComponent->findPage(p.number, 0, 20);
+    // A number now used by another page is not the page the user had open.
+    if (path.isEmpty() || path.last()->name() != p.name)
+        return nullptr;
+    return path.last();
+}
+
+void TzarvoLayout::restorePlace(const TLayoutPlace& place)
+{
+    QPointer<TzarvoLayout> self(this);
+    const QList<TzarvoFrame*> frames = PageFrames(frame);
+    // Pages another frame had opened as a stack's first page: their navigation cells are marked
+    // again once every stack stands.
+    QList<QPair<QPointer<TzarvoPages>, TzarvoPageComponent*>> opened;
+    for (qsizetype i = 0; i < frames.size() && size_t(i) < place.stacks.size() && self; ++i) {
+        const std::vector<TPagePlace>& saved = place.stacks[size_t(i)];
+        QPointer<TzarvoPages> stack = frames[i]->page;
+        // Pages still in the tree, up to the first that is gone.
+        QList<TzarvoPageComponent*> pcs;
+        for (const TPagePlace& p : saved) {
+            TzarvoPageComponent* pc = findPlace(p);
+            if (!pc)
+                break;
+            pcs.append(pc);
+        }
+        if (!stack || pcs.isEmpty())
+            continue;
+        const TzarvoPageController* configured = stack->pagesL.isEmpty() ? nullptr : stack->pagesL.first();
+        if (configured && configured->pc != pcs.first())
+            opened.append({stack, pcs.first()});
+        stack->putPages(pcs);
+        if (!stack)
+            continue;
+        for (qsizetype k = 0; k < pcs.size() && k < stack->pagesL.size(); ++k) {
+            TzarvoPageController* c = stack->pagesL[k];
+            if (c->pc != pcs[k])
+                break;
+            c->heldForFrame = saved[size_t(k)].heldForFrame;
+            if (c->listpage)
+                c->listpage->setScrollPlace(saved[size_t(k)].scroll);
+        }
+    }
+    if (!self)
+        return;
+    for (const auto& [stack, pc] : opened)
+        for (TzarvoFrame* f : PageFrames(frame))
+            if (f->page && f->page != stack)
+                f->page->GoneToPage(pc);
+}
+
+void TzarvoLayout::returnHeldPages()
+{
+    heldPagesCheck_ = false;
+    for (TzarvoFrame* f : PageFrames(frame)) {
+        QPointer<TzarvoPages> from = f->page;
+        if (!from || !frame)
+            continue;
+        for (qsizetype i = 1; i < from->pagesL.size(); ++i) {
+            const int id = from->pagesL[i]->heldForFrame;
+            TzarvoFrame* target = id >= 0 ? frame->getFrameById(id) : nullptr;
+            if (!target || !target->isVis() || !target->page || target->page == from)
+                continue;
+            QPointer<TzarvoPages> to = target->page;
+            const QList<TzarvoPageComponent*> moved = from->takePagesFrom(int(i));
+            if (to)
+                to->putPages(moved);
+            if (from && !moved.isEmpty())
+                from->GoneToPage(moved.first());
+            break;
+        }
     }
 }
 
@@ -326,6 +458,9 @@ void TzarvoLayout::GotoPage(TzarvoPages* sender, TzarvoPageComponent* pagecompon
         break;
     case TGotoRoute::PushOnSender:
         from->PushPage(pagecomponent, false);
+        // Opened here only because its own frame is hidden just now.
+        if (f && from && from->top() && from->top()->pc == pagecomponent)
+            from->top()->heldForFrame = f->frameId;
         break;
     case TGotoRoute::FrameWithId:
         f->gotoPage(pagecomponent, from);

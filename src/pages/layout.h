@@ -90,12 +90,17 @@ public:
     void getSnapShotDelayed();
 
     QObject* layoutObject() override { return this; }
+    TLayoutPlace place() const override;
+    void restorePlace(const TLayoutPlace& place) override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void startRefreshTimer();
+    TzarvoPageComponent* findPlace(const TPagePlace& p);
+    void returnHeldPages();
+    bool heldPagesCheck_ = false;
     // Handles the alerts of one block in order, each id once; false when the layout went.
     bool handleAlerts(const std::vector<TAlertEvent>& alerts);
     struct AlertFlood {

@@ -6,6 +6,7 @@
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/design.h"
+#include "pages/dragscroll.h"
 #include "pages/pagecell.h"
 #include "pages/pagecontroller.h"
 #include "pages/statusroute.h"
@@ -90,6 +91,8 @@ TzarvoListPage::TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci)
     RebuildPage();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
     doLayout(nullptr);
+    // The scroll bars stay hidden: a finger or a held button scrolls the list.
+    TDragScroll::enable(this);
 
     QPointer<TzarvoListPage> self(this);
     delayedtask = RunDelayed(300, [self] {
@@ -133,6 +136,21 @@ void TzarvoListPage::delayedInit()
     doLayout(nullptr);
     update();
     iconsVisibilityUpdate();
+    // A page rebuilt in place goes back to where its user had scrolled it.
+    if (const std::optional<int> wanted = std::exchange(wantedScroll_, std::nullopt))
+        verticalScrollBar()->setValue(*wanted);
+}
+
+int TzarvoListPage::scrollPlace() const
+{
+    return wantedScroll_ ? *wantedScroll_ : verticalScrollBar()->value();
+}
+
+void TzarvoListPage::setScrollPlace(int y)
+{
+    if (!dodi)
+        wantedScroll_ = y;
+    verticalScrollBar()->setValue(y);
 }
 
 void TzarvoListPage::onScroll()
@@ -375,7 +393,10 @@ void TzarvoListPage::setBGimage(const QImage& bmp, int mode)
 
 void TzarvoListPage::DoResize(QObject* Sender)
 {
-    verticalScrollBar()->setValue(0);
+    // The list keeps its place when the window's height changes (a menu bar shown, a resize):
+    // only a list that became shorter than the view is pulled back by the scroll range.
+    if (wantedScroll_)
+        verticalScrollBar()->setValue(*wantedScroll_);
     doLayout(Sender);
 }
 

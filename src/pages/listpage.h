@@ -11,6 +11,7 @@
 #include <QScrollArea>
 
 #include <memory>
+#include <optional>
 
 class TzarvoBaseCell;
 
@@ -84,6 +85,9 @@ public:
     QWidget* content() const { return content_; }
     // Puts the visible cells one below the other in list order (the column's alignment).
     void placeCells();
+    // The scroll position, and the one a rebuilt page returns to (kept over its start-up).
+    int scrollPlace() const;
+    void setScrollPlace(int y);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -99,4 +103,5 @@ private:
     QWidget* content_ = nullptr;
     quint64 generation_ = 0;
     int batch_ = 0;
+    std::optional<int> wantedScroll_;
 };

@@ -44,6 +44,9 @@ public:
     QPointer<QObject> zOwner;
     TzarvoPageComponent* pc = nullptr;
     bool animating = false;
+    // The id of the frame this page was opened for while that frame was hidden by a narrow
+    // window (-1: none); the page moves there once the frame shows again.
+    int heldForFrame = -1;
 
     IzarvoPage* getPage() const;
     TzarvoPages* stack() const;

@@ -106,7 +106,7 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
     pagesL.append(nc);
     if (oldTop)
         oldTop->willHide();
-    if (slidesWanted() && oldTop) {
+    if (slidesWanted() && !instant_ && oldTop) {
         QPropertyAnimation* in = slide(nc, width(), 0);
         QPropertyAnimation* out = slide(oldTop, 0, -width());
         connect(in, &QAbstractAnimation::finished, this, &TzarvoPages::incomingEnd);
@@ -126,6 +126,56 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
     if (iconMoves)
         Controller().setStatusIconHeader(nc->pageHeader);
     nc->willShow();
+}
+
+void TzarvoPages::finishSlides()
+{
+    for (QPropertyAnimation* a : findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
+        a->setCurrentTime(a->totalDuration());
+}
+
+void TzarvoPages::putPages(const QList<TzarvoPageComponent*>& pcs)
+{
+    if (pcs.isEmpty())
+        return;
+    QPointer<TzarvoPages> self(this);
+    finishSlides();
+    const TzarvoPageController* before = top();
+    instant_ = true;
+    for (qsizetype i = 0; i < pcs.size() && self; ++i)
+        PushPage(pcs[i], i == 0);
+    if (!self)
+        return;
+    instant_ = false;
+    if (top() != before)
+        incomingEnd();
+}
+
+QList<TzarvoPageComponent*> TzarvoPages::takePagesFrom(int index)
+{
+    QList<TzarvoPageComponent*> taken;
+    finishSlides();
+    if (index < 1 || index >= pagesL.size() || animating)
+        return taken;
+    const bool iconMoves = statusIconOnTop();
+    QPointer<TzarvoPages> self(this);
+    top()->willHide();
+    if (!self)
+        return taken;
+    while (pagesL.size() > index) {
+        TzarvoPageController* c = pagesL.takeLast();
+        taken.prepend(c->pc);
+        c->removeAllSenders();
+        delete c;
+    }
+    TzarvoPageController* t = top();
+    t->move(0, 0);
+    if (iconMoves)
+        Controller().setStatusIconHeader(t->pageHeader);
+    t->willShow();
+    if (self)
+        incomingEnd();
+    return taken;
 }
 
 void TzarvoPages::popPage()

@@ -56,6 +56,12 @@ public:
     void RefreshImages() override;
     void doLayout(QObject* Sender) override;
     void FreePageToPop();
+    // Shows these pages at once, without slides: the first as the stack's first page, the others
+    // pushed on it in order.
+    void putPages(const QList<TzarvoPageComponent*>& pcs);
+    // Takes the pages from index on off the stack at once (never the first page) and shows the
+    // page below them; answers their nodes, bottom up.
+    QList<TzarvoPageComponent*> takePagesFrom(int index);
 
     QWidget* stackWidget() override { return this; }
 
@@ -71,7 +77,10 @@ private:
     QPropertyAnimation* slide(TzarvoPageController* c, int fromX, int toX);
     bool statusIconOnTop() const;
     void relayoutTop();
+    // Runs every slide under way to its end.
+    void finishSlides();
     template <typename F> void eachBottomUp(F&& f);
 
     std::unique_ptr<TzarvoPageComponent> ownNode_;
+    bool instant_ = false;
 };

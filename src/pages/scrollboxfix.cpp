@@ -1,5 +1,7 @@
 #include "pages/scrollboxfix.h"
 
+#include "pages/dragscroll.h"
+
 TScrollBoxFix::TScrollBoxFix(QWidget* parent)
     : QScrollArea(parent)
 {
@@ -8,6 +10,8 @@ TScrollBoxFix::TScrollBoxFix(QWidget* parent)
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("scrollboxcontent"));
     setWidget(inner);
+    // A box clamped to a small window scrolls by finger as well as by its bars.
+    TDragScroll::enable(this, Qt::Vertical | Qt::Horizontal);
 }
 
 void TScrollBoxFix::setShowScrollBars(bool on)

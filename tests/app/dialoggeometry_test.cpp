@@ -123,3 +123,47 @@ TEST(DialogGeometry, SubWindowPanel)
     EXPECT_EQ(high.panel, QRect(243, 0, 400, 800));
     EXPECT_TRUE(high.scrollBars);
 }
+
+TEST(DialogGeometry, WindowFitsTheAvailableAreaWithItsFrame)
+{
+    const QMargins frame(2, 30, 2, 4);
+    struct Case {
+        const char* what;
+        QSize client;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // 886 x 800 plus a title bar on a 1280 x 800 screen with a 24 px panel at the top.
+        {"too tall", {886, 800}, {0, 24, 1280, 776}, {197, 54, 886, 742}},
+        {"fits as it is", {886, 800}, {0, 0, 1920, 1080}, {517, 153, 886, 800}},
+        {"too wide and tall", {886, 800}, {0, 0, 800, 600}, {2, 30, 796, 566}},
+        {"second screen to the right", {400, 300}, {1920, 0, 1280, 1024}, {2360, 375, 400, 300}},
+        {"no room at all", {886, 800}, {0, 0, 3, 20}, {1, 23, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const QRect r = dialoggeometry::fitClientRect(c.client, frame, c.available);
+        EXPECT_EQ(r, c.expected) << c.what;
+        if (c.available.width() > 10)
+            EXPECT_TRUE(c.available.contains(r.marginsAdded(frame))) << c.what;
+    }
+}
+
+TEST(DialogGeometry, ModalWindowCentredOverItsOwner)
+{
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        const char* what;
+        QRect owner;
+        QSize frame;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"centred", {100, 50, 886, 742}, {400, 300}, {342, 270}},
+        {"owner at the right edge", {1000, 0, 886, 742}, {400, 300}, {880, 220}},
+        {"owner above the top", {200, -300, 600, 500}, {300, 200}, {349, 0}},
+        {"larger than the screen", {0, 0, 1280, 800}, {1500, 900}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialoggeometry::centredOver(c.owner, c.frame, screen), c.expected) << c.what;
+}

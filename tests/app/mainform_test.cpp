@@ -1,5 +1,7 @@
+#include "app/dialoggeometry.h"
 #include "app/functionwindows.h"
 #include "app/mainform.h"
+#include "app/menus.h"
 #include "app/processstart.h"
 #include "app/signalwatch.h"
 #include "base/dialoghooks.h"
@@ -12,6 +14,7 @@
 #include "pages/scrollboxfix.h"
 #include "support/testutil.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -478,7 +481,9 @@ TEST(MainForm, SavedBoundsWithoutAreaAreNotApplied)
         }
         TMainForm form(options({}));
         ASSERT_EQ(Mivo->WinWidth, saved.width());
-        EXPECT_EQ(form.size(), QSize(886, 800)) << saved.width() << "x" << saved.height();
+        const QRect fitted = dialoggeometry::fitClientRect(
+            {886, 800}, dialoggeometry::kTypicalWindowFrame, form.screen()->availableGeometry());
+        EXPECT_EQ(form.size(), fitted.size()) << saved.width() << "x" << saved.height();
         form.shutdown();
     }
     QFile::remove(path);
@@ -515,4 +520,45 @@ TEST(MainForm, UnreadableSettingsFileStartsWithDefaults)
     form.shutdown();
     QFile::remove(settingsPath());
     QFile::remove(settingsPath() + QStringLiteral(".damaged"));
+}
+
+TEST(MainForm, DefaultWindowOpensInsideTheScreensAvailableArea)
+{
+    QFile::remove(settingsPath());
+    TMainForm form(options({}));
+    const QRect available = form.screen()->availableGeometry();
+    // The design size does not fit the test screen: the window and a title bar above it do.
+    ASSERT_TRUE(available.width() < 890 || available.height() < 834);
+    EXPECT_TRUE(available.contains(form.geometry().marginsAdded(dialoggeometry::kTypicalWindowFrame)))
+        << form.geometry().x() << "," << form.geometry().y() << " " << form.width() << "x" << form.height();
+    EXPECT_LE(form.width(), 886);
+    EXPECT_LE(form.height(), 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(400);
+    EXPECT_TRUE(available.contains(form.frameGeometry()));
+    form.shutdown();
+}
+
+TEST(MainForm, ModalWindowsOpenCentredOverTheMainWindow)
+{
+    QFile::remove(settingsPath());
+    TMainForm form(options({}));
+    form.setGeometry(40, 30, 600, 500);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QDialog about;
+    about.resize(300, 200);
+    QPoint centre;
+    QTimer::singleShot(0, &about, [&] {
+        if (QTest::qWaitForWindowExposed(&about))
+            centre = about.frameGeometry().center();
+        about.reject();
+    });
+    ShowModalWindow(&about);
+    const QPoint mid = form.frameGeometry().center();
+    // Centred up to the guessed frame of a window not yet shown.
+    EXPECT_LE(std::abs(centre.x() - mid.x()), 4) << centre.x() << " " << mid.x();
+    EXPECT_LE(std::abs(centre.y() - mid.y()), 24) << centre.y() << " " << mid.y();
+    form.shutdown();
 }

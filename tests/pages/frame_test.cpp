@@ -123,6 +123,29 @@ TEST(FrameSizing, RestSharesTakeWhatIsLeftInOrder)
         EXPECT_EQ(lengths(ComputeFrameSizes(c.length, c.kids)), c.expected) << c.length;
 }
 
+TEST(FrameSizing, FramesStillShownTakeTheRoomOfHiddenOnes)
+{
+    const struct {
+        int length;
+        std::vector<TFrameSizeIn> kids;
+        std::vector<int> expected;
+    } cases[] = {
+        // A 360 px menu beside a page that needs more than 400: wide enough for both, then the
+        // menu alone across the whole window rather than beside an empty strip.
+        {1000, {{"x", 360, 0}, {"r", 0, 400}}, {360, 640}},
+        {560, {{"x", 360, 0}, {"r", 0, 400}}, {560, -1}},
+        // A shown rest frame takes the room before a fixed one.
+        {700, {{"x", 200, 0}, {"r", 0, 0}, {"r", 0, 300}}, {200, 500, -1}},
+        {500, {{"p", 50, 300}, {"x", 200, 0}}, {-1, 500}},
+        // Nothing hidden: a gap the configuration leaves stays.
+        {1000, {{"x", 200, 0}, {"p", 30, 0}}, {200, 300}},
+        // A child of no known kind keeps its length and takes nothing.
+        {600, {{"x", 100, 0}, {"q", 0, 0, true, 50}, {"r", 0, 900}}, {550, 50, -1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lengths(ComputeFrameSizes(c.length, c.kids)), c.expected) << c.length;
+}
+
 TEST(FrameSizing, DockingCodesAndOffsets)
 {
     EXPECT_EQ(FrameDock(QStringLiteral("h"), QStringLiteral("ml")), TFrameDock::StartOutermost);

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -407,4 +408,136 @@ TEST_F(LayoutTest, TopPanelForFullScreenViews)
     EXPECT_EQ(top->geometry(), l->rect());
     l->hideTopFrame();
     EXPECT_TRUE(top->isHidden());
+}
+
+namespace {
+
+// Alpha gets enough cells to scroll.
+void makeAlphaLong(TzarvoPageComponent* alpha)
+{
+    for (int i = 0; i < 30; ++i)
+        Tree::addCell(alpha, QStringLiteral("switch"), QStringLiteral("Lamp %1").arg(i));
+}
+
+QList<TzarvoPageComponent*> pagesOf(TzarvoPages* s)
+{
+    QList<TzarvoPageComponent*> out;
+    for (const TzarvoPageController* c : s->pagesL)
+        out << c->pc;
+    return out;
+}
+
+} // namespace
+
+TEST_F(LayoutTest, RebuildKeepsEachFramesPagesAndScrollPlace)
+{
+    makeAlphaLong(alpha);
+    auto l = make(twoFrames());
+    TzarvoPages* left = stackOf(*l, 10);
+    // Left: alpha scrolled down, gamma and deep pushed on it; right: gamma opened as first page.
+    ASSERT_TRUE(testutil::waitUntil([&] { return left->top()->listpage->dodi; }));
+    left->top()->listpage->verticalScrollBar()->setValue(180);
+    l->GotoPage(left, gamma, -1);
+    l->GotoPage(left, deep, -1);
+    l->GotoPage(nullptr, gamma, 11);
+    const TLayoutPlace place = l->place();
+
+    l = make(twoFrames());
+    EXPECT_EQ(pagesOf(stackOf(*l, 10)), QList<TzarvoPageComponent*>({alpha}));
+    l->restorePlace(place);
+    left = stackOf(*l, 10);
+    EXPECT_EQ(pagesOf(left), QList<TzarvoPageComponent*>({alpha, gamma, deep}));
+    EXPECT_EQ(left->top()->pageHeader->backbuttontext, gamma->name());
+    EXPECT_EQ(pagesOf(stackOf(*l, 11)), QList<TzarvoPageComponent*>({gamma}));
+    EXPECT_FALSE(left->animating);
+    TzarvoListPage* list = left->pagesL.first()->listpage;
+    EXPECT_EQ(list->scrollPlace(), 180);
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->dodi; }));
+    EXPECT_EQ(list->verticalScrollBar()->value(), 180);
+
+    // Pages that are gone end the stack where they were: gamma renamed, so neither it nor the
+    // page above it comes back.
+    gamma->setName(QStringLiteral("Gamma, renamed"));
+    l = make(twoFrames());
+    l->restorePlace(place);
+    EXPECT_EQ(pagesOf(stackOf(*l, 10)), QList<TzarvoPageComponent*>({alpha}));
+    EXPECT_EQ(pagesOf(stackOf(*l, 11)), QList<TzarvoPageComponent*>({beta}));
+}
+
+TEST_F(LayoutTest, FullScreenRescaleKeepsThePlace)
+{
+    // Entering full screen rescales the layout: the controller rebuilds it on the same tree.
+    mivo->demo = 1;
+    mivo->XMLstartFrame = twoFrames();
+    mivo->basePage = std::move(tree.root);
+    mivo->recreateLayout();
+    auto layoutOf = [this] { return qobject_cast<TzarvoLayout*>(mivo->layout->layoutObject()); };
+    ASSERT_TRUE(layoutOf());
+    layoutOf()->resize(800, 600);
+    layoutOf()->GotoPage(nullptr, deep, 11);
+    layoutOf()->GotoPage(stackOf(*layoutOf(), 10), gamma, -1);
+    QPointer<QObject> before = mivo->layout->layoutObject();
+    mivo->rescaleLayout();
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(layoutOf());
+    EXPECT_EQ(pagesOf(stackOf(*layoutOf(), 10)), QList<TzarvoPageComponent*>({alpha, gamma}));
+    EXPECT_EQ(pagesOf(stackOf(*layoutOf(), 11)), QList<TzarvoPageComponent*>({deep}));
+    mivo->deleteLayout();
+}
+
+TEST_F(LayoutTest, PageOpenedWhileItsFrameWasHiddenMovesThereWhenTheWindowGrows)
+{
+    DesignScope d1(1);
+    // A 300 px menu frame that opens its pages in frame 11, which needs more than 300 px.
+    auto root = container("h", 1, 11);
+    root->childeren.push_back(pageFrame(10, 1, 11, "x", 300));
+    root->childeren.push_back(pageFrame(11, 2, -1));
+    root->childeren.back()->framePm = 300;
+    auto l = make(std::move(root));
+    TzarvoPages* left = stackOf(*l, 10);
+    TzarvoPages* right = stackOf(*l, 11);
+    l->resize(500, 600);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(l->frame->getFrameById(11)->isVis());
+    l->GotoPage(left, gamma, 11);
+    l->GotoPage(left, deep, -1);
+    EXPECT_EQ(pagesOf(left), QList<TzarvoPageComponent*>({alpha, gamma, deep}));
+    // A rebuild in between (full screen while narrow) keeps the mark.
+    l->restorePlace(l->place());
+
+    l->resize(800, 600);
+    ASSERT_TRUE(testutil::waitUntil([&] { return left->pagesL.size() == 1; }));
+    EXPECT_EQ(pagesOf(left), QList<TzarvoPageComponent*>({alpha}));
+    EXPECT_EQ(pagesOf(right), QList<TzarvoPageComponent*>({gamma, deep}));
+    EXPECT_EQ(left->top()->x(), 0);
+
+    // Pages pushed while the frame is visible, or without a target frame, stay.
+    l->GotoPage(left, beta, -1);
+    l->resize(500, 600);
+    l->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pagesOf(left), QList<TzarvoPageComponent*>({alpha, beta}));
+}
+
+TEST_F(LayoutTest, RebuildMarksTheNavigationCellOfAPageOpenedInAnotherFrame)
+{
+    DesignScope d1(1);
+    TzarvoPageComponent* eta = tree.addPage(8, QStringLiteral("Eta"), alpha);
+    auto l = make(twoFrames());
+    auto navTo = [](TzarvoPages* s, TzarvoPageComponent* node) -> TzarvoPageCell* {
+        for (TzarvoBaseCell* c : s->top()->listpage->cells)
+            if (auto* p = qobject_cast<TzarvoPageCell*>(c); p && p->pagecomponent == node)
+                return p;
+        return nullptr;
+    };
+    l->GotoPage(stackOf(*l, 10), eta, 11);
+    ASSERT_TRUE(navTo(stackOf(*l, 10), eta));
+    ASSERT_TRUE(navTo(stackOf(*l, 10), eta)->pageselected);
+    const TLayoutPlace place = l->place();
+
+    l = make(twoFrames());
+    l->restorePlace(place);
+    EXPECT_EQ(pagesOf(stackOf(*l, 11)), QList<TzarvoPageComponent*>({eta}));
+    ASSERT_TRUE(navTo(stackOf(*l, 10), eta));
+    EXPECT_TRUE(navTo(stackOf(*l, 10), eta)->pageselected);
 }

@@ -5,7 +5,11 @@
 #include "pages/pageframework.h"
 
 #include "pages/pagestestkit.h"
+#include "support/pointer.h"
 #include "support/testutil.h"
+
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -204,4 +208,89 @@ TEST_F(ListPageTest, OnlyCamerasReconnectOnEveryPoll)
     p.RefreshValues(nullptr);
     EXPECT_EQ(connects(0), camera + 2);
     EXPECT_EQ(connects(1), light);
+}
+
+namespace {
+
+// A shown list of 30 switch cells, each counting the taps it accepts.
+struct TappableList {
+    std::unique_ptr<TzarvoListPage> page;
+    int taps = 0;
+
+    explicit TappableList(TzarvoPageComponent* node)
+    {
+        for (int i = 0; i < 30; ++i)
+            Tree::addCell(node, "switch", QStringLiteral("Lamp %1").arg(i));
+        page = std::make_unique<TzarvoListPage>(nullptr, node);
+        for (TzarvoBaseCell* c : page->cells)
+            c->onClickCheck = [this] {
+                ++taps;
+                return true;
+            };
+        page->resize(320, 300);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        // Past the start-up scroll mark and the guard it sets.
+        EXPECT_TRUE(testutil::waitUntil([this] { return page->dodi && !ScrolledRecently(); }));
+    }
+    int value() const { return page->verticalScrollBar()->value(); }
+    QPoint centreOf(int cell) const
+    {
+        TzarvoBaseCell* c = page->cells[cell];
+        return c->mapTo(page.get(), c->rect().center());
+    }
+};
+
+} // namespace
+
+TEST_F(ListPageTest, FingerDragScrollsTheListWithoutTappingACell)
+{
+    TappableList list(page);
+    ASSERT_GT(list.page->content()->height(), 2 * list.page->viewport()->height());
+    const QPoint p = list.centreOf(1);
+    pointer::press(list.page.get(), p);
+    for (int dy : {20, 60, 120})
+        pointer::move(list.page.get(), p - QPoint(0, dy));
+    pointer::release(list.page.get(), p - QPoint(0, 120));
+    EXPECT_EQ(list.value(), 100);
+    EXPECT_EQ(list.taps, 0);
+    // The guard follows the drag: a tap right after it is refused like one after a wheel scroll.
+    EXPECT_TRUE(ScrolledRecently());
+    const QPoint q = list.centreOf(4);
+    pointer::press(list.page.get(), q);
+    pointer::release(list.page.get(), q);
+    EXPECT_EQ(list.taps, 0);
+    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    pointer::press(list.page.get(), q);
+    pointer::release(list.page.get(), q);
+    EXPECT_EQ(list.taps, 1);
+}
+
+TEST_F(ListPageTest, ListKeepsItsPlaceWhenTheViewChangesHeight)
+{
+    TappableList list(page);
+    list.page->verticalScrollBar()->setValue(150);
+    // A menu bar shown above the page, then taken away, then a window resized taller.
+    for (int h : {276, 300, 420}) {
+        list.page->resize(320, h);
+        EXPECT_EQ(list.value(), 150) << h;
+    }
+    // Tall enough for the whole list: nothing left to scroll.
+    list.page->resize(320, list.page->content()->height() + 500);
+    EXPECT_EQ(list.value(), 0);
+}
+
+TEST_F(ListPageTest, RebuiltPageReturnsToItsScrollPlaceAfterStartingUp)
+{
+    for (int i = 0; i < 30; ++i)
+        Tree::addCell(page, "switch", QStringLiteral("Lamp %1").arg(i));
+    TzarvoListPage p(nullptr, page);
+    p.resize(320, 300);
+    p.show();
+    p.setScrollPlace(240);
+    EXPECT_EQ(p.scrollPlace(), 240);
+    // The start-up goes to the top first, then back to the place.
+    ASSERT_TRUE(testutil::waitUntil([&p] { return p.dodi; }));
+    EXPECT_EQ(p.verticalScrollBar()->value(), 240);
+    EXPECT_EQ(p.scrollPlace(), 240);
 }
