@@ -8,6 +8,7 @@
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
 #include "support/profilegen.h"
+#include "support/spread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,20 +137,11 @@ bool writeBigConfiguration(const QString& dataHome, int pages)
     return WriteAccountCaches(0, *parsed.basePage, *parsed.startFrame, *parsed.alerts);
 }
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 // One start per iteration; --benchmark_repetitions=N gives the median and the min-max spread.
 void startRuns(benchmark::internal::Benchmark* b)
 {
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-    b->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
+    spread::WithMinMax(b);
 }
 
 void BM_StartupEmptyConfiguration(benchmark::State& state)
