@@ -156,6 +156,39 @@ void BM_StartupCached800Pages(benchmark::State& state)
 }
 BENCHMARK(BM_StartupCached800Pages)->Apply(startRuns);
 
+// The two starts in turn, the empty one first in every other pair: the ratio of each pair, so a
+// machine that gets busier or quieter during the run moves both alike.
+void BM_StartupCached800VsEmpty(benchmark::State& state)
+{
+    QTemporaryDir emptyHome;
+    QTemporaryDir largeHome;
+    if (!emptyHome.isValid() || !largeHome.isValid() || !QFileInfo::exists(programPath())
+        || !writeBigConfiguration(largeHome.path(), 800)) {
+        state.SkipWithError("cannot prepare the program or its data");
+        return;
+    }
+    std::vector<double> ratios;
+    double emptySum = 0;
+    double largeSum = 0;
+    for (auto _ : state) {
+        const bool emptyFirst = ratios.size() % 2 == 0;
+        const auto a = startOnce(emptyFirst ? emptyHome.path() : largeHome.path());
+        const auto b = startOnce(emptyFirst ? largeHome.path() : emptyHome.path());
+        if (!a || !b) {
+            state.SkipWithError("no first page painted within 60 s");
+            return;
+        }
+        const double empty = emptyFirst ? a->seconds : b->seconds;
+        const double large = emptyFirst ? b->seconds : a->seconds;
+        state.SetIterationTime(empty + large);
+        ratios.push_back(large / empty);
+        emptySum += empty;
+        largeSum += large;
+    }
+    spread::ReportRatios(state, ratios, emptySum, largeSum, "empty_ms", "large_ms");
+}
+BENCHMARK(BM_StartupCached800VsEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 } // namespace
 
 BENCHMARK_MAIN();

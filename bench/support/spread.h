@@ -34,6 +34,20 @@ inline double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The median ratio of the pairs with its spread, and the mean time of each side.
+inline void ReportRatios(benchmark::State& state, std::vector<double> ratios, double floorSum, double stepSum,
+    const char* floorName = "floor_ms", const char* stepName = "step_ms")
+{
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+    state.counters[floorName] = floorSum * 1e3 / double(ratios.size());
+    state.counters[stepName] = stepSum * 1e3 / double(ratios.size());
+}
+
 // A step against its floor in the same iteration, in turn which runs first: the ratio of each
 // pair, whatever else the machine does meanwhile. Reports the median ratio and its spread.
 // untimed runs after each of the two, outside the clock.
@@ -62,12 +76,7 @@ inline void PairedRatio(benchmark::State& state, const std::function<void()>& fl
         floorSum += tFloor;
         stepSum += tStep;
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_max"] = ratios.back();
-    state.counters["floor_ms"] = floorSum * 1e3 / double(ratios.size());
-    state.counters["step_ms"] = stepSum * 1e3 / double(ratios.size());
+    ReportRatios(state, ratios, floorSum, stepSum);
 }
 
 } // namespace spread
