@@ -7,9 +7,21 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <set>
 #include <unordered_map>
+
+namespace {
+
+std::atomic<quint64> nextClockId {1};
+
+} // namespace
+
+TzarvoClock::TzarvoClock()
+    : id_(nextClockId.fetch_add(1))
+{
+}
 
 namespace {
 
@@ -89,6 +101,11 @@ bool ClockAlive(const TzarvoClock* clock)
     return clock == &systemClock() || liveClocks().count(clock) != 0;
 }
 
+bool ClockAlive(const TzarvoClock* clock, quint64 id)
+{
+    return clock && ClockAlive(clock) && clock->id() == id;
+}
+
 TManualClock::TManualClock(qint64 wallStartMs)
     : wallStart_(wallStartMs)
 {
@@ -160,6 +177,7 @@ void TzTimer::start()
     stop();
     std::weak_ptr<bool> alive = alive_;
     clock_ = &Clock();
+    clockId_ = clock_->id();
     // Without an application no system timer runs; the timer then stays inactive.
     key_ = clock_->startTimer(interval_, [this, alive] {
         if (const auto a = alive.lock(); a && *a)
@@ -177,7 +195,7 @@ void TzTimer::stop()
 {
     if (key_ == 0)
         return;
-    if (ClockAlive(clock_))
+    if (ClockAlive(clock_, clockId_))
         clock_->stopTimer(key_);
     key_ = 0;
 }

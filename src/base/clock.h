@@ -10,7 +10,10 @@
 
 class TzarvoClock {
 public:
+    TzarvoClock();
     virtual ~TzarvoClock() = default;
+    // Never shared with another clock, not even one made later at the same address.
+    quint64 id() const { return id_; }
     // Monotonic milliseconds: intervals, time-outs, echo guards. Never goes back.
     virtual qint64 elapsedMs() const = 0;
     // Milliseconds since 1970 UTC: what is shown, stored or sent.
@@ -18,14 +21,19 @@ public:
     // Calls fire once, after ms, on the UI thread; the key cancels it (0: never started).
     virtual quint64 startTimer(qint64 ms, std::function<void()> fire) = 0;
     virtual void stopTimer(quint64 key) = 0;
+
+private:
+    quint64 id_;
 };
 
 // The clock in force: the installed one, else the system clock.
 TzarvoClock& Clock();
 // Tests install their clock and put back nullptr (the system clock) when done.
 void SetClock(TzarvoClock* clock);
-// False once a manual clock is freed.
+// False once a manual clock is freed. A freed clock's address may be taken by the next one,
+// so who keeps a timer key checks the clock's id too.
 bool ClockAlive(const TzarvoClock* clock);
+bool ClockAlive(const TzarvoClock* clock, quint64 id);
 
 // A clock that moves only when told. Timers due at the same time fire in the order they were
 // started; a timer started by a firing one fires in the same advance when it falls due.
@@ -99,6 +107,7 @@ private:
     bool singleShot_ = false;
     quint64 key_ = 0;
     TzarvoClock* clock_ = nullptr;
+    quint64 clockId_ = 0;
     // Cleared when the timer goes, for a clock that fires after all.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -7,12 +7,11 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
-#include <QTimerEvent>
 
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // One delayed run. Objects are pooled and live until the process ends.
 class TTaskDelayed {
@@ -20,28 +19,23 @@ public:
     TNProc proc;
     TNOProc proc2;
     void* data = nullptr;
-    // Qt timer id of the pending run on the UI thread; 0 while none (free, running, or
-    // scheduled from another thread and not started yet).
-    int timer = 0;
+    // The clock the task waits on and its due time there, both fixed on the UI thread (for a
+    // task scheduled from another thread, when the UI thread takes it: clock stays null until
+    // then and `delay` is counted from that moment).
+    TzarvoClock* clock = nullptr;
+    quint64 clockId = 0;
+    qint64 due = 0;
+    int delay = 0;
+    // Key of the pending run's timer on `clock`; 0 while none (free, running, or scheduled from
+    // another thread and not started yet).
+    quint64 timer = 0;
     bool pending = false; // waiting for its time (with or without a started timer)
     bool active = false; // in the active list
     bool canbecanceled = false;
     quint64 serial = 0; // schedule number of the current use
-    std::chrono::steady_clock::time_point due;
 };
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-// Receives the timer events of all tasks on the UI thread.
-class TaskTimerHost : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    void timerEvent(QTimerEvent* e) override;
-};
 
 struct TaskState {
     std::mutex lock;
@@ -49,24 +43,12 @@ struct TaskState {
     std::deque<TTaskDelayed*> active; // scheduling order
     std::deque<TTaskDelayed*> pool;
     quint64 nextSerial = 1;
-    TaskTimerHost* host = nullptr; // UI thread only
 };
 
 TaskState& st()
 {
     static TaskState s;
     return s;
-}
-
-TaskTimerHost* timerHost()
-{
-    TaskState& s = st();
-    if (!s.host) {
-        // Owned by the application object, so it lives and dies on the UI thread.
-        s.host = new TaskTimerHost(QCoreApplication::instance());
-        QObject::connect(s.host, &QObject::destroyed, [] { st().host = nullptr; });
-    }
-    return s.host;
 }
 
 // Under the lock: take the task out of the active list and put it at the end of the pool.
@@ -85,25 +67,57 @@ void returnToPoolLocked(TaskState& s, TTaskDelayed* t)
     t->proc = nullptr;
     t->proc2 = nullptr;
     t->data = nullptr;
+    t->timer = 0;
+    t->clock = nullptr;
     s.pool.push_back(t);
 }
+
+// Under the lock, UI thread: a test's manual clock took its timers with it when it was freed;
+// tasks still waiting on it would never run and would hold their work (and whatever it
+// captured) for ever.
+void dropTasksOfFreedClocksLocked(TaskState& s)
+{
+    std::vector<TTaskDelayed*> gone;
+    for (TTaskDelayed* t : s.active) {
+        if (t->pending && t->clock && !ClockAlive(t->clock, t->clockId))
+            gone.push_back(t);
+    }
+    for (TTaskDelayed* t : gone)
+        returnToPoolLocked(s, t);
+}
+
+void fired(TTaskDelayed* t, quint64 serial);
 
 // UI thread: starts the timer of a task scheduled earlier, unless it was cancelled, run or
 // reused in the meantime.
 void startTimerFor(TTaskDelayed* t, quint64 serial)
 {
     TaskState& s = st();
-    TaskTimerHost* host = timerHost();
     std::unique_lock g(s.lock);
     if (t->serial != serial || !t->pending || t->timer)
         return;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->due - SteadyClock::now());
-    const int ms = int(std::max<qint64>(0, left.count()));
+    if (!t->clock) {
+        TzarvoClock& now = Clock();
+        t->clock = &now;
+        t->clockId = now.id();
+        t->due = now.elapsedMs() + t->delay;
+    }
+    TzarvoClock* clock = t->clock;
+    if (!ClockAlive(clock, t->clockId)) {
+        returnToPoolLocked(s, t);
+        return;
+    }
+    const qint64 ms = std::max<qint64>(0, t->due - clock->elapsedMs());
     g.unlock();
-    const int id = host->startTimer(ms, Qt::PreciseTimer);
+    const quint64 key = clock->startTimer(ms, [t, serial] { fired(t, serial); });
     g.lock();
-    // Only the UI thread changes timers, so the task is still waiting for this one.
-    t->timer = id;
+    // Cancelled (from another thread) while the timer was being made: that timer finds the
+    // task gone when it fires, and must not be taken for the timer of a later use.
+    if (t->serial != serial || !t->pending) {
+        clock->stopTimer(key);
+        return;
+    }
+    t->timer = key;
 }
 
 TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* data)
@@ -113,6 +127,7 @@ TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* d
     TaskState& s = st();
     TTaskDelayed* t = nullptr;
     quint64 serial = 0;
+    const bool onUi = IsUiThread();
     {
         std::lock_guard g(s.lock);
         if (s.pool.empty()) {
@@ -130,10 +145,18 @@ TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* d
         t->pending = true;
         t->active = true;
         t->serial = serial = s.nextSerial++;
-        t->due = SteadyClock::now() + std::chrono::milliseconds(std::max(0, ms));
+        t->delay = std::max(0, ms);
+        t->clock = nullptr;
+        // The clock in force is a UI-thread thing: tests install theirs there.
+        if (onUi) {
+            TzarvoClock& now = Clock();
+            t->clock = &now;
+            t->clockId = now.id();
+            t->due = now.elapsedMs() + t->delay;
+        }
         s.active.push_back(t);
     }
-    if (IsUiThread())
+    if (onUi)
         startTimerFor(t, serial);
     else
         PostToUiThread([t, serial] { startTimerFor(t, serial); });
@@ -144,8 +167,9 @@ TaskHandle schedule(int ms, bool cancelable, TNProc proc, TNOProc proc2, void* d
 void disarmLocked(TTaskDelayed* t)
 {
     if (t->timer) {
-        if (TaskTimerHost* h = st().host)
-            h->killTimer(t->timer);
+        // A test's clock may be gone, and its timers with it.
+        if (ClockAlive(t->clock, t->clockId))
+            t->clock->stopTimer(t->timer);
         t->timer = 0;
     }
     t->pending = false;
@@ -155,7 +179,7 @@ void disarmLocked(TTaskDelayed* t)
 
 // Run order: due time, then schedule number.
 struct RunKey {
-    SteadyClock::time_point due;
+    qint64 due;
     quint64 serial;
     bool operator<(const RunKey& o) const { return due < o.due || (due == o.due && serial < o.serial); }
 };
@@ -165,28 +189,27 @@ RunKey keyOf(const TTaskDelayed* t)
     return {t->due, t->serial};
 }
 
-void TaskTimerHost::timerEvent(QTimerEvent* e)
+void fired(TTaskDelayed* t, quint64 serial)
 {
     TaskState& s = st();
-    const int id = e->timerId();
-    killTimer(id);
-    TTaskDelayed* fired = nullptr;
+    RunKey limit {};
+    TzarvoClock* clock = nullptr;
+    quint64 clockId = 0;
     {
         std::lock_guard g(s.lock);
-        for (TTaskDelayed* t : s.active) {
-            if (t->timer == id) {
-                fired = t;
-                break;
-            }
-        }
-        if (!fired)
+        // Cancelled or reused since its timer was set.
+        if (t->serial != serial || !t->pending || !t->active)
             return;
-        fired->timer = 0;
+        t->timer = 0;
+        limit = keyOf(t);
+        clock = t->clock;
+        clockId = t->clockId;
+        dropTasksOfFreedClocksLocked(s);
     }
-    const RunKey limit = keyOf(fired);
     // Separate timers of equal delay may fire in any order, so each firing runs every task
     // that is due no later than the fired one, earliest first: equal delays run in the order
-    // they were scheduled.
+    // they were scheduled. Only tasks of the same clock compare: due times on different clocks
+    // count from different moments.
     while (true) {
         TTaskDelayed* next = nullptr;
         TNProc proc;
@@ -196,7 +219,7 @@ void TaskTimerHost::timerEvent(QTimerEvent* e)
         {
             std::lock_guard g(s.lock);
             for (TTaskDelayed* t : s.active) {
-                if (!t->pending || limit < keyOf(t))
+                if (!t->pending || t->clock != clock || t->clockId != clockId || limit < keyOf(t))
                     continue;
                 if (!next || keyOf(t) < keyOf(next))
                     next = t;
@@ -204,7 +227,8 @@ void TaskTimerHost::timerEvent(QTimerEvent* e)
             if (!next)
                 return;
             if (next->timer) {
-                killTimer(next->timer);
+                if (ClockAlive(next->clock, next->clockId))
+                    next->clock->stopTimer(next->timer);
                 next->timer = 0;
             }
             next->pending = false;
@@ -281,6 +305,7 @@ void CancelAllDelayed()
 {
     TaskState& s = st();
     std::lock_guard g(s.lock);
+    dropTasksOfFreedClocksLocked(s);
     std::deque<TTaskDelayed*> stay;
     for (TTaskDelayed* t : s.active) {
         if (!t->canbecanceled) {
@@ -299,6 +324,8 @@ int ActiveDelayedCount()
 {
     TaskState& s = st();
     std::lock_guard g(s.lock);
+    if (IsUiThread())
+        dropTasksOfFreedClocksLocked(s);
     return int(s.active.size());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Work postponed on the UI thread by single-shot timers; tasks are pooled and reused.
+// Work postponed on the UI thread by single-shot timers on the program's clock (base/clock.h), so
+// tests advance a manual clock instead of waiting; tasks are pooled and reused.
 #include "base/types.h"
 
 #include <QtGlobal>

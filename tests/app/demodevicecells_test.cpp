@@ -127,7 +127,9 @@ protected:
     QWidget* open(TzarvoPageComponent* page)
     {
         mivo->layout->GotoPageNr(page->nodeValue().toInt());
-        clock.advance(500);
+        // The page's set-up, 300 ms after it is built, scrolls it to the top; taps right after
+        // a page scrolled are refused.
+        clock.advance(300 + 500);
         for (auto* l : form->findChildren<TzarvoListPage*>())
             if (l->pc == page)
                 return l;

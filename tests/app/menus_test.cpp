@@ -1,6 +1,7 @@
 #include "app/accountswitch.h"
 #include "app/functionwindows.h"
 #include "app/menus.h"
+#include "base/clock.h"
 #include "base/languages.h"
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
@@ -328,6 +329,7 @@ TEST_F(MenusTest, EnablingFollowsTheCurrentAccount)
 
 TEST_F(MenusTest, PINGateInFrontOfProtectedWindows)
 {
+    TManualClockScope time; // the hosted window's delayed set-up
     mivo->SetupPIN = "1234";
     // A window that does not ask opens without the PIN.
     mivo->PINreqScene = false;
@@ -361,7 +363,10 @@ TEST_F(MenusTest, PINGateInFrontOfProtectedWindows)
     EXPECT_FALSE(settingsWindow->need);
     EXPECT_EQ(menus->lastACNr, 0);
     EXPECT_EQ(menus->lastUN, "user");
-    ASSERT_TRUE(testutil::waitUntil([&] { return settingsWindow->initDelayed == 1; }));
+    time.advance(249);
+    EXPECT_EQ(settingsWindow->initDelayed, 0);
+    time.advance(1);
+    EXPECT_EQ(settingsWindow->initDelayed, 1);
     closeHosted();
 
     // The design-style window likewise.
@@ -381,13 +386,15 @@ TEST_F(MenusTest, PINGateInFrontOfProtectedWindows)
 
 TEST_F(MenusTest, WindowsHideAndShowTheWebCells)
 {
+    TManualClockScope time; // the sub-window closes on a delayed task
     ASSERT_NE(mivo->layout, nullptr);
     menus->AlertLogMenuClick();
     menus->AlertLogDone();
     menus->SimulationMenuClick();
     menus->SimulationDone();
     EXPECT_EQ(websites, QList<bool>({false, true}));
-    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+    time.advance(50);
+    ASSERT_EQ(hosted(), nullptr);
 
     websites.clear();
     menus->AboutActionExecute();
@@ -446,23 +453,29 @@ TEST_F(MenusTest, GotoMenuOpensByNumber)
 
 TEST_F(MenusTest, ReportsCloseTheSubWindowAndTheDesignWindowEndsTheConfigurationMenu)
 {
+    TManualClockScope time; // the sub-window closes 50 ms after a report
     menus->StyleSettingsMenuClick();
     EXPECT_TRUE(mivo->inConfigMenu);
     menus->SchedulersDone();
     EXPECT_FALSE(mivo->inConfigMenu);
     EXPECT_EQ(hosted(), box(FunctionWindow::Style));
-    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+    time.advance(49);
+    EXPECT_EQ(hosted(), box(FunctionWindow::Style));
+    time.advance(1);
+    ASSERT_EQ(hosted(), nullptr);
 
     // The schedule editor's report leaves the flag alone.
     menus->SchedulersMenuClick();
     mivo->inConfigMenu = true;
     menus->SchedulersDone();
     EXPECT_TRUE(mivo->inConfigMenu);
-    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+    time.advance(50);
+    ASSERT_EQ(hosted(), nullptr);
 }
 
 TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
 {
+    TManualClockScope time; // the sub-window closes on a delayed task
     mivo->settings.push_back(makeAccount("second"));
     const auto open = [&] {
         pinAnswer = true;
@@ -481,9 +494,10 @@ TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
     EXPECT_EQ(con->reconnects, reconnects + 1);
     EXPECT_FALSE(mivo->inConfigMenu);
     EXPECT_EQ(settingsWindow->hides, 1);
-    testutil::spin(300);
+    time.advance(1249);
     EXPECT_EQ(hosted(), box(FunctionWindow::Settings));
-    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+    time.advance(1);
+    ASSERT_EQ(hosted(), nullptr);
 
     // Cancel after another account was chosen: back to the one at opening.
     open();

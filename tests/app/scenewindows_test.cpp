@@ -175,8 +175,9 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
 
     tap(editor->OKButton);
     EXPECT_EQ(questions.size(), 1);
-    // The main window closes the sub-window on a delayed task of its own (system timers).
-    EXPECT_TRUE(testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 2000));
+    // The main window closes the sub-window a moment later, on a delayed task of its own.
+    clock.advance(50);
+    EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
 
     // The scene button runs the saved scene: its parts follow, the part taken out stays.
     ASSERT_TRUE(DemoDevice);

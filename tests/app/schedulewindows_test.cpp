@@ -104,8 +104,9 @@ protected:
     void close()
     {
         editor->OKButton->click();
-        ASSERT_TRUE(
-            testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 2000));
+        // The main window closes the sub-window a moment later, on a delayed task of its own.
+        clock.advance(50);
+        ASSERT_EQ(form->subWindows()->windowpopupitem(), nullptr);
     }
 };
 

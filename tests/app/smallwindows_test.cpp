@@ -1,6 +1,7 @@
 #include "app/functionwindows.h"
 #include "app/menus.h"
 #include "app/smallwindows.h"
+#include "base/clock.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "mainfixture.h"
@@ -102,6 +103,7 @@ TEST_F(SmallWindowsTest, EveryMenuEntryOpensItsWindowWithContent)
 
 TEST_F(SmallWindowsTest, TheDesignWindowEndsTheConfigurationStateOnEveryClose)
 {
+    TManualClockScope time; // the sub-window closes on a delayed task
     auto* style = window<TAppStyleWindow>(FunctionWindow::Style);
     ASSERT_NE(style, nullptr);
     // Esc or a click beside it: the main window closes the sub-window directly.
@@ -117,17 +119,20 @@ TEST_F(SmallWindowsTest, TheDesignWindowEndsTheConfigurationStateOnEveryClose)
     style->CancelButton->click();
     EXPECT_FALSE(mivo->inConfigMenu);
     EXPECT_FALSE(ConfigWindowOpen);
-    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+    time.advance(50);
+    ASSERT_EQ(hosted(), nullptr);
 }
 
 TEST_F(SmallWindowsTest, AlertLogOkClosesTheSubWindow)
 {
+    TManualClockScope time; // the sub-window closes on a delayed task
     menus->AlertLogMenuClick();
     auto* log = window<TAppAlertLogWindow>(FunctionWindow::AlertLog);
     ASSERT_NE(log, nullptr);
     ASSERT_EQ(hosted(), log->ScrollBox);
     log->OKButton->click();
-    ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == nullptr; }));
+    time.advance(50);
+    ASSERT_EQ(hosted(), nullptr);
 }
 
 TEST_F(SmallWindowsTest, IntroductionOfASetUpProgramEndsInTheDesignWindow)

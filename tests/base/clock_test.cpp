@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 TEST(ManualClock, TimersFireInDueOrderAndStartedOrderForTies)
@@ -89,4 +90,24 @@ TEST(TzTimerTest, ATimerOutlivingItsManualClockStopsSafely)
     }
     t->stop(); // the clock is gone: nothing to cancel, no crash
     EXPECT_FALSE(t->isActive());
+}
+
+// A timer outliving its test's clock must not stop a timer of the next clock, even one made at
+// the same address and handing out the same keys.
+TEST(TzTimerTest, StoppingAfterItsClockIsFreedLeavesTheNextClockAlone)
+{
+    std::optional<TManualClockScope> scope;
+    scope.emplace();
+    const TManualClock* first = &scope->clock();
+    TzTimer t;
+    t.start(100);
+    scope.reset();
+    scope.emplace();
+    ASSERT_EQ(&scope->clock(), first);
+    int fired = 0;
+    Clock().startTimer(100, [&] { ++fired; });
+    t.stop();
+    scope->advance(100);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(t.isActive());
 }

@@ -1,11 +1,14 @@
 #include "base/delayedtask.h"
 
+#include "base/clock.h"
+
 #include "support/testutil.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -42,7 +45,13 @@ protected:
     }
 };
 
-TEST_F(DelayedTasks, RunsOnceAfterItsDelayOnTheUiThread)
+// The delays are the program's clock: a manual one moves only when the test says so.
+class DelayedTasksOnTheClock : public DelayedTasks {
+protected:
+    TManualClockScope clock;
+};
+
+TEST_F(DelayedTasksOnTheClock, RunsOnceWhenItsDelayHasPassedOnTheUiThread)
 {
     int runs = 0;
     bool onUi = false;
@@ -51,13 +60,17 @@ TEST_F(DelayedTasks, RunsOnceAfterItsDelayOnTheUiThread)
         onUi = QThread::currentThread() == qApp->thread();
     });
     EXPECT_EQ(runs, 0); // never at once
-    ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
-    spin(60);
+    clock.advance(19);
+    EXPECT_EQ(runs, 0);
+    clock.advance(1);
+    EXPECT_EQ(runs, 1);
+    clock.advance(1000);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(onUi);
+    EXPECT_EQ(ActiveDelayedCount(), 0);
 }
 
-TEST_F(DelayedTasks, CancelledTaskNeverRunsAndSecondCancelChangesNothing)
+TEST_F(DelayedTasksOnTheClock, CancelledTaskNeverRunsAndSecondCancelChangesNothing)
 {
     int runs = 0;
     TaskHandle h = RunDelayed(10, [&] { ++runs; });
@@ -66,36 +79,100 @@ TEST_F(DelayedTasks, CancelledTaskNeverRunsAndSecondCancelChangesNothing)
     EXPECT_EQ(FreeDelayedCount(), freeBefore + 1);
     CancelDelayed(h);
     EXPECT_EQ(FreeDelayedCount(), freeBefore + 1);
-    spin(80);
+    clock.advance(80);
     EXPECT_EQ(runs, 0);
+    EXPECT_EQ(clock.clock().pendingTimers(), 0);
     EXPECT_EQ(ActiveDelayedCount(), 0);
 }
 
-TEST_F(DelayedTasks, EqualDelaysRunInSchedulingOrder)
+TEST_F(DelayedTasksOnTheClock, EqualDelaysRunInSchedulingOrder)
 {
     std::vector<int> order;
     for (int i = 0; i < 50; ++i)
         RunDelayed(30, [&order, i] { order.push_back(i); });
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 50; }));
+    clock.advance(30);
+    ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[size_t(i)], i);
 }
 
-TEST_F(DelayedTasks, ShorterDelayScheduledLaterRunsFirst)
+TEST_F(DelayedTasksOnTheClock, ShorterDelayScheduledLaterRunsFirst)
 {
     std::vector<char> order;
     RunDelayed(120, [&] { order.push_back('a'); });
     RunDelayed(10, [&] { order.push_back('b'); });
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
+    clock.advance(10);
+    EXPECT_EQ(order, (std::vector<char> {'b'}));
+    clock.advance(110);
     EXPECT_EQ(order, (std::vector<char> {'b', 'a'}));
 }
 
-TEST_F(DelayedTasks, ReusesTheTaskObjectOfARunTask)
+// A test's clock is freed with tasks still waiting on it: they are dropped, not kept for ever,
+// and a handle to one never reaches the next clock, not even one made at the same address.
+TEST_F(DelayedTasks, TasksOfAFreedClockAreDroppedAndTheirHandlesReachNoLaterClock)
+{
+    int runs = 0;
+    std::optional<TManualClockScope> clock;
+    clock.emplace();
+    const TManualClock* first = &clock->clock();
+    const TaskHandle stale = RunDelayed(10, [&] { ++runs; });
+    RunDelayedEx(10, false, [&] { ++runs; });
+    FreeLaterDelayed(10, [&] { ++runs; });
+    clock.reset();
+    clock.emplace();
+    ASSERT_EQ(&clock->clock(), first); // the case that matters: same address, other clock
+    int laterRuns = 0;
+    RunDelayed(10, [&] { ++laterRuns; });
+    CancelDelayed(stale);
+    clock->advance(10);
+    EXPECT_EQ(laterRuns, 1);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(ActiveDelayedCount(), 0);
+    clock.reset();
+    spin(30);
+    EXPECT_EQ(runs, 0);
+}
+
+// Due times on two clocks count from different moments: a task firing on the system clock
+// never runs a task of a test's clock, and the other way round.
+TEST_F(DelayedTasks, ATaskRunsOnlyOnTheClockItWasScheduledOn)
+{
+    bool realRan = false;
+    RunDelayed(5, [&] { realRan = true; });
+    TManualClockScope clock;
+    bool manualRan = false;
+    RunDelayed(1, [&] { manualRan = true; });
+    clock.advance(1);
+    EXPECT_TRUE(manualRan);
+    EXPECT_FALSE(realRan);
+    // Due at 2 ms of the test's time, before the real task's due time on the system clock.
+    manualRan = false;
+    RunDelayed(1, [&] { manualRan = true; });
+    ASSERT_TRUE(waitUntil([&] { return realRan; }));
+    EXPECT_FALSE(manualRan);
+    clock.advance(1);
+    EXPECT_TRUE(manualRan);
+}
+
+// The system clock still runs them in real time.
+TEST_F(DelayedTasks, RunsAfterItsDelayInRealTime)
+{
+    int runs = 0;
+    RunDelayed(20, [&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
+    spin(60);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DelayedTasksOnTheClock, ReusesTheTaskObjectOfARunTask)
 {
     const auto held = drainPool();
     bool ran = false;
     TaskHandle first = RunDelayed(5, [&] { ran = true; });
-    ASSERT_TRUE(waitUntil([&] { return ran && FreeDelayedCount() == 1; }));
+    clock.advance(5);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(FreeDelayedCount(), 1);
     TaskHandle second = RunDelayed(1000, [] {});
     EXPECT_EQ(second.task, first.task);
     EXPECT_NE(second.serial, first.serial);
@@ -103,20 +180,22 @@ TEST_F(DelayedTasks, ReusesTheTaskObjectOfARunTask)
     cancelAll(held);
 }
 
-TEST_F(DelayedTasks, StaleHandleNeverCancelsTheReusedTask)
+TEST_F(DelayedTasksOnTheClock, StaleHandleNeverCancelsTheReusedTask)
 {
     const auto held = drainPool();
     bool ran = false;
     TaskHandle old = RunDelayed(5, [] {});
-    ASSERT_TRUE(waitUntil([] { return FreeDelayedCount() == 1; }));
+    clock.advance(5);
+    ASSERT_EQ(FreeDelayedCount(), 1);
     TaskHandle reused = RunDelayed(20, [&] { ran = true; });
     ASSERT_EQ(reused.task, old.task);
     CancelDelayed(old); // the list page cancels its old set-up task late
-    EXPECT_TRUE(waitUntil([&] { return ran; }));
+    clock.advance(20);
+    EXPECT_TRUE(ran);
     cancelAll(held);
 }
 
-TEST_F(DelayedTasks, CancelAllLeavesNotCancelableTasksInOrder)
+TEST_F(DelayedTasksOnTheClock, CancelAllLeavesNotCancelableTasksInOrder)
 {
     std::vector<int> order;
     RunDelayed(20, [&] { order.push_back(1); });
@@ -125,20 +204,22 @@ TEST_F(DelayedTasks, CancelAllLeavesNotCancelableTasksInOrder)
     RunDelayedEx(20, true, [&] { order.push_back(4); });
     CancelAllDelayed();
     EXPECT_EQ(ActiveDelayedCount(), 2);
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
-    spin(60);
+    clock.advance(29);
+    EXPECT_TRUE(order.empty());
+    clock.advance(100);
     EXPECT_EQ(order, (std::vector<int> {2, 3}));
 }
 
-TEST_F(DelayedTasks, TaskCallingCancelAllEndsInThePoolOnce)
+TEST_F(DelayedTasksOnTheClock, TaskCallingCancelAllEndsInThePoolOnce)
 {
     bool ran = false;
     TaskHandle h = RunDelayed(5, [&] {
         ran = true;
         CancelAllDelayed();
     });
-    ASSERT_TRUE(waitUntil([&] { return ran && ActiveDelayedCount() == 0; }));
-    spin(20);
+    clock.advance(5);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(ActiveDelayedCount(), 0);
     // The pool holds each task object once: taking every pooled task gives distinct objects.
     const int free = FreeDelayedCount();
     std::set<TTaskDelayed*> taken;
@@ -154,7 +235,7 @@ TEST_F(DelayedTasks, TaskCallingCancelAllEndsInThePoolOnce)
         CancelDelayed(t);
 }
 
-TEST_F(DelayedTasks, TaskMayCancelItselfAndScheduleMore)
+TEST_F(DelayedTasksOnTheClock, TaskMayCancelItselfAndScheduleMore)
 {
     TaskHandle self;
     int inner = 0;
@@ -162,15 +243,19 @@ TEST_F(DelayedTasks, TaskMayCancelItselfAndScheduleMore)
         CancelDelayed(self);
         RunDelayed(5, [&] { ++inner; });
     });
-    ASSERT_TRUE(waitUntil([&] { return inner == 1 && ActiveDelayedCount() == 0; }));
+    clock.advance(5);
+    EXPECT_EQ(inner, 0);
+    clock.advance(5);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(ActiveDelayedCount(), 0);
 }
 
-TEST_F(DelayedTasks, ObjectProcGetsItsObject)
+TEST_F(DelayedTasksOnTheClock, ObjectProcGetsItsObject)
 {
     int target = 0;
     void* seen = nullptr;
     RunDelayedObjectProc([&](void* o) { seen = o; }, 5, true, &target);
-    ASSERT_TRUE(waitUntil([&] { return seen != nullptr; }));
+    clock.advance(5);
     EXPECT_EQ(seen, &target);
 }
 
@@ -207,13 +292,15 @@ TEST_F(DelayedTasks, CancelBeforeACrossThreadTimerStartsStillPreventsTheRun)
     EXPECT_FALSE(ran);
 }
 
-TEST_F(DelayedTasks, ExceptionInWorkDoesNotLoseTheTask)
+TEST_F(DelayedTasksOnTheClock, ExceptionInWorkDoesNotLoseTheTask)
 {
     RunDelayed(5, [] { throw std::runtime_error("boom"); });
-    ASSERT_TRUE(waitUntil([] { return ActiveDelayedCount() == 0; }));
+    clock.advance(5);
+    EXPECT_EQ(ActiveDelayedCount(), 0);
     bool ran = false;
     RunDelayed(5, [&] { ran = true; });
-    EXPECT_TRUE(waitUntil([&] { return ran; }));
+    clock.advance(5);
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

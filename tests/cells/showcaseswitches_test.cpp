@@ -78,8 +78,9 @@ protected:
             if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(r.sender.data());
                 cell && fragment.values.contains(r.group))
                 cell->setValue(r.group, QString(), fragment.values.value(r.group), r.tag);
-        // Taps right after a page scrolled are refused.
-        clock.advance(500);
+        // The page's set-up, 300 ms after it is built, scrolls it to the top; taps right after a
+        // page scrolled are refused.
+        clock.advance(300 + 500);
     }
     template <typename Cell> Cell* cell(const QString& name) const
     {

@@ -1,7 +1,6 @@
+#include "base/clock.h"
 #include "controller/democontroller.h"
 #include "controller/demoscenes.h"
-
-#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@ namespace {
 
 // A demo device with its pushes, reads and answers recorded.
 struct DeviceFixture {
+    TManualClockScope clock; // the device pushes on the program's clock
     TDemoController device;
     QStringList pushed;
     struct Read {
@@ -29,15 +29,19 @@ struct DeviceFixture {
             reads.append({sender, g, v, tag});
         };
     }
-    // Waits until n lines were pushed; the pushes come from the event loop.
+    // The device's time passes until n lines were pushed, a minute at most.
     bool waitPushes(int n)
     {
-        return testutil::waitUntil([&] { return pushed.size() >= n; });
+        for (int i = 0; i < 600 && pushed.size() < n; ++i)
+            clock.advance(100);
+        return pushed.size() >= n;
     }
-    // Waits until every queued push went out.
+    // The device's time passes until every queued push went out.
     bool drain()
     {
-        return testutil::waitUntil([&] { return device.pendingPushes() == 0; });
+        for (int i = 0; i < 600 && device.pendingPushes() > 0; ++i)
+            clock.advance(100);
+        return device.pendingPushes() == 0;
     }
     void write(const char* value, const char* group, int demo = 1)
     {

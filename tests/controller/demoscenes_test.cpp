@@ -1,5 +1,6 @@
 // The demo device's scenes, schedules and statistics, read back through the reply parsers the
 // function windows get their lists from.
+#include "base/clock.h"
 #include "controller/democontroller.h"
 #include "controller/demoscenes.h"
 #include "controller/replyparsers.h"
@@ -25,8 +26,10 @@ std::optional<QByteArray> sourceResource(const QString& name)
     return f.readAll();
 }
 
-// A demo device with every answer recorded.
+// A demo device with every answer recorded. It answers and pushes on the program's clock (its
+// statistics on a system timer).
 struct Answers {
+    TManualClockScope clock;
     TDemoController device;
     QStringList scenes, scene, commands, schedules, actions, pushed;
     QList<QPair<QObject*, QString>> stats;
@@ -43,9 +46,12 @@ struct Answers {
         device.onStatusData = [this](const QString& s) { pushed << s; };
         device.onStatistics = [this](QObject* sender, const QString& x) { stats.append({sender, x}); };
     }
-    static bool wait(const QStringList& l, int n = 1)
+    // The device's time passes until l holds n answers, a minute at most.
+    bool wait(const QStringList& l, int n = 1)
     {
-        return testutil::waitUntil([&] { return l.size() >= n; });
+        for (int i = 0; i < 600 && l.size() < n; ++i)
+            clock.advance(100);
+        return l.size() >= n;
     }
     SchedulesReply schedulesNow()
     {
@@ -108,7 +114,7 @@ TEST(DemoScenes, ListShowsSixScenesInCreationOrder)
     Answers a;
     a.device.getScenarios(nullptr);
     EXPECT_TRUE(a.scenes.isEmpty()) << "answered after a delay";
-    ASSERT_TRUE(Answers::wait(a.scenes));
+    ASSERT_TRUE(a.wait(a.scenes));
     const ScenesReply r = parseScenesReply(a.scenes.front());
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_FALSE(r.allownewscenes) << "demo scenes cannot be added";
@@ -129,9 +135,9 @@ TEST(DemoScenes, RepeatedRequestGivesOneAnswer)
     a.device.getScenarios(nullptr);
     a.device.getCommands(nullptr);
     a.device.getCommands(nullptr);
-    ASSERT_TRUE(Answers::wait(a.scenes));
-    ASSERT_TRUE(Answers::wait(a.commands));
-    testutil::spin(700);
+    ASSERT_TRUE(a.wait(a.scenes));
+    ASSERT_TRUE(a.wait(a.commands));
+    a.clock.advance(700);
     EXPECT_EQ(a.scenes.size(), 1);
     EXPECT_EQ(a.commands.size(), 1);
     const CommandsReply c = parseCommandsReply(a.commands.front());
@@ -168,7 +174,7 @@ TEST(DemoScenes, UnknownSceneGetsNoAnswer)
 {
     Answers a;
     a.device.getScenario(99, nullptr);
-    testutil::spin(600);
+    a.clock.advance(60'000);
     EXPECT_TRUE(a.scene.isEmpty());
 }
 
@@ -184,7 +190,8 @@ TEST(DemoScenes, SavedSceneRoundTripsAndRuns)
     EXPECT_EQ(r.disabled.size(), 11);
 
     a.device.setDemoValue(QStringLiteral("23"), QStringLiteral("0/0/0"), QStringLiteral("5.010"), nullptr, 1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return a.device.pendingPushes() == 0 && !a.pushed.isEmpty(); }));
+    a.clock.advance(60'000);
+    EXPECT_EQ(a.device.pendingPushes(), 0);
     EXPECT_EQ(a.pushed, (QStringList {QStringLiteral("S 23 I 23\n"), QStringLiteral("S 2 F 80\n")}));
 }
 
@@ -215,7 +222,7 @@ TEST(DemoScenes, NamesAreEscapedInTheDocuments)
 {
     Answers a([](const QString& k) { return k + QStringLiteral(" <&> \"x\""); });
     a.device.getScenarios(nullptr);
-    ASSERT_TRUE(Answers::wait(a.scenes));
+    ASSERT_TRUE(a.wait(a.scenes));
     const ScenesReply list = parseScenesReply(a.scenes.front());
     ASSERT_TRUE(list.ok()) << list.error.toStdString();
     EXPECT_EQ(list.scenes.at(0)->name, QStringLiteral("Scenario Living room romantic <&> \"x\""));
@@ -223,7 +230,7 @@ TEST(DemoScenes, NamesAreEscapedInTheDocuments)
     ASSERT_TRUE(detail.ok()) << detail.error.toStdString();
     EXPECT_EQ(detail.enabled.at(0)->name, QStringLiteral("DM Spots bookcase <&> \"x\""));
     a.device.getScheduleActions(nullptr);
-    ASSERT_TRUE(Answers::wait(a.actions));
+    ASSERT_TRUE(a.wait(a.actions));
     EXPECT_TRUE(parsePartsReply(a.actions.front()).ok());
 }
 
@@ -297,7 +304,7 @@ TEST(DemoSchedules, ActionsAreTheFirstScenesParts)
 {
     Answers a;
     a.device.getScheduleActions(nullptr);
-    ASSERT_TRUE(Answers::wait(a.actions));
+    ASSERT_TRUE(a.wait(a.actions));
     const PartsReply r = parsePartsReply(a.actions.front());
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.parts.size(), 12);

@@ -1,5 +1,6 @@
 // The cell base class on widgets: the look without a node, the tap rules, the enable state, the
 // flashes and the questions asked through the page.
+#include "base/clock.h"
 #include "base/delayedtask.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
@@ -17,6 +18,9 @@ namespace {
 
 class BaseCellTest : public MivoFixture {
 protected:
+    // The scroll guard and the pause before a flash turns back are the program's clock; the
+    // fades themselves are animations.
+    TManualClockScope clock;
     int activity = 0;
     void SetUp() override
     {
@@ -30,10 +34,12 @@ protected:
         n->setName(QStringLiteral("Lamp"));
         return n;
     }
-    // Past the scroll guard of an earlier test.
-    static void waitGuard()
+    // Past the scroll guard (a page set up on the way scrolls it).
+    void waitGuard()
     {
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+        for (int i = 0; i < 20 && ScrolledRecently(); ++i)
+            clock.advance(100);
+        ASSERT_FALSE(ScrolledRecently());
     }
 };
 
@@ -194,9 +200,11 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
     EXPECT_EQ(cell.bgdesign->fill, select);
     EXPECT_EQ(cell.leftLabel->fontColor(), designSelectedTextColor());
-    // Kind 1 turns back by itself.
-    ASSERT_TRUE(
-        testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::Reverse; }));
+    // Kind 1 turns back by itself, 700 ms after the fade.
+    clock.advance(699);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
+    clock.advance(1);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::Reverse);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
     EXPECT_EQ(cell.bgdesign->fill, card);
     EXPECT_EQ(cell.leftLabel->fontColor(), designTextColor());
@@ -204,7 +212,8 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
     // Kind 3 stays highlighted until a kind 4 runs.
     cell.DoAnimation(3);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
-    testutil::spin(1700);
+    clock.advance(60'000);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
     EXPECT_EQ(cell.bgdesign->fill, select);
     cell.DoAnimation(4);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
@@ -223,8 +232,8 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackAfterAPageOpensInAnotherFrame)
     // Opening a page in another frame cancels every cancelable delayed task; the tapped cell
     // stayed highlighted for good.
     CancelAllDelayed();
-    ASSERT_TRUE(
-        testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::Reverse; }));
+    clock.advance(700);
+    EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::Reverse);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
     EXPECT_EQ(cell.bgdesign->fill, designCardColor());
 }
@@ -237,8 +246,10 @@ TEST_F(BaseCellTest, FlashOfAFreedCellNeverRuns)
     QPointer<TzarvoBaseCell> guard(cell.get());
     cell->DoAnimation(1);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell->flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
-    cell.reset(); // the delayed reverse is pending now
-    testutil::spin(900);
+    const int pending = ActiveDelayedCount(); // the delayed reverse among them
+    cell.reset();
+    EXPECT_EQ(ActiveDelayedCount(), pending - 1);
+    clock.advance(900);
     EXPECT_FALSE(guard);
 }
 

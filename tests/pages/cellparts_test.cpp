@@ -1,10 +1,10 @@
 // The parts a cell paints itself: where taps go, what is painted where, and the card shadow.
+#include "base/clock.h"
 #include "pages/basecell.h"
 #include "pages/cellparts.h"
 #include "pages/design.h"
 
 #include "pages/pagestestkit.h"
-#include "support/testutil.h"
 
 #include <QPointer>
 #include <QTest>
@@ -183,6 +183,7 @@ TEST(CellParts, CardShadowIsSoftAndShared)
 
 TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
 {
+    TManualClockScope time; // the scroll guard
     DesignScope d1(1);
     TzarvoPageComponent n;
     n.setComponentType(QStringLiteral("switch"));
@@ -208,7 +209,8 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
         ++taps;
         return false;
     };
-    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    time.advance(1000);
+    ASSERT_FALSE(ScrolledRecently());
     tap(cell, card.center(), card.center());
     EXPECT_EQ(taps, 1);
 }

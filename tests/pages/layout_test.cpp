@@ -1,5 +1,6 @@
 // The layout root on a small two-frame configuration: the batched poll, pushed status and
 // alerts, navigation by number and from cells (with PIN), full view and the suspended phase.
+#include "base/clock.h"
 #include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/log.h"
@@ -15,7 +16,6 @@
 #include "pages/pages.h"
 
 #include "pages/pagestestkit.h"
-#include "support/testutil.h"
 
 #include <QFile>
 #include <QLabel>
@@ -255,12 +255,17 @@ TEST_F(LayoutTest, SilentAndSoundOnlyAlertsAndUnsafeSoundNames)
 
 TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
 {
+    TManualClockScope time;
     defineAlert(7, QStringLiteral("Camera"));
     auto l = make(twoFrames());
     l->processStatusData(QStringLiteral("A1 7 0 55 2 Open\n"));
     EXPECT_EQ(l->lastsnapid, 55);
     EXPECT_EQ(l->lastsnapshotcam, 2);
-    ASSERT_TRUE(testutil::waitUntil([&] { return requests("/iphone/getsnapshot") == 1; }));
+    // Asked a moment after the alert shows.
+    time.advance(199);
+    EXPECT_EQ(requests("/iphone/getsnapshot"), 0);
+    time.advance(1);
+    ASSERT_EQ(requests("/iphone/getsnapshot"), 1);
     EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("device=2"));
     EXPECT_TRUE(l->alertframe->spinnerRunning());
 
@@ -335,6 +340,7 @@ TEST_F(LayoutTest, StackFreedWhileThePINIsAskedIsNotTouched)
 TEST_F(LayoutTest, CellsOpenPagesInTheirFramesTarget)
 {
     DesignScope d1(1);
+    TManualClockScope time; // the scroll guard
     auto l = make(twoFrames());
     TzarvoPages* left = stackOf(*l, 10);
     TzarvoPageCell* nav = nullptr;
@@ -342,7 +348,8 @@ TEST_F(LayoutTest, CellsOpenPagesInTheirFramesTarget)
         if (auto* p = qobject_cast<TzarvoPageCell*>(c))
             nav = p;
     ASSERT_TRUE(nav);
-    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    time.advance(1000);
+    ASSERT_FALSE(ScrolledRecently());
     nav->SelectCell(nullptr);
     // Frame 10 opens its pages in frame 11, as first page, found by number deep in the tree.
     EXPECT_EQ(stackOf(*l, 11)->top()->pc, deep);

@@ -10,7 +10,9 @@
 #include "pages/cellfactory.h"
 #include "pages/design.h"
 
+#include <QImage>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -150,6 +152,21 @@ inline std::unique_ptr<TzarvoFrameData> container(const char* type, int id, int 
     f->frameId = id;
     f->baseframeid = base;
     return f;
+}
+
+// The pixels of shot (a grab of top) that w painted: those that change where w stands when it is
+// hidden. Nothing where w is out of sight.
+inline int paintedBy(QWidget& top, QWidget& w, const QImage& shot)
+{
+    const QRect at = QRect(w.mapTo(&top, QPoint(0, 0)), w.size()).intersected(shot.rect());
+    w.hide();
+    const QImage without = top.grab().toImage();
+    w.show();
+    int n = 0;
+    for (int y = at.top(); y <= at.bottom(); ++y)
+        for (int x = at.left(); x <= at.right(); ++x)
+            n += shot.pixel(x, y) != without.pixel(x, y);
+    return n;
 }
 
 } // namespace pagestest

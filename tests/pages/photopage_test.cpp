@@ -1,5 +1,6 @@
 // The photo page on a layout: photo and icon geometry, the pop-up cells and icon actions, the
 // idle close, navigation, the full-screen player, status routing and polls.
+#include "base/clock.h"
 #include "base/dialoghooks.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
@@ -15,7 +16,6 @@
 
 #include "pages/pagestestkit.h"
 #include "phototestkit.h"
-#include "support/testutil.h"
 
 #include <QTest>
 
@@ -494,6 +494,7 @@ TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
         made = new FakePlayer(parent);
         return made.data();
     };
+    TManualClockScope time; // the player is freed on the program's clock
     TzarvoPageComponent* s = add("sonos", "1/1/1", QStringLiteral("udn=RINCON_5"));
     TzarvoPhotoPage* p = show();
     tap(p, s);
@@ -514,7 +515,11 @@ TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
     asked.endSonosFS();
     EXPECT_EQ(p->sfv(), nullptr);
     EXPECT_TRUE(layout->FGpanel->isHidden());
-    EXPECT_TRUE(testutil::waitUntil([&] { return made.isNull(); }, 10000));
+    // Freed two seconds later: the tap that closed it may still be handled inside it.
+    time.advance(1999);
+    EXPECT_FALSE(made.isNull());
+    time.advance(1);
+    EXPECT_TRUE(made.isNull());
 }
 
 TEST_F(PhotoPageTest, PlayerNeedsTheMediaViews)
@@ -595,6 +600,7 @@ TEST_F(PhotoPageTest, PlayerClosesWithItsPage)
         made = new FakePlayer(parent);
         return made.data();
     };
+    TManualClockScope time; // the player is freed on the program's clock
     TzarvoPageComponent* s = add("sonos", "1/1/1", QStringLiteral("udn=RINCON_5"));
     TzarvoPhotoPage* p = show();
     tap(p, s);
@@ -602,5 +608,9 @@ TEST_F(PhotoPageTest, PlayerClosesWithItsPage)
     // A rebuilt controller makes a new page; the old page's player cannot stay behind.
     stack()->top()->rescale();
     EXPECT_TRUE(layout->FGpanel->isHidden());
-    EXPECT_TRUE(testutil::waitUntil([&] { return made.isNull(); }, 10000));
+    // Freed two seconds later: the tap that closed it may still be handled inside it.
+    time.advance(1999);
+    EXPECT_FALSE(made.isNull());
+    time.advance(1);
+    EXPECT_TRUE(made.isNull());
 }

@@ -1,5 +1,6 @@
-// Renders a photo page with a dozen icons to PNG files beside the test program, to look at; the
-// pictures are not compared.
+// Renders a photo page with a dozen icons to PNG files beside the test program, to look at, and
+// checks that every icon and the cell below the photo painted.
+#include "base/clock.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/pagecontroller.h"
@@ -10,7 +11,6 @@
 
 #include "pages/pagestestkit.h"
 #include "phototestkit.h"
-#include "support/testutil.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -41,6 +41,8 @@ QImage floorPlan()
 
 class PhotoScreenshot : public MivoFixture {
 protected:
+    // The page's set-up and its delayed repaints are the program's clock.
+    TManualClockScope clock;
     Tree tree;
     phototest::SourcePictures pictures;
 
@@ -105,11 +107,18 @@ protected:
         ASSERT_EQ(p->icons.size(), 13);
         // The first switch's cell in the strip below the photo.
         p->onIconClick(p->icons.first(), false);
-        testutil::spin(350);
+        clock.advance(350);
         const QPixmap shot = l.grab();
         const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
+
+        // Each icon painted where it stands, and so did the tapped switch's cell below the photo.
+        const QImage img = shot.toImage();
+        for (TzarvoPhotoIcon* icon : p->icons)
+            EXPECT_GE(paintedBy(l, *icon, img), 20) << icon->pc->componentType().toStdString();
+        ASSERT_TRUE(p->cell);
+        EXPECT_GE(paintedBy(l, *p->cell, img), 100);
     }
 };
 

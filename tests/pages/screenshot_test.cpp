@@ -1,11 +1,12 @@
-// Renders a small two-frame configuration to PNG files beside the test program, to look at; the
-// pictures are not compared.
+// Renders a small two-frame configuration to PNG files beside the test program, to look at, and
+// checks that both frames and each of their cells painted.
+#include "base/clock.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
+#include "pages/listpage.h"
 #include "pages/pageframework.h"
 
 #include "pages/pagestestkit.h"
-#include "support/testutil.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -21,6 +22,8 @@ namespace {
 
 class Screenshot : public MivoFixture {
 protected:
+    // The pages' delayed set-up is the program's clock.
+    TManualClockScope clock;
     Tree tree;
     void SetUp() override
     {
@@ -50,7 +53,7 @@ protected:
     void render(const char* name)
     {
         auto l = showLayout();
-        testutil::spin(350); // the pages' delayed initialisation
+        clock.advance(350); // the pages' delayed set-up
         const QPixmap shot = l->grab();
         const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
         ASSERT_FALSE(shot.isNull());
@@ -60,6 +63,18 @@ protected:
         const QImage img = shot.toImage();
         EXPECT_GE(coloursIn(img, QRect(0, 0, 360, img.height())), 16) << "left frame";
         EXPECT_GE(coloursIn(img, QRect(360, 0, img.width() - 360, img.height())), 16) << "right frame";
+        // Each cell painted where it stands: the page without it differs there.
+        int cells = 0;
+        for (TzarvoListPage* page : l->findChildren<TzarvoListPage*>()) {
+            for (TzarvoBaseCell* cell : page->cells) {
+                // The second design's title row over each page is not one of the page's cells.
+                if (cell->pagecomponent->componentType() == QLatin1String("page"))
+                    continue;
+                EXPECT_GE(paintedBy(*l, *cell, img), 100) << cell->pagecomponent->name().toStdString();
+                ++cells;
+            }
+        }
+        EXPECT_EQ(cells, 7);
     }
     static int coloursIn(const QImage& img, const QRect& r)
     {
@@ -93,7 +108,7 @@ TEST_F(Screenshot, FirstPaintIsTheFinishedPage)
         auto l = showLayout();
         QCoreApplication::processEvents();
         const QImage first = l->grab().toImage();
-        testutil::spin(350);
+        clock.advance(350);
         const QImage settled = l->grab().toImage();
         EXPECT_TRUE(first == settled) << "design " << design;
     }
