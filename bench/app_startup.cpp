@@ -8,6 +8,7 @@
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
 #include "support/profilegen.h"
+#include "support/spread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,20 +137,11 @@ bool writeBigConfiguration(const QString& dataHome, int pages)
     return WriteAccountCaches(0, *parsed.basePage, *parsed.startFrame, *parsed.alerts);
 }
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 // One start per iteration; --benchmark_repetitions=N gives the median and the min-max spread.
 void startRuns(benchmark::internal::Benchmark* b)
 {
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-    b->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
+    spread::WithMinMax(b);
 }
 
 void BM_StartupEmptyConfiguration(benchmark::State& state)
@@ -163,6 +155,39 @@ void BM_StartupCached800Pages(benchmark::State& state)
     runStartup(state, [](const QString& home) { return writeBigConfiguration(home, 800); });
 }
 BENCHMARK(BM_StartupCached800Pages)->Apply(startRuns);
+
+// The two starts in turn, the empty one first in every other pair: the ratio of each pair, so a
+// machine that gets busier or quieter during the run moves both alike.
+void BM_StartupCached800VsEmpty(benchmark::State& state)
+{
+    QTemporaryDir emptyHome;
+    QTemporaryDir largeHome;
+    if (!emptyHome.isValid() || !largeHome.isValid() || !QFileInfo::exists(programPath())
+        || !writeBigConfiguration(largeHome.path(), 800)) {
+        state.SkipWithError("cannot prepare the program or its data");
+        return;
+    }
+    std::vector<double> ratios;
+    double emptySum = 0;
+    double largeSum = 0;
+    for (auto _ : state) {
+        const bool emptyFirst = ratios.size() % 2 == 0;
+        const auto a = startOnce(emptyFirst ? emptyHome.path() : largeHome.path());
+        const auto b = startOnce(emptyFirst ? largeHome.path() : emptyHome.path());
+        if (!a || !b) {
+            state.SkipWithError("no first page painted within 60 s");
+            return;
+        }
+        const double empty = emptyFirst ? a->seconds : b->seconds;
+        const double large = emptyFirst ? b->seconds : a->seconds;
+        state.SetIterationTime(empty + large);
+        ratios.push_back(large / empty);
+        emptySum += empty;
+        largeSum += large;
+    }
+    spread::ReportRatios(state, ratios, emptySum, largeSum, "empty_ms", "large_ms");
+}
+BENCHMARK(BM_StartupCached800VsEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

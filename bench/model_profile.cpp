@@ -11,6 +11,7 @@
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
 #include "support/profilegen.h"
+#include "support/spread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <map>
 
 #include <malloc.h>
-#include <time.h>
 
 namespace {
 
@@ -214,50 +214,11 @@ void BM_ReadCaches(benchmark::State& state)
     perPage(state, pages);
 }
 
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// A step against its floor in the same iteration, in turn which runs first: the ratio of each
-// pair, whatever else the machine does meanwhile. Reports the median ratio and its spread.
-void pairedRatio(
-    benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& step)
-{
-    std::vector<double> ratios;
-    double floorSum = 0;
-    double stepSum = 0;
-    for (auto _ : state) {
-        const bool floorFirst = ratios.size() % 2 == 0;
-        double tFloor = 0;
-        double tStep = 0;
-        for (int k = 0; k < 2; ++k) {
-            const double t0 = threadSeconds();
-            if ((k == 0) == floorFirst)
-                floor();
-            else
-                step();
-            (((k == 0) == floorFirst) ? tFloor : tStep) = threadSeconds() - t0;
-        }
-        ratios.push_back(tStep / tFloor);
-        floorSum += tFloor;
-        stepSum += tStep;
-    }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_max"] = ratios.back();
-    state.counters["floor_ms"] = floorSum * 1e3 / double(ratios.size());
-    state.counters["step_ms"] = stepSum * 1e3 / double(ratios.size());
-}
-
 void BM_ParseVsPugixml(benchmark::State& state)
 {
     const profilegen::Profile& p = profile(int(state.range(0)));
     TProfileParseResult r;
-    pairedRatio(
+    spread::PairedRatio(
         state,
         [&] {
             pugi::xml_document doc;
@@ -278,7 +239,7 @@ void BM_ReadVsInflate(benchmark::State& state)
     }
     QByteArray values;
     TAccountCaches c;
-    pairedRatio(
+    spread::PairedRatio(
         state,
         [&] {
             for (TAccountCacheKind k : kCacheKinds)
@@ -290,20 +251,11 @@ void BM_ReadVsInflate(benchmark::State& state)
         });
 }
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 // The same sizes for a step and its floor, the floor first, so a run lists them side by side.
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(100)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond);
-    b->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
+    spread::WithMinMax(b);
 }
 BENCHMARK(BM_PugixmlLoadBuffer)->Apply(sizes);
 BENCHMARK(BM_ParseProfile)->Apply(sizes);

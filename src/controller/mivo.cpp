@@ -102,6 +102,11 @@ TMivo::~TMivo()
     RequestForgetHook = nullptr;
     CurrentAccountHook = nullptr;
     PageComponentHooks = TzarvoTreeHooks();
+    // Senders that members free after this body (the charts' statistics) must not reach the set
+    // of watched senders, which goes before them.
+    for (QObject* s : std::as_const(watchedSenders_))
+        disconnect(s, &QObject::destroyed, this, nullptr);
+    watchedSenders_.clear();
 }
 
 void TMivo::bindConnector()

@@ -752,6 +752,33 @@ TEST_F(ReplyDispatch, NodeReadsReachTheirNodeOnlyWhileItsTreeLives)
 
 namespace {
 
+// A registry of chart statistics whose series read values; freed with the controller object.
+class ReadingRegistry : public QObject, public IzarvoStatisticsRegistry {
+public:
+    QObject* series = new QObject(this);
+    void resetLoad() override { }
+};
+
+TEST(ControllerObjectEnd, SendersFreedAfterItsOwnStateAreNotTrackedAnyMore)
+{
+    // Run under AddressSanitizer or valgrind: the series' end used to update the set of watched
+    // senders after that set was freed.
+    QPointer<QObject> series;
+    MakeStatisticsRegistry = [&series](QObject*) {
+        auto r = std::make_unique<ReadingRegistry>();
+        series = r->series;
+        return r;
+    };
+    auto mivo = std::make_unique<TMivo>(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
+    MakeStatisticsRegistry = nullptr;
+    SetMivo(mivo.get());
+    ASSERT_TRUE(series);
+    mivo->getValueForGroup(QStringLiteral("1/1/1"), series, 0);
+    mivo.reset();
+    SetMivo(nullptr);
+    EXPECT_FALSE(series);
+}
+
 TEST(ReplyTable, EveryReplyCodeHasExactlyOneRow)
 {
     for (TReplyCode code : kReplyCodes) {

@@ -132,6 +132,28 @@ TEST_F(LayoutTest, NewStacksStartAtTheFramePageItself)
     EXPECT_EQ(l->firstStackPage(-1), l->getPageComponent(-1));
 }
 
+TEST_F(LayoutTest, OnlyTheShownPagesAreBuiltAndReadAtStart)
+{
+    // The reads of the new pages, gathered instead of sent.
+    mivo->initMultiRequest();
+    auto l = make(twoFrames());
+    QStringList read;
+    for (const auto& r : mivo->gatheredReads())
+        read << r->snid;
+    mivo->doMultiRequest();
+    // The root page lists every page: had it been built on the way, the cells of every page
+    // would have been read, the page shown nowhere among them.
+    read.removeDuplicates();
+    read.sort();
+    EXPECT_EQ(read, QStringList({"1/0/1", "2/0/1"}));
+    for (int frameId : {10, 11}) {
+        TzarvoPages* s = stackOf(*l, frameId);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->pagesL.size(), 1);
+        EXPECT_EQ(s->top()->listpage->cells.size(), s->top()->pc->getSection(0)->getNumberOfCells());
+    }
+}
+
 TEST_F(LayoutTest, PollGathersOneMultiReadForEveryPageOfEveryStack)
 {
     auto l = make(twoFrames());
