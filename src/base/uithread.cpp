@@ -14,6 +14,13 @@ namespace {
 std::mutex appMutex;
 QCoreApplication* liveApp = nullptr;
 
+#if defined(__SANITIZE_THREAD__)
+// Qt's event queue locks inside a library ThreadSanitizer cannot see, so every hand-over would
+// look like a race; a lock of ours around the posting and again before the call shows it the
+// order. Only in that build: elsewhere the queue's own lock does the job.
+std::mutex handoverSeen;
+#endif
+
 void appEnding()
 {
     std::lock_guard lock(appMutex);
@@ -47,7 +54,20 @@ void PostToUiThread(std::function<void()> fn)
     std::unique_lock lock(appMutex);
     if (!liveApp)
         return;
+#if defined(__SANITIZE_THREAD__)
+    std::lock_guard posting(handoverSeen);
+    QMetaObject::invokeMethod(
+        liveApp,
+        [inner = std::move(fn)] {
+            {
+                std::lock_guard seen(handoverSeen);
+            }
+            inner();
+        },
+        Qt::QueuedConnection);
+#else
     QMetaObject::invokeMethod(liveApp, std::move(fn), Qt::QueuedConnection);
+#endif
 }
 
 void CallOnUiThread(const std::function<void()>& fn)

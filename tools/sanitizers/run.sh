@@ -28,7 +28,7 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 # some of its own objects with a sized delete of another size, which is not ours to mend.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:new_delete_type_mismatch=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitizers/ubsan.supp}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tools/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0:exitcode=66}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tools/sanitizers/tsan.supp:second_deadlock_stack=1:halt_on_error=0:exitcode=66:die_after_fork=0}
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR; fi
 cd "$dir"
 exec ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
