@@ -1,7 +1,6 @@
 #include "pages/listpage.h"
 
 #include "base/modulestate.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
@@ -53,26 +52,12 @@ private:
 
 } // namespace
 
-template <typename F> void TzarvoListPage::forEachCell(F&& op)
-{
-    const quint64 gen = generation_;
-    const QList<TzarvoBaseCell*> snapshot = cells;
-    for (TzarvoBaseCell* c : snapshot) {
-        if (generation_ != gen)
-            return;
-        op(c);
-    }
-}
-
 TzarvoListPage::TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci)
     : QScrollArea(nullptr)
+    , TzarvoPageBase(this, AOwner, pci, TImageMode::Fit)
 {
-    zOwner = AOwner;
-    pc = pci;
-    if (pc) {
+    if (pc)
         pc->setGrouping();
-        pageIconColor = pc->pageIconColor();
-    }
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -82,9 +67,7 @@ TzarvoListPage::TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci)
     setWidget(content_);
     viewport()->setAutoFillBackground(false);
 
-    BGfill = new TzRectangle(content_);
-    BGfill->setFill(0xff000000);
-    BGimage = new TzImage(content_);
+    makeBackground(content_);
     BGimage->lower();
     BGfill->lower();
 
@@ -106,17 +89,13 @@ TzarvoListPage::~TzarvoListPage()
     CancelDelayed(delayedtask);
     delayedtask = {};
     setUpdatesEnabled(false);
-    delete BGfill;
-    BGfill = nullptr;
-    delete BGimage;
-    BGimage = nullptr;
-    BGbitmap = QImage();
+    freeBackground();
     freeCells();
 }
 
 void TzarvoListPage::freeCells()
 {
-    ++generation_;
+    newGeneration();
     const QList<TzarvoBaseCell*> old = std::exchange(cells, {});
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
         (*it)->RemoveFromSenders();
@@ -196,17 +175,14 @@ void TzarvoListPage::RebuildPage()
         spacer->doLayout(nullptr);
         addCell(std::move(spacer), false);
     }
-    for (int s = 0; s < pc->getNumberOfSections(); ++s) {
-        TzarvoPageComponent* section = pc->getSection(s);
-        if (!section)
-            continue;
+    forEachSection([this](const QList<TzarvoPageComponent*>& nodes) {
         const TzarvoPageComponent* prev = nullptr;
-        for (TzarvoPageComponent* node : SectionCells(section)) {
+        for (TzarvoPageComponent* node : nodes) {
             const bool prevShadow = prev && prev->hasBottomShadowMargin();
             addCell(createCell(node, prevShadow), true);
             prev = node;
         }
-    }
+    });
     placeCells();
 }
 
@@ -239,10 +215,10 @@ void TzarvoListPage::iconsVisibilityUpdate()
     BatchUpdate batch(this, batch_);
     if (pc)
         pc->setGrouping();
-    const quint64 gen = generation_;
+    const TPageGuard standing = guard();
     const QList<TzarvoBaseCell*> snapshot = cells;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        if (generation_ != gen)
+        if (!standing)
             return;
         TzarvoBaseCell* c = *it;
         c->setVisible(!c->pagecomponent || c->pagecomponent->isVisible());
@@ -255,7 +231,7 @@ void TzarvoListPage::iconsVisibilityUpdate()
 void TzarvoListPage::SetfgColor(TAlphaColor c)
 {
     FfgColor = c;
-    forEachCell([c](TzarvoBaseCell* cell) { cell->setFGColor(c); });
+    forEachWhileStanding(cells, [c](TzarvoBaseCell* cell) { cell->setFGColor(c); });
 }
 
 void TzarvoListPage::SetbgColor(TAlphaColor c)
@@ -263,10 +239,10 @@ void TzarvoListPage::SetbgColor(TAlphaColor c)
     BatchUpdate batch(this, batch_);
     if (getDesignType() == 1) {
         const TAlphaColor card = designCardColor();
-        forEachCell([card](TzarvoBaseCell* cell) { cell->setBGColor(card); });
+        forEachWhileStanding(cells, [card](TzarvoBaseCell* cell) { cell->setBGColor(card); });
         FbgColor = designPageColor();
     } else {
-        forEachCell([c](TzarvoBaseCell* cell) { cell->setBGColor(c); });
+        forEachWhileStanding(cells, [c](TzarvoBaseCell* cell) { cell->setBGColor(c); });
         FbgColor = c;
     }
     if (BGfill)
@@ -277,37 +253,22 @@ void TzarvoListPage::SetspColor(TAlphaColor c)
 {
     BatchUpdate batch(this, batch_);
     FspColor = c;
-    forEachCell([c](TzarvoBaseCell* cell) { cell->setSPColor(c); });
-}
-
-void TzarvoListPage::doLayout(QObject* Sender)
-{
-    doLayoutE(Sender, false);
-}
-
-void TzarvoListPage::doLayoutFR()
-{
-    doLayoutE(nullptr, true);
-}
-
-void TzarvoListPage::doLayoutFR2()
-{
-    doLayoutE(nullptr, false);
+    forEachWhileStanding(cells, [c](TzarvoBaseCell* cell) { cell->setSPColor(c); });
 }
 
 void TzarvoListPage::doLayoutE(QObject* Sender, bool forceRepaint)
 {
     if (!isVis())
         return;
-    forEachCell([&](TzarvoBaseCell* cell) {
+    forEachWhileStanding(cells, [&](TzarvoBaseCell* cell) {
         if (forceRepaint)
             cell->update();
         cell->doLayout(Sender);
     });
     placeCells();
     const QSize page = viewport()->size();
-    const auto* controller = qobject_cast<TzarvoPageController*>(zOwner);
-    const bool sliding = controller && controller->animating;
+    const TzarvoPageController* c = controller();
+    const bool sliding = c && c->animating;
     const int v = verticalScrollBar()->value();
     if (BGfill) {
         BGfill->resize(page);
@@ -334,22 +295,11 @@ void TzarvoListPage::doLayoutE(QObject* Sender, bool forceRepaint)
     }
 }
 
-void TzarvoListPage::GotoPage(TzarvoPageComponent* pagecomponent)
-{
-    if (!pagecomponent)
-        return;
-    auto* controller = qobject_cast<TzarvoPageController*>(zOwner);
-    if (!controller)
-        return;
-    if (TzarvoPageComponent* target = NavigationTarget(pagecomponent, controller->rootComponent()))
-        controller->gotoPage(target);
-}
-
 void TzarvoListPage::GoneToPage(TzarvoPageComponent* pagecomponent)
 {
     if (getDesignType() != 1)
         return;
-    forEachCell([pagecomponent](TzarvoBaseCell* cell) {
+    forEachWhileStanding(cells, [pagecomponent](TzarvoBaseCell* cell) {
         auto* pcell = qobject_cast<TzarvoPageCell*>(cell);
         if (!pcell)
             return;
@@ -363,32 +313,6 @@ void TzarvoListPage::GoneToPage(TzarvoPageComponent* pagecomponent)
             pcell->pageselected = false;
         }
     });
-}
-
-bool TzarvoListPage::Confirm(QObject* Sender, const QString& msg)
-{
-    QPointer<QObject> controller = zOwner;
-    auto* c = qobject_cast<TzarvoPageController*>(zOwner);
-    if (!c)
-        return false;
-    const bool yes = c->Confirm(Sender, msg);
-    return yes && controller;
-}
-
-void TzarvoListPage::setBGimage(const QImage& bmp, int mode)
-{
-    BGbitmap = QImage();
-    if (getDesignType() == 1) {
-        if (BGimage)
-            BGimage->setBitmap(QImage());
-        return;
-    }
-    BGbitmap = bmp;
-    bgImageMode = mode;
-    if (!BGimage)
-        return;
-    BGimage->setBitmap(bmp);
-    BGimage->setMode(BackgroundImageMode(mode).value_or(TImageMode::Fit));
 }
 
 void TzarvoListPage::DoResize(QObject* Sender)
@@ -407,26 +331,18 @@ void TzarvoListPage::DoRealign(QObject*)
 
 void TzarvoListPage::processStatusData(const TStatusBlock& S)
 {
-    const std::vector<TStatusLine>& lines = S.lines();
-    const quint64 gen = generation_;
-    const QList<TzarvoBaseCell*> snapshot = cells;
-    for (const TStatusLine& l : lines) {
-        if (generation_ != gen)
+    const TPageGuard standing = guard();
+    for (const TStatusLine& l : S.lines()) {
+        if (!standing)
             return;
         if (l.kind == TStatusKind::S) {
             if (pc)
                 pc->processStatusString(l.id, l.value, l.type, 15);
-            for (TzarvoBaseCell* c : snapshot) {
-                if (generation_ != gen)
-                    return;
-                c->processStatusString(l.id, l.value, l.type);
-            }
+            forEachWhileStanding(
+                cells, [&l](TzarvoBaseCell* c) { c->processStatusString(l.id, l.value, l.type); });
         } else {
-            for (TzarvoBaseCell* c : snapshot) {
-                if (generation_ != gen)
-                    return;
-                c->processGroupString(l.id, l.value, l.type);
-            }
+            forEachWhileStanding(
+                cells, [&l](TzarvoBaseCell* c) { c->processGroupString(l.id, l.value, l.type); });
         }
     }
 }
@@ -435,72 +351,61 @@ void TzarvoListPage::RefreshValues(QObject*)
 {
     if (pc)
         pc->refreshValuesDept(2);
-    forEachCell([](TzarvoBaseCell* cell) {
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) {
+        QPointer<TzarvoBaseCell> cell(c);
         cell->RefreshValues();
-        // Cameras reconnect on every poll.
-        if (cell->factoryEntry.cls == TCellClass::Camera && cell->factoryEntry.Connect)
+        // Cameras reconnect on every poll; a cell whose poll closed its page is gone.
+        if (cell && cell->factoryEntry.cls == TCellClass::Camera && cell->factoryEntry.Connect)
             cell->factoryEntry.Connect();
     });
 }
 
 void TzarvoListPage::RefreshImages()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->RefreshImages(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->RefreshImages(); });
 }
 
 void TzarvoListPage::HideWebsites()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->HideWebsites(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->HideWebsites(); });
 }
 
 void TzarvoListPage::ShowWebsites()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->ShowWebsites(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->ShowWebsites(); });
 }
 
 void TzarvoListPage::pauseDemoVideo()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->pauseDemoVideo(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->pauseDemoVideo(); });
 }
 
 void TzarvoListPage::showDemoVideo()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->showDemoVideo(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->showDemoVideo(); });
 }
 
 void TzarvoListPage::willShow()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->willShow(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->willShow(); });
 }
 
 void TzarvoListPage::willHide()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->willHide(); });
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->willHide(); });
 }
 
 void TzarvoListPage::didShow()
 {
     QPointer<TzarvoListPage> self(this);
-    forEachCell([](TzarvoBaseCell* c) { c->didShow(); });
-    if (!self || !pc)
-        return;
-    bool ok = false;
-    const int number = pc->nodeValue().trimmed().toInt(&ok);
-    if (ok)
-        Controller().PageOpened(number);
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->didShow(); });
+    if (self)
+        reportPageOpened();
 }
 
 void TzarvoListPage::userActive() { }
 
 void TzarvoListPage::removeAllSenders()
 {
-    forEachCell([](TzarvoBaseCell* c) { c->RemoveFromSenders(); });
-}
-
-bool TzarvoListPage::isVis()
-{
-    if (isHidden() || !parentWidget())
-        return false;
-    auto* controller = qobject_cast<TzarvoPageController*>(parentWidget());
-    return controller && controller->isVis();
+    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->RemoveFromSenders(); });
 }

@@ -2,12 +2,9 @@
 // The list page: a vertically scrolling column of cells built from one page node by the cell
 // factory, over an optional background picture. It hands pushed status lines and value polls to
 // its cells and answers the page interface.
-#include "base/delayedtask.h"
-#include "pages/page.h"
-#include "pages/zwidgets.h"
+#include "pages/pagebase.h"
 
 #include <QList>
-#include <QPointer>
 #include <QScrollArea>
 
 #include <memory>
@@ -24,7 +21,7 @@ struct TStackedRow {
 };
 std::pair<std::vector<int>, int> StackRows(const std::vector<TStackedRow>& rows);
 
-class TzarvoListPage : public QScrollArea, public IzarvoPage {
+class TzarvoListPage : public QScrollArea, public TzarvoPageBase {
     Q_OBJECT
 public:
     // AOwner: the page controller.
@@ -37,19 +34,10 @@ public:
     void SetfgColor(TAlphaColor c) override;
     void SetbgColor(TAlphaColor c) override;
     void SetspColor(TAlphaColor c) override;
-    TAlphaColor GetfgColor() const override { return FfgColor; }
-    TAlphaColor GetbgColor() const override { return FbgColor; }
-    TAlphaColor GetspColor() const override { return FspColor; }
     void iconsVisibilityUpdate() override;
     void RebuildPage() override;
-    void doLayout(QObject* Sender) override;
-    void doLayoutFR() override;
-    void doLayoutFR2() override;
     void doLayoutE(QObject* Sender, bool forceRepaint) override;
-    void GotoPage(TzarvoPageComponent* pagecomponent) override;
     void GoneToPage(TzarvoPageComponent* pagecomponent) override;
-    bool Confirm(QObject* Sender, const QString& msg) override;
-    void setBGimage(const QImage& bmp, int mode) override;
     void DoResize(QObject* Sender) override;
     void DoRealign(QObject* Sender) override;
     void processStatusData(const TStatusBlock& S) override;
@@ -64,21 +52,8 @@ public:
     void didShow() override;
     void userActive() override;
     void removeAllSenders() override;
-    bool isVis() override;
-    QWidget* pageWidget() override { return this; }
 
-    TzarvoPageComponent* pc = nullptr;
     QList<TzarvoBaseCell*> cells;
-    TzRectangle* BGfill = nullptr;
-    TzImage* BGimage = nullptr;
-    QImage BGbitmap;
-    int bgImageMode = 0;
-    TAlphaColor FfgColor = 0;
-    TAlphaColor FbgColor = 0;
-    TAlphaColor FspColor = 0;
-    int pageIconColor = 0;
-    TaskHandle delayedtask;
-    QPointer<QObject> zOwner;
     bool dodi = false;
 
     // The widget the cells lie on.
@@ -97,11 +72,8 @@ private:
     void onScroll();
     void freeCells();
     void addCell(std::unique_ptr<TzarvoBaseCell> cell, bool separatorColour);
-    // Runs op on every cell; stops when the cells were rebuilt meanwhile.
-    template <typename F> void forEachCell(F&& op);
 
     QWidget* content_ = nullptr;
-    quint64 generation_ = 0;
     int batch_ = 0;
     std::optional<int> wantedScroll_;
 };

@@ -34,21 +34,17 @@ QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc)
 
 TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
     : TzTapTarget(nullptr)
+    // An unknown wrap number keeps the mode the picture had.
+    , TzarvoPageBase(this, AOwner, pci, std::nullopt)
 {
-    zOwner = AOwner;
-    pc = pci;
     setAttribute(Qt::WA_NoSystemBackground);
-    if (pc) {
+    if (pc)
         options = PhotoPageOptionsFor(*pc, Controller().demoMode() != 0);
-        pageIconColor = pc->pageIconColor();
-    }
     preferFS = options.preferFS;
     bordertype = options.bordertype;
 
-    BGfill = new TzRectangle(this);
-    BGfill->setFill(0xFF000000);
+    makeBackground(this);
     BGfill->setGeometry(rect());
-    BGimage = new TzImage(this);
     BGimage->setGeometry(rect());
     if (options.fgImageID) {
         if (TLocalImages* cache = TLocalImages::instance())
@@ -112,13 +108,7 @@ TzarvoPhotoPage::~TzarvoPhotoPage()
     endSonosFS();
     setUpdatesEnabled(false);
     freeCell();
-    delete BGfill;
-    BGfill = nullptr;
-    if (BGimage)
-        BGimage->setBitmap(QImage());
-    delete BGimage;
-    BGimage = nullptr;
-    BGbitmap = QImage();
+    freeBackground();
     delete FGimage;
     FGimage = nullptr;
     FGbitmap = QImage();
@@ -126,11 +116,6 @@ TzarvoPhotoPage::~TzarvoPhotoPage()
 }
 
 // --- helpers ---
-
-TzarvoPageController* TzarvoPhotoPage::controller() const
-{
-    return qobject_cast<TzarvoPageController*>(zOwner);
-}
 
 TzarvoLayout* TzarvoPhotoPage::layout() const
 {
@@ -175,7 +160,7 @@ void TzarvoPhotoPage::freeCell()
 
 void TzarvoPhotoPage::freeIcons()
 {
-    ++generation_;
+    newGeneration();
     route_.clear();
     sinks_.clear();
     const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
@@ -433,14 +418,13 @@ void TzarvoPhotoPage::processStatusData(const TStatusBlock& S)
     const std::vector<TPhotoStatusLine>& lines = S.photoLines();
     if (lines.empty())
         return;
-    QPointer<TzarvoPhotoPage> self(this);
-    const quint64 gen = generation_;
+    const TPageGuard standing = guard();
     const TPhotoRouteContext ctx = routeContext();
     for (const TPhotoStatusLine& l : lines) {
         if (pc)
             pc->processStatusString(l.id, l.value, l.type, 15);
         for (int tag = 0; tag <= 2; ++tag) {
-            if (!self || generation_ != gen)
+            if (!standing)
                 return;
             route_.route(l.id, l.value, tag, ctx);
         }
@@ -458,14 +442,10 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
     if (pc)
         pc->refreshValuesDept(2);
     const QDateTime t = clock();
-    const quint64 gen = generation_;
-    const QList<TzarvoPhotoIcon*> snapshot = icons;
-    for (TzarvoPhotoIcon* icon : snapshot) {
-        if (!self || generation_ != gen)
-            return;
+    const bool allPolled = forEachWhileStanding(icons, [this, &t](TzarvoPhotoIcon* icon) {
         TzarvoPageComponent* node = icon->pc;
         if (!node)
-            continue;
+            return;
         IzarvoPhotoView* v = icon->view();
         const TPhotoPoll p = PhotoIconPoll(
             *node, t, v && icon->spec.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
@@ -477,8 +457,8 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
             if (PageComponentHooks.getPWRjson)
                 PageComponentHooks.getPWRjson(node->senderObject(), node->senderId(), qint64(p.sid));
         }
-    }
-    if (self && cell)
+    });
+    if (allPolled && self && cell)
         cell->RefreshValues();
 }
 
@@ -518,16 +498,13 @@ void TzarvoPhotoPage::RebuildPage()
     if (pc) {
         options.poss = PhotoPageSizeOption(pc->getExtraValue(QStringLiteral("poss"), true));
         options.fontsize = PhotoPageSizeOption(pc->getExtraValue(QStringLiteral("fontsize"), true));
-        for (int s = 0; s < pc->getNumberOfSections(); ++s) {
-            TzarvoPageComponent* section = pc->getSection(s);
-            if (!section)
-                continue;
-            for (TzarvoPageComponent* node : SectionCells(section)) {
+        forEachSection([this](const QList<TzarvoPageComponent*>& nodes) {
+            for (TzarvoPageComponent* node : nodes) {
                 auto* icon = new TzarvoPhotoIcon(this, this, node, options.poss, options.fontsize, pc);
                 icons.append(icon);
                 sinks_.append(icon);
             }
-        }
+        });
     }
     route_.build(sinks_);
     closePopup();
@@ -535,21 +512,6 @@ void TzarvoPhotoPage::RebuildPage()
     if (container)
         container->raise();
     setUpdatesEnabled(updates);
-}
-
-void TzarvoPhotoPage::doLayout(QObject* Sender)
-{
-    doLayoutE(Sender, false);
-}
-
-void TzarvoPhotoPage::doLayoutFR()
-{
-    doLayoutE(nullptr, true);
-}
-
-void TzarvoPhotoPage::doLayoutFR2()
-{
-    doLayoutE(nullptr, false);
 }
 
 void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
@@ -600,45 +562,7 @@ void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
     }
 }
 
-void TzarvoPhotoPage::GotoPage(TzarvoPageComponent* pagecomponent)
-{
-    // A "subpage" node opens the page it names by number, as on list pages.
-    TzarvoPageController* c = controller();
-    if (!c)
-        return;
-    if (TzarvoPageComponent* target = NavigationTarget(pagecomponent, c->rootComponent()))
-        c->gotoPage(target);
-}
-
 void TzarvoPhotoPage::GoneToPage(TzarvoPageComponent*) { }
-
-bool TzarvoPhotoPage::Confirm(QObject* Sender, const QString& msg)
-{
-    QPointer<QObject> owner = zOwner;
-    TzarvoPageController* c = controller();
-    if (!c)
-        return false;
-    const bool yes = c->Confirm(Sender, msg);
-    return yes && owner;
-}
-
-void TzarvoPhotoPage::setBGimage(const QImage& bmp, int mode)
-{
-    BGbitmap = QImage();
-    if (BGimage)
-        BGimage->setBitmap(QImage());
-    // Design one shows no background picture.
-    if (getDesignType() == 1)
-        return;
-    BGbitmap = bmp;
-    bgImageMode = mode;
-    if (!BGimage)
-        return;
-    BGimage->setBitmap(bmp);
-    // An unknown number keeps the mode the picture had.
-    if (const std::optional<TImageMode> m = BackgroundImageMode(mode))
-        BGimage->setMode(*m);
-}
 
 void TzarvoPhotoPage::DoResize(QObject* Sender)
 {
@@ -696,12 +620,7 @@ void TzarvoPhotoPage::didShow()
     if (!self)
         return;
     ShowWebsites();
-    if (!pc)
-        return;
-    bool ok = false;
-    const int number = pc->nodeValue().trimmed().toInt(&ok);
-    if (ok)
-        Controller().PageOpened(number);
+    reportPageOpened();
 }
 
 void TzarvoPhotoPage::userActive()
@@ -716,14 +635,6 @@ void TzarvoPhotoPage::removeAllSenders()
         Controller().RemoveAllSenders(cell.data());
     for (TzarvoPhotoIcon* icon : std::as_const(icons))
         Controller().RemoveAllSenders(icon);
-}
-
-bool TzarvoPhotoPage::isVis()
-{
-    if (isHidden() || !parentWidget())
-        return false;
-    auto* c = qobject_cast<TzarvoPageController*>(parentWidget());
-    return c && c->isVis();
 }
 
 void TzarvoPhotoPage::resizeEvent(QResizeEvent* e)

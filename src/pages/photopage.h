@@ -3,12 +3,10 @@
 // node placed on it. A tap on an icon acts through the node's cell, shown in a strip at the
 // bottom of the page or kept hidden; pushed status and polled values reach the icons through the
 // page. The page controller drives it through the page interface, as it drives a list page.
-#include "base/delayedtask.h"
 #include "controller/services.h"
-#include "pages/page.h"
+#include "pages/pagebase.h"
 #include "pages/photoicon.h"
 #include "pages/photorules.h"
-#include "pages/zwidgets.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,7 +24,7 @@ class TzarvoLayout;
 class TzarvoPageController;
 
 class TzarvoPhotoPage : public TzTapTarget,
-                        public IzarvoPage,
+                        public TzarvoPageBase,
                         public IzarvoStatusStringReceiver,
                         public IzarvoPhotoIconHost {
     Q_OBJECT
@@ -35,20 +33,9 @@ public:
     TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci);
     ~TzarvoPhotoPage() override;
 
-    TzarvoPageComponent* pc = nullptr;
     QList<TzarvoPhotoIcon*> icons;
-    TzRectangle* BGfill = nullptr;
-    TzImage* BGimage = nullptr;
-    QImage BGbitmap;
     TRoundedImage* FGimage = nullptr;
     QImage FGbitmap;
-    int bgImageMode = 0;
-    TAlphaColor FfgColor = 0;
-    TAlphaColor FbgColor = 0;
-    TAlphaColor FspColor = 0;
-    int pageIconColor = 0;
-    TaskHandle delayedtask;
-    QPointer<QObject> zOwner;
     TzRectangle* container = nullptr;
     QPointer<TzarvoBaseCell> cell;
     bool preferFS = false;
@@ -88,19 +75,10 @@ public:
     void SetfgColor(TAlphaColor c) override;
     void SetbgColor(TAlphaColor c) override;
     void SetspColor(TAlphaColor c) override;
-    TAlphaColor GetfgColor() const override { return FfgColor; }
-    TAlphaColor GetbgColor() const override { return FbgColor; }
-    TAlphaColor GetspColor() const override { return FspColor; }
     void iconsVisibilityUpdate() override;
     void RebuildPage() override;
-    void doLayout(QObject* Sender) override;
-    void doLayoutFR() override;
-    void doLayoutFR2() override;
     void doLayoutE(QObject* Sender, bool forceRepaint) override;
-    void GotoPage(TzarvoPageComponent* pagecomponent) override;
     void GoneToPage(TzarvoPageComponent* pagecomponent) override;
-    bool Confirm(QObject* Sender, const QString& msg) override;
-    void setBGimage(const QImage& bmp, int mode) override;
     void DoResize(QObject* Sender) override;
     void DoRealign(QObject* Sender) override;
     void processStatusData(const TStatusBlock& S) override;
@@ -115,14 +93,11 @@ public:
     void didShow() override;
     void userActive() override;
     void removeAllSenders() override;
-    bool isVis() override;
-    QWidget* pageWidget() override { return this; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    TzarvoPageController* controller() const;
     TzarvoLayout* layout() const;
     QDateTime clock() const;
     bool connected() const;
@@ -145,7 +120,6 @@ private:
     QPointer<QWidget> sfvWidget_;
     TaskHandle settle1_;
     TaskHandle settle2_;
-    quint64 generation_ = 0;
 };
 
 // Makes a photo page for a page controller (the page framework's hook for nodes whose iex is 1).

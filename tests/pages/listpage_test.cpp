@@ -11,6 +11,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace pagestest;
@@ -84,6 +87,60 @@ TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
     p.RebuildPage();
     p.processStatusData(QStringLiteral("S 1 1.001 1\nS 2 1.001 1\n"));
     EXPECT_EQ(p.cells.size(), 2);
+}
+
+TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
+{
+    // The first cell a round reaches frees the page (as a tap that closes it would); the page
+    // and its other cells are gone, so the round ends there.
+    static int reached = 0;
+    static TzarvoListPage* doomed = nullptr;
+    struct Closer : TzarvoBaseCell {
+        using TzarvoBaseCell::TzarvoBaseCell;
+        static void reach()
+        {
+            ++reached;
+            delete std::exchange(doomed, nullptr);
+        }
+        void processStatusString(const QString&, const QString&, const QString&) override { reach(); }
+        void processGroupString(const QString&, const QString&, const QString&) override { reach(); }
+        void RefreshValues() override { reach(); }
+        void RefreshImages() override { reach(); }
+        void willShow() override { reach(); }
+        void willHide() override { reach(); }
+        void didShow() override { reach(); }
+        void HideWebsites() override { reach(); }
+    };
+    UnregisterCellMaker(TCellClass::Switch);
+    RegisterCellMaker(
+        TCellClass::Switch, [](QObject* o, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<Closer>(o, pc);
+        });
+    Tree::addCell(page, "switch", "A", "1/1/1");
+    Tree::addCell(page, "switch", "B", "1/1/2");
+    Tree::addCell(page, "switch", "C", "1/1/3");
+    const std::vector<std::pair<const char*, std::function<void(TzarvoListPage*)>>> rounds = {
+        {"status",
+            [](TzarvoListPage* p) { p->processStatusData(QStringLiteral("S 1 1.001 1\nS 2 1.001 1\n")); }},
+        {"group", [](TzarvoListPage* p) { p->processStatusData(QStringLiteral("G 1/1/1 1.001 1\n")); }},
+        {"poll", [](TzarvoListPage* p) { p->RefreshValues(nullptr); }},
+        {"images", [](TzarvoListPage* p) { p->RefreshImages(); }},
+        {"willShow", [](TzarvoListPage* p) { p->willShow(); }},
+        {"willHide", [](TzarvoListPage* p) { p->willHide(); }},
+        {"didShow", [](TzarvoListPage* p) { p->didShow(); }},
+        {"hideWebsites", [](TzarvoListPage* p) { p->HideWebsites(); }},
+    };
+    for (const auto& [name, round] : rounds) {
+        SCOPED_TRACE(name);
+        auto* p = new TzarvoListPage(nullptr, page);
+        ASSERT_EQ(p->cells.size(), 3);
+        reached = 0;
+        doomed = p;
+        round(p);
+        EXPECT_EQ(reached, 1);
+        EXPECT_EQ(doomed, nullptr);
+        delete std::exchange(doomed, nullptr);
+    }
 }
 
 TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
@@ -162,7 +219,7 @@ TEST_F(ListPageTest, HiddenNodesLeaveNoGap)
     EXPECT_EQ(p.cells[2]->width(), p.viewport()->width());
 }
 
-TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesign)
+TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesignAndFittedByAnUnknownMode)
 {
     QImage pic(40, 20, QImage::Format_ARGB32);
     pic.fill(Qt::red);
@@ -171,6 +228,10 @@ TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesign)
         p.setBGimage(pic, 2);
         EXPECT_FALSE(p.BGbitmap.isNull());
         EXPECT_EQ(p.BGimage->mode(), TImageMode::Stretch);
+        p.setBGimage(pic, 4);
+        EXPECT_EQ(p.BGimage->mode(), TImageMode::Tile);
+        p.setBGimage(pic, 0);
+        EXPECT_EQ(p.BGimage->mode(), TImageMode::Fit);
     }
     DesignScope d1(1);
     TzarvoListPage p(nullptr, page);

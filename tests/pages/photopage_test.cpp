@@ -542,7 +542,7 @@ TEST_F(PhotoPageTest, FullViewIsAskedWhenShownAndGivenBackWhenHidden)
     EXPECT_EQ(layout->currentFSpage, nullptr);
 }
 
-TEST_F(PhotoPageTest, DesignOneShowsNoBackgroundPicture)
+TEST_F(PhotoPageTest, DesignOneShowsNoBackgroundPictureAndAnUnknownModeKeepsTheLastOne)
 {
     TzarvoPhotoPage* p = show();
     QImage bg(200, 100, QImage::Format_RGB32);
@@ -550,6 +550,11 @@ TEST_F(PhotoPageTest, DesignOneShowsNoBackgroundPicture)
     p->doLayout(nullptr);
     // Mode 3 with a picture wider than the page: the page height, cut on the right.
     EXPECT_EQ(p->BGimage->geometry(), QRect(0, 0, 1600, 800));
+    p->setBGimage(bg, 4);
+    EXPECT_EQ(p->BGimage->mode(), TImageMode::Tile);
+    p->setBGimage(bg, 0);
+    EXPECT_EQ(p->BGimage->mode(), TImageMode::Tile);
+    EXPECT_EQ(p->BGbitmap.size(), bg.size());
     DesignScope d(1);
     p->setBGimage(bg, 3);
     EXPECT_TRUE(p->BGimage->bitmap().isNull());
