@@ -1,9 +1,9 @@
 #include "app/functionwindows.h"
 
+#include "base/clock.h"
 #include "pages/scrollboxfix.h"
 
 #include <QPointer>
-#include <QTimer>
 
 std::function<void(FunctionWindow)> FunctionWindowCreatedHook;
 
@@ -79,8 +79,8 @@ void TEmptyFunctionWindow::InitDelayed()
         box->update();
     };
     realign();
-    QTimer::singleShot(200, this, realign);
-    QTimer::singleShot(400, this, realign);
+    TzTimer::singleShot(200, this, realign);
+    TzTimer::singleShot(400, this, realign);
 }
 
 TFunctionWindows::TFunctionWindows()

@@ -2,6 +2,7 @@
 
 #include "app/dialoggeometry.h"
 #include "app/functionwindows.h"
+#include "base/clock.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSoundEffect>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -428,12 +428,12 @@ void TMainForm::FormShow()
         firsttimestart = false;
         mainWindowShown = true;
         // The window manager's frame is known once the window is up.
-        QTimer::singleShot(kFrameKnownMs, this, [this] { keepFrameOnScreen(); });
+        TzTimer::singleShot(kFrameKnownMs, this, [this] { keepFrameOnScreen(); });
     }
     menuBar()->hide();
     if (openFullscreen) {
         openFullscreen = false;
-        QTimer::singleShot(250, this, [this] { StartFullScreenTimerTimer(); });
+        TzTimer::singleShot(250, this, [this] { StartFullScreenTimerTimer(); });
     }
     if (parts_)
         parts_->shown();

@@ -17,7 +17,6 @@
 #include <optional>
 
 class QPlainTextEdit;
-class QTimer;
 class TFunctionWindows;
 class TLocalImages;
 class TMivo;

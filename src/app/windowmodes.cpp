@@ -1,6 +1,7 @@
 #include "app/windowmodes.h"
 
 #include "app/mainform.h"
+#include "base/clock.h"
 #include "base/delayedtask.h"
 #include "base/localimages.h"
 #include "controller/mivo.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,14 +30,6 @@ constexpr int kDefaultReturnSeconds = 60;
 constexpr qint64 kBackgroundReturnSeconds = 30;
 // A parked window comes back no earlier than this after parking.
 constexpr qint64 kMinParkedMs = 1000;
-
-qint64 monotonicNow()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
 
 QToolButton* makeFSButton(QWidget* parent, const QString& picture, const char* name)
 {
@@ -105,20 +97,19 @@ FullScreenButtons FullScreenButtonRects(int windowWidth, double gsf)
     return {at(40), at(80), at(120)};
 }
 
-TInactivity::TInactivity(std::function<qint64()> nowMs)
-    : now_(std::move(nowMs))
+TInactivity::TInactivity()
+    : lastuseractive_(Clock().elapsedMs())
 {
-    lastuseractive_ = now_();
 }
 
 void TInactivity::UserActive()
 {
-    lastuseractive_ = now_();
+    lastuseractive_ = Clock().elapsedMs();
 }
 
 bool TInactivity::tick(bool foregroundNow, std::optional<int> limitSecs)
 {
-    const qint64 now = now_();
+    const qint64 now = Clock().elapsedMs();
     if (previousActiveApplication_ && !foregroundNow)
         lastuseractive_ = now;
     bool due = false;
@@ -140,7 +131,6 @@ bool TInactivity::tick(bool foregroundNow, std::optional<int> limitSecs)
 TWindowModes::TWindowModes(TMainForm& form, Hooks hooks)
     : QObject(&form)
     , form_(form)
-    , inactivity_([this] { return hooks_.nowMs ? hooks_.nowMs() : monotonicNow(); })
 {
     setHooks(std::move(hooks));
     inactivity_.UserActive();
@@ -170,19 +160,19 @@ TWindowModes::TWindowModes(TMainForm& form, Hooks hooks)
     hideR_->hide();
 
     HideTimer_.setInterval(250);
-    connect(&HideTimer_, &QTimer::timeout, this, &TWindowModes::HideTimerTimer);
+    connect(&HideTimer_, &TzTimer::timeout, this, &TWindowModes::HideTimerTimer);
     MaximizeTimer_.setSingleShot(true);
     MaximizeTimer_.setInterval(50);
-    connect(&MaximizeTimer_, &QTimer::timeout, this, &TWindowModes::MaximizeTimerTimer);
+    connect(&MaximizeTimer_, &TzTimer::timeout, this, &TWindowModes::MaximizeTimerTimer);
     MenuTimer_.setInterval(1000);
-    connect(&MenuTimer_, &QTimer::timeout, this, &TWindowModes::MenuTimerTimer);
+    connect(&MenuTimer_, &TzTimer::timeout, this, &TWindowModes::MenuTimerTimer);
     MenuTimer_.start();
     inactiveTimer_.setInterval(5000);
-    connect(&inactiveTimer_, &QTimer::timeout, this, &TWindowModes::inactiveTimerTimer);
+    connect(&inactiveTimer_, &TzTimer::timeout, this, &TWindowModes::inactiveTimerTimer);
     inactiveTimer_.start();
     snapTimer_.setSingleShot(true);
     snapTimer_.setInterval(200);
-    connect(&snapTimer_, &QTimer::timeout, this, &TWindowModes::FormPaint);
+    connect(&snapTimer_, &TzTimer::timeout, this, &TWindowModes::FormPaint);
 
     lastFullScreen_ = fullScreenMode;
     lastPaintPos_ = form_.pos();
@@ -203,10 +193,6 @@ void TWindowModes::setHooks(Hooks hooks)
     if (!hooks_.isActiveApplication)
         hooks_.isActiveApplication
             = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    if (!hooks_.monotonicMs)
-        hooks_.monotonicMs = monotonicNow;
-    if (!hooks_.nowMs)
-        hooks_.nowMs = monotonicNow;
     if (!hooks_.screenGeometry)
         hooks_.screenGeometry = [this] {
             QScreen* s = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
@@ -310,7 +296,7 @@ void TWindowModes::FSNormButtonClick()
 void TWindowModes::FSMinButtonClick()
 {
     form_.setToFullScreen(false);
-    QTimer::singleShot(750, this, &TWindowModes::Tominimize);
+    TzTimer::singleShot(750, this, [this] { Tominimize(); });
 }
 
 void TWindowModes::Tominimize()
@@ -464,7 +450,7 @@ void TWindowModes::AutoHide()
     if (form_.autoHiding || (fullscreenItem_ && fullscreenItem_->isChecked())
         || (form_.windowState() & Qt::WindowFullScreen))
         return;
-    timeautoshow = hooks_.monotonicMs();
+    timeautoshow = Clock().elapsedMs();
     showCover();
     saveBounds();
     const Parking p = ParkedBounds(frameRect(), hooks_.screenGeometry());
@@ -473,12 +459,12 @@ void TWindowModes::AutoHide()
     setStayOnTop(true);
     form_.autoHiding = true;
     form_.move(p.bounds.topLeft());
-    timeautoshow = hooks_.monotonicMs();
+    timeautoshow = Clock().elapsedMs();
 }
 
 void TWindowModes::AutoShow()
 {
-    if (!form_.autoHiding || hooks_.monotonicMs() - timeautoshow < kMinParkedMs)
+    if (!form_.autoHiding || Clock().elapsedMs() - timeautoshow < kMinParkedMs)
         return;
     removeCover();
     form_.setGeometry(form_.saveLeft, form_.saveTop, form_.saveWidth, form_.saveHeight);

@@ -3,10 +3,11 @@
 // menu bar that shows only on request, auto-hide parking at a screen edge, snapping to the
 // screen edges, the return of every page frame to its page after an idle time, and suspend and
 // resume. The rules are pure functions; TWindowModes applies them to the main window.
+#include "base/clock.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -44,10 +45,10 @@ struct FullScreenButtons {
 // The three window buttons of full screen: 50 px images drawn at 2/3 of the page scale.
 FullScreenButtons FullScreenButtonRects(int windowWidth, double gsf);
 
-// The idle rule of the return to the start pages, on its own clock.
+// The idle rule of the return to the start pages, on the program's clock.
 class TInactivity {
 public:
-    explicit TInactivity(std::function<qint64()> nowMs);
+    TInactivity();
     // The user did something now.
     void UserActive();
     // One tick of the 5 s timer. foregroundNow: the application is in the foreground; limitSecs:
@@ -57,7 +58,6 @@ public:
     bool previousActiveApplication() const { return previousActiveApplication_; }
 
 private:
-    std::function<qint64()> now_;
     qint64 lastuseractive_ = 0;
     // At creation the application counts as in the foreground.
     bool previousActiveApplication_ = true;
@@ -72,8 +72,6 @@ public:
     struct Hooks {
         std::function<TMivo*()> controller; // default: the program's controller object
         std::function<bool()> isActiveApplication; // the application is in the foreground
-        std::function<qint64()> monotonicMs; // parking clock
-        std::function<qint64()> nowMs; // user-activity clock
         std::function<QRect()> screenGeometry; // the screen the window is on
         std::function<bool()> softwareRendering;
         std::function<bool()> hasLayout;
@@ -169,12 +167,12 @@ private:
     QToolButton* FSNormButton_ = nullptr;
     QToolButton* FSMinButton_ = nullptr;
     QWidget* hideR_ = nullptr;
-    QTimer HideTimer_;
-    QTimer MaximizeTimer_;
-    QTimer MenuTimer_;
-    QTimer inactiveTimer_;
+    TzTimer HideTimer_;
+    TzTimer MaximizeTimer_;
+    TzTimer MenuTimer_;
+    TzTimer inactiveTimer_;
     // Snapping waits until a move has settled, so it never fights a drag.
-    QTimer snapTimer_;
+    TzTimer snapTimer_;
     TInactivity inactivity_;
     bool lastFullScreen_ = false;
     // Where snapping last saw the window: it acts only on a window that has moved.

@@ -1,5 +1,6 @@
 #include "cells/emptystartcell.h"
 
+#include "base/clock.h"
 #include "base/colors.h"
 #include "base/languages.h"
 #include "base/localimages.h"
@@ -9,12 +10,10 @@
 #include "pages/zzbutton.h"
 
 #include <QCoreApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QTimer>
 
 #include <algorithm>
-
-std::function<QDate()> TzarvoEmptyStartCell::Today;
 
 TStartSeason StartSeasonFor(int month)
 {
@@ -126,7 +125,7 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent*
     const double scale = double(Controller().pageScale());
     resize(width(), int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale))));
 
-    const QDate today = Today ? Today() : QDate::currentDate();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(Clock().wallMs()).date();
     season = StartSeasonFor(today.month());
     auto picture = [this](const QString& name) {
         auto* im = new TzImage(this);

@@ -51,9 +51,6 @@ public:
     TzzButton* demo3 = nullptr;
     TStartSeason season;
 
-    // The date the season is taken from; today when unset (tests set it).
-    static std::function<QDate()> Today;
-
 private:
     TzzButton* makeButton(const QString& caption);
 };

@@ -1,9 +1,10 @@
 #include "windows/scheduleinputs.h"
 
+#include "base/clock.h"
 #include "windows/schedulerules.h"
 
 #include <QCalendarWidget>
-#include <QDate>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,7 +123,8 @@ void TDateTextField::showCalendar()
     }
     const int v = PeriodFromText(text());
     const QDate shown(v / 10000, v / 100 % 100, v % 100);
-    calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    calendar_->setSelectedDate(
+        shown.isValid() ? shown : QDateTime::fromMSecsSinceEpoch(Clock().wallMs()).date());
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();

@@ -1,5 +1,6 @@
 #include "windows/windowlook.h"
 
+#include "base/clock.h"
 #include "base/colors.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
@@ -8,7 +9,6 @@
 #include <QColor>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -170,8 +170,8 @@ void RealignHostedBox(TScrollBoxFix* box, QObject* context)
         box->update();
     };
     realign();
-    QTimer::singleShot(200, context, realign);
-    QTimer::singleShot(400, context, realign);
+    TzTimer::singleShot(200, context, realign);
+    TzTimer::singleShot(400, context, realign);
 }
 
 TBoxReturnWatch::TBoxReturnWatch(QWidget* box, QWidget* home, std::function<void()> returned)

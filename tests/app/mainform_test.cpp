@@ -4,6 +4,7 @@
 #include "app/menus.h"
 #include "app/processstart.h"
 #include "app/signalwatch.h"
+#include "base/clock.h"
 #include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
@@ -119,14 +120,18 @@ TEST(MainForm, CommandLineAppliesAtTheFirstShow)
 TEST(MainForm, KioskStartsFullScreenAndRefusesToClose)
 {
     int quits = 0;
+    TManualClockScope time;
     TMainForm form(options({"--kiosk=4711"}, &quits));
     EXPECT_TRUE(kioskMode);
     EXPECT_EQ(form.kioskPIN, "4711");
     EXPECT_TRUE(form.openFullscreen);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Full screen comes 250 ms after the first show.
+    time.advance(249);
     EXPECT_FALSE(fullScreenMode);
-    EXPECT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    time.advance(1);
+    EXPECT_TRUE(fullScreenMode);
     // A close from the window system is refused and nothing shuts down.
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
@@ -142,10 +147,12 @@ TEST(MainForm, KioskStartsFullScreenAndRefusesToClose)
 
 TEST(MainForm, KioskPinLeavesFullScreen)
 {
+    TManualClockScope time;
     TMainForm form(options({"--kiosk=4711"}));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    time.advance(250);
+    ASSERT_TRUE(fullScreenMode);
     ASSERT_TRUE(onStatusIconClick);
     // A wrong PIN keeps full screen; the right one leaves it.
     for (const char* pin : {"1234", "4711"}) {
@@ -164,10 +171,12 @@ TEST(MainForm, KioskPinLeavesFullScreen)
 
 TEST(MainForm, KioskWithoutPinLeavesAtOnce)
 {
+    TManualClockScope time;
     TMainForm form(options({"--kiosk"}));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    time.advance(250);
+    ASSERT_TRUE(fullScreenMode);
     onStatusIconClick();
     EXPECT_FALSE(fullScreenMode);
     EXPECT_TRUE(form.dialogs()->queue().empty());
@@ -445,10 +454,12 @@ TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)
 {
     QFile::remove(settingsPath());
     {
+        TManualClockScope time;
         TMainForm form(options({"--size=640x480", "--kiosk"}));
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+        time.advance(250);
+        ASSERT_TRUE(fullScreenMode);
         form.shutdownAndQuit();
     }
     SettingsReadBack back(settingsPath());
@@ -525,6 +536,7 @@ TEST(MainForm, UnreadableSettingsFileStartsWithDefaults)
 TEST(MainForm, DefaultWindowOpensInsideTheScreensAvailableArea)
 {
     QFile::remove(settingsPath());
+    TManualClockScope time;
     TMainForm form(options({}));
     const QRect available = form.screen()->availableGeometry();
     // The design size does not fit the test screen: the window and a title bar above it do.
@@ -535,7 +547,9 @@ TEST(MainForm, DefaultWindowOpensInsideTheScreensAvailableArea)
     EXPECT_LE(form.height(), 800);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(400);
+    // The frame is checked once the window manager has had time to place it.
+    time.advance(300);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(available.contains(form.frameGeometry()));
     form.shutdown();
 }

@@ -3,6 +3,7 @@
 // what lies behind them.
 #include "app/dialoggeometry.h"
 #include "app/dialoglayer.h"
+#include "base/clock.h"
 #include "base/colors.h"
 #include "cells/cellclasses.h"
 #include "controller/mivofakes.h"
@@ -111,11 +112,13 @@ TEST_F(ReadableLooks, HeaderAndListCells)
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
         setDesign(look.design, look.scheme, false, false);
+        TManualClockScope time;
         auto root = pageFrame(10, 1);
         TzarvoLayout layout(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
         layout.resize(480, 480);
         layout.show();
-        testutil::spin(350); // the page's delayed initialisation
+        QCoreApplication::processEvents();
+        time.advance(300); // the page's delayed initialisation
         const QImage shot = layout.grab().toImage();
 
         const auto headers = layout.findChildren<TzarvoPageHeader*>();

@@ -1,6 +1,7 @@
 #include "app/accountswitch.h"
 #include "app/menus.h"
 #include "app/windowmodes.h"
+#include "base/clock.h"
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
@@ -96,12 +97,13 @@ TEST(WindowRules, FullScreenButtonsAtTwoThirdsOfThePageScale)
 
 TEST(WindowRules, ReturnToPageOnTheIdleClock)
 {
-    qint64 now = 1'000'000;
-    const auto sec = [&](int s) { now += qint64(s) * 1000; };
+    TManualClockScope time;
+    time.advance(1'000'000);
+    const auto sec = [&](int s) { time.advance(qint64(s) * 1000); };
 
     // A limit of 120 s: due once idle exceeds it, then counted afresh.
     {
-        TInactivity idle([&] { return now; });
+        TInactivity idle;
         sec(120);
         EXPECT_FALSE(idle.tick(true, 120));
         sec(1);
@@ -115,7 +117,7 @@ TEST(WindowRules, ReturnToPageOnTheIdleClock)
     }
     // A limit below 1: never while in the foreground, 30 s after going to the background.
     {
-        TInactivity idle([&] { return now; });
+        TInactivity idle;
         sec(3600);
         EXPECT_FALSE(idle.tick(true, 0));
         sec(5);
@@ -133,22 +135,23 @@ TEST(WindowRules, ReturnToPageOnTheIdleClock)
     }
     // Without a controller nothing is due, but the foreground is still followed.
     {
-        TInactivity idle([&] { return now; });
+        TInactivity idle;
         sec(1000);
         EXPECT_FALSE(idle.tick(false, std::nullopt));
         EXPECT_FALSE(idle.previousActiveApplication());
-        EXPECT_EQ(idle.lastUserActive(), now);
+        EXPECT_EQ(idle.lastUserActive(), Clock().elapsedMs());
     }
 }
 
 namespace {
 
-// The main window with the window modes on a fake screen and clocks.
+// The main window with the window modes on a fake screen and a manual clock: the hide timer
+// ticks at every 250 ms, the idle check at every 5 s from the start.
 class WindowModesTest : public MainFormFixture {
 protected:
+    std::unique_ptr<TManualClockScope> time;
     TWindowModes* modes = nullptr;
     QAction* fullscreenItem = nullptr;
-    qint64 clock = 5'000'000;
     bool foreground = false;
     bool softwareRendering = false;
     bool layout = true;
@@ -157,12 +160,11 @@ protected:
 
     void SetUp() override
     {
+        time = std::make_unique<TManualClockScope>();
         MainFormFixture::SetUp();
         TWindowModes::Hooks h;
         h.controller = [this] { return mivo; };
         h.isActiveApplication = [this] { return foreground; };
-        h.monotonicMs = [this] { return clock; };
-        h.nowMs = [this] { return clock; };
         h.screenGeometry = [] { return kScreen; };
         h.softwareRendering = [this] { return softwareRendering; };
         h.hasLayout = [this] { return layout; };
@@ -174,11 +176,15 @@ protected:
         form->resize(886, 800);
         showForm();
     }
+    // Placed as by the user, with the window active: it parks at no tick on the way.
     void placeAt(int x, int y)
     {
+        const bool wasForeground = foreground;
+        foreground = true;
         form->move(x, y);
-        testutil::waitUntil(
-            [&] { return form->pos() == QPoint(x, y) && !modes->maximizeCheckPending(); }, 1000);
+        testutil::waitUntil([&] { return form->pos() == QPoint(x, y); }, 1000);
+        time->advance(200); // the move settles, so does a resize
+        foreground = wasForeground;
     }
     int frameHeight() const { return form->frameGeometry().height(); }
     int frameWidth() const { return form->frameGeometry().width(); }
@@ -191,7 +197,7 @@ TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
     mivo->autohide = true;
     placeAt(500, 0);
     const QRect before = form->geometry();
-    modes->HideTimerTimer();
+    time->advance(250); // one tick of the hide timer
     ASSERT_TRUE(form->autoHiding);
     EXPECT_EQ(form->pos(), QPoint(500, 3 - frameHeight()));
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -199,13 +205,18 @@ TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
     EXPECT_EQ(QRect(form->saveLeft, form->saveTop, form->saveWidth, form->saveHeight), before);
 
     // The mouse on the strip: back after 250 ms, but not within a second of parking.
-    clock += 500;
+    time->advance(modes->timeautoshow + 500 - Clock().elapsedMs());
     modes->AutoShow();
     EXPECT_TRUE(form->autoHiding);
-    clock += 500;
     modes->FormMouseMove();
+    time->advance(250);
     EXPECT_TRUE(form->autoHiding);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !form->autoHiding; }));
+    time->advance(250);
+    modes->FormMouseMove();
+    time->advance(249);
+    EXPECT_TRUE(form->autoHiding);
+    time->advance(1);
+    ASSERT_FALSE(form->autoHiding);
     EXPECT_EQ(form->pos(), QPoint(500, 0));
     EXPECT_EQ(form->geometry(), before);
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -234,7 +245,7 @@ TEST_F(WindowModesTest, ParkingAtEachEdgeAndNotAwayFromThem)
         EXPECT_EQ(form->autoHiding, c.parks);
         const Parking expected = ParkedBounds(QRect(c.at, QSize(w, h)), kScreen);
         EXPECT_EQ(form->pos(), expected.bounds.topLeft());
-        clock += 1000;
+        time->advance(1000);
         modes->AutoShow();
         EXPECT_FALSE(form->autoHiding);
         EXPECT_EQ(form->pos(), c.at);
@@ -244,7 +255,7 @@ TEST_F(WindowModesTest, ParkingAtEachEdgeAndNotAwayFromThem)
         if (!c.parks) {
             EXPECT_FALSE(form->autoHiding);
         }
-        clock += 1000;
+        time->advance(1000);
         modes->AutoShow();
     }
 }
@@ -272,8 +283,7 @@ TEST_F(WindowModesTest, AutoHideSwitchedOffWhileParkedStaysParkedUntilAnAlert)
     modes->HideTimerTimer();
     ASSERT_TRUE(form->autoHiding);
     mivo->autohide = false;
-    clock += 5000;
-    modes->HideTimerTimer();
+    time->advance(5000);
     EXPECT_TRUE(form->autoHiding);
     // An alert brings it back at once (a second has passed).
     modes->AlertReceived();
@@ -287,7 +297,12 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
     placeAt(100, 100);
     const QRect before = form->geometry();
     form->showMaximized();
-    ASSERT_TRUE(testutil::waitUntil([] { return fullScreenMode; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->isMaximized() && modes->maximizeCheckPending(); }));
+    // Full screen follows 50 ms after the window was maximised.
+    time->advance(49);
+    EXPECT_FALSE(fullScreenMode);
+    time->advance(1);
+    ASSERT_TRUE(fullScreenMode);
     EXPECT_TRUE(fullscreenItem->isChecked());
     EXPECT_TRUE(modes->FSCloseButton()->isVisible());
     EXPECT_TRUE(modes->FSNormButton()->isVisible());
@@ -349,11 +364,18 @@ TEST_F(WindowModesTest, SnapsAfterAMoveWhenAutosnapIsOn)
 {
     placeAt(200, 200);
     form->move(30, 200);
-    testutil::spin(400);
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->pos() == QPoint(30, 200); }));
+    time->advance(200);
     EXPECT_EQ(form->pos(), QPoint(30, 200));
     EXPECT_EQ(form->saveLeft, form->geometry().x());
+    // Snapping waits until the window has been still for 200 ms.
     mivo->autosnap = true;
-    form->move(1920 - frameWidth() - 20, 20);
+    const QPoint moved(1920 - frameWidth() - 20, 20);
+    form->move(moved);
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->pos() == moved; }));
+    time->advance(199);
+    EXPECT_EQ(form->pos(), moved);
+    time->advance(1);
     ASSERT_TRUE(testutil::waitUntil([&] { return form->pos() == QPoint(1920 - frameWidth(), 0); }));
     EXPECT_EQ(QPoint(form->saveLeft, form->saveTop), form->geometry().topLeft());
 }
@@ -363,30 +385,33 @@ TEST_F(WindowModesTest, PagesReturnAfterTheAccountsIdleTime)
     account().returnToPageTime = 120;
     account().returnToPage = 0;
     foreground = true;
-    modes->inactiveTimerTimer();
+    // Checked at every 5 s tick: idle for exactly 120 s is not yet over the limit.
     modes->UserActive();
-    clock += 119'000;
-    modes->inactiveTimerTimer();
+    time->advance(120'000);
     EXPECT_EQ(returns, 0);
-    clock += 2'000;
-    modes->inactiveTimerTimer();
+    time->advance(5'000);
     EXPECT_EQ(returns, 1);
+    // Counted afresh from the return.
+    time->advance(120'000);
+    EXPECT_EQ(returns, 1);
+    time->advance(5'000);
+    EXPECT_EQ(returns, 2);
     // Never with returnToPage -1; never without a layout.
     account().returnToPage = -1;
-    clock += 200'000;
-    modes->inactiveTimerTimer();
+    time->advance(200'000);
     account().returnToPage = 0;
     layout = false;
-    clock += 200'000;
-    modes->inactiveTimerTimer();
-    EXPECT_EQ(returns, 1);
+    time->advance(200'000);
+    EXPECT_EQ(returns, 2);
     // A key press counts as activity.
     layout = true;
-    clock += 100'000;
+    modes->UserActive();
+    time->advance(100'000);
     QTest::keyClick(form.get(), Qt::Key_A);
-    clock += 100'000;
-    modes->inactiveTimerTimer();
-    EXPECT_EQ(returns, 1);
+    time->advance(120'000);
+    EXPECT_EQ(returns, 2);
+    time->advance(5'000);
+    EXPECT_EQ(returns, 3);
 }
 
 TEST_F(WindowModesTest, SuspendDisconnectsAndResumeReconnects)
@@ -445,7 +470,11 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
             host();
     };
     modes->FullscreenMenuClick(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rebuilt; }));
+    // The pages are built again half a second after the change.
+    time->advance(499);
+    EXPECT_FALSE(rebuilt);
+    time->advance(1);
+    ASSERT_TRUE(rebuilt);
     EXPECT_EQ(mivo->demo, 1);
     EXPECT_TRUE(mivo->basePage && mivo->basePage->childCount() > 0);
     EXPECT_NE(mivo->layout, nullptr);

@@ -1,4 +1,5 @@
 // The start cell of an account without a configuration: season, sizes, greeting and buttons.
+#include "base/clock.h"
 #include "base/colors.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
@@ -13,7 +14,7 @@
 #include "support/testutil.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QTest>
@@ -108,18 +109,14 @@ protected:
         node.setComponentType(QStringLiteral("emptystartup"));
         RegisterDeviceCells();
     }
-    void TearDown() override
-    {
-        TzarvoEmptyStartCell::Today = nullptr;
-        UnregisterCellMaker(TCellClass::EmptyStart);
-    }
+    void TearDown() override { UnregisterCellMaker(TCellClass::EmptyStart); }
 };
 
 } // namespace
 
 TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
 {
-    TzarvoEmptyStartCell::Today = [] { return QDate(2024, 3, 1); };
+    TManualClockScope clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)).toMSecsSinceEpoch());
     TzarvoListPage page(nullptr, &node);
     page.resize(600, 200);
     ASSERT_EQ(page.cells.size(), 1);
