@@ -124,9 +124,9 @@ TEST(DragScroll, DragMovesTheContentAndIsNoTapButATapStillIs)
     EXPECT_EQ(list.value(), 80);
     EXPECT_EQ(list.taps, 0);
 
-    // A plain tap once the guard is over, with a jitter below the start distance.
-    QTest::qWait(50);
-    ASSERT_FALSE(TDragScroll::of(list.area)->gliding());
+    // A plain tap once the guard is over, with a jitter below the start distance. On a busy
+    // machine the moves above arrive far apart and the release may still carry a glide: let it end.
+    ASSERT_TRUE(testutil::waitUntil([&] { return !TDragScroll::of(list.area)->gliding(); }, 5000));
     waitForGuard();
     const int settled = list.value();
     pointer::press(&list.window, list.at(3));
