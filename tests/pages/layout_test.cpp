@@ -16,7 +16,9 @@
 #include "pages/pages.h"
 
 #include "pages/pagestestkit.h"
+#include "support/testutil.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
