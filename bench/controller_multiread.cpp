@@ -1,5 +1,6 @@
 // One multi read of N status groups: building the request, and dispatching its reply to N cells.
 // The dispatch must grow linearly with N (compare N = 500 and N = 5000).
+#include "base/clock.h"
 #include "base/request.h"
 #include "controller/mivo.h"
 #include "controller/services.h"
@@ -73,8 +74,7 @@ struct Setup {
 void BM_BuildMultiRead(benchmark::State& state)
 {
     Setup s(int(state.range(0)));
-    qint64 now = 0;
-    s.mivo->nowMs = [&now] { return now; };
+    TManualClockScope clock;
     s.mivo->justActive = true; // no dialogs
     for (auto _ : state) {
         TzarvoRequest* r = s.build();
@@ -82,7 +82,7 @@ void BM_BuildMultiRead(benchmark::State& state)
         state.PauseTiming();
         r->statusCode = 200;
         s.mivo->RequestFailed(r); // releases it without a reply
-        now += 60'000; // so the next completion frees it
+        clock.advance(60'000); // so the next completion frees it
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -91,14 +91,13 @@ void BM_BuildMultiRead(benchmark::State& state)
 void BM_DispatchMultiRead(benchmark::State& state)
 {
     Setup s(int(state.range(0)));
-    qint64 now = 0;
-    s.mivo->nowMs = [&now] { return now; };
+    TManualClockScope clock;
     s.mivo->justActive = true; // no dialogs
     CountingCell sweeper;
     for (auto _ : state) {
         state.PauseTiming();
         // The previous multi read is freed here, outside the measured dispatch.
-        now += 60'000;
+        clock.advance(60'000);
         s.mivo->getValueForGroup(QStringLiteral("0/0/0"), &sweeper, 0);
         s.con->lastSent->statusCode = 200;
         s.mivo->RequestSucces(s.con->lastSent);

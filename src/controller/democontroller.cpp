@@ -5,8 +5,6 @@
 #include "base/text.h"
 #include "controller/demoscenes.h"
 
-#include <QTimer>
-
 using namespace demodevice;
 
 bool TStatusInfo::setValue(const QString& s)
@@ -59,15 +57,14 @@ TDemoController::TDemoController(QObject* owner, Translator translate, ResourceL
 {
     if (!resources)
         resources = [](const QString& name) { return BuiltinResource(name); };
-    clock = [] { return QDateTime::currentDateTime(); };
     for (const SlotInit& s : initialSlots())
         initStatusValue(s.slot, QString::fromLatin1(s.value), s.type);
     scenes = initialScenes(translate);
     schedules = initialSchedules(translate);
-    stimer = std::make_unique<QTimer>();
+    stimer = std::make_unique<TzTimer>();
     stimer->setSingleShot(true);
     stimer->setInterval(StatsDelayMs);
-    connect(stimer.get(), &QTimer::timeout, this, &TDemoController::answerStats);
+    connect(stimer.get(), &TzTimer::timeout, this, &TDemoController::answerStats);
     pushTimer = std::make_unique<TzTimer>();
     pushTimer->setSingleShot(true);
     connect(pushTimer.get(), &TzTimer::timeout, this, &TDemoController::firePushes);
@@ -304,7 +301,7 @@ void TDemoController::answerStats()
 void TDemoController::getStatsTimed(const TStatRequest& r)
 {
     const StatsSource source
-        = statsSourceFor(r.sid, statsBaseShift(clock ? clock() : QDateTime::currentDateTime()));
+        = statsSourceFor(r.sid, statsBaseShift(QDateTime::fromMSecsSinceEpoch(Clock().wallMs())));
     const std::optional<QByteArray> data = resources(source.resource);
     if (!data || !r.Sender || !onStatistics)
         return;

@@ -17,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-class QTimer;
 class TzTimer;
 class TDemoController;
 
@@ -113,9 +112,7 @@ public:
     // A statistics reply for the series that asked (TChartStatistics.parseXMLString).
     std::function<void(QObject* sender, const QString& xml)> onStatistics;
 
-    // Seams for tests: the local time used to shift the recordings, and the locale of float reads
-    // (unset: the user's locale at the time of the read).
-    std::function<QDateTime()> clock;
+    // Seam for tests: the locale of float reads (unset: the user's locale at the time of the read).
     std::optional<QLocale> locale;
 
     // Device operations (demo mode of the controller object's request builders).
@@ -171,7 +168,7 @@ private:
     std::vector<TSceneinfo> scenes;
     std::vector<TScheduleinfo> schedules;
     std::deque<TStatRequest> statRequests;
-    std::unique_ptr<QTimer> stimer;
+    std::unique_ptr<TzTimer> stimer;
     std::unique_ptr<TzTimer> sctimer, scdtimer, scctimer, schtimer, scptimer;
     int sceneIDsave = 0;
     ResourceLoader resources;

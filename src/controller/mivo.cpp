@@ -42,7 +42,6 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
-    nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     if (MakeStatisticsRegistry)
         statistics_ = MakeStatisticsRegistry(owner);
     DeviceName = DefaultDeviceName();
@@ -59,7 +58,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     bindPageComponents();
 
     reconnecttimer_.setInterval(kTimerMs);
-    connect(&reconnecttimer_, &QTimer::timeout, this, &TMivo::onReconnectTimer);
+    connect(&reconnecttimer_, &TzTimer::timeout, this, &TMivo::onReconnectTimer);
 
     getWindowsMessageFromServer();
 }
@@ -210,10 +209,10 @@ void TMivo::setActive(bool a)
 void TMivo::startActiveTimer()
 {
     justActive = true;
-    activetimer_ = std::make_unique<QTimer>();
+    activetimer_ = std::make_unique<TzTimer>();
     activetimer_->setSingleShot(true);
     activetimer_->setInterval(kTimerMs);
-    connect(activetimer_.get(), &QTimer::timeout, this, &TMivo::onActiveTimer);
+    connect(activetimer_.get(), &TzTimer::timeout, this, &TMivo::onActiveTimer);
     activetimer_->start();
 }
 

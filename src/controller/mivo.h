@@ -1,6 +1,7 @@
 #pragma once
 // The one controller object: connection, requests and replies, accounts, settings file,
 // numbered warnings and the calls to the maker's web service.
+#include "base/clock.h"
 #include "base/log.h"
 #include "base/request.h"
 #include "base/types.h"
@@ -18,7 +19,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -190,9 +190,6 @@ public:
     TNProc onDesignChanged;
     // The function windows' results.
     TzarvoResultEvents events;
-
-    // Milliseconds since 1970; tests move it.
-    std::function<qint64()> nowMs;
 
     // The current account (never none once the settings were loaded).
     TzarvoSettings* currentAccount() const;
@@ -406,8 +403,8 @@ private:
     std::unique_ptr<TDemoController> demoDevice_;
     void bindDemoDevice();
     void bindPageComponents();
-    QTimer reconnecttimer_;
-    std::unique_ptr<QTimer> activetimer_;
+    TzTimer reconnecttimer_;
+    std::unique_ptr<TzTimer> activetimer_;
     QPointer<QObject> statusHeaderObj_;
     IzarvoStatusIconHeader* statusHeader_ = nullptr;
     QPointer<QObject> layoutObj_;

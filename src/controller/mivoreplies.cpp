@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -616,7 +615,7 @@ void TMivo::FreeDelayed(TzarvoRequest* s)
     // Its twin stopped pointing here when s left the outstanding list; now s lets go too, so
     // no completed request keeps a pointer to one that may be freed first.
     s->relatedRequest = nullptr;
-    const qint64 now = nowMs();
+    const qint64 now = Clock().wallMs();
     s->onTime = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
     std::vector<std::unique_ptr<TzarvoRequest>> old;
     {

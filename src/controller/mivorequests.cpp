@@ -69,7 +69,7 @@ std::unique_ptr<TzarvoRequest> TMivo::makeRequest(
     r->postver = ver;
     r->postsubver = subver;
     r->postbody = BodyTextList(body);
-    r->onTime = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+    r->onTime = QDateTime::fromMSecsSinceEpoch(Clock().wallMs(), Qt::UTC);
     r->sender = sender;
     r->toDo = toDo;
     r->doReturn = true;
@@ -115,7 +115,7 @@ void TMivo::getValueForNode(const QString& statusgroup, QObject* Sender, quint64
         sub->tag = Tag;
         sub->toDo = TReplyCode::SingleRead;
         sub->doReturn = true;
-        sub->onTime = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+        sub->onTime = QDateTime::fromMSecsSinceEpoch(Clock().wallMs(), Qt::UTC);
         watchSender(Sender);
         MultiGetRequests.push_back(std::move(sub));
         MultiGetRequestString += QStringLiteral("id=") + statusgroup + CRLF;

@@ -12,7 +12,6 @@
 #include "link/settings.h"
 
 #include <QDateTime>
-#include <QTimer>
 #include <QUrl>
 
 using mivo::CRLF;
@@ -149,10 +148,13 @@ void TMivo::releaseFinishedCallsLater()
     if (finishedCalls_.empty())
         return;
     // Not while a report runs: its call may be among them, waiting for a dialog to close.
-    QTimer::singleShot(0, this, [this] {
-        if (reportingCalls_ == 0)
-            finishedCalls_.clear();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (reportingCalls_ == 0)
+                finishedCalls_.clear();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMivo::getWindowsMessageFromServer()
@@ -301,10 +303,13 @@ void TMivo::getDeviceAppCert()
     if (certQuestionQueued_)
         return;
     certQuestionQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        certQuestionQueued_ = false;
-        runCertificateQuestion();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            certQuestionQueued_ = false;
+            runCertificateQuestion();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMivo::runCertificateQuestion()
@@ -314,7 +319,7 @@ void TMivo::runCertificateQuestion()
     // another account than this one; the running account asks again at its next reconnect.
     if (!acc || ConfigWindowOpen)
         return;
-    const qint64 now = nowMs();
+    const qint64 now = Clock().wallMs();
     const qint64 since = now - lastCertLoad;
     if (acc->MVC >= 0 && lastCertLoad != 0 && since > 15000 && since < 900000) {
         getMVCSync();

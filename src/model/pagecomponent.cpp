@@ -1,5 +1,6 @@
 #include "model/pagecomponent.h"
 
+#include "base/clock.h"
 #include "base/colors.h"
 #include "base/text.h"
 #include "base/typedvalue.h"
@@ -25,7 +26,7 @@ int accountNr()
 
 QDateTime now()
 {
-    return PageComponentHooks.now ? PageComponentHooks.now() : QDateTime::currentDateTime();
+    return QDateTime::fromMSecsSinceEpoch(Clock().wallMs());
 }
 
 int floorToInt(double x)

@@ -33,8 +33,6 @@ struct TzarvoTreeHooks {
     std::function<void(QObject* sender, quint64 node, qint64 id)> getPWRjson;
     std::function<void()> resetVisiblePageComponents;
     std::function<int()> designType;
-    // The clock of the half-hour poll rule; the system clock when unbound.
-    std::function<QDateTime()> now;
 };
 extern TzarvoTreeHooks PageComponentHooks;
 

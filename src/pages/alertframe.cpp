@@ -1,12 +1,12 @@
 #include "pages/alertframe.h"
 
+#include "base/clock.h"
 #include "base/localimages.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -66,9 +66,9 @@ TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent)
                        " font-size: 14px; }"));
     connect(m_ok, &QPushButton::clicked, this, &TzarvoAlertFrame::OKClick);
 
-    m_spin = new QTimer(this);
+    m_spin = new TzTimer(this);
     m_spin->setInterval(kSpinnerCycleMs / kSpinnerFrames);
-    connect(m_spin, &QTimer::timeout, this, &TzarvoAlertFrame::nextSpinnerFrame);
+    connect(m_spin, &TzTimer::timeout, this, &TzarvoAlertFrame::nextSpinnerFrame);
     m_spinFrames = TLocalImages::getResourceImage(QStringLiteral("rotate"));
     doResize();
 }

@@ -8,7 +8,7 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
+class TzTimer;
 
 // Where the parts of the overlay go, for an overlay of width w and height h.
 struct TAlertGeometry {
@@ -58,7 +58,7 @@ private:
     QLabel* m_label = nullptr;
     QLabel* m_image = nullptr;
     QPushButton* m_ok = nullptr;
-    QTimer* m_spin = nullptr;
+    TzTimer* m_spin = nullptr;
     QImage m_spinFrames;
     int m_spinFrame = 0;
     QImage m_picture;

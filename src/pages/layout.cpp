@@ -19,7 +19,6 @@
 #include "pages/zwidgets.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -128,15 +127,15 @@ TzarvoLayout::~TzarvoLayout()
 
 void TzarvoLayout::startRefreshTimer()
 {
-    refreshtimer = std::make_unique<QTimer>();
+    refreshtimer = std::make_unique<TzTimer>();
     refreshtimer->setInterval(3000);
-    connect(refreshtimer.get(), &QTimer::timeout, this, [this] { RefreshValues(this); });
+    connect(refreshtimer.get(), &TzTimer::timeout, this, [this] { RefreshValues(this); });
     refreshtimer->start();
 }
 
 QDateTime TzarvoLayout::clock() const
 {
-    return now ? now() : QDateTime::currentDateTime();
+    return QDateTime::fromMSecsSinceEpoch(Clock().wallMs());
 }
 
 TzarvoAlerts* TzarvoLayout::alerts() const
@@ -209,7 +208,7 @@ void TzarvoLayout::doLayout(QObject*)
     // was hidden; after the resize, so the stacks are not changed under it.
     if (frame && !heldPagesCheck_) {
         heldPagesCheck_ = true;
-        QTimer::singleShot(0, this, &TzarvoLayout::returnHeldPages);
+        QMetaObject::invokeMethod(this, &TzarvoLayout::returnHeldPages, Qt::QueuedConnection);
     }
 }
 

@@ -3,6 +3,7 @@
 // stacks, the 3-second value poll of every page on every stack, pushed status and the alerts it
 // carries (message, sound, page jump, camera snapshot), navigation by page number, the top panel
 // for full-screen views, the full view of one page stack and the suspended phase.
+#include "base/clock.h"
 #include "controller/services.h"
 #include "pages/frame.h"
 #include "pages/statusroute.h"
@@ -10,7 +11,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -47,13 +47,11 @@ public:
     int snapshotfailedcount = 0;
     int lastsnapshotcam = 0;
     int lastsnapid = -1;
-    std::unique_ptr<QTimer> refreshtimer;
+    std::unique_ptr<TzTimer> refreshtimer;
     QPointer<QWidget> currentFSframe;
     QPointer<TzarvoPages> currentFSpage;
     TzarvoPageComponent* MainPageComponent = nullptr;
 
-    // The clock of alert messages and repeat limits; the system clock when unset.
-    std::function<QDateTime()> now;
     // The alert definitions in force; the controller's when unset.
     std::function<TzarvoAlerts*()> alertsSource;
     // A failed snapshot is asked for again at most this many times.

@@ -167,9 +167,9 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
         if (pc)
             setFValue(pc->currentFValue());
         if (spec.cType == QLatin1String("time") && spec.timetick) {
-            timeticker_ = std::make_unique<QTimer>();
+            timeticker_ = std::make_unique<TzTimer>();
             timeticker_->setInterval(1000);
-            connect(timeticker_.get(), &QTimer::timeout, this, [this] { tickTime(); });
+            connect(timeticker_.get(), &TzTimer::timeout, this, [this] { tickTime(); });
             timeticker_->start();
         }
     } else {
@@ -606,9 +606,9 @@ void TzarvoPhotoIcon::mousePressEvent(QMouseEvent* e)
     e->accept();
     mdown = true;
     if (!longtimer_) {
-        longtimer_ = std::make_unique<QTimer>();
+        longtimer_ = std::make_unique<TzTimer>();
         longtimer_->setInterval(1000);
-        connect(longtimer_.get(), &QTimer::timeout, this, [this] { IconLongClick(); });
+        connect(longtimer_.get(), &TzTimer::timeout, this, [this] { IconLongClick(); });
     }
     longtimer_->start();
 }

@@ -2,13 +2,13 @@
 // One cell node drawn on the photo of a photo page: a picture on a background, a value text or a
 // small embedded view. It shows what the page routes to it and reports taps and long presses to
 // the page; it never talks to the controller itself, except to fetch an album cover.
+#include "base/clock.h"
 #include "controller/services.h"
 #include "pages/photoroute.h"
 #include "pages/photorules.h"
 
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -106,8 +106,8 @@ public:
     TAlphaColor textColor() const { return textColor_; }
     // The sliding label of a scrolling-text icon; none for other icons.
     TzFlexLabel* flexLabel() const { return flex_; }
-    const QTimer* longPressTimer() const { return longtimer_.get(); }
-    const QTimer* clockTimer() const { return timeticker_.get(); }
+    const TzTimer* longPressTimer() const { return longtimer_.get(); }
+    const TzTimer* clockTimer() const { return timeticker_.get(); }
     // Overdraw around the icon's rectangle (left, top, right, bottom).
     QMarginsF overdraw() const;
 
@@ -150,6 +150,6 @@ private:
     TzFlexLabel* flex_ = nullptr; // a child: freed with the icon
     IzarvoPhotoView* view_ = nullptr;
     QPointer<QWidget> viewWidget_;
-    std::unique_ptr<QTimer> longtimer_;
-    std::unique_ptr<QTimer> timeticker_;
+    std::unique_ptr<TzTimer> longtimer_;
+    std::unique_ptr<TzTimer> timeticker_;
 };

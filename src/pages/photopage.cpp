@@ -94,7 +94,7 @@ TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
     });
     lastUserActive = clock();
     ticktimer.setInterval(250);
-    connect(&ticktimer, &QTimer::timeout, this, [this] { Tick(); });
+    connect(&ticktimer, &TzTimer::timeout, this, [this] { Tick(); });
     ticktimer.start();
 }
 
@@ -129,11 +129,7 @@ TzarvoLayout* TzarvoPhotoPage::layout() const
 
 QDateTime TzarvoPhotoPage::clock() const
 {
-    if (now)
-        return now();
-    if (PageComponentHooks.now)
-        return PageComponentHooks.now();
-    return QDateTime::currentDateTime();
+    return QDateTime::fromMSecsSinceEpoch(Clock().wallMs());
 }
 
 bool TzarvoPhotoPage::connected() const

@@ -3,6 +3,7 @@
 // node placed on it. A tap on an icon acts through the node's cell, shown in a strip at the
 // bottom of the page or kept hidden; pushed status and polled values reach the icons through the
 // page. The page controller drives it through the page interface, as it drives a list page.
+#include "base/clock.h"
 #include "controller/services.h"
 #include "pages/pagebase.h"
 #include "pages/photoicon.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -40,13 +40,10 @@ public:
     QPointer<TzarvoBaseCell> cell;
     bool preferFS = false;
     QDateTime lastUserActive;
-    QTimer ticktimer;
+    TzTimer ticktimer;
     int bordertype = 3;
     TPhotoPageOptions options;
 
-    // The clock of the idle close and the energy fetches; unset: the tree's clock, else the
-    // system clock.
-    std::function<QDateTime()> now;
     // A connection stands (a side won the last race); unset: asks the controller object.
     std::function<bool()> connectedCheck;
 

@@ -246,13 +246,22 @@ const QList<MainAction>& mainActions()
                 click(c);
                 return std::nullopt;
             }},
-        // A chart: it shows the demo's statistics (the demo device answers on its own timer),
-        // each period button switches it, a double click takes it full screen, Escape back.
+        // A chart: it shows the demo's statistics (the demo device answers after its delay, on
+        // the test's clock), each period button switches it, a double click takes it full
+        // screen, Escape back.
         {"TzarvoGraphCell",
             [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
                 TChartView* v = static_cast<TzarvoGraphCell*>(c)->chartv;
                 const std::string what = c->pagecomponent->name().toStdString();
-                auto drawn = [v] { return testutil::waitUntil([v] { return !v->plan().empty; }, 3000); };
+                auto drawn = [v] {
+                    auto* clock = dynamic_cast<TManualClock*>(&Clock());
+                    for (int i = 0; i < 30 && v->plan().empty; ++i) {
+                        if (clock)
+                            clock->advance(100);
+                        QCoreApplication::processEvents();
+                    }
+                    return !v->plan().empty;
+                };
                 EXPECT_TRUE(drawn()) << what;
                 EXPECT_FALSE(v->drawnSeries().empty()) << what;
                 for (int p = 0; p < kChartPeriods; ++p) {

@@ -26,8 +26,7 @@ std::optional<QByteArray> sourceResource(const QString& name)
     return f.readAll();
 }
 
-// A demo device with every answer recorded. It answers and pushes on the program's clock (its
-// statistics on a system timer).
+// A demo device with every answer recorded. It answers and pushes on the program's clock.
 struct Answers {
     TManualClockScope clock;
     TDemoController device;
@@ -351,10 +350,11 @@ TEST(DemoStatistics, RecordingsByStatisticId)
         {90, "DEMOSTATS1", 10, base, 287}, {0, "DEMOSTATS1", 10, base, 287}};
     for (const Case& c : cases) {
         Answers a;
-        a.device.clock = [] { return QDateTime(QDate(2013, 5, 10), QTime(3, 30)); };
+        a.clock.clock().setWallMs(QDateTime(QDate(2013, 5, 10), QTime(3, 30)).toMSecsSinceEpoch());
         QObject chart;
         a.device.getStats(c.sid, &chart, 2);
-        ASSERT_TRUE(testutil::waitUntil([&] { return !a.stats.isEmpty(); })) << c.sid;
+        a.clock.advance(TDemoController::StatsDelayMs);
+        ASSERT_EQ(a.stats.size(), 1) << c.sid;
         EXPECT_EQ(a.stats.front().first, &chart);
         const QByteArray xml = a.stats.front().second.toUtf8();
         pugi::xml_document doc;
@@ -385,29 +385,45 @@ TEST(DemoStatistics, QueuedRequestsAnsweredInOrderInOneTick)
     a.device.getStats(89, &two, 1);
     a.device.getStats(95, &three, 3);
     EXPECT_EQ(a.device.pendingStatRequests(), 3);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !a.stats.isEmpty(); }));
+    a.clock.advance(TDemoController::StatsDelayMs - 1);
+    EXPECT_TRUE(a.stats.isEmpty()) << "answered before the device's delay";
+    a.clock.advance(1);
     ASSERT_EQ(a.stats.size(), 3) << "all three in the same tick";
     EXPECT_EQ(a.stats[0].first, &one);
     EXPECT_EQ(a.stats[1].first, &two);
     EXPECT_EQ(a.stats[2].first, &three);
     EXPECT_EQ(a.device.pendingStatRequests(), 0);
+
+    // A request after the tick waits a whole delay of its own.
+    QObject four;
+    a.clock.advance(50);
+    a.device.getStats(93, &four, 1);
+    a.clock.advance(TDemoController::StatsDelayMs - 1);
+    EXPECT_EQ(a.stats.size(), 3);
+    a.clock.advance(1);
+    ASSERT_EQ(a.stats.size(), 4);
+    EXPECT_EQ(a.stats[3].first, &four);
 }
 
 TEST(DemoStatistics, NoAnswerForMissingResourceOrGoneSender)
 {
-    TDemoController device(nullptr, {}, [](const QString&) { return std::nullopt; });
-    int answers = 0;
-    device.onStatistics = [&](QObject*, const QString&) { ++answers; };
-    QObject chart;
-    device.getStats(93, &chart, 1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return device.pendingStatRequests() == 0; }));
-    EXPECT_EQ(answers, 0);
+    {
+        TManualClockScope clock;
+        TDemoController device(nullptr, {}, [](const QString&) { return std::nullopt; });
+        int answers = 0;
+        device.onStatistics = [&](QObject*, const QString&) { ++answers; };
+        QObject chart;
+        device.getStats(93, &chart, 1);
+        clock.advance(TDemoController::StatsDelayMs);
+        EXPECT_EQ(device.pendingStatRequests(), 0);
+        EXPECT_EQ(answers, 0);
+    }
 
     Answers a;
     auto gone = std::make_unique<QObject>();
     a.device.getStats(93, gone.get(), 1);
     gone.reset();
-    ASSERT_TRUE(testutil::waitUntil([&] { return a.device.pendingStatRequests() == 0; }));
-    testutil::spin(50);
+    a.clock.advance(TDemoController::StatsDelayMs);
+    EXPECT_EQ(a.device.pendingStatRequests(), 0);
     EXPECT_TRUE(a.stats.isEmpty());
 }

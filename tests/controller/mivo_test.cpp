@@ -6,8 +6,6 @@
 #include "controller/democontroller.h"
 #include "model/pagecomponent.h"
 
-#include "support/testutil.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,14 +38,49 @@ TEST_F(MivoObject, ActivationStartsGraceAndReconnectTimerOnce)
     EXPECT_TRUE(mivo->justActive);
 }
 
-TEST_F(MivoObject, GracePeriodEndsWithOneValuePoll)
+TEST_F(MivoObject, GracePeriodEndsWithOneValuePollAfterTwoSeconds)
 {
+    TManualClockScope clock;
     auto* layout = new FakeLayout; // owned by the controller object
     mivo->setLayout(layout);
     mivo->setActive(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !mivo->justActive; }, 10000));
+    clock.advance(1999);
+    EXPECT_TRUE(mivo->justActive);
+    EXPECT_EQ(layout->refreshes, 0);
+    clock.advance(1);
+    EXPECT_FALSE(mivo->justActive);
     EXPECT_EQ(layout->refreshes, 1);
     EXPECT_FALSE(mivo->activeTimerRunning());
+    clock.advance(60'000);
+    EXPECT_EQ(layout->refreshes, 1);
+
+    // Coming back starts a new grace period of its own.
+    mivo->setActive(false);
+    clock.advance(500);
+    mivo->setActive(true);
+    clock.advance(1999);
+    EXPECT_TRUE(mivo->justActive);
+    clock.advance(1);
+    EXPECT_EQ(layout->refreshes, 2);
+}
+
+TEST_F(MivoObject, ReconnectTimerTicksEveryTwoSecondsWhileActive)
+{
+    TManualClockScope clock;
+    mivo->setActive(true);
+    clock.advance(1999);
+    EXPECT_EQ(con->reconnects, 0);
+    clock.advance(1);
+    EXPECT_EQ(con->reconnects, 1);
+    mivo->ConnectionFailed(101, 0, "x");
+    clock.advance(1999);
+    EXPECT_EQ(con->reconnects, 1);
+    clock.advance(1);
+    EXPECT_EQ(con->reconnects, 2);
+    mivo->ConnectionFailed(101, 0, "x");
+    mivo->setActive(false);
+    clock.advance(60'000);
+    EXPECT_EQ(con->reconnects, 2);
 }
 
 TEST_F(MivoObject, ReconnectNeedsAHostAndCredentials)
@@ -285,8 +318,10 @@ TEST_F(MivoObject, DemoReadsAnswerCellsThroughTheDemoDevice)
     mivo->getValueForGroup("1", &cell, 4); // a status id of the demo device
     ASSERT_EQ(cell.got.size(), 1);
     EXPECT_TRUE(cell.got[0].startsWith("1="));
+    TManualClockScope clock; // the demo device pushes on the program's clock
     mivo->setValueForGroup("0/0/8", "1", "1", &cell);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !layout->status.isEmpty(); }));
+    clock.advance(1000);
+    EXPECT_FALSE(layout->status.isEmpty());
     EXPECT_TRUE(con->sent.empty());
 }
 

@@ -167,7 +167,6 @@ class MivoFixture : public ::testing::Test {
 protected:
     FakeConnector* con = nullptr;
     std::unique_ptr<TMivo> mivo;
-    qint64 now = 1'700'000'000'000;
 
     void SetUp() override
     {
@@ -177,7 +176,6 @@ protected:
             return c;
         });
         SetMivo(mivo.get());
-        mivo->nowMs = [this] { return now; };
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");
         acc->RemoteHost = QStringLiteral("127.0.0.2");

@@ -21,6 +21,7 @@ namespace {
 
 class ReplyDispatch : public MivoFixture {
 protected:
+    TManualClockScope clock {1'700'000'000'000};
     DialogRecorder dialogs;
     // The warnings are compared untranslated, whatever table an earlier test left loaded.
     void SetUp() override
@@ -578,11 +579,11 @@ TEST_F(ReplyDispatch, CompletedRequestsAreFreedByALaterCompletionAfter21Seconds)
     answer(last(), 200, QString());
     EXPECT_EQ(mivo->completedCount(), 1);
     EXPECT_EQ(mivo->outstandingCount(), 0);
-    now += 20'999;
+    clock.advance(20'999);
     mivo->getScenes(&s);
     answer(last(), 200, QString());
     EXPECT_EQ(mivo->completedCount(), 2);
-    now += 1;
+    clock.advance(1);
     mivo->getScenes(&s);
     fail(last(), 103, 0);
     EXPECT_EQ(mivo->completedCount(), 2); // the first one is gone
@@ -592,9 +593,9 @@ TEST_F(ReplyDispatch, FreeingACompletedTwinNeverTouchesTheOther)
 {
     mivo->getProfiles(nullptr);
     answer(con->sent[0].req, 200, "a");
-    now += 30'000;
+    clock.advance(30'000);
     fail(con->sent[1].req, 103, 0); // frees the first; the second keeps no link
-    now += 30'000;
+    clock.advance(30'000);
     QObject s;
     mivo->getScenes(&s);
     answer(last(), 200, QString()); // frees the second

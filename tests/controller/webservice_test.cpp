@@ -101,6 +101,7 @@ struct FakeCall : IzarvoWebCall {
 
 class WebService : public MivoFixture {
 protected:
+    TManualClockScope clock {1'700'000'000'000};
     std::vector<FakeCall*> calls;
     DialogRecorder dialogs;
 
@@ -122,7 +123,6 @@ protected:
                 return c;
             });
         SetMivo(mivo.get());
-        mivo->nowMs = [this] { return now; };
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = "127.0.0.1";
         acc->Username = "user";
@@ -384,11 +384,11 @@ TEST_F(CertificateQuestion, FetchesAtMostOncePer15MinutesAndAsksForTheCodeBetwee
     EXPECT_EQ(account().appcert, QString(64, 'c'));
     EXPECT_EQ(con->reconnects, 1);
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
-    now += 5'000;
+    clock.advance(5'000);
     reject();
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(dialogs.mvcAsked, 0);
-    now += 55'000;
+    clock.advance(55'000);
     dialogs.answer = false;
     reject();
     EXPECT_EQ(dialogs.mvcAsked, 1);
@@ -398,7 +398,7 @@ TEST_F(CertificateQuestion, FetchesAtMostOncePer15MinutesAndAsksForTheCodeBetwee
     reject();
     EXPECT_EQ(account().manMVC, 1234567);
     EXPECT_EQ(con->reconnects, 2);
-    now += 20 * 60'000;
+    clock.advance(20 * 60'000);
     reject();
     EXPECT_EQ(fetches, 2);
 }
@@ -407,7 +407,7 @@ TEST_F(CertificateQuestion, WithoutACodeARejectionWithinTheWindowDoesNothing)
 {
     account().MVC = -1;
     reject();
-    now += 60'000;
+    clock.advance(60'000);
     reject();
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(dialogs.mvcAsked, 0);

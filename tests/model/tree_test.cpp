@@ -1,3 +1,4 @@
+#include "base/clock.h"
 #include "base/text.h"
 #include "base/valuestore.h"
 #include "model/pagecomponent.h"
@@ -26,7 +27,6 @@ protected:
         };
         PageComponentHooks.resetVisiblePageComponents = [this] { ++visibilityResets; };
         PageComponentHooks.designType = [this] { return design; };
-        PageComponentHooks.now = [this] { return clock; };
         PageComponentHooks.getPWRjson = [this](QObject* s, quint64 node, qint64 id) {
             pwr.push_back({TzarvoPageComponent::fromSender(s, node), id});
         };
@@ -59,7 +59,7 @@ protected:
 
     int account = 0;
     int design = 0;
-    QDateTime clock = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
+    TManualClockScope clock {QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)).toMSecsSinceEpoch()};
     std::vector<Read> reads;
     std::vector<std::pair<const TzarvoPageComponent*, qint64>> pwr;
     int visibilityResets = 0;
@@ -452,10 +452,10 @@ TEST_F(TreeTest, WeatherAndEnergyPollOnlyEveryHalfHour)
     w.Init();
     w.refreshValuesDept(0);
     EXPECT_EQ(reads.size(), 1u);
-    clock = clock.addSecs(1800);
+    clock.advance(1800'000);
     w.refreshValuesDept(0);
     EXPECT_EQ(reads.size(), 1u);
-    clock = clock.addSecs(1);
+    clock.advance(1000);
     w.refreshValuesDept(0);
     EXPECT_EQ(reads.size(), 2u);
     w.InitTree(); // a newly loaded tree polls at once

@@ -35,7 +35,6 @@ protected:
     Tree tree;
     TzarvoPageComponent *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *deep = nullptr;
     RecordingMakers makers {{TCellClass::Switch}, true};
-    QDateTime clock = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
     int alertsRaised = 0;
     QStringList sounds;
 
@@ -85,7 +84,6 @@ protected:
     std::unique_ptr<TzarvoLayout> make(std::unique_ptr<TzarvoFrameData> frames)
     {
         auto l = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*frames), tree.root.get());
-        l->now = [this] { return clock; };
         l->resize(800, 600);
         l->show();
         return l;
@@ -171,6 +169,26 @@ TEST_F(LayoutTest, PollGathersOneMultiReadForEveryPageOfEveryStack)
     EXPECT_FALSE(mivo->MultiGetStarted);
 }
 
+TEST_F(LayoutTest, ValuesArePolledEveryThreeSecondsUntilSuspended)
+{
+    TManualClockScope clock;
+    auto l = make(twoFrames());
+    con->status = TConnectorStatus::Connected;
+    clock.advance(1000); // the pages' own first reads
+    const int own = requests("/iphone/mstatus");
+    clock.advance(1999);
+    EXPECT_EQ(requests("/iphone/mstatus"), own);
+    clock.advance(1);
+    EXPECT_EQ(requests("/iphone/mstatus"), own + 1);
+    clock.advance(2999);
+    EXPECT_EQ(requests("/iphone/mstatus"), own + 1);
+    clock.advance(1);
+    EXPECT_EQ(requests("/iphone/mstatus"), own + 2);
+    l->changeKilledPhase(true);
+    clock.advance(30'000);
+    EXPECT_EQ(requests("/iphone/mstatus"), own + 2);
+}
+
 TEST_F(LayoutTest, PollWithTheLinkDownSendsNothing)
 {
     auto l = make(twoFrames());
@@ -185,6 +203,7 @@ TEST_F(LayoutTest, PollWithTheLinkDownSendsNothing)
 
 TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
 {
+    TManualClockScope clock {QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)).toMSecsSinceEpoch()};
     defineAlert(7, QStringLiteral("Door [x] at [t]"), -1, 2, QStringLiteral("bell"));
     auto l = make(twoFrames());
     l->processStatusData(QStringLiteral("A 7 0 Open\r\nS 5 1.001 1\r\n"));
@@ -199,10 +218,10 @@ TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
     EXPECT_TRUE(sounds[0].endsWith("Sounds/bell.wav"));
 
     // Five minutes between two showings.
-    clock = clock.addSecs(299);
+    clock.advance(299'999);
     l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
     EXPECT_EQ(alertsRaised, 1);
-    clock = clock.addSecs(1);
+    clock.advance(1);
     l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
     EXPECT_EQ(alertsRaised, 2);
     EXPECT_EQ(l->alertframe->Mess, "Door Closed at 10:05");

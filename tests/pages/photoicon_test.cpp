@@ -1,3 +1,4 @@
+#include "base/clock.h"
 #include "base/localimages.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
@@ -165,16 +166,23 @@ TEST_F(PhotoIconTest, ScrollingTextIconSlidesWithinThePage)
 
 TEST_F(PhotoIconTest, ClockTicksFromTheLastValueUntilHidden)
 {
+    TManualClockScope clock;
     auto t = icon(node("time", QStringLiteral("date=0")));
     ASSERT_NE(t->clockTimer(), nullptr);
     EXPECT_TRUE(t->clockTimer()->isActive());
     EXPECT_EQ(t->clockTimer()->interval(), 1000);
     t->setIValue(3600 + 59, 0);
     EXPECT_EQ(t->text(), QStringLiteral("01:00:59"));
-    t->tickTime();
+    clock.advance(999);
+    EXPECT_EQ(t->text(), QStringLiteral("01:00:59"));
+    clock.advance(1);
     EXPECT_EQ(t->text(), QStringLiteral("01:01:00"));
+    clock.advance(1000);
+    EXPECT_EQ(t->text(), QStringLiteral("01:01:01"));
     t->willHide();
     EXPECT_FALSE(t->clockTimer()->isActive());
+    clock.advance(5000);
+    EXPECT_EQ(t->text(), QStringLiteral("01:01:01"));
 
     auto still = icon(node("time", QStringLiteral("tick=0,date=0,time=0")));
     EXPECT_EQ(still->clockTimer(), nullptr);
@@ -323,12 +331,24 @@ TEST_F(PhotoIconTest, ShortTapLongPressAndLeaving)
 
 TEST_F(PhotoIconTest, HeldLongerThanASecondIsALongPress)
 {
+    TManualClockScope clock;
     auto s = icon(node("sendvalue"));
     QTest::mousePress(s.get(), Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !host.clicks.empty(); }, 10000));
+    clock.advance(999);
+    EXPECT_TRUE(host.clicks.empty());
+    clock.advance(1);
     QTest::mouseRelease(s.get(), Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_EQ(host.clicks.size(), 1u);
     EXPECT_TRUE(host.clicks[0].second);
+
+    // A press that ends sooner is a tap, and its timer is gone by the second.
+    host.clicks.clear();
+    QTest::mousePress(s.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    clock.advance(999);
+    QTest::mouseRelease(s.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    clock.advance(5000);
+    ASSERT_EQ(host.clicks.size(), 1u);
+    EXPECT_FALSE(host.clicks[0].second);
 }
 
 TEST_F(PhotoIconTest, EmbeddedViewsGetOptionsColoursValuesAndTheirPlace)

@@ -85,7 +85,8 @@ protected:
     ActingMakers makers;
     phototest::SourcePictures pictures;
     std::unique_ptr<TzarvoLayout> layout;
-    QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime);
+    // The pages' time and timers: the idle close, the energy fetches, the player's free.
+    TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};
     struct Read {
         QString id;
         const void* sender; // the node for a node's read
@@ -98,7 +99,6 @@ protected:
     {
         MivoFixture::SetUp();
         InstallPageFramework();
-        PageComponentHooks.now = [this] { return clock; };
         PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
             const void* sender
                 = node ? static_cast<const void*>(TzarvoPageComponent::fromSender(s, node)) : s;
@@ -136,7 +136,6 @@ protected:
         layout->show();
         TzarvoPhotoPage* p = page();
         if (p) {
-            p->now = [this] { return clock; };
             p->doLayout(nullptr);
         }
         return p;
@@ -385,24 +384,24 @@ TEST_F(PhotoPageTest, IdlePopupClosesAfterTenSeconds)
     EXPECT_EQ(p->ticktimer.interval(), 250);
     tap(p, sw);
     ASSERT_TRUE(p->cell);
-    clock = clock.addMSecs(9900);
-    p->Tick();
+    clock.advance(9900);
     EXPECT_TRUE(p->cell);
-    clock = clock.addMSecs(100);
-    p->Tick();
-    EXPECT_TRUE(p->cell); // exactly 10 s is not more than 10 s
-    clock = clock.addMSecs(1);
-    p->Tick();
+    clock.advance(100); // the tick at exactly 10 s: not more than 10 s
+    EXPECT_TRUE(p->cell);
+    clock.advance(249);
+    EXPECT_TRUE(p->cell);
+    clock.advance(1); // the next tick closes it
     EXPECT_FALSE(p->cell);
     EXPECT_EQ(p->container->geometry(), QRect(0, 800, 1000, 0));
 
     // Activity restarts the wait.
     tap(p, sw);
-    clock = clock.addMSecs(9000);
+    clock.advance(9000);
     p->userActive();
-    clock = clock.addMSecs(9000);
-    p->Tick();
+    clock.advance(9000);
     EXPECT_TRUE(p->cell);
+    clock.advance(1250);
+    EXPECT_FALSE(p->cell);
 }
 
 TEST_F(PhotoPageTest, TapOnThePhotoClosesThePopup)
@@ -479,7 +478,7 @@ TEST_F(PhotoPageTest, PollReadsEveryIconWithThePageAsSenderAndPollsThePopup)
     EXPECT_EQ(pwr[0].second, 42);
     EXPECT_EQ(acting(p)->polls, 1);
     // The element's time is kept: the next poll within half an hour fetches nothing.
-    clock = clock.addSecs(60);
+    clock.advance(60'000);
     p->RefreshValues(nullptr);
     EXPECT_EQ(pwr.size(), 1u);
 }
@@ -494,7 +493,6 @@ TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
         made = new FakePlayer(parent);
         return made.data();
     };
-    TManualClockScope time; // the player is freed on the program's clock
     TzarvoPageComponent* s = add("sonos", "1/1/1", QStringLiteral("udn=RINCON_5"));
     TzarvoPhotoPage* p = show();
     tap(p, s);
@@ -516,9 +514,9 @@ TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
     EXPECT_EQ(p->sfv(), nullptr);
     EXPECT_TRUE(layout->FGpanel->isHidden());
     // Freed two seconds later: the tap that closed it may still be handled inside it.
-    time.advance(1999);
+    clock.advance(1999);
     EXPECT_FALSE(made.isNull());
-    time.advance(1);
+    clock.advance(1);
     EXPECT_TRUE(made.isNull());
 }
 
@@ -605,7 +603,6 @@ TEST_F(PhotoPageTest, PlayerClosesWithItsPage)
         made = new FakePlayer(parent);
         return made.data();
     };
-    TManualClockScope time; // the player is freed on the program's clock
     TzarvoPageComponent* s = add("sonos", "1/1/1", QStringLiteral("udn=RINCON_5"));
     TzarvoPhotoPage* p = show();
     tap(p, s);
@@ -614,8 +611,8 @@ TEST_F(PhotoPageTest, PlayerClosesWithItsPage)
     stack()->top()->rescale();
     EXPECT_TRUE(layout->FGpanel->isHidden());
     // Freed two seconds later: the tap that closed it may still be handled inside it.
-    time.advance(1999);
+    clock.advance(1999);
     EXPECT_FALSE(made.isNull());
-    time.advance(1);
+    clock.advance(1);
     EXPECT_TRUE(made.isNull());
 }

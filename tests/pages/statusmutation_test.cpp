@@ -72,13 +72,12 @@ protected:
     TzarvoPageComponent* photo = nullptr;
     phototest::SourcePictures pictures;
     std::unique_ptr<TzarvoLayout> layout;
-    QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime);
+    TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};
 
     void SetUp() override
     {
         MivoFixture::SetUp();
         InstallPageFramework();
-        PageComponentHooks.now = [this] { return clock; };
         PageComponentHooks.getValueForGroup = [](const QString&, QObject*, quint64, int) {};
         PageComponentHooks.getPWRjson = [](QObject*, quint64, qint64) {};
         photo = tree.addPage(1, QStringLiteral("Ground floor"));
@@ -127,7 +126,6 @@ protected:
         TzarvoPhotoPage* p
             = s && s->top() ? qobject_cast<TzarvoPhotoPage*>(s->top()->photopage.data()) : nullptr;
         if (p) {
-            p->now = [this] { return clock; };
             p->doLayout(nullptr);
         }
         return p;
@@ -262,7 +260,6 @@ TEST_F(PhotoStatusMutation, DamagedAlertLinesLeaveAlertsWorking)
         mivo->Alerts->alerts.push_back(std::move(a));
     }
     ASSERT_NE(show(), nullptr);
-    layout->now = [this] { return clock; };
     const QByteArray good("A 7 0 Open\r\nA1 7 0 55 2 Open\r\nA 8 12 x\r\nA1 9 0 56 1\r\nA 4 0 none\r\n"
                           "S 1/1/2 5.001 40\r\nA1 8 -5 -1 -9 y\n");
     for (const Mutation& m : Mutations(good, 300, 31337u)) {
@@ -324,7 +321,6 @@ TEST_F(PhotoStatusMutation, DemoConfigurationPagesTakeDamagedBlocks)
     const QString plain = QString::fromLatin1(good);
     good = "S 44 1.001 1\r\n" + good + "S 44 1.001 0\r\n" + good + "S 44 1.001 1\r\nA 7 0 Open\r\n";
     layout = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*r.startFrame), r.basePage.get());
-    layout->now = [this] { return clock; };
     layout->resize(1000, 850);
     layout->show();
     const std::vector<Mutation> bad = Mutations(good, 24, 2024u);
