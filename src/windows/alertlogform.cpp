@@ -127,11 +127,7 @@ TAlertLogForm::TAlertLogForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("alertlog"));
     setWindowTitle(QStringLiteral("Alert log"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
     buildControls();
 }
 
@@ -146,11 +142,7 @@ TAlertLogForm::~TAlertLogForm()
 
 void TAlertLogForm::buildControls()
 {
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("alertlogcontent"));
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("alertlogcontent"));
 
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(8, 10, 8, 10);

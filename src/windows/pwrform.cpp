@@ -105,17 +105,9 @@ TPWRForm::TPWRForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("pwr"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
 
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("pwrcontent"));
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("pwrcontent"));
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(8, 8, 8, 8);
     root->setSpacing(8);

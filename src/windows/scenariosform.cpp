@@ -13,6 +13,7 @@
 #include "windows/scenerules.h"
 #include "windows/scenewindowkit.h"
 #include "windows/settingsrules.h"
+#include "windows/windowlook.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -50,11 +51,7 @@ TScenariosForm::TScenariosForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("scenarios"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
     svl = new TSetValueListener(this);
     QPointer<TScenariosForm> self(this);
     svl->setValue = [self](const QString& id, const QString& eis, const QString& value, int tag) {
@@ -79,12 +76,8 @@ TScenariosForm::~TScenariosForm()
 
 void TScenariosForm::buildControls()
 {
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("scenariocontent"));
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("scenariocontent"));
     page->setAttribute(Qt::WA_StyledBackground);
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
 
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(16, 12, 16, 12);

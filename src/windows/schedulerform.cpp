@@ -146,11 +146,7 @@ TSchedulerForm::TSchedulerForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("scheduler"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
     buildControls();
 }
 
@@ -175,12 +171,8 @@ TSchedulerForm::~TSchedulerForm()
 
 void TSchedulerForm::buildControls()
 {
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("schedulercontent"));
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("schedulercontent"));
     page->setAttribute(Qt::WA_StyledBackground);
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(12, 10, 12, 12);
     root->setSpacing(8);

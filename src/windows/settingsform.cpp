@@ -9,6 +9,7 @@
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "windows/pinsetup.h"
+#include "windows/windowlook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,11 +126,7 @@ TsettingsForm::TsettingsForm(QWidget* parent)
     creating = true;
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
     ScrollBox->installEventFilter(this);
     checktimer = new TzTimer(this);
     checktimer->setSingleShot(true);
@@ -157,12 +154,8 @@ TsettingsForm::~TsettingsForm()
 
 void TsettingsForm::buildControls()
 {
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("settingscontent"));
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("settingscontent"));
     page->setAttribute(Qt::WA_StyledBackground);
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
 
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(14, 10, 14, 12);

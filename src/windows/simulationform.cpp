@@ -11,6 +11,7 @@
 #include "windows/scenerules.h"
 #include "windows/scenewindowkit.h"
 #include "windows/settingsrules.h"
+#include "windows/windowlook.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -47,11 +48,7 @@ TSimulationForm::TSimulationForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("presence simulation"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
     buildControls();
 }
 
@@ -64,12 +61,8 @@ TSimulationForm::~TSimulationForm()
 
 void TSimulationForm::buildControls()
 {
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("simulationcontent"));
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("simulationcontent"));
     page->setAttribute(Qt::WA_StyledBackground);
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(9, 10, 9, 12);
     root->setSpacing(8);

@@ -96,17 +96,9 @@ TStyleForm::TStyleForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("designstyle"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = new TScrollBoxFix(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->preferedWidth = kDesignWidth;
-    ScrollBox->preferedHeight = kDesignHeight;
-    ScrollBox->resize(kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
 
-    auto* page = new QWidget(ScrollBox->content());
-    page->setObjectName(QStringLiteral("designstylecontent"));
-    auto* host = new QVBoxLayout(ScrollBox->content());
-    host->setContentsMargins(0, 0, 0, 0);
-    host->addWidget(page);
+    auto* page = AddBoxPage(ScrollBox, QStringLiteral("designstylecontent"));
 
     auto* root = new QHBoxLayout(page);
     root->setContentsMargins(16, 12, 12, 12);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -157,6 +158,26 @@ void ApplyWindowLook(QWidget* root)
     root->setAttribute(Qt::WA_StyledBackground);
     root->setStyleSheet(
         WindowStyleSheet(root->objectName(), WindowPalette(designOne, getColorScheme()), designOne));
+}
+
+TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height)
+{
+    auto* box = new TScrollBoxFix(owner);
+    box->setObjectName(QStringLiteral("ScrollBox"));
+    box->preferedWidth = width;
+    box->preferedHeight = height;
+    box->resize(width, height);
+    return box;
+}
+
+QWidget* AddBoxPage(TScrollBoxFix* box, const QString& name)
+{
+    auto* page = new QWidget(box->content());
+    page->setObjectName(name);
+    auto* host = new QVBoxLayout(box->content());
+    host->setContentsMargins(0, 0, 0, 0);
+    host->addWidget(page);
+    return page;
 }
 
 void RealignHostedBox(TScrollBoxFix* box, QObject* context)

@@ -39,6 +39,11 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
 // Puts the look in force on root (its object name names it in the sheet).
 void ApplyWindowLook(QWidget* root);
 
+// The scroll box the main window hosts for a window, at the window's design size.
+TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height);
+// The content page that fills box, named for the window's style sheet.
+QWidget* AddBoxPage(TScrollBoxFix* box, const QString& name);
+
 // Realigns and repaints a hosted box now and 200 and 400 ms later, while context lives.
 void RealignHostedBox(TScrollBoxFix* box, QObject* context);
 
