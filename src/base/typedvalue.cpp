@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 void put32(QByteArray& out, quint32 v)
@@ -104,8 +106,24 @@ void TValueWriter::WriteListEnd()
 
 void TValueReader::need(qint64 n) const
 {
-    if (n < 0 || n > qint64(m_data.size() - m_pos))
+    if (n < 0)
         fail("Stream read error: the data ends early");
+    while (n > qint64(m_data.size() - m_pos))
+        if (!topUp())
+            fail("Stream read error: the data ends early");
+}
+
+bool TValueReader::topUp() const
+{
+    if (!m_source)
+        return false;
+    const QByteArrayView unread = m_data.sliced(m_pos);
+    QByteArrayView bytes;
+    if (!m_source->more(unread, bytes) || bytes.size() <= unread.size())
+        return false;
+    m_data = bytes;
+    m_pos = 0;
+    return true;
 }
 
 quint8 TValueReader::takeByte()
@@ -186,27 +204,21 @@ bool TValueReader::ReadBoolean()
 
 TValueReader::StringBytes TValueReader::readStringBytesSlow()
 {
-    // One check for the type byte and the length field, one for the payload.
-    const qsizetype left = m_data.size() - m_pos;
-    if (left < 1)
-        fail("Stream read error: the data ends early");
-    const char* p = m_data.data() + m_pos;
-    const TValueType t = TValueType(quint8(p[0]));
+    need(1);
+    const TValueType t = TValueType(quint8(m_data[m_pos]));
     qint64 n = 0;
     qsizetype header = 0;
     switch (t) {
     case TValueType::String:
-        if (left < 2)
-            fail("Stream read error: the data ends early");
-        n = quint8(p[1]);
+        need(2);
+        n = quint8(m_data[m_pos + 1]);
         header = 2;
         break;
     case TValueType::LString:
     case TValueType::Utf8String:
     case TValueType::WString:
-        if (left < 5)
-            fail("Stream read error: the data ends early");
-        n = qFromLittleEndian<quint32>(p + 1);
+        need(5);
+        n = qFromLittleEndian<quint32>(m_data.data() + m_pos + 1);
         if (t == TValueType::WString)
             n *= 2;
         header = 5;
@@ -215,8 +227,8 @@ TValueReader::StringBytes TValueReader::readStringBytesSlow()
         NextValue(); // an unknown type byte fails there
         fail("Invalid property value: a string was expected");
     }
-    if (n > qint64(left - header))
-        fail("Stream read error: the data ends early");
+    need(header + n);
+    const char* p = m_data.data() + m_pos;
     m_pos += header + qsizetype(n);
     return {t, QByteArrayView(p + header, qsizetype(n))};
 }
@@ -276,9 +288,16 @@ QByteArray CompressTypedValues(const QByteArray& values)
     return ZlibCompress(values, -1);
 }
 
-TCacheRead ReadTypedValueFile(const QString& path, QByteArray& values, QString* error)
+namespace {
+
+QString damagedStream(const QString& path)
 {
-    values.clear();
+    return QStringLiteral("%1 is not a whole zlib stream").arg(path);
+}
+
+// The packed bytes of a cache file.
+TCacheRead readPacked(const QString& path, QByteArray& packed, QString* error)
+{
     QFile f(path);
     if (!f.exists())
         return TCacheRead::Missing;
@@ -292,10 +311,66 @@ TCacheRead ReadTypedValueFile(const QString& path, QByteArray& values, QString* 
     // A deflate stream cannot shrink below 1/1032 of what it inflates to.
     if (f.size() > kMaxTypedValueFile)
         return setError(QStringLiteral("%1 is too large").arg(path));
-    const QByteArray packed = f.readAll();
+    packed = f.readAll();
+    return TCacheRead::Ok;
+}
+
+// Bytes a reader keeps of a piece are put in front of the next one; a longer rest is joined.
+constexpr qsizetype kHeadroom = 16 * 1024;
+
+class TPiecesSource : public TValueSource {
+public:
+    TPiecesSource(TZlibPieces& pieces, qsizetype packedSize)
+        : m_pieces(pieces)
+        , m_hint(packedSize * 5)
+    {
+    }
+
+    bool more(QByteArrayView unread, QByteArrayView& bytes) override
+    {
+        QByteArray piece;
+        if (!m_pieces.next(piece))
+            return false;
+        const qsizetype got = piece.size() - kHeadroom;
+        if (unread.size() <= kHeadroom) {
+            char* start = piece.data() + kHeadroom - unread.size();
+            std::memcpy(start, unread.data(), size_t(unread.size()));
+            bytes = QByteArrayView(start, unread.size() + got);
+            m_current = std::move(piece);
+        } else {
+            QByteArray joined;
+            joined.reserve(unread.size() + got);
+            joined.append(unread);
+            joined.append(piece.constData() + kHeadroom, got);
+            m_current = std::move(joined);
+            bytes = m_current;
+        }
+        return true;
+    }
+
+    qsizetype sizeHint() const override { return m_hint; }
+
+private:
+    TZlibPieces& m_pieces;
+    qsizetype m_hint;
+    // What the reader reads now; the piece before stays alive until its rest was copied.
+    QByteArray m_current;
+};
+
+} // namespace
+
+TCacheRead ReadTypedValueFile(const QString& path, QByteArray& values, QString* error)
+{
+    values.clear();
+    QByteArray packed;
+    if (const TCacheRead r = readPacked(path, packed, error); r != TCacheRead::Ok)
+        return r;
     std::optional<QByteArray> plain = ZlibDecompress(packed, kMaxTypedValueFile);
-    if (!plain)
-        return setError(QStringLiteral("%1 is not a whole zlib stream").arg(path));
+    if (!plain) {
+        if (error)
+            *error = damagedStream(path);
+        return TCacheRead::Damaged;
+    }
     values = std::move(*plain);
     return TCacheRead::Ok;
 }
@@ -309,14 +384,9 @@ bool LoadTypedValueFile(
     const QString& path, QString* error, const std::function<void(const QByteArray& values)>& parse)
 {
     QByteArray values;
-    switch (ReadTypedValueFile(path, values, error)) {
-    case TCacheRead::Missing:
-        return true;
-    case TCacheRead::Damaged:
-        return false;
-    case TCacheRead::Ok:
-        break;
-    }
+    // A missing file is no error.
+    if (const TCacheRead r = ReadTypedValueFile(path, values, error); r != TCacheRead::Ok)
+        return r == TCacheRead::Missing;
     try {
         parse(values);
         return true;
@@ -325,4 +395,37 @@ bool LoadTypedValueFile(
             *error = QString::fromStdString(e.what());
         return false;
     }
+}
+
+bool StreamTypedValueFile(
+    const QString& path, QString* error, const std::function<void(TValueReader& r)>& read)
+{
+    QByteArray packed;
+    if (const TCacheRead r = readPacked(path, packed, error); r != TCacheRead::Ok)
+        return r == TCacheRead::Missing;
+    const qsizetype packedSize = packed.size();
+    TZlibPieces pieces(std::move(packed), kMaxTypedValueFile, kHeadroom);
+    TPiecesSource source(pieces, packedSize);
+    TValueReader reader(source);
+    bool readFailed = false;
+    QString readError;
+    try {
+        read(reader);
+    } catch (const ZarvoReadError& e) {
+        readFailed = true;
+        readError = QString::fromStdString(e.what());
+    }
+    // As when the whole file is inflated first: a damaged stream is the error to report.
+    pieces.drain();
+    if (!pieces.whole()) {
+        if (error)
+            *error = damagedStream(path);
+        return false;
+    }
+    if (readFailed) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    return true;
 }

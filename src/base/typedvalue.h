@@ -48,10 +48,27 @@ TValueType StringValueType(const QString& s);
 // Reads values from bytes it does not own. Every error (unknown or unexpected type byte, a length
 // beyond the bytes left, the end of the data) throws ZarvoReadError; nothing is allocated beyond
 // what the remaining bytes can hold.
+// Where a reader that reads a stream as it arrives gets more bytes.
+class TValueSource {
+public:
+    virtual ~TValueSource() = default;
+    // The bytes of unread (what the reader has not read yet) followed by the next bytes of the
+    // stream; false at its end. The bytes stay valid until the next call.
+    virtual bool more(QByteArrayView unread, QByteArrayView& bytes) = 0;
+    // About how many bytes the whole stream holds, for sizing what is built from it.
+    virtual qsizetype sizeHint() const = 0;
+};
+
 class TValueReader {
 public:
     explicit TValueReader(QByteArrayView data)
         : m_data(data)
+        , m_sizeHint(data.size())
+    {
+    }
+    explicit TValueReader(TValueSource& source)
+        : m_source(&source)
+        , m_sizeHint(source.sizeHint())
     {
     }
 
@@ -67,7 +84,7 @@ public:
     bool ReadBoolean();
     QString ReadString();
     // The next string undecoded: its type (6, 12, 18 or 20) and payload (UTF-16LE code units for
-    // type 18); the bytes are a view of the reader's data.
+    // type 18); the bytes are a view of the reader's data, valid until the next read.
     struct StringBytes {
         TValueType type;
         QByteArrayView bytes;
@@ -91,8 +108,9 @@ public:
     void ReadListBegin();
     void ReadListEnd();
 
-    bool AtEnd() const { return m_pos >= m_data.size(); }
-    qsizetype Position() const { return m_pos; }
+    bool AtEnd() const { return m_pos >= m_data.size() && !topUp(); }
+    // About how many bytes the values hold in all.
+    qsizetype SizeHint() const { return m_sizeHint; }
 
 private:
     StringBytes readStringBytesSlow();
@@ -100,9 +118,13 @@ private:
     quint8 takeByte();
     quint32 takeU32();
     void need(qint64 n) const;
+    bool topUp() const;
 
-    QByteArrayView m_data;
-    qsizetype m_pos = 0;
+    // Topping up from the source moves the bytes, not the place in the stream.
+    mutable QByteArrayView m_data;
+    mutable qsizetype m_pos = 0;
+    TValueSource* m_source = nullptr;
+    qsizetype m_sizeHint = 0;
 };
 
 // A decimal integer as the readers of cache files and profiles need it: an optional sign and
@@ -125,3 +147,7 @@ bool WriteTypedValueFile(const QString& path, const QByteArray& values);
 // called); false with error when the file is damaged or parse throws ZarvoReadError.
 bool LoadTypedValueFile(
     const QString& path, QString* error, const std::function<void(const QByteArray& values)>& parse);
+// As LoadTypedValueFile, for large files: read gets the values while the rest of the file is
+// inflated. A damaged stream is reported as such even where read failed first.
+bool StreamTypedValueFile(
+    const QString& path, QString* error, const std::function<void(TValueReader& r)>& read);

@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 QByteArray ZlibCompress(const QByteArray& data, int level)
 {
     z_stream zs {};
@@ -29,29 +34,166 @@ std::optional<QByteArray> ZlibDecompress(const QByteArray& data, qsizetype maxOu
         return std::nullopt;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     zs.avail_in = uInt(data.size());
+    // Inflated straight into the result, which grows as it fills: cache files inflate to about
+    // five times their size.
     QByteArray out;
-    char buf[64 * 1024];
+    qsizetype used = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef*>(buf);
-        zs.avail_out = sizeof buf;
+        if (used == out.size()) {
+            const qsizetype grown
+                = std::min(std::max<qsizetype>(used * 2, data.size() * 6 + 4096), maxOut + 1);
+            if (grown <= used) {
+                inflateEnd(&zs);
+                return std::nullopt;
+            }
+            out.resize(grown);
+        }
+        const uInt room = uInt(std::min<qsizetype>(out.size() - used, 1 << 30));
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        zs.avail_out = room;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&zs);
             return std::nullopt;
         }
-        const qsizetype got = qsizetype(sizeof buf - zs.avail_out);
-        if (out.size() + got > maxOut) {
+        const qsizetype got = qsizetype(room - zs.avail_out);
+        used += got;
+        if (used > maxOut) {
             inflateEnd(&zs);
             return std::nullopt;
         }
-        out.append(buf, got);
         // No progress with input left over means the stream is truncated.
-        if (rc == Z_OK && got == 0 && zs.avail_in == 0) {
+        if (rc == Z_OK && zs.avail_out != 0 && zs.avail_in == 0) {
             inflateEnd(&zs);
             return std::nullopt;
         }
     }
     inflateEnd(&zs);
+    out.truncate(used);
     return out;
+}
+
+// ---- pieces ----
+
+namespace {
+constexpr qsizetype kPiece = 256 * 1024;
+// Pieces inflated ahead of the reader; enough to keep it busy, little memory.
+constexpr size_t kAhead = 4;
+// Smaller streams are inflated at once, without a thread.
+constexpr qsizetype kThreadFrom = 64 * 1024;
+} // namespace
+
+struct TZlibPieces::State {
+    QByteArray packed;
+    qsizetype maxOut;
+    qsizetype headroom;
+    bool threaded;
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<QByteArray> ready;
+    bool done = false;
+    bool ok = false;
+    bool stop = false;
+};
+
+TZlibPieces::TZlibPieces(QByteArray packed, qsizetype maxOut, qsizetype headroom)
+    : s_(std::make_unique<State>())
+{
+    s_->packed = std::move(packed);
+    s_->maxOut = maxOut;
+    s_->headroom = headroom;
+    s_->threaded = s_->packed.size() >= kThreadFrom;
+    if (s_->threaded)
+        worker_ = std::thread([this] { run(); });
+    else
+        run();
+}
+
+TZlibPieces::~TZlibPieces()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_->m);
+        s_->stop = true;
+    }
+    s_->changed.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void TZlibPieces::run()
+{
+    State& s = *s_;
+    auto finish = [&s](bool ok) {
+        {
+            std::lock_guard<std::mutex> lock(s.m);
+            s.done = true;
+            s.ok = ok;
+        }
+        s.changed.notify_all();
+    };
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        return finish(false);
+    zs.next_in = reinterpret_cast<Bytef*>(s.packed.data());
+    zs.avail_in = uInt(s.packed.size());
+    qsizetype total = 0;
+    bool ok = false;
+    for (;;) {
+        QByteArray piece(s.headroom + kPiece, Qt::Uninitialized);
+        zs.next_out = reinterpret_cast<Bytef*>(piece.data() + s.headroom);
+        zs.avail_out = uInt(kPiece);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const qsizetype got = kPiece - qsizetype(zs.avail_out);
+        total += got;
+        if (total > s.maxOut)
+            break;
+        // What came out before an error is handed on as well: the reader may be done with the
+        // stream before it proves damaged, and whole() tells then.
+        if (got > 0) {
+            piece.truncate(s.headroom + got);
+            std::unique_lock<std::mutex> lock(s.m);
+            if (s.threaded)
+                s.changed.wait(lock, [&s] { return s.ready.size() < kAhead || s.stop; });
+            if (s.stop)
+                break;
+            s.ready.push_back(std::move(piece));
+            lock.unlock();
+            s.changed.notify_all();
+        }
+        if (rc == Z_STREAM_END) {
+            ok = true;
+            break;
+        }
+        // An error, or room left with no input left over: the stream is truncated.
+        if (rc != Z_OK || (zs.avail_out != 0 && zs.avail_in == 0))
+            break;
+    }
+    inflateEnd(&zs);
+    finish(ok);
+}
+
+bool TZlibPieces::next(QByteArray& piece)
+{
+    std::unique_lock<std::mutex> lock(s_->m);
+    s_->changed.wait(lock, [this] { return !s_->ready.empty() || s_->done; });
+    if (s_->ready.empty())
+        return false;
+    piece = std::move(s_->ready.front());
+    s_->ready.pop_front();
+    lock.unlock();
+    s_->changed.notify_all();
+    return true;
+}
+
+void TZlibPieces::drain()
+{
+    QByteArray piece;
+    while (next(piece)) { }
+}
+
+bool TZlibPieces::whole() const
+{
+    std::lock_guard<std::mutex> lock(s_->m);
+    return s_->done && s_->ok;
 }

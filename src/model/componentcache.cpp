@@ -3,6 +3,7 @@
 #include "model/componenttree.h"
 #include "model/pagecomponent.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,14 +77,15 @@ bool TzarvoPageComponent::SaveToFile(const QString& fn) const
 // children of each node into one range once its list is closed.
 class TzarvoComponentReader {
 public:
-    TzarvoComponentReader(const QByteArray& values, TzarvoPageComponent& root)
+    TzarvoComponentReader(TValueReader& values, TzarvoPageComponent& root)
         : r(values)
         , tree(*root.tree_)
         , root(root)
     {
     }
 
-    void load()
+    // The records only: the nodes are prepared (InitTree) once the whole file is known good.
+    void decode()
     {
         const QString first = r.ReadString();
         quint32 name = 0;
@@ -95,7 +97,6 @@ public:
         }
         if (record(name, 0) & Tree::kReference)
             throw ZarvoReadError("Invalid component file: the root is a reference");
-        root.InitTree();
     }
 
 private:
@@ -172,7 +173,7 @@ private:
         return tree.addText(s.bytes, encodingOf(s.type));
     }
 
-    TValueReader r;
+    TValueReader& r;
     Tree& tree;
     TzarvoPageComponent& root;
     int version = 1;
@@ -181,20 +182,60 @@ private:
     std::vector<quintptr> pending;
 };
 
-void TzarvoPageComponent::LoadFromBytes(const QByteArray& values)
+namespace {
+
+// Texts met while a tree is built share the pool's copies; the build is open until the nodes
+// are prepared.
+class TBuildScope {
+public:
+    TBuildScope(TzarvoComponentTree* tree, qsizetype valueBytes)
+        : t(tree)
+    {
+        // About one text in twelve bytes of records.
+        t->beginBuild(size_t(valueBytes) / 12);
+    }
+    ~TBuildScope() { t->endBuild(); }
+    TBuildScope(const TBuildScope&) = delete;
+    TBuildScope& operator=(const TBuildScope&) = delete;
+
+private:
+    TzarvoComponentTree* t;
+};
+
+} // namespace
+
+void TzarvoPageComponent::decodeFrom(TValueReader& r)
 {
     if (index_ != 0 || kidCount_ != 0 || tree_->nodeCount() != 1)
         throw ZarvoReadError("A components cache is read into a new, empty tree only");
-    // About one text in twelve bytes of records.
-    tree_->beginBuild(size_t(values.size()) / 12);
-    struct EndBuild {
-        TzarvoComponentTree* t;
-        ~EndBuild() { t->endBuild(); }
-    } end {tree_};
-    TzarvoComponentReader(values, *this).load();
+    TzarvoComponentReader(r, *this).decode();
+}
+
+void TzarvoPageComponent::LoadFromBytes(const QByteArray& values)
+{
+    TBuildScope build(tree_, values.size());
+    TValueReader r(values);
+    decodeFrom(r);
+    InitTree();
 }
 
 bool TzarvoPageComponent::LoadFromFile(const QString& fn, QString* error)
 {
-    return LoadTypedValueFile(fn, error, [this](const QByteArray& v) { LoadFromBytes(v); });
+    // The file is inflated while its first records are decoded. The nodes are prepared, and the
+    // account's values reset, only once the stream proved whole.
+    std::optional<TBuildScope> build;
+    const bool read = StreamTypedValueFile(fn, error, [&](TValueReader& r) {
+        build.emplace(tree_, r.SizeHint());
+        decodeFrom(r);
+    });
+    if (!read || !build)
+        return read;
+    try {
+        InitTree();
+    } catch (const ZarvoReadError& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <utility>
 
+class TValueReader;
 class TzarvoComponentTree;
 struct TzarvoNodeExt;
 
@@ -222,6 +223,7 @@ public:
 private:
     friend class TzarvoComponentTree;
     friend class TzarvoComponentReader;
+    void decodeFrom(TValueReader& r);
     enum Text : quint8 { kName, kType, kStatusGroup, kSendGroup, kValue, kExtra, kExtraRaw, kTextCount };
     enum ColorIndex { kBg, kFg, kSp, kBarBg, kBarFg };
     enum Flag : quint8 {

@@ -5,6 +5,9 @@
 #include "support/testutil.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,80 @@ QByteArray readFixture(const QString& name)
     QFile f(testutil::fixturePath(QStringLiteral("typedvalue/") + name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
+}
+
+// Hands out a stream a few bytes at a time, each time in a buffer of its own, so that a reader
+// holding on to bytes it was given before reads freed memory.
+class PiecewiseSource : public TValueSource {
+public:
+    PiecewiseSource(QByteArray all, qsizetype step)
+        : all_(std::move(all))
+        , step_(step)
+    {
+    }
+    bool more(QByteArrayView unread, QByteArrayView& bytes) override
+    {
+        if (pos_ >= all_.size())
+            return false;
+        const qsizetype n = std::min(step_, all_.size() - pos_);
+        QByteArray next = unread.toByteArray() + all_.mid(pos_, n);
+        pos_ += n;
+        current_ = std::move(next);
+        bytes = current_;
+        return true;
+    }
+    qsizetype sizeHint() const override { return all_.size(); }
+
+private:
+    QByteArray all_;
+    qsizetype step_;
+    qsizetype pos_ = 0;
+    QByteArray current_;
+};
+
+// Every value of a stream as text, lists as brackets; stops at the end of the data.
+QString dumpValues(TValueReader& r)
+{
+    QString out;
+    while (!r.AtEnd()) {
+        switch (r.NextValue()) {
+        case TValueType::Null:
+            r.ReadListEnd();
+            out += u']';
+            break;
+        case TValueType::List:
+            r.ReadListBegin();
+            out += u'[';
+            break;
+        case TValueType::Int8:
+        case TValueType::Int16:
+        case TValueType::Int32:
+            out += QString::number(r.ReadInteger()) + u' ';
+            break;
+        case TValueType::False:
+        case TValueType::True:
+            out += QLatin1String(r.ReadBoolean() ? "T " : "F ");
+            break;
+        default:
+            out += QLatin1Char('"') + r.ReadString() + QLatin1String("\" ");
+            break;
+        }
+    }
+    return out;
+}
+
+// Letters no compressor can shrink much, the same for every run.
+QByteArray noiseText(qsizetype n, quint32 seed)
+{
+    QByteArray out(n, Qt::Uninitialized);
+    quint32 x = seed | 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char('a' + x % 26);
+    }
+    return out;
 }
 
 } // namespace
@@ -227,31 +304,35 @@ TEST(TypedValue, MalformedInputThrowsWithoutOverreading)
         {"01", ListEnd},
         {"", Peek},
     };
-    for (const auto& c : cases) {
-        const QByteArray b = hex(c.bytes);
-        TValueReader r(b);
-        SCOPED_TRACE(c.bytes);
-        switch (c.op) {
-        case Int:
-            EXPECT_THROW(r.ReadInteger(), ZarvoReadError);
-            break;
-        case Str:
-            EXPECT_THROW(r.ReadString(), ZarvoReadError);
-            break;
-        case Bool:
-            EXPECT_THROW(r.ReadBoolean(), ZarvoReadError);
-            break;
-        case ListBegin:
-            EXPECT_THROW(r.ReadListBegin(), ZarvoReadError);
-            break;
-        case ListEnd:
-            EXPECT_THROW(r.ReadListEnd(), ZarvoReadError);
-            break;
-        case Peek:
-            EXPECT_THROW(r.EndOfList(), ZarvoReadError);
-            break;
+    for (const auto& c : cases)
+        for (bool piecewise : {false, true}) {
+            const QByteArray b = hex(c.bytes);
+            PiecewiseSource source(b, 1);
+            TValueReader whole(b);
+            TValueReader pieces(source);
+            TValueReader& r = piecewise ? pieces : whole;
+            SCOPED_TRACE(std::string(c.bytes) + (piecewise ? " in pieces" : ""));
+            switch (c.op) {
+            case Int:
+                EXPECT_THROW(r.ReadInteger(), ZarvoReadError);
+                break;
+            case Str:
+                EXPECT_THROW(r.ReadString(), ZarvoReadError);
+                break;
+            case Bool:
+                EXPECT_THROW(r.ReadBoolean(), ZarvoReadError);
+                break;
+            case ListBegin:
+                EXPECT_THROW(r.ReadListBegin(), ZarvoReadError);
+                break;
+            case ListEnd:
+                EXPECT_THROW(r.ReadListEnd(), ZarvoReadError);
+                break;
+            case Peek:
+                EXPECT_THROW(r.EndOfList(), ZarvoReadError);
+                break;
+            }
         }
-    }
 }
 
 TEST(TypedValue, ShortStringsReadAsSingleByteCharacters)
@@ -304,4 +385,152 @@ TEST(TypedValueFile, FreePascalZlibStreamsInflate)
             << name;
         EXPECT_FALSE(values.isEmpty());
     }
+}
+
+TEST(TypedValueStream, ValuesReadAlikeInPiecesOfAnySize)
+{
+    QByteArray all;
+    TValueWriter w(all);
+    w.WriteListBegin();
+    for (qint32 v : {0, -1, 127, -129, 300, 70000, -2000000000})
+        w.WriteInteger(v);
+    w.WriteBoolean(true);
+    w.WriteBoolean(false);
+    w.WriteListBegin();
+    for (const QString& t : {QString(), QStringLiteral("Licht"),
+             QString::fromUtf8("K\xc3\xbc"
+                               "che"),
+             QString(300, QLatin1Char('x')), QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
+             QString(3000, QChar(0x20AC))})
+        w.WriteString(t);
+    w.WriteListEnd();
+    w.WriteListEnd();
+
+    TValueReader whole(all);
+    const QString expected = dumpValues(whole);
+    ASSERT_TRUE(
+        expected.startsWith(QStringLiteral("[0 -1 127 -129 300 70000 -2000000000 T F [\"\" \"Licht\" ")));
+    for (qsizetype step : {1, 2, 3, 5, 64, 4096, 1 << 20}) {
+        PiecewiseSource source(all, step);
+        TValueReader r(source);
+        EXPECT_EQ(dumpValues(r), expected) << step;
+        EXPECT_TRUE(r.AtEnd());
+    }
+}
+
+TEST(ZlibPieces, WholeAndDamagedStreams)
+{
+    const QByteArray small(1000, 'a');
+    const QByteArray large = noiseText(3 * 1024 * 1024, 7); // inflated on a thread of its own
+    const qsizetype headroom = 100;
+    const struct {
+        const char* what;
+        const QByteArray* plain;
+        int damage; // 0 none, 1 cut short, 2 wrong trailer, 3 beyond the limit
+        bool whole;
+    } cases[] = {
+        {"small", &small, 0, true},
+        {"small cut short", &small, 1, false},
+        {"small wrong trailer", &small, 2, false},
+        {"small beyond the limit", &small, 3, false},
+        {"large", &large, 0, true},
+        {"large cut short", &large, 1, false},
+        {"large wrong trailer", &large, 2, false},
+        {"large beyond the limit", &large, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray packed = ZlibCompress(*c.plain);
+        if (c.damage == 1)
+            packed.truncate(packed.size() / 2);
+        if (c.damage == 2)
+            packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 1);
+        const qsizetype limit = c.damage == 3 ? c.plain->size() - 1 : c.plain->size();
+        TZlibPieces pieces(packed, limit, headroom);
+        QByteArray joined;
+        QByteArray piece;
+        while (pieces.next(piece)) {
+            ASSERT_GT(piece.size(), headroom);
+            joined += piece.mid(headroom);
+        }
+        EXPECT_EQ(pieces.whole(), c.whole);
+        if (c.whole)
+            EXPECT_TRUE(joined == *c.plain);
+        else
+            EXPECT_TRUE(c.plain->startsWith(joined));
+    }
+}
+
+TEST(ZlibPieces, AReaderThatStopsEarlyLetsTheInflatingThreadGo)
+{
+    // The thread waits a few pieces ahead; freeing the stream must end that wait.
+    const QByteArray packed = ZlibCompress(noiseText(3 * 1024 * 1024, 3));
+    for (int taken : {0, 1, 2}) {
+        TZlibPieces pieces(packed, kMaxTypedValueFile, 16);
+        QByteArray piece;
+        for (int i = 0; i < taken; ++i)
+            ASSERT_TRUE(pieces.next(piece));
+    }
+}
+
+TEST(TypedValueFile, StreamingReadsWhatReadingWholeReads)
+{
+    const QString path = AppDataFolder() + QStringLiteral("tv_stream.zcf");
+    QFile::remove(path);
+    int calls = 0;
+    QString error;
+    EXPECT_TRUE(StreamTypedValueFile(path, &error, [&](TValueReader&) { ++calls; }));
+    EXPECT_EQ(calls, 0); // a missing file is no error
+
+    // Many records and two long strings: one beyond the room kept in front of a piece, one
+    // beyond a whole piece.
+    QByteArray values;
+    TValueWriter w(values);
+    w.WriteListBegin();
+    for (int i = 0; i < 20000; ++i) {
+        w.WriteInteger(i);
+        w.WriteString(QString::fromLatin1(noiseText(10 + i % 50, quint32(i + 1))));
+    }
+    w.WriteString(QString::fromLatin1(noiseText(40000, 11)));
+    w.WriteString(QString::fromLatin1(noiseText(600000, 12)));
+    w.WriteListEnd();
+    ASSERT_TRUE(WriteTypedValueFile(path, values));
+    ASSERT_GT(QFileInfo(path).size(), 64 * 1024);
+    TValueReader whole(values);
+    const QString expected = dumpValues(whole);
+    QString streamed;
+    EXPECT_TRUE(StreamTypedValueFile(path, &error, [&](TValueReader& r) { streamed = dumpValues(r); }));
+    EXPECT_EQ(streamed, expected);
+
+    // The damaged stream is what is reported, even where the reader failed first on its end;
+    // a whole stream reports the reader's own error.
+    const QByteArray packed = CompressTypedValues(values);
+    QByteArray wrongTrailer = packed;
+    wrongTrailer[wrongTrailer.size() - 1] = char(wrongTrailer[wrongTrailer.size() - 1] ^ 1);
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool readerThrows;
+        const char* error;
+    } cases[] = {
+        {"cut short", packed.left(packed.size() / 2), false, "is not a whole zlib stream"},
+        {"wrong trailer, reader stops early", wrongTrailer, false, "is not a whole zlib stream"},
+        {"wrong trailer, reader fails", wrongTrailer, true, "is not a whole zlib stream"},
+        {"whole, reader fails", packed, true, "bad record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileAtomic(path, c.file));
+        error.clear();
+        EXPECT_FALSE(StreamTypedValueFile(path, &error, [&](TValueReader& r) {
+            if (c.readerThrows)
+                throw ZarvoReadError("bad record");
+            if (c.file.size() != packed.size())
+                dumpValues(r); // reads into the cut
+            else
+                r.ReadListBegin();
+        }));
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+    }
+    QFile::remove(path);
 }

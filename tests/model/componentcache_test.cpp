@@ -8,6 +8,7 @@
 #include "support/testutil.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -399,5 +400,57 @@ TEST_F(ComponentCache, DamagedFileReportsAnError)
         EXPECT_FALSE(root.LoadFromFile(path, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+    QFile::remove(path);
+}
+
+TEST_F(ComponentCache, ALargeFileIsReadWhileItInflates)
+{
+    // Enough varied text that the file is inflated on a thread of its own, piece by piece, with
+    // records across the pieces' borders.
+    auto tree = rootNode(QStringLiteral("base"), "page", "-1");
+    TzarvoPageComponent* s = node(tree.get(), QString(), "section");
+    quint32 x = 12345;
+    auto noise = [&x](int n) {
+        QString t;
+        for (int i = 0; i < n; ++i) {
+            x = x * 1103515245u + 12345u;
+            t += QChar(u'a' + (x >> 16) % 26);
+        }
+        return t;
+    };
+    for (int p = 0; p < 40; ++p) {
+        TzarvoPageComponent* page = node(s, noise(12), "page", "", "", QByteArray::number(p + 1).constData());
+        TzarvoPageComponent* cells = node(page, QString(), "section");
+        for (int c = 0; c < 70; ++c)
+            node(cells, noise(20) + u8("\xc3\xa4"), "switch", "1/2/3", "", "",
+                QStringLiteral("icon=") + noise(30));
+    }
+    tree->InitTree();
+    const QString path = AppDataFolder() + QStringLiteral("components.large.zcf");
+    ASSERT_TRUE(tree->SaveToFile(path));
+    ASSERT_GT(QFileInfo(path).size(), 64 * 1024);
+    {
+        TzarvoPageComponent back;
+        QString error;
+        ASSERT_TRUE(back.LoadFromFile(path, &error)) << error.toStdString();
+        EXPECT_EQ(back.SaveToBytes(), tree->SaveToBytes());
+    }
+    // Records that decode in full before the stream's trailer proves wrong: the load fails as
+    // a damaged file and leaves the account's values alone.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray packed = f.readAll();
+    f.close();
+    packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 1);
+    ASSERT_TRUE(WriteFileAtomic(path, packed));
+    PageComponentHooks.accountNr = [] { return 5; };
+    const QByteArray start = "5.1/2/3.I1=7\r\n";
+    const QByteArray after = storeAfter(start, [&] {
+        TzarvoPageComponent back;
+        QString error;
+        EXPECT_FALSE(back.LoadFromFile(path, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("not a whole zlib stream"))) << error.toStdString();
+    });
+    EXPECT_EQ(after, start);
     QFile::remove(path);
 }
