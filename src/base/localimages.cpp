@@ -398,6 +398,11 @@ QString pictureFilePath(const QString& file)
     if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')))
         return QString();
     const QDir dir(ExeFolder() + QStringLiteral("Images"));
+    // A name spelled as its file is, the usual case, needs no listing of the folder's thousand
+    // pictures.
+    const QString exact = dir.filePath(file);
+    if (QFileInfo(exact).isFile())
+        return exact;
     // Listed again only when the folder changed.
     const QDateTime changed = QFileInfo(dir.path()).lastModified();
     if (changed != listedAt || byName.isEmpty()) {
