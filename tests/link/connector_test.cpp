@@ -267,8 +267,8 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
     ASSERT_TRUE(waitUntil([&] { return !events.succeeded.isEmpty(); }));
     EXPECT_TRUE(connector->local);
     ASSERT_TRUE(waitUntil([&] { return TzarvoConThread::LiveCount() == 1; }));
-    testutil::spin(50);
-    EXPECT_TRUE(loser.expired());
+    // The last owner of the losing thread may let go a moment after it stopped counting.
+    EXPECT_TRUE(waitUntil([&] { return loser.expired(); }));
     EXPECT_EQ(events.succeeded.size(), 1);
     EXPECT_TRUE(events.failed.isEmpty());
     EXPECT_TRUE(events.disconnected.isEmpty());
