@@ -441,6 +441,10 @@ void TzarvoConThread::run()
     {
         QMutexLocker lock(&conMutex_);
         con_ = con.get();
+        // A Terminate that came before the run began found no connection to give up: the
+        // persistent connect is given up now, as it would have been then.
+        if (persist && terminated_.load())
+            con_->CloseCon();
     }
     auto release = [&] {
         QMutexLocker lock(&conMutex_);

@@ -275,6 +275,22 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
     EXPECT_EQ(connector->status, TConnectorStatus::Connected);
 }
 
+TEST_F(Link, ARaceLostBeforeItsRunBeganStillGivesUpTheHandshake)
+{
+    // On a busy machine the winner's Terminate may reach the loser before its run has begun.
+    Server mute([](Conn& c) { c.waitClosed(30000); });
+    TLinkConfig cfg = GetLinkConfig();
+    cfg.connectTimeoutMs = 30000;
+    SetLinkConfig(cfg);
+    auto loser = TzarvoConThread::Create();
+    loser->Host = QStringLiteral("127.0.0.1");
+    loser->Port = mute.port();
+    loser->Terminate();
+    loser->startPersistant();
+    EXPECT_TRUE(TzarvoConThread::WaitFinished({loser.get()}, 5000));
+    EXPECT_FALSE(loser->isConnected());
+}
+
 TEST_F(Link, ARequestDuringTheRaceIsNotSent)
 {
     FakeController ctl;
