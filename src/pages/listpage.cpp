@@ -53,9 +53,13 @@ private:
 } // namespace
 
 TzarvoListPage::TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci)
-    : QScrollArea(nullptr)
+    // Made inside its owner: moving the built page there afterwards would restyle every cell of
+    // it once more under the program's style sheet.
+    : QScrollArea(qobject_cast<QWidget*>(AOwner))
     , TzarvoPageBase(this, AOwner, pci, TImageMode::Fit)
 {
+    if (QWidget* owner = parentWidget())
+        resize(owner->size());
     if (pc)
         pc->setGrouping();
     setFrameShape(QFrame::NoFrame);

@@ -33,10 +33,13 @@ QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc)
 }
 
 TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
-    : TzTapTarget(nullptr)
+    // Made inside its owner, as the list page is, so its icons are styled once.
+    : TzTapTarget(qobject_cast<QWidget*>(AOwner))
     // An unknown wrap number keeps the mode the picture had.
     , TzarvoPageBase(this, AOwner, pci, std::nullopt)
 {
+    if (QWidget* owner = parentWidget())
+        resize(owner->size());
     setAttribute(Qt::WA_NoSystemBackground);
     if (pc)
         options = PhotoPageOptionsFor(*pc, Controller().demoMode() != 0);
