@@ -122,6 +122,13 @@ void TzarvoRGBCell::setExtra(const QString& e)
 void TzarvoRGBCell::doLayout(QObject* Sender)
 {
     TzarvoBaseCell::doLayout(Sender);
+    // Docking stretches the square swatch of design one over the row's height, shadow margin
+    // included: it is centred in the visible part of the row instead.
+    if (rightBox == colorR.get() && innerHeight > 0) {
+        const QRect g = colorR->geometry();
+        const int side = std::min(int(std::lround(50 * SF)), int(innerHeight));
+        colorR->setGeometry(g.x() + g.width() - side, int(std::lround((innerHeight - side) / 2)), side, side);
+    }
 }
 
 void TzarvoRGBCell::showColour(TAlphaColor k)

@@ -246,3 +246,20 @@ TEST_F(RGBCellTest, SceneRowEditsItsItemAndSendsNothing)
     clock.advance(2000);
     EXPECT_TRUE(door.sends.isEmpty());
 }
+
+TEST_F(RGBCellTest, TheSwatchOfDesignOneIsASquareCentredInTheRow)
+{
+    setDesign(1, 1, false, false);
+    auto cell = cellWith(QLatin1String(kGroups));
+    for (int rowHeight : {80, 60}) {
+        SCOPED_TRACE(rowHeight);
+        cell->resize(cell->width(), rowHeight);
+        cell->doLayout(nullptr);
+        const QRect r = cell->colorR->geometry();
+        EXPECT_EQ(r.size(), QSize(50, 50));
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LE(r.bottom(), int(cell->innerHeight));
+        EXPECT_LE(std::abs(r.center().y() * 2 + 1 - int(cell->innerHeight)), 2);
+        EXPECT_EQ(cell->width() - 1 - r.right(), 26); // its own right margin
+    }
+}
