@@ -11,8 +11,9 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
 #include <cstdio>
-#include <cstring>
+#include <type_traits>
 
 TProfileParseResult::TProfileParseResult() = default;
 TProfileParseResult::~TProfileParseResult() = default;
@@ -29,6 +30,19 @@ inline bool sameName(const char* a, const char* b)
         ++b;
     }
     return *a == *b;
+}
+
+// A pugixml handle is one pointer to the library's node: whether it is empty, or two are the same
+// node, is read here rather than through a call into the library for each test.
+static_assert(sizeof(pugi::xml_node) == sizeof(const void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+inline const void* nodeId(const pugi::xml_node& n)
+{
+    return std::bit_cast<const void*>(n);
+}
+
+inline bool present(const pugi::xml_node& n)
+{
+    return nodeId(n) != nullptr;
 }
 
 bool is(const pugi::xml_node& n, const char* name)
@@ -78,27 +92,29 @@ enum class ComponentField : quint8 {
 
 ComponentField fieldOf(const char* name)
 {
-    // By length, then one fixed-size comparison each.
-    auto is = [name](const char* field, size_t n) { return std::memcmp(name, field, n) == 0; };
-    switch (std::strlen(name)) {
-    case 3:
-        return is("iex", 3) ? ComponentField::Iex : ComponentField::None;
-    case 4:
-        return is("page", 4) ? ComponentField::Page
-            : is("type", 4)  ? ComponentField::Type
-            : is("desc", 4)  ? ComponentField::Desc
-                             : ComponentField::None;
-    case 5:
-        return is("order", 5) ? ComponentField::Order
-            : is("value", 5)  ? ComponentField::Value
-            : is("extra", 5)  ? ComponentField::Extra
-                              : ComponentField::None;
-    case 8:
-        return is("rawextra", 8) ? ComponentField::RawExtra : ComponentField::None;
-    case 9:
-        return is("sendgroup", 9) ? ComponentField::SendGroup : ComponentField::None;
-    case 11:
-        return is("statusgroup", 11) ? ComponentField::StatusGroup : ComponentField::None;
+    // By the first letter, then the rest compared in line up to the terminator: no length taken.
+    const char* r = name + 1;
+    switch (name[0]) {
+    case 'd':
+        return sameName(r, "esc") ? ComponentField::Desc : ComponentField::None;
+    case 'e':
+        return sameName(r, "xtra") ? ComponentField::Extra : ComponentField::None;
+    case 'i':
+        return sameName(r, "ex") ? ComponentField::Iex : ComponentField::None;
+    case 'o':
+        return sameName(r, "rder") ? ComponentField::Order : ComponentField::None;
+    case 'p':
+        return sameName(r, "age") ? ComponentField::Page : ComponentField::None;
+    case 'r':
+        return sameName(r, "awextra") ? ComponentField::RawExtra : ComponentField::None;
+    case 's':
+        return sameName(r, "tatusgroup") ? ComponentField::StatusGroup
+            : sameName(r, "endgroup")    ? ComponentField::SendGroup
+                                         : ComponentField::None;
+    case 't':
+        return sameName(r, "ype") ? ComponentField::Type : ComponentField::None;
+    case 'v':
+        return sameName(r, "alue") ? ComponentField::Value : ComponentField::None;
     default:
         return ComponentField::None;
     }
@@ -216,24 +232,29 @@ private:
         }
     }
 
-    // Every element below top in document order, each before its children.
+    // Every element below top in document order, each before its children. Text and CDATA nodes
+    // go through element() too: they have no name, so they match nothing, and no children.
     void walk(const pugi::xml_node& top)
     {
         pugi::xml_node n = top.first_child();
-        while (n) {
-            const bool descend = n.type() != pugi::node_element || element(n);
-            if (descend) {
-                if (pugi::xml_node c = n.first_child()) {
+        while (present(n)) {
+            if (element(n)) {
+                const pugi::xml_node c = n.first_child();
+                if (present(c)) {
                     n = c;
                     continue;
                 }
             }
-            while (!n.next_sibling()) {
+            for (;;) {
+                const pugi::xml_node s = n.next_sibling();
+                if (present(s)) {
+                    n = s;
+                    break;
+                }
                 n = n.parent();
-                if (!n || n == top)
+                if (!present(n) || nodeId(n) == nodeId(top))
                     return;
             }
-            n = n.next_sibling();
         }
     }
 
@@ -423,22 +444,32 @@ private:
     {
         Fields f;
         bool walkChildren = false;
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            // A text-only element holds its text itself. Any other node has no name, so it is
-            // no field, and the walk looks into it.
-            const bool hasChildren = bool(c.first_child());
-            walkChildren |= hasChildren;
-            auto text = [&] { return hasChildren ? c.text().get() : c.value(); };
-            auto pooled = [&] { return tree->addText(QByteArrayView(text()), Tree::Encoding::Utf8); };
-            switch (fieldOf(c.name())) {
+        for (pugi::xml_node c = n.first_child(); present(c); c = c.next_sibling()) {
+            // Any other child (a text node has no name) is no field, and the walk looks into it.
+            const ComponentField field = fieldOf(c.name());
+            if (field == ComponentField::None) {
+                walkChildren = true;
+                continue;
+            }
+            // A text-only field holds its text itself. One with more in it is walked too, and
+            // its text is its first text, wherever it stands.
+            const char* text;
+            if (present(c.first_child())) {
+                walkChildren = true;
+                text = c.text().get();
+            } else {
+                text = c.value();
+            }
+            auto pooled = [&] { return tree->addText(QByteArrayView(text), Tree::Encoding::Utf8); };
+            switch (field) {
             case ComponentField::Page:
-                f.page = intOf(text());
+                f.page = intOf(text);
                 break;
             case ComponentField::Order:
-                f.order = intOf(text());
+                f.order = intOf(text);
                 break;
             case ComponentField::Type: {
-                const QByteArrayView t(text());
+                const QByteArrayView t(text);
                 f.type = Tree::knownTypeOf(t);
                 f.text[kType] = f.type != Tree::kOtherType ? Tree::textOfKnownType(f.type)
                                                            : tree->addText(t, Tree::Encoding::Utf8);
@@ -463,10 +494,9 @@ private:
                 f.text[kRaw] = pooled();
                 break;
             case ComponentField::Iex:
-                f.iex = intOf(text());
+                f.iex = intOf(text);
                 break;
             case ComponentField::None:
-                walkChildren = true;
                 break;
             }
         }
