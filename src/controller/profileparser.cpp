@@ -11,8 +11,9 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
 #include <cstdio>
-#include <cstring>
+#include <type_traits>
 
 TProfileParseResult::TProfileParseResult() = default;
 TProfileParseResult::~TProfileParseResult() = default;
@@ -29,6 +30,97 @@ inline bool sameName(const char* a, const char* b)
         ++b;
     }
     return *a == *b;
+}
+
+// A pugixml handle is one pointer to the library's node: whether it is empty, or two are the same
+// node, is read here rather than through a call into the library for each test.
+static_assert(sizeof(pugi::xml_node) == sizeof(const void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+inline const void* nodeId(const pugi::xml_node& n)
+{
+    return std::bit_cast<const void*>(n);
+}
+
+inline bool present(const pugi::xml_node& n)
+{
+    return nodeId(n) != nullptr;
+}
+
+// Only texts and elements are kept: no comments, declarations or instructions. An element's first
+// text stays in the element itself (half the nodes); attributes are never read, so their values
+// are left as they are.
+constexpr unsigned kParseFlags
+    = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata;
+
+// The walk reads a node's name, text, first child, next sibling and parent. Through the handles
+// each read is a call into the shared library, and those calls cost as much as the rest of the
+// walk. The library's node record (in its usual, non-compact build) begins with these fields, so
+// they are read in place, once a small document has shown that this build lays them out so.
+struct NodeRecord {
+    uintptr_t header;
+    const char* name;
+    const char* value;
+    const NodeRecord* parent;
+    const NodeRecord* firstChild;
+    const NodeRecord* prevSiblingCyclic;
+    const NodeRecord* nextSibling;
+};
+
+// Reading nodes through the library's handles.
+struct HandleNodes {
+    using Node = pugi::xml_node;
+    static pugi::xml_node handle(Node n) { return n; }
+    static bool present(Node n) { return nodeId(n) != nullptr; }
+    static bool same(Node a, Node b) { return nodeId(a) == nodeId(b); }
+    static const char* name(Node n) { return n.name(); }
+    static const char* value(Node n) { return n.value(); }
+    static Node firstChild(Node n) { return n.first_child(); }
+    static Node nextSibling(Node n) { return n.next_sibling(); }
+    static Node parent(Node n) { return n.parent(); }
+};
+
+// Reading the node records in place.
+struct RecordNodes {
+    using Node = const NodeRecord*;
+    static Node of(const pugi::xml_node& n) { return std::bit_cast<Node>(n); }
+    static pugi::xml_node handle(Node n) { return std::bit_cast<pugi::xml_node>(n); }
+    static bool present(Node n) { return n != nullptr; }
+    static bool same(Node a, Node b) { return a == b; }
+    static const char* name(Node n) { return n->name ? n->name : ""; }
+    static const char* value(Node n) { return n->value ? n->value : ""; }
+    static Node firstChild(Node n) { return n->firstChild; }
+    static Node nextSibling(Node n) { return n->nextSibling; }
+    static Node parent(Node n) { return n->parent; }
+};
+
+// Whether this build of the library lays out its node records as NodeRecord says: every field
+// of every node of a small document (texts kept in elements, text and CDATA nodes, an empty
+// element, nesting) read in place equals what the handles give. Pointers are only compared.
+bool recordsReadable()
+{
+    static const bool readable = [] {
+        static const char probe[] = "<a><b>t</b>u<![CDATA[v]]><c/><d>w<e>x</e></d></a>";
+        pugi::xml_document doc;
+        if (!doc.load_buffer(probe, sizeof probe - 1, kParseFlags))
+            return false;
+        auto sameText = [](const char* inPlace, const char* viaHandle) {
+            return inPlace ? inPlace == viaHandle : *viaHandle == 0;
+        };
+        int nodes = 0;
+        bool same = true;
+        auto check = [&](auto& self, const pugi::xml_node& n) -> void {
+            const NodeRecord* r = RecordNodes::of(n);
+            ++nodes;
+            same = same && sameText(r->name, n.name()) && sameText(r->value, n.value())
+                && r->parent == RecordNodes::of(n.parent())
+                && r->firstChild == RecordNodes::of(n.first_child())
+                && r->nextSibling == RecordNodes::of(n.next_sibling());
+            for (pugi::xml_node c = n.first_child(); same && present(c); c = c.next_sibling())
+                self(self, c);
+        };
+        check(check, doc);
+        return same && nodes == 8;
+    }();
+    return readable;
 }
 
 bool is(const pugi::xml_node& n, const char* name)
@@ -61,7 +153,7 @@ qint32 intOf(const char* t)
     return StrToIntOrThrow(QString::fromUtf8(t));
 }
 
-// The child elements of a component that are its fields.
+// The child elements of a component that are its fields, in the order every profile writes them.
 enum class ComponentField : quint8 {
     None,
     Page,
@@ -75,30 +167,40 @@ enum class ComponentField : quint8 {
     RawExtra,
     Iex
 };
+constexpr const char* kFieldName[]
+    = {"", "page", "order", "type", "desc", "statusgroup", "sendgroup", "value", "extra", "rawextra", "iex"};
+
+// The field a profile writes after this one; none after the last.
+constexpr ComponentField nextField(ComponentField f)
+{
+    return f == ComponentField::Iex ? ComponentField::None : ComponentField(quint8(f) + 1);
+}
 
 ComponentField fieldOf(const char* name)
 {
-    // By length, then one fixed-size comparison each.
-    auto is = [name](const char* field, size_t n) { return std::memcmp(name, field, n) == 0; };
-    switch (std::strlen(name)) {
-    case 3:
-        return is("iex", 3) ? ComponentField::Iex : ComponentField::None;
-    case 4:
-        return is("page", 4) ? ComponentField::Page
-            : is("type", 4)  ? ComponentField::Type
-            : is("desc", 4)  ? ComponentField::Desc
-                             : ComponentField::None;
-    case 5:
-        return is("order", 5) ? ComponentField::Order
-            : is("value", 5)  ? ComponentField::Value
-            : is("extra", 5)  ? ComponentField::Extra
-                              : ComponentField::None;
-    case 8:
-        return is("rawextra", 8) ? ComponentField::RawExtra : ComponentField::None;
-    case 9:
-        return is("sendgroup", 9) ? ComponentField::SendGroup : ComponentField::None;
-    case 11:
-        return is("statusgroup", 11) ? ComponentField::StatusGroup : ComponentField::None;
+    // By the first letter, then the rest compared in line up to the terminator: no length taken.
+    const char* r = name + 1;
+    switch (name[0]) {
+    case 'd':
+        return sameName(r, "esc") ? ComponentField::Desc : ComponentField::None;
+    case 'e':
+        return sameName(r, "xtra") ? ComponentField::Extra : ComponentField::None;
+    case 'i':
+        return sameName(r, "ex") ? ComponentField::Iex : ComponentField::None;
+    case 'o':
+        return sameName(r, "rder") ? ComponentField::Order : ComponentField::None;
+    case 'p':
+        return sameName(r, "age") ? ComponentField::Page : ComponentField::None;
+    case 'r':
+        return sameName(r, "awextra") ? ComponentField::RawExtra : ComponentField::None;
+    case 's':
+        return sameName(r, "tatusgroup") ? ComponentField::StatusGroup
+            : sameName(r, "endgroup")    ? ComponentField::SendGroup
+                                         : ComponentField::None;
+    case 't':
+        return sameName(r, "ype") ? ComponentField::Type : ComponentField::None;
+    case 'v':
+        return sameName(r, "alue") ? ComponentField::Value : ComponentField::None;
     default:
         return ComponentField::None;
     }
@@ -145,17 +247,20 @@ private:
         } endBuild {tree};
         {
             // The document goes as soon as it is read: the tree holds its own copies of the
-            // texts. An element's first text is kept in the element itself (half the nodes);
-            // attributes are never read, so their values are left as they are.
+            // texts.
             pugi::xml_document doc;
-            const pugi::xml_parse_result pr = doc.load_buffer(xml.constData(), size_t(xml.size()),
-                pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata);
+            const pugi::xml_parse_result pr
+                = doc.load_buffer(xml.constData(), size_t(xml.size()), kParseFlags);
             if (!pr)
                 throw ZarvoReadError(QStringLiteral("The configuration is no valid XML (%1 at offset %2)")
                                          .arg(QString::fromUtf8(pr.description()))
                                          .arg(qint64(pr.offset))
                                          .toStdString());
-            walk(doc);
+            const pugi::xml_node top = doc;
+            if (opts.throughHandles || !recordsReadable())
+                walk<HandleNodes>(top);
+            else
+                walk<RecordNodes>(RecordNodes::of(top));
         }
         linkNavigationCells();
         // The start page leads the root's section, then every other page in number order.
@@ -216,78 +321,88 @@ private:
         }
     }
 
-    // Every element below top in document order, each before its children.
-    void walk(const pugi::xml_node& top)
+    // Every element below top in document order, each before its children. Text and CDATA nodes
+    // are visited too: they have no name, so they match nothing, and no children.
+    template <typename Nodes> void walk(typename Nodes::Node top)
     {
-        pugi::xml_node n = top.first_child();
-        while (n) {
-            const bool descend = n.type() != pugi::node_element || element(n);
-            if (descend) {
-                if (pugi::xml_node c = n.first_child()) {
+        using Node = typename Nodes::Node;
+        Node n = Nodes::firstChild(top);
+        while (Nodes::present(n)) {
+            if (visit<Nodes>(n)) {
+                const Node c = Nodes::firstChild(n);
+                if (Nodes::present(c)) {
                     n = c;
                     continue;
                 }
             }
-            while (!n.next_sibling()) {
-                n = n.parent();
-                if (!n || n == top)
+            for (;;) {
+                const Node s = Nodes::nextSibling(n);
+                if (Nodes::present(s)) {
+                    n = s;
+                    break;
+                }
+                n = Nodes::parent(n);
+                if (!Nodes::present(n) || Nodes::same(n, top))
                     return;
             }
-            n = n.next_sibling();
         }
     }
 
-    // Handles one element; false when nothing below it needs a visit.
-    bool element(const pugi::xml_node& n)
+    // Handles one node; false when nothing below it needs a visit.
+    template <typename Nodes> bool visit(typename Nodes::Node n)
     {
-        const char* name = n.name();
+        const char* name = Nodes::name(n);
+        if (sameName(name, "component"))
+            return component<Nodes>(n);
+        element(name, Nodes::handle(n));
+        return true;
+    }
+
+    // Every element of interest but a component, by its name.
+    void element(const char* name, const pugi::xml_node& n)
+    {
         switch (name[0]) {
         case 'a':
-            if (is(n, "alert"))
+            if (sameName(name, "alert"))
                 alert(n);
             break;
-        case 'c':
-            if (is(n, "component"))
-                return component(n);
-            break;
         case 'd':
-            if (is(n, "disablepwr"))
+            if (sameName(name, "disablepwr"))
                 settings.mainConfigPWREnabled = false;
-            else if (is(n, "design_pref"))
+            else if (sameName(name, "design_pref"))
                 settings.preferedProfile = SafeStrToInt(textOf(n), -1);
             break;
         case 'f':
-            if (is(n, "frame"))
+            if (sameName(name, "frame"))
                 frame(n);
-            else if (is(n, "frames"))
+            else if (sameName(name, "frames"))
                 frameGroup();
             break;
         case 'l':
-            if (is(n, "limage"))
+            if (sameName(name, "limage"))
                 image(n);
             break;
         case 'm':
-            if (is(n, "md5"))
+            if (sameName(name, "md5"))
                 settings.md5 = textOf(n);
             break;
         case 'p':
-            if (is(n, "pwrsetup"))
+            if (sameName(name, "pwrsetup"))
                 settings.deviceHasPWRSetup = true;
             break;
         case 'r':
-            if (is(n, "returnpage"))
+            if (sameName(name, "returnpage"))
                 settings.returnpage = intOf(n);
-            else if (is(n, "returnpagetime"))
+            else if (sameName(name, "returnpagetime"))
                 settings.returnpageTime = intOf(n);
             break;
         case 's':
-            if (is(n, "startpage"))
+            if (sameName(name, "startpage"))
                 settings.startpage = intOf(n);
             break;
         default:
             break;
         }
-        return true;
     }
 
     void alert(const pugi::xml_node& n)
@@ -406,68 +521,61 @@ private:
         return f;
     }
 
-    // The children of one component, as ids of the tree's texts.
+    // The children of one component: its numbers, and its texts as ids of the tree's texts.
+    enum Number { kPageNr, kOrder, kIex };
+    enum Text { kType, kDesc, kStatus, kSend, kValue, kExtra, kRaw };
     struct Fields {
-        int page = 0;
-        int order = 0;
-        int iex = 0;
+        int number[3] = {};
         quint8 type = Tree::kOtherType;
-        quint32 text[7] = {}; // type, desc, statusgroup, sendgroup, value, extra, rawextra
+        quint32 text[7] = {};
     };
-    enum Field { kType, kDesc, kStatus, kSend, kValue, kExtra, kRaw };
+    // Where each field goes: a number or a text slot.
+    struct Slot {
+        bool number;
+        quint8 index;
+    };
+    static constexpr Slot kSlot[]
+        = {{false, 0}, {true, kPageNr}, {true, kOrder}, {false, kType}, {false, kDesc}, {false, kStatus},
+            {false, kSend}, {false, kValue}, {false, kExtra}, {false, kRaw}, {true, kIex}};
 
     // Places one component. Its children are walked after it is placed, and only when one of
     // them could be an element of interest: a name that is no component field, or content below
     // it. The walk that called goes on into them, so nested components cost no stack.
-    bool component(const pugi::xml_node& n)
+    template <typename Nodes> bool component(typename Nodes::Node n)
     {
         Fields f;
         bool walkChildren = false;
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            // A text-only element holds its text itself. Any other node has no name, so it is
-            // no field, and the walk looks into it.
-            const bool hasChildren = bool(c.first_child());
-            walkChildren |= hasChildren;
-            auto text = [&] { return hasChildren ? c.text().get() : c.value(); };
-            auto pooled = [&] { return tree->addText(QByteArrayView(text()), Tree::Encoding::Utf8); };
-            switch (fieldOf(c.name())) {
-            case ComponentField::Page:
-                f.page = intOf(text());
-                break;
-            case ComponentField::Order:
-                f.order = intOf(text());
-                break;
-            case ComponentField::Type: {
-                const QByteArrayView t(text());
+        // A field where profiles write it is known by one comparison.
+        ComponentField expected = ComponentField::Page;
+        for (auto c = Nodes::firstChild(n); Nodes::present(c); c = Nodes::nextSibling(c)) {
+            const char* name = Nodes::name(c);
+            const ComponentField field
+                = sameName(name, kFieldName[quint8(expected)]) ? expected : fieldOf(name);
+            // Any other child (a text node has no name) is no field, and the walk looks into it.
+            if (field == ComponentField::None) {
+                walkChildren = true;
+                continue;
+            }
+            expected = nextField(field);
+            // A text-only field holds its text itself. One with more in it is walked too, and
+            // its text is its first text, wherever it stands.
+            const char* text;
+            if (Nodes::present(Nodes::firstChild(c))) {
+                walkChildren = true;
+                text = Nodes::handle(c).text().get();
+            } else {
+                text = Nodes::value(c);
+            }
+            const Slot slot = kSlot[quint8(field)];
+            if (slot.number) {
+                f.number[slot.index] = intOf(text);
+            } else if (field == ComponentField::Type) {
+                const QByteArrayView t(text);
                 f.type = Tree::knownTypeOf(t);
                 f.text[kType] = f.type != Tree::kOtherType ? Tree::textOfKnownType(f.type)
                                                            : tree->addText(t, Tree::Encoding::Utf8);
-                break;
-            }
-            case ComponentField::Desc:
-                f.text[kDesc] = pooled();
-                break;
-            case ComponentField::StatusGroup:
-                f.text[kStatus] = pooled();
-                break;
-            case ComponentField::SendGroup:
-                f.text[kSend] = pooled();
-                break;
-            case ComponentField::Value:
-                f.text[kValue] = pooled();
-                break;
-            case ComponentField::Extra:
-                f.text[kExtra] = pooled();
-                break;
-            case ComponentField::RawExtra:
-                f.text[kRaw] = pooled();
-                break;
-            case ComponentField::Iex:
-                f.iex = intOf(text());
-                break;
-            case ComponentField::None:
-                walkChildren = true;
-                break;
+            } else {
+                f.text[slot.index] = *text ? tree->addText(QByteArrayView(text), Tree::Encoding::Utf8) : 0;
             }
         }
         place(f);
@@ -476,8 +584,8 @@ private:
 
     void place(const Fields& f)
     {
-        const int page = f.page;
-        if (page <= 0 || f.order <= 0 || f.text[kType] == 0)
+        const int page = f.number[kPageNr];
+        if (page <= 0 || f.number[kOrder] <= 0 || f.text[kType] == 0)
             return;
         if (page > kMaxProfilePages)
             throw ZarvoReadError(QStringLiteral("The configuration names page %1, more than %2 pages")
@@ -512,7 +620,7 @@ private:
         ids.options = f.text[kExtra];
         ids.rawOptions = f.text[kRaw];
         Tree::setTexts(node, ids, f.type);
-        node->setIexKind(f.iex);
+        node->setIexKind(f.number[kIex]);
     }
 
     quint32 pageNumberText(int page)

@@ -415,6 +415,11 @@ TEST_F(ProfileParser, TextsAsTheDocumentHoldsThem)
         {"   ", ""},
         {"ab<!--note-->cd", "ab"}, // the first text only
         {"<b>bold</b>tail", "tail"},
+        {"ab<b>x</b>cd", "ab"},
+        {"ab<![CDATA[cd]]>", "ab"},
+        {"<!--note-->ab", "ab"},
+        {"<b>x</b>", ""},
+        {"<![CDATA[]]>tail", ""},
         {"line1\r\nline2", "line1\nline2"},
         {"", ""},
     };
@@ -432,6 +437,128 @@ TEST_F(ProfileParser, TextsAsTheDocumentHoldsThem)
     EXPECT_EQ(
         names(section), (QStringList {"switch:A", "dimmer:B", QString::fromUtf8("Schalter\xc3\xa4:C")}));
     EXPECT_EQ(section->getNumberOfCells(), 2);
+}
+
+TEST_F(ProfileParser, FieldsInAnyOrderAndWithMoreInThem)
+{
+    const struct {
+        const char* what;
+        const char* body; // of a component on page 1
+        const char* type;
+        const char* desc;
+        const char* status;
+        const char* options;
+        int iex;
+    } cases[] = {
+        {"as profiles write them",
+            "<page>1</page><order>2</order><type>switch</type><desc>A</desc><statusgroup>1/1/1</statusgroup>"
+            "<sendgroup>1/1/2</sendgroup><value>5</value><extra>x=1</extra><rawextra>r=1</rawextra>"
+            "<iex>1</iex>",
+            "switch", "A", "1/1/1", "x=1", 1},
+        {"reversed",
+            "<iex>1</iex><rawextra>r=1</rawextra><extra>x=1</extra><value>5</value>"
+            "<sendgroup>1/1/2</sendgroup><statusgroup>1/1/1</statusgroup><desc>A</desc><type>switch</type>"
+            "<order>2</order><page>1</page>",
+            "switch", "A", "1/1/1", "x=1", 1},
+        {"a repeated field: the last counts",
+            "<page>1</page><order>2</order><type>text</type><desc>A</desc><desc>B</desc><extra>x=1</extra>"
+            "<extra>x=2</extra>",
+            "text", "B", "", "x=2", 0},
+        {"loose text and other elements between fields",
+            "<page>1</page>loose<note>n</note><order>2</order><type>switch</type>more<desc>A</desc>",
+            "switch", "A", "", "", 0},
+        {"names near a field's are no fields",
+            "<page>1</page><order>2</order><type>switch</type><desc>A</desc><descx>B</descx><des>C</des>"
+            "<Desc>D</Desc><statusgroupx>9</statusgroupx><statusgrou>8</statusgrou><pag>7</pag>",
+            "switch", "A", "", "", 0},
+        {"numbers and type with more in them",
+            "<page><![CDATA[1]]></page><order>2<!--c--></order><type><!--t--><![CDATA[dimmer]]></type>"
+            "<desc>A<b>bold</b></desc><iex>1<b/></iex>",
+            "dimmer", "A", "", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray xml = "<profile>" + kFrame
+            + "<startpage>1</startpage>"
+              "<component><page>1</page><order>1</order><type>page</type><desc>P</desc></component>"
+              "<component>"
+            + c.body + "</component></profile>";
+        const auto r = parseProfileXML(xml);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const TzarvoPageComponent* section = page(r, "1")->getSection(0);
+        ASSERT_EQ(section->childCount(), 1);
+        const TzarvoPageComponent* cell = section->child(0);
+        EXPECT_EQ(cell->componentType(), QLatin1String(c.type));
+        EXPECT_EQ(cell->name(), QLatin1String(c.desc));
+        EXPECT_EQ(cell->statusGroup(), QLatin1String(c.status));
+        EXPECT_EQ(cell->options(), QLatin1String(c.options));
+        EXPECT_EQ(cell->iexKind(), c.iex);
+    }
+}
+
+namespace {
+
+// Everything a parse gives, as bytes: the caches' forms of the trees, the images, the settings
+// and the error.
+QByteArray everything(const TProfileParseResult& r)
+{
+    QByteArray d = r.ok ? "ok\n" : "failed: " + r.error.toUtf8() + "\n";
+    if (r.basePage)
+        d += r.basePage->SaveToBytes() + "\n";
+    if (r.startFrame)
+        d += r.startFrame->SaveToBytes() + "\n";
+    d += r.alerts->SaveToBytes() + "\n";
+    for (const auto& i : r.images)
+        d += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                 .arg(i->identifier)
+                 .arg(i->localName)
+                 .arg(i->version)
+                 .arg(i->profile)
+                 .arg(i->itype)
+                 .arg(i->LoadURL)
+                 .toUtf8();
+    const TProfileSettings& s = r.settings;
+    d += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+             .arg(s.startpage)
+             .arg(s.md5)
+             .arg(s.preferedProfile)
+             .arg(s.returnpage)
+             .arg(s.returnpageTime)
+             .arg(s.deviceHasPWRSetup)
+             .arg(s.mainConfigPWREnabled)
+             .arg(r.pageCount)
+             .arg(r.hasStartPage)
+             .toUtf8();
+    return d;
+}
+
+} // namespace
+
+TEST_F(ProfileParser, ReadingTheDocumentThroughHandlesGivesTheSameConfiguration)
+{
+    // The XML reader's nodes are read in place where its build allows; the handles must give
+    // exactly the same, for a build where it does not.
+    QFile f(QDir::cleanPath(testutil::fixturePath(QStringLiteral("../../resources/builtin/Demo2en.xml"))));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray demo = f.readAll();
+    std::vector<QByteArray> docs = {demo,
+        "<profile>" + kFrame
+            + "<startpage>1</startpage>"
+              "<component><page>1</page><order>1</order><type>page</type><desc>P</desc></component>"
+              "<component><page>1</page>loose<order>2</order><type>switch</type><desc>a<b>x</b>c</desc>"
+              "<extra>x=1<md5>inside</md5></extra><note><component><page>1</page><order>3</order>"
+              "<type><![CDATA[dimmer]]></type><desc><!--c-->Inner</desc></component></note>"
+              "<iex>1</iex></component><returnpage>4</returnpage>"
+              "<component><iex>0</iex><desc>Last</desc><desc>Later</desc><order>4</order><page>2</page>"
+              "<type>subpage</type><value>1</value></component></profile>"};
+    for (const Mutation& m : Mutations(demo, 400))
+        docs.push_back(m.bytes);
+    TProfileParseOptions handles;
+    handles.throughHandles = true;
+    for (const QByteArray& xml : docs) {
+        SCOPED_TRACE(xml.left(200).toStdString());
+        EXPECT_EQ(everything(parseProfileXML(xml)), everything(parseProfileXML(xml, handles)));
+    }
 }
 
 TEST_F(ProfileParser, ElementsInsideAComponentCountAfterIt)
