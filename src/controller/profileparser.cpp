@@ -51,22 +51,9 @@ inline bool present(const pugi::xml_node& n)
 constexpr unsigned kParseFlags
     = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata;
 
-// The walk reads a node's name, text, first child, next sibling and parent. Through the handles
-// each read is a call into the shared library, and those calls cost as much as the rest of the
-// walk. The library's node record (in its usual, non-compact build) begins with these fields, so
-// they are read in place, once a small document has shown that this build lays them out so.
-struct NodeRecord {
-    uintptr_t header;
-    const char* name;
-    const char* value;
-    const NodeRecord* parent;
-    const NodeRecord* firstChild;
-    const NodeRecord* prevSiblingCyclic;
-    const NodeRecord* nextSibling;
-};
-
-// Reading nodes through the library's handles.
-struct HandleNodes {
+// What the walk reads of a node. An empty handle is told by the handle itself, without a call
+// into the library.
+struct Nodes {
     using Node = pugi::xml_node;
     static pugi::xml_node handle(Node n) { return n; }
     static bool present(Node n) { return nodeId(n) != nullptr; }
@@ -77,51 +64,6 @@ struct HandleNodes {
     static Node nextSibling(Node n) { return n.next_sibling(); }
     static Node parent(Node n) { return n.parent(); }
 };
-
-// Reading the node records in place.
-struct RecordNodes {
-    using Node = const NodeRecord*;
-    static Node of(const pugi::xml_node& n) { return std::bit_cast<Node>(n); }
-    static pugi::xml_node handle(Node n) { return std::bit_cast<pugi::xml_node>(n); }
-    static bool present(Node n) { return n != nullptr; }
-    static bool same(Node a, Node b) { return a == b; }
-    static const char* name(Node n) { return n->name ? n->name : ""; }
-    static const char* value(Node n) { return n->value ? n->value : ""; }
-    static Node firstChild(Node n) { return n->firstChild; }
-    static Node nextSibling(Node n) { return n->nextSibling; }
-    static Node parent(Node n) { return n->parent; }
-};
-
-// Whether this build of the library lays out its node records as NodeRecord says: every field
-// of every node of a small document (texts kept in elements, text and CDATA nodes, an empty
-// element, nesting) read in place equals what the handles give. Pointers are only compared.
-bool recordsReadable()
-{
-    static const bool readable = [] {
-        static const char probe[] = "<a><b>t</b>u<![CDATA[v]]><c/><d>w<e>x</e></d></a>";
-        pugi::xml_document doc;
-        if (!doc.load_buffer(probe, sizeof probe - 1, kParseFlags))
-            return false;
-        auto sameText = [](const char* inPlace, const char* viaHandle) {
-            return inPlace ? inPlace == viaHandle : *viaHandle == 0;
-        };
-        int nodes = 0;
-        bool same = true;
-        auto check = [&](auto& self, const pugi::xml_node& n) -> void {
-            const NodeRecord* r = RecordNodes::of(n);
-            ++nodes;
-            same = same && sameText(r->name, n.name()) && sameText(r->value, n.value())
-                && r->parent == RecordNodes::of(n.parent())
-                && r->firstChild == RecordNodes::of(n.first_child())
-                && r->nextSibling == RecordNodes::of(n.next_sibling());
-            for (pugi::xml_node c = n.first_child(); same && present(c); c = c.next_sibling())
-                self(self, c);
-        };
-        check(check, doc);
-        return same && nodes == 8;
-    }();
-    return readable;
-}
 
 bool is(const pugi::xml_node& n, const char* name)
 {
@@ -256,11 +198,7 @@ private:
                                          .arg(QString::fromUtf8(pr.description()))
                                          .arg(qint64(pr.offset))
                                          .toStdString());
-            const pugi::xml_node top = doc;
-            if (opts.throughHandles || !recordsReadable())
-                walk<HandleNodes>(top);
-            else
-                walk<RecordNodes>(RecordNodes::of(top));
+            walk(doc);
         }
         linkNavigationCells();
         // The start page leads the root's section, then every other page in number order.
@@ -323,12 +261,12 @@ private:
 
     // Every element below top in document order, each before its children. Text and CDATA nodes
     // are visited too: they have no name, so they match nothing, and no children.
-    template <typename Nodes> void walk(typename Nodes::Node top)
+    void walk(Nodes::Node top)
     {
-        using Node = typename Nodes::Node;
+        using Node = Nodes::Node;
         Node n = Nodes::firstChild(top);
         while (Nodes::present(n)) {
-            if (visit<Nodes>(n)) {
+            if (visit(n)) {
                 const Node c = Nodes::firstChild(n);
                 if (Nodes::present(c)) {
                     n = c;
@@ -349,11 +287,11 @@ private:
     }
 
     // Handles one node; false when nothing below it needs a visit.
-    template <typename Nodes> bool visit(typename Nodes::Node n)
+    bool visit(Nodes::Node n)
     {
         const char* name = Nodes::name(n);
         if (sameName(name, "component"))
-            return component<Nodes>(n);
+            return component(n);
         element(name, Nodes::handle(n));
         return true;
     }
@@ -541,7 +479,7 @@ private:
     // Places one component. Its children are walked after it is placed, and only when one of
     // them could be an element of interest: a name that is no component field, or content below
     // it. The walk that called goes on into them, so nested components cost no stack.
-    template <typename Nodes> bool component(typename Nodes::Node n)
+    bool component(Nodes::Node n)
     {
         Fields f;
         bool walkChildren = false;

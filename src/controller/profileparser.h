@@ -21,9 +21,6 @@ struct TProfileParseOptions {
     QString stopDemoName;
     // Receives the log lines of the parse ("subpage: ..."); optional.
     std::function<void(const QString& line)> onLog;
-    // Reads the XML reader's nodes only through its handles, as with a build of the reader whose
-    // node records cannot be read in place; for tests of that path.
-    bool throughHandles = false;
 };
 
 struct TProfileSettings {
