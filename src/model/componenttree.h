@@ -184,7 +184,6 @@ private:
     char16_t* tail(qsizetype units);
     void growPool(qsizetype units);
     quint32 commit(qsizetype units);
-    bool sameText(quint32 id, QByteArrayView bytes, Encoding encoding) const;
 
     static quint32 chunkSize(quint32 k) { return k < 8 ? (16u << k) : 4096u; }
 
@@ -198,9 +197,13 @@ private:
     bool building_ = false;
     // While building: the text last met per hash slot. Small enough to stay in the cache; a
     // repeated option list or name is found again, a text seen once costs one probe.
+    // The text's place in the pool is kept beside its id: a text met again is compared without
+    // a look into the spans.
     struct Recent {
         quint32 tag = 0;
         quint32 id = 0;
+        quint32 offset = 0;
+        quint32 size = 0;
     };
     static constexpr size_t kRecent = 8192;
     std::vector<Recent> recent_;

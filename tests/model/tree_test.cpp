@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "base/valuestore.h"
+#include "model/componenttree.h"
 #include "model/pagecomponent.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,85 @@ TEST_F(TreeTest, InitVisEnReadsRawOptionsFirst)
     EXPECT_EQ(n.visibilityMode(), 1);
     n.setRawOptions(QStringLiteral("en=x"));
     EXPECT_THROW(n.initVisEn(), ZarvoReadError);
+}
+
+// A load reads the conditions of each pair of option texts once and hands them to every node
+// with that pair: nodes that share one text but not the other still get their own.
+TEST_F(TreeTest, LoadedNodesSharingOptionTextsGetTheirOwnConditions)
+{
+    const struct {
+        const char* raw;
+        const char* extra;
+        int en;
+        quint64 encid;
+        int vis;
+        quint64 viscid;
+    } cases[] = {
+        {"vis=2,viscid=7", "", 1, 0, 2, 7},
+        {"vis=2,viscid=7", "en=3,encid=9", 3, 9, 2, 7},
+        {"vis=2,viscid=7", "en=2,encid=4,vis=3", 2, 4, 2, 7},
+        {"", "en=3,encid=9", 3, 9, 1, 0},
+        {"en=0", "en=3,encid=9", 0, 9, 1, 0},
+        {"scene=1,sensor=2", "en=3,encid=9", 3, 9, 1, 0}, // may hold a key, holds none
+        {"vis=3,viscid=5,vis=2", "icon=4", 1, 0, 2, 5},
+        {"icon=4", "icon=4", 1, 0, 1, 0},
+    };
+    auto root = parsedShape(2);
+    // Built as a load builds: a text met again is the same text of the pool.
+    root->tree()->beginBuild();
+    // Every pair three times, in an order that mixes them.
+    std::vector<std::pair<TzarvoPageComponent*, size_t>> made;
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const size_t c = (k * 3 + size_t(round)) % std::size(cases);
+            TzarvoPageComponent* n
+                = pageSection(root.get(), 1 + round % 2)
+                      ->addChild({QStringLiteral("switch"), {}, {}, {}, {},
+                          QString::fromLatin1(cases[c].extra), QString::fromLatin1(cases[c].raw)});
+            made.emplace_back(n, c);
+        }
+    root->tree()->endBuild();
+    // The premise: nodes of one pair hold the very same texts.
+    EXPECT_EQ(TzarvoComponentTree::textsOf(made[0].first).rawOptions,
+        TzarvoComponentTree::textsOf(made[std::size(cases) + 5].first).rawOptions);
+    root->InitTree();
+    for (const auto& [n, c] : made) {
+        SCOPED_TRACE(std::string(cases[c].raw) + " | " + cases[c].extra);
+        EXPECT_EQ(n->enableMode(), cases[c].en);
+        EXPECT_EQ(n->enableConditionId(), cases[c].encid);
+        EXPECT_EQ(n->visibilityMode(), cases[c].vis);
+        EXPECT_EQ(n->visibilityConditionId(), cases[c].viscid);
+        EXPECT_EQ(n->enableValue(), kConditionUnknown);
+    }
+}
+
+// A mode that is no integer fails the whole load with the error a lone node gives, also when
+// nodes before it carry the same texts.
+TEST_F(TreeTest, BadConditionModeFailsTheLoadEveryTime)
+{
+    TzarvoPageComponent lone;
+    lone.setRawOptions(QStringLiteral("vis=x2,viscid=3"));
+    std::string expected;
+    try {
+        lone.initVisEn();
+    } catch (const ZarvoReadError& e) {
+        expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    auto root = parsedShape(1);
+    root->tree()->beginBuild();
+    for (const char* raw : {"vis=2,viscid=3", "vis=2,viscid=3", "vis=x2,viscid=3", "vis=x2,viscid=3"})
+        pageSection(root.get(), 1)
+            ->addChild({QStringLiteral("dimmer"), {}, {}, {}, {}, {}, QString::fromLatin1(raw)});
+    root->tree()->endBuild();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            root->InitTree();
+            ADD_FAILURE() << "the load went through";
+        } catch (const ZarvoReadError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
 }
 
 TEST_F(TreeTest, OwnOptionLookupIsCaseSensitiveAndLastWins)
