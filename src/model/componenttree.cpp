@@ -62,34 +62,37 @@ public:
 
 bool mayHoldConditionKey(QStringView t)
 {
-    // Every key holds "en" or "vis"; most option texts hold neither. Only an "n" or an "s"
-    // can end one, so only those are looked at closer.
+    // Every key holds "en" or "vis"; most option texts hold neither.
     const char16_t* p = t.utf16();
     const qsizetype n = t.size();
-    auto closer = [p, n](qsizetype i) {
-        return (p[i] == u'n' && i >= 1 && p[i - 1] == u'e')
-            || (p[i] == u's' && i >= 2 && p[i - 1] == u'i' && p[i - 2] == u'v');
-    };
 #if defined(__SSE2__)
-    if (n >= 8) {
-        const __m128i en = _mm_set1_epi16(short(u'n'));
-        const __m128i es = _mm_set1_epi16(short(u's'));
-        auto block = [&](qsizetype i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, en), _mm_cmpeq_epi16(v, es)));
-            for (; m; m &= m - 1)
-                if (closer(i + qCountTrailingZeroBits(quint32(m)) / 2))
-                    return true;
-            return false;
+    if (n >= 10) {
+        // Eight places at a time: "e" here and "n" next, or "v", "i", "s" from here on; the
+        // last block overlaps the one before instead of reading beyond the text, and an "en"
+        // that ends the text is looked at on its own.
+        const __m128i e = _mm_set1_epi16(short(u'e'));
+        const __m128i nn = _mm_set1_epi16(short(u'n'));
+        const __m128i v = _mm_set1_epi16(short(u'v'));
+        const __m128i i = _mm_set1_epi16(short(u'i'));
+        const __m128i s = _mm_set1_epi16(short(u's'));
+        auto block = [&](qsizetype at) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
+            const __m128i en = _mm_and_si128(_mm_cmpeq_epi16(a, e), _mm_cmpeq_epi16(b, nn));
+            const __m128i vis = _mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi16(a, v), _mm_cmpeq_epi16(b, i)), _mm_cmpeq_epi16(c, s));
+            return _mm_movemask_epi8(_mm_or_si128(en, vis)) != 0;
         };
-        for (qsizetype i = 0; i + 8 <= n; i += 8)
-            if (block(i))
+        for (qsizetype at = 0; at + 10 <= n; at += 8)
+            if (block(at))
                 return true;
-        return n % 8 && block(n - 8);
+        return ((n - 10) % 8 != 0 && block(n - 10)) || (p[n - 2] == u'e' && p[n - 1] == u'n');
     }
 #endif
-    for (qsizetype i = 0; i < n; ++i)
-        if (closer(i))
+    for (qsizetype k = 0; k + 1 < n; ++k)
+        if ((p[k] == u'e' && p[k + 1] == u'n')
+            || (k + 2 < n && p[k] == u'v' && p[k + 1] == u'i' && p[k + 2] == u's'))
             return true;
     return false;
 }

@@ -119,6 +119,26 @@ qint32 optionInt(QStringView v)
     return StrToIntOrThrow(v);
 }
 
+// 0 to 3 for the condition keys "en", "vis", "encid", "viscid" (case-sensitive), else -1.
+int conditionKey(QStringView key)
+{
+    const char16_t* k = key.utf16();
+    switch (key.size()) {
+    case 2:
+        return k[0] == u'e' && k[1] == u'n' ? 0 : -1;
+    case 3:
+        return k[0] == u'v' && k[1] == u'i' && k[2] == u's' ? 1 : -1;
+    case 5:
+        return k[0] == u'e' && k[1] == u'n' && k[2] == u'c' && k[3] == u'i' && k[4] == u'd' ? 2 : -1;
+    case 6:
+        return k[0] == u'v' && k[1] == u'i' && k[2] == u's' && k[3] == u'c' && k[4] == u'i' && k[5] == u'd'
+            ? 3
+            : -1;
+    default:
+        return -1;
+    }
+}
+
 // The condition settings of a node: "en", "vis", "encid" and "viscid" with the own lookup, the
 // raw options first; the last match of a text wins. Throws for a mode that is no integer.
 TzarvoConditions readConditions(QStringView raw, QStringView options)
@@ -128,23 +148,7 @@ TzarvoConditions readConditions(QStringView raw, QStringView options)
     QStringList keep;
     auto scan = [&](QStringView text, QStringView(&v)[4], bool(&f)[4]) {
         forEachOption(text, keep, [&](QStringView key, QStringView value) {
-            int i = -1;
-            switch (key.size()) {
-            case 2:
-                i = key == u"en" ? 0 : -1;
-                break;
-            case 3:
-                i = key == u"vis" ? 1 : -1;
-                break;
-            case 5:
-                i = key == u"encid" ? 2 : -1;
-                break;
-            case 6:
-                i = key == u"viscid" ? 3 : -1;
-                break;
-            default:
-                break;
-            }
+            const int i = conditionKey(key);
             if (i >= 0) {
                 v[i] = value;
                 f[i] = true;
@@ -168,6 +172,15 @@ TzarvoConditions readConditions(QStringView raw, QStringView options)
     auto toId = [](QStringView s) -> quint64 {
         if (s.isEmpty() || s == u"-1")
             return 0;
+        // Plain digits, the usual case, in line; up to 19 of them cannot overflow.
+        if (s.size() <= 19) {
+            quint64 v = 0;
+            qsizetype k = 0;
+            for (; k < s.size() && s[k] >= u'0' && s[k] <= u'9'; ++k)
+                v = v * 10 + (s[k].unicode() - u'0');
+            if (k == s.size())
+                return v;
+        }
         bool ok = false;
         const quint64 v = s.toULongLong(&ok, 10);
         return ok ? v : 0;
@@ -224,7 +237,7 @@ private:
             place(entries_[e].key, quint32(e + 1));
     }
     std::vector<Entry> entries_;
-    std::vector<quint32> slots_ = std::vector<quint32>(256, 0);
+    std::vector<quint32> slots_ = std::vector<quint32>(1024, 0);
 };
 
 double DateTimeToDays(const QDateTime& t)

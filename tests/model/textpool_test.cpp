@@ -220,6 +220,20 @@ TEST_F(TextPool, ConditionKeysAreNeverMissed)
         EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text;
         EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text; // found once, kept
     }
+    // Either key at every place of texts of every length up to 40, among near misses.
+    const QByteArray filler = "ve,ni=s,e;nvi_s,";
+    for (int n = 2; n <= 40; ++n) {
+        QByteArray plain;
+        for (int k = 0; k < n; ++k)
+            plain.append(filler[k % filler.size()]);
+        EXPECT_FALSE(pool.mayHoldCondition(pool.addText(plain, E::Latin1))) << plain.constData();
+        for (const QByteArray& key : {QByteArray("en"), QByteArray("vis")})
+            for (int at = 0; at + key.size() <= n; ++at) {
+                QByteArray t = plain;
+                t.replace(at, key.size(), key);
+                EXPECT_TRUE(pool.mayHoldCondition(pool.addText(t, E::Latin1))) << t.constData();
+            }
+    }
 }
 
 // A text's hash depends on its own bytes only, whatever follows it in memory: every length
