@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -119,24 +121,46 @@ qint32 optionInt(QStringView v)
     return StrToIntOrThrow(v);
 }
 
+// Whether v is the ASCII text s, compared in line (option keys are compared by the thousand).
+template <size_t N> bool isAscii(QStringView v, const char (&s)[N])
+{
+    if (v.size() != qsizetype(N - 1))
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (v[qsizetype(i)].unicode() != char16_t(s[i]))
+            return false;
+    return true;
+}
+
 // 0 to 3 for the condition keys "en", "vis", "encid", "viscid" (case-sensitive), else -1.
 int conditionKey(QStringView key)
 {
-    const char16_t* k = key.utf16();
-    switch (key.size()) {
-    case 2:
-        return k[0] == u'e' && k[1] == u'n' ? 0 : -1;
-    case 3:
-        return k[0] == u'v' && k[1] == u'i' && k[2] == u's' ? 1 : -1;
-    case 5:
-        return k[0] == u'e' && k[1] == u'n' && k[2] == u'c' && k[3] == u'i' && k[4] == u'd' ? 2 : -1;
-    case 6:
-        return k[0] == u'v' && k[1] == u'i' && k[2] == u's' && k[3] == u'c' && k[4] == u'i' && k[5] == u'd'
-            ? 3
-            : -1;
-    default:
-        return -1;
-    }
+    return isAscii(key, "en")    ? 0
+        : isAscii(key, "vis")    ? 1
+        : isAscii(key, "encid")  ? 2
+        : isAscii(key, "viscid") ? 3
+                                 : -1;
+}
+
+// The colour group a page colour key sets (background, text, separator, bar background, bar
+// text) and its component (R, G, B, A), or -1.
+std::pair<int, int> colorKey(QStringView key)
+{
+    const qsizetype n = key.size();
+    if (n != 8 && n != 11)
+        return {-1, -1};
+    const int component = QStringView(u"RGBA").indexOf(key.back());
+    if (component < 0)
+        return {-1, -1};
+    const QStringView prefix = key.first(n - 1);
+    const int group = n == 8 ? (isAscii(prefix, "bgColor") ? 0
+                              : isAscii(prefix, "fgColor") ? 1
+                              : isAscii(prefix, "spColor") ? 2
+                                                           : -1)
+                             : (isAscii(prefix, "bgBarColor")        ? 3
+                                     : isAscii(prefix, "fgBarColor") ? 4
+                                                                     : -1);
+    return {group, group < 0 ? -1 : component};
 }
 
 // The condition settings of a node: "en", "vis", "encid" and "viscid" with the own lookup, the
@@ -196,6 +220,12 @@ TzarvoConditions readConditions(QStringView raw, QStringView options)
 // addressing over a table at most half full.
 class TzarvoConditionMemo {
 public:
+    // Room for about one pair of texts in eight nodes without growing.
+    explicit TzarvoConditionMemo(quint32 nodes)
+        : slots_(std::bit_ceil(std::max<size_t>(256, nodes / 4)), 0)
+    {
+        entries_.reserve(slots_.size() / 2);
+    }
     const TzarvoConditions* find(quint64 key) const
     {
         for (size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
@@ -237,7 +267,7 @@ private:
             place(entries_[e].key, quint32(e + 1));
     }
     std::vector<Entry> entries_;
-    std::vector<quint32> slots_ = std::vector<quint32>(1024, 0);
+    std::vector<quint32> slots_;
 };
 
 double DateTimeToDays(const QDateTime& t)
@@ -574,7 +604,7 @@ void TzarvoPageComponent::init(TzarvoConditionMemo* memo)
 void TzarvoPageComponent::InitTree()
 {
     // The same option texts stand on many nodes: their conditions are read once per pair of texts.
-    TzarvoConditionMemo memo;
+    TzarvoConditionMemo memo(tree_->nodeCount());
     // Arena order: no node depends on another here.
     if (index_ == 0) {
         tree_->forEachNode([&memo](TzarvoPageComponent* n) { n->init(&memo); });
@@ -603,34 +633,28 @@ void TzarvoPageComponent::fillColors()
     TzarvoNodeExt& e = tree_->ext(this);
     int comps[5][4]
         = {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 0}, {0, 0, 150, 255}, {0, 0, 0, 255}};
-    static const char* const prefixes[5] = {"bgColor", "fgColor", "spColor", "bgBarColor", "fgBarColor"};
     quint8 set = 0;
     int bgImageID = -1;
     int bgImageDisplayType = 0;
     int iconColor = e.pageIconColor;
     QStringList keep;
     forEachOption(view(kExtra), keep, [&](QStringView key, QStringView val) {
-        if (key == u"indicolor") {
-            iconColor = val == u"white" ? 1 : val == u"black" ? 2 : 0;
+        if (isAscii(key, "indicolor")) {
+            iconColor = isAscii(val, "white") ? 1 : isAscii(val, "black") ? 2 : 0;
             return;
         }
-        if (key == u"bgImageID") {
+        if (isAscii(key, "bgImageID")) {
             bgImageID = optionInt(val);
             return;
         }
-        if (key == u"bgImageDisplayType") {
+        if (isAscii(key, "bgImageDisplayType")) {
             bgImageDisplayType = optionInt(val);
             return;
         }
-        for (int g = 0; g < 5; ++g) {
-            const qsizetype pl = qsizetype(qstrlen(prefixes[g]));
-            if (key.size() != pl + 1 || !key.startsWith(QLatin1String(prefixes[g])))
-                continue;
-            const int idx = QStringView(u"RGBA").indexOf(key.back());
-            if (idx < 0)
-                continue;
-            comps[g][idx] = optionInt(val);
-            set |= quint8(1 << g);
+        const auto [group, component] = colorKey(key);
+        if (group >= 0) {
+            comps[group][component] = optionInt(val);
+            set |= quint8(1 << group);
         }
     });
     e.bgImageID = bgImageID;

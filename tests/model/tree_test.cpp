@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "base/colors.h"
 #include "base/text.h"
 #include "base/valuestore.h"
 #include "model/componenttree.h"
@@ -393,6 +394,56 @@ TEST_F(TreeTest, PageColours)
     cell.setOptions(QStringLiteral("bgColorR=red,bgImageID=4"));
     EXPECT_NO_THROW(cell.Init());
     EXPECT_EQ(cell.backgroundImageId(), 0);
+}
+
+// Every colour key sets its own component of its own group, the others keep their defaults;
+// keys one letter off set nothing.
+TEST_F(TreeTest, PageColourKeysOfEveryGroup)
+{
+    struct Group {
+        const char* prefix;
+        bool (TzarvoPageComponent::*given)() const;
+        TAlphaColor (TzarvoPageComponent::*color)() const;
+        int defaults[4];
+    };
+    const Group groups[] = {
+        {"bgColor", &TzarvoPageComponent::hasBgColor, &TzarvoPageComponent::backgroundColor,
+            {255, 255, 255, 255}},
+        {"fgColor", &TzarvoPageComponent::hasFgColor, &TzarvoPageComponent::foregroundColor, {0, 0, 0, 255}},
+        {"spColor", &TzarvoPageComponent::hasSpColor, &TzarvoPageComponent::separatorColor,
+            {255, 255, 255, 0}},
+        {"bgBarColor", &TzarvoPageComponent::hasBarBgColor, &TzarvoPageComponent::barBackgroundColor,
+            {0, 0, 150, 255}},
+        {"fgBarColor", &TzarvoPageComponent::hasBarFgColor, &TzarvoPageComponent::barForegroundColor,
+            {0, 0, 0, 255}},
+    };
+    auto page = [](const QString& extra) {
+        auto p = std::make_unique<TzarvoPageComponent>();
+        p->setComponentType(QStringLiteral("page"));
+        p->setOptions(extra);
+        p->Init();
+        return p;
+    };
+    for (size_t g = 0; g < std::size(groups); ++g)
+        for (int c = 0; c < 4; ++c) {
+            const QString key = QLatin1String(groups[g].prefix) + QLatin1Char("RGBA"[c]);
+            SCOPED_TRACE(key.toStdString());
+            const auto p = page(QStringLiteral("icon=3,") + key + QStringLiteral("=7"));
+            int comps[4];
+            std::copy(std::begin(groups[g].defaults), std::end(groups[g].defaults), comps);
+            comps[c] = 7;
+            for (size_t other = 0; other < std::size(groups); ++other)
+                EXPECT_EQ((p.get()->*groups[other].given)(), other == g) << groups[other].prefix;
+            EXPECT_EQ((p.get()->*groups[g].color)(), MakeAlphaColor(comps[0], comps[1], comps[2], comps[3]));
+        }
+    for (const char* miss : {"bgColorX=7", "bgcolorR=7", "bgColorRR=7", "BgColorR=7", "bgBarColor=7",
+             "xgColorR=7", "fgBarcolorG=7", "spColo=7", "bgColor=7"}) {
+        const auto p = page(QString::fromLatin1(miss));
+        for (const Group& g : groups)
+            EXPECT_FALSE((p.get()->*g.given)()) << miss << " " << g.prefix;
+    }
+    EXPECT_EQ(page(QStringLiteral("bgImageDisplayType=3,bgImageID=9"))->backgroundImageMode(), 3);
+    EXPECT_THROW(page(QStringLiteral("bgImageDisplayType=x")), ZarvoReadError);
 }
 
 TEST_F(TreeTest, CameraAspectFromSizeOption)
