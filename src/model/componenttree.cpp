@@ -395,20 +395,27 @@ quint64 loadWord(const char* p, int k)
     return qFromLittleEndian(v);
 }
 
-// The known types by length, each as its words: a lookup is a few comparisons of integers.
+// The known types in a table by a hash of their length and first and last letters, which
+// tells all of them apart: a lookup is one place and a comparison of two words.
 constexpr int kLongestType = 12;
-struct TypesOfLength {
-    quint8 count = 0;
-    quint8 ids[8] = {};
-    Words words[8] = {};
+constexpr size_t kTypeSlots = 128;
+constexpr size_t typeSlotOf(qsizetype n, const char* p)
+{
+    return (size_t(n) * 20 + quint8(p[0]) + 2 * size_t(quint8(p[n - 1]))) & (kTypeSlots - 1);
+}
+struct TypeSlot {
+    Words words;
+    quint8 length = 0; // 0: no type here
+    quint8 id = 0;
 };
-constexpr auto kTypesByLength = [] {
-    std::array<TypesOfLength, kLongestType + 1> t {};
+constexpr auto kTypeSlotTable = [] {
+    std::array<TypeSlot, kTypeSlots> t {};
     for (quint8 i = 0; i < TzarvoComponentTree::kKnownTypeCount; ++i) {
         const qsizetype n = qsizetype(std::char_traits<char>::length(kKnownTypes[i]));
-        TypesOfLength& l = t[size_t(n)];
-        l.words[l.count] = wordsOf(kKnownTypes[i], n, littleEndianWord);
-        l.ids[l.count++] = i;
+        TypeSlot& slot = t[typeSlotOf(n, kKnownTypes[i])];
+        if (slot.length != 0)
+            throw "two known types share a place"; // stops the build
+        slot = {wordsOf(kKnownTypes[i], n, littleEndianWord), quint8(n), i};
     }
     return t;
 }();
@@ -418,14 +425,10 @@ constexpr auto kTypesByLength = [] {
 quint8 TzarvoComponentTree::knownTypeOf(QByteArrayView ascii)
 {
     const qsizetype n = ascii.size();
-    if (n > kLongestType)
+    if (n == 0 || n > kLongestType)
         return kOtherType;
-    const TypesOfLength& t = kTypesByLength[size_t(n)];
-    const Words w = wordsOf(ascii.data(), n, loadWord);
-    for (quint8 k = 0; k < t.count; ++k)
-        if (t.words[k] == w)
-            return t.ids[k];
-    return kOtherType;
+    const TypeSlot& slot = kTypeSlotTable[typeSlotOf(n, ascii.data())];
+    return slot.length == n && slot.words == wordsOf(ascii.data(), n, loadWord) ? slot.id : kOtherType;
 }
 
 quint8 TzarvoComponentTree::knownTypeOf(QStringView text)
