@@ -195,10 +195,9 @@ private:
     QString pool_;
     std::vector<Span> spans_;
     bool building_ = false;
-    // While building: the text last met per hash slot. Small enough to stay in the cache; a
-    // repeated option list or name is found again, a text seen once costs one probe.
-    // The text's place in the pool is kept beside its id: a text met again is compared without
-    // a look into the spans.
+    // While building: the text last met per hash slot, with its place in the pool, so that a
+    // text met again is compared without a look into the spans. A repeated option list or name
+    // is found again; a text seen once costs one probe.
     struct Recent {
         quint32 tag = 0;
         quint32 id = 0;

@@ -674,8 +674,15 @@ void TzarvoPageComponent::initVisEn()
 
 void TzarvoPageComponent::initVisEn(TzarvoConditionMemo* memo)
 {
+    en_ = 1;
+    vis_ = 1;
     enval_ = kConditionUnknown;
     visval_ = kConditionUnknown;
+    if (ext_) {
+        TzarvoNodeExt& e = tree_->ext(this);
+        e.encid = 0;
+        e.viscid = 0;
+    }
     // Only texts that may hold a key are read; most hold none.
     const quint32 raw = tree_->mayHoldCondition(text_[kExtraRaw]) ? text_[kExtraRaw] : 0;
     const quint32 options = tree_->mayHoldCondition(text_[kExtra]) ? text_[kExtra] : 0;
@@ -693,7 +700,7 @@ void TzarvoPageComponent::initVisEn(TzarvoConditionMemo* memo)
     }
     en_ = c.en;
     vis_ = c.vis;
-    if (c.encid || c.viscid || ext_) {
+    if (c.encid || c.viscid) {
         TzarvoNodeExt& e = tree_->ext(this);
         e.encid = c.encid;
         e.viscid = c.viscid;
