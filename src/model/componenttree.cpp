@@ -325,7 +325,8 @@ void TzarvoComponentTree::beginBuild(size_t expectedTexts)
     building_ = true;
     // Of the texts a configuration holds about half are met before; the others average some
     // thirteen code units. Room for them from the start spares the pool the copies of growing.
-    const size_t kept = expectedTexts / 2;
+    // A guess from a damaged input reserves no more than a large real tree needs.
+    const size_t kept = std::min<size_t>(expectedTexts / 2, size_t(1) << 22);
     spans_.reserve(spans_.size() + kept);
     pool_.reserve(pool_.size() + qsizetype(kept) * 14);
     recent_.assign(kRecent, Recent {});
