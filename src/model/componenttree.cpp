@@ -62,34 +62,37 @@ public:
 
 bool mayHoldConditionKey(QStringView t)
 {
-    // Every key holds "en" or "vis"; most option texts hold neither. Only an "n" or an "s"
-    // can end one, so only those are looked at closer.
+    // Every key holds "en" or "vis"; most option texts hold neither.
     const char16_t* p = t.utf16();
     const qsizetype n = t.size();
-    auto closer = [p, n](qsizetype i) {
-        return (p[i] == u'n' && i >= 1 && p[i - 1] == u'e')
-            || (p[i] == u's' && i >= 2 && p[i - 1] == u'i' && p[i - 2] == u'v');
-    };
 #if defined(__SSE2__)
-    if (n >= 8) {
-        const __m128i en = _mm_set1_epi16(short(u'n'));
-        const __m128i es = _mm_set1_epi16(short(u's'));
-        auto block = [&](qsizetype i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, en), _mm_cmpeq_epi16(v, es)));
-            for (; m; m &= m - 1)
-                if (closer(i + qCountTrailingZeroBits(quint32(m)) / 2))
-                    return true;
-            return false;
+    if (n >= 10) {
+        // Eight places at a time: "e" here and "n" next, or "v", "i", "s" from here on; the
+        // last block overlaps the one before instead of reading beyond the text, and an "en"
+        // that ends the text is looked at on its own.
+        const __m128i e = _mm_set1_epi16(short(u'e'));
+        const __m128i nn = _mm_set1_epi16(short(u'n'));
+        const __m128i v = _mm_set1_epi16(short(u'v'));
+        const __m128i i = _mm_set1_epi16(short(u'i'));
+        const __m128i s = _mm_set1_epi16(short(u's'));
+        auto block = [&](qsizetype at) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
+            const __m128i en = _mm_and_si128(_mm_cmpeq_epi16(a, e), _mm_cmpeq_epi16(b, nn));
+            const __m128i vis = _mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi16(a, v), _mm_cmpeq_epi16(b, i)), _mm_cmpeq_epi16(c, s));
+            return _mm_movemask_epi8(_mm_or_si128(en, vis)) != 0;
         };
-        for (qsizetype i = 0; i + 8 <= n; i += 8)
-            if (block(i))
+        for (qsizetype at = 0; at + 10 <= n; at += 8)
+            if (block(at))
                 return true;
-        return n % 8 && block(n - 8);
+        return ((n - 10) % 8 != 0 && block(n - 10)) || (p[n - 2] == u'e' && p[n - 1] == u'n');
     }
 #endif
-    for (qsizetype i = 0; i < n; ++i)
-        if (closer(i))
+    for (qsizetype k = 0; k + 1 < n; ++k)
+        if ((p[k] == u'e' && p[k + 1] == u'n')
+            || (k + 2 < n && p[k] == u'v' && p[k + 1] == u'i' && p[k + 2] == u's'))
             return true;
     return false;
 }
@@ -131,35 +134,35 @@ bool widen(const char* s, qsizetype n, char16_t* d)
     return !(high & 0x80);
 }
 
-// Whether the n UTF-16 code units at t are the n bytes at s read as Latin-1 (asciiOnly: and
-// every byte is below 0x80).
-bool sameAsLatin1(const char16_t* t, const char* s, qsizetype n, bool asciiOnly)
+// Whether the n code units at a and b are the same. Texts are short: the 8- and 4-unit steps
+// overlap at the end instead of a loop per unit, and never read beyond the n units.
+bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n)
 {
 #if defined(__SSE2__)
     if (n >= 8) {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i high = zero;
         auto differ = [&](qsizetype i) {
-            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
-            high = _mm_or_si128(high, b);
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-            return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_unpacklo_epi8(b, zero), w)) != 0xFFFF;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) != 0xFFFF;
         };
         for (qsizetype i = 0; i + 8 <= n; i += 8)
             if (differ(i))
                 return false;
-        if (n % 8 && differ(n - 8))
-            return false;
-        return !asciiOnly || _mm_movemask_epi8(high) == 0;
+        return n % 8 == 0 || !differ(n - 8);
     }
 #endif
-    quint8 high = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        high |= quint8(s[i]);
-        if (t[i] != quint8(s[i]))
-            return false;
+    if (n >= 4) {
+        quint64 x[2], y[2];
+        std::memcpy(&x[0], a, 8);
+        std::memcpy(&x[1], a + n - 4, 8);
+        std::memcpy(&y[0], b, 8);
+        std::memcpy(&y[1], b + n - 4, 8);
+        return x[0] == y[0] && x[1] == y[1];
     }
-    return !asciiOnly || !(high & 0x80);
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -240,10 +243,10 @@ quint32 TzarvoComponentTree::addText(QByteArrayView bytes, Encoding encoding)
         const quint64 h = TextHash(bytes) + quint64(encoding == Encoding::Utf16LE);
         slot = &recent_[size_t(h) & (kRecent - 1)];
         tag = quint32(h >> 32) | 1;
-        if (slot->tag == tag && sameText(slot->id, bytes, encoding))
-            return slot->id;
     }
-    // UTF-8 never takes more code units than bytes.
+    // The text is decoded at the end of the pool before the table is asked: the decoding goes on
+    // while the table's slot is fetched, and a text met before is then one comparison of code
+    // units, whatever its encoding. UTF-8 never takes more code units than bytes.
     char16_t* d = tail(units);
     qsizetype got = units;
     switch (encoding) {
@@ -252,14 +255,10 @@ quint32 TzarvoComponentTree::addText(QByteArrayView bytes, Encoding encoding)
         break;
     case Encoding::Utf8:
         if (!widen(s, n, d)) {
-            QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            got = reinterpret_cast<char16_t*>(dec.appendToBuffer(reinterpret_cast<QChar*>(d), bytes)) - d;
-            // A text met before under the same bytes: the new copy is not kept.
-            if (slot && slot->tag == tag) {
-                const Span old = spans_[slot->id];
-                if (qsizetype(old.size()) == got
-                    && std::memcmp(pool_.constData() + old.offset, d, size_t(got) * 2) == 0)
-                    return slot->id;
+            got = DecodeWellFormedUtf8(s, n, d);
+            if (got < 0) {
+                QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                got = reinterpret_cast<char16_t*>(dec.appendToBuffer(reinterpret_cast<QChar*>(d), bytes)) - d;
             }
         }
         break;
@@ -272,28 +271,14 @@ quint32 TzarvoComponentTree::addText(QByteArrayView bytes, Encoding encoding)
         }
         break;
     }
+    if (slot && slot->tag == tag && qsizetype(slot->size) == got
+        && sameUnits(reinterpret_cast<const char16_t*>(pool_.constData()) + slot->offset, d, got))
+        return slot->id; // what was written at the end of the pool is left there unused
+    const qsizetype offset = pool_.size();
     const quint32 id = commit(got);
     if (slot)
-        *slot = {tag, id};
+        *slot = {tag, id, quint32(offset), quint32(got)};
     return id;
-}
-
-bool TzarvoComponentTree::sameText(quint32 id, QByteArrayView bytes, Encoding encoding) const
-{
-    const Span sp = spans_[id];
-    const char16_t* t = reinterpret_cast<const char16_t*>(pool_.constData()) + sp.offset;
-    const qsizetype n = bytes.size();
-    switch (encoding) {
-    case Encoding::Utf16LE:
-        return qsizetype(sp.size()) * 2 == n && QSysInfo::ByteOrder == QSysInfo::LittleEndian
-            && std::memcmp(t, bytes.data(), size_t(n)) == 0;
-    case Encoding::Latin1:
-        return qsizetype(sp.size()) == n && sameAsLatin1(t, bytes.data(), n, false);
-    case Encoding::Utf8:
-        // ASCII only: other UTF-8 is compared once decoded.
-        return qsizetype(sp.size()) == n && sameAsLatin1(t, bytes.data(), n, true);
-    }
-    return false;
 }
 
 quint32 TzarvoComponentTree::addText(QStringView text)
@@ -338,7 +323,12 @@ QString TzarvoComponentTree::text(quint32 id) const
 void TzarvoComponentTree::beginBuild(size_t expectedTexts)
 {
     building_ = true;
-    spans_.reserve(spans_.size() + expectedTexts);
+    // Of the texts a configuration holds about half are met before; the others average some
+    // thirteen code units. Room for them from the start spares the pool the copies of growing.
+    // A guess from a damaged input reserves no more than a large real tree needs.
+    const size_t kept = std::min<size_t>(expectedTexts / 2, size_t(1) << 22);
+    spans_.reserve(spans_.size() + kept);
+    pool_.reserve(pool_.size() + qsizetype(kept) * 14);
     recent_.assign(kRecent, Recent {});
 }
 
@@ -346,11 +336,17 @@ void TzarvoComponentTree::endBuild()
 {
     building_ = false;
     recent_ = {};
+    // Room left unused goes back only where it is more than an eighth: giving back a vector's
+    // room copies it.
     if (pool_.capacity() - pool_.size() > pool_.size() / 8)
         pool_.squeeze();
-    spans_.shrink_to_fit();
-    kids_.shrink_to_fit();
-    exts_.shrink_to_fit();
+    auto fit = [](auto& v) {
+        if (v.capacity() - v.size() > v.size() / 8)
+            v.shrink_to_fit();
+    };
+    fit(spans_);
+    fit(kids_);
+    fit(exts_);
 }
 
 quint8 TzarvoComponentTree::knownTypeOfText(quint32 id)
@@ -360,43 +356,94 @@ quint8 TzarvoComponentTree::knownTypeOfText(quint32 id)
 
 namespace {
 
-// The known types by length, for a lookup of a few comparisons.
-constexpr int kLongestType = 12;
-struct TypesOfLength {
-    quint8 count = 0;
-    quint8 ids[8] = {};
+// A text of up to 16 bytes as two words that between them hold every byte (read overlapping
+// where the text is shorter), so two texts of one length are the same when their words are.
+struct Words {
+    quint64 a = 0;
+    quint64 b = 0;
+    bool operator==(const Words&) const = default;
 };
-constexpr auto kTypesByLength = [] {
-    std::array<TypesOfLength, kLongestType + 1> t {};
+
+constexpr quint64 littleEndianWord(const char* p, int k)
+{
+    quint64 v = 0;
+    for (int i = k - 1; i >= 0; --i)
+        v = (v << 8) | quint8(p[i]);
+    return v;
+}
+
+template <typename Load> constexpr Words wordsOf(const char* p, qsizetype n, Load&& load)
+{
+    if (n >= 8)
+        return {load(p, 8), load(p + n - 8, 8)};
+    if (n >= 4)
+        return {load(p, 4) | (load(p + n - 4, 4) << 32), 0};
+    if (n >= 1)
+        return {
+            quint64(quint8(p[0])) | (quint64(quint8(p[n / 2])) << 8) | (quint64(quint8(p[n - 1])) << 16), 0};
+    return {};
+}
+
+quint64 loadWord(const char* p, int k)
+{
+    if (k == 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        return qFromLittleEndian(v);
+    }
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return qFromLittleEndian(v);
+}
+
+// The known types in a table by a hash of their length and first and last letters, which
+// tells all of them apart: a lookup is one place and a comparison of two words.
+constexpr int kLongestType = 12;
+constexpr size_t kTypeSlots = 128;
+constexpr size_t typeSlotOf(qsizetype n, const char* p)
+{
+    return (size_t(n) * 20 + quint8(p[0]) + 2 * size_t(quint8(p[n - 1]))) & (kTypeSlots - 1);
+}
+struct TypeSlot {
+    Words words;
+    quint8 length = 0; // 0: no type here
+    quint8 id = 0;
+};
+constexpr auto kTypeSlotTable = [] {
+    std::array<TypeSlot, kTypeSlots> t {};
     for (quint8 i = 0; i < TzarvoComponentTree::kKnownTypeCount; ++i) {
-        const size_t n = std::char_traits<char>::length(kKnownTypes[i]);
-        t[n].ids[t[n].count++] = i;
+        const qsizetype n = qsizetype(std::char_traits<char>::length(kKnownTypes[i]));
+        TypeSlot& slot = t[typeSlotOf(n, kKnownTypes[i])];
+        if (slot.length != 0)
+            throw "two known types share a place"; // stops the build
+        slot = {wordsOf(kKnownTypes[i], n, littleEndianWord), quint8(n), i};
     }
     return t;
 }();
-
-template <typename Same> quint8 knownTypeOfLength(qsizetype n, Same&& same)
-{
-    if (n > kLongestType)
-        return TzarvoComponentTree::kOtherType;
-    const TypesOfLength& t = kTypesByLength[size_t(n)];
-    for (quint8 k = 0; k < t.count; ++k)
-        if (same(kKnownTypes[t.ids[k]]))
-            return t.ids[k];
-    return TzarvoComponentTree::kOtherType;
-}
 
 } // namespace
 
 quint8 TzarvoComponentTree::knownTypeOf(QByteArrayView ascii)
 {
-    return knownTypeOfLength(ascii.size(),
-        [ascii](const char* t) { return std::memcmp(t, ascii.data(), size_t(ascii.size())) == 0; });
+    const qsizetype n = ascii.size();
+    if (n == 0 || n > kLongestType)
+        return kOtherType;
+    const TypeSlot& slot = kTypeSlotTable[typeSlotOf(n, ascii.data())];
+    return slot.length == n && slot.words == wordsOf(ascii.data(), n, loadWord) ? slot.id : kOtherType;
 }
 
 quint8 TzarvoComponentTree::knownTypeOf(QStringView text)
 {
-    return knownTypeOfLength(text.size(), [text](const char* t) { return text == QLatin1String(t); });
+    char ascii[kLongestType];
+    const qsizetype n = text.size();
+    if (n > kLongestType)
+        return kOtherType;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].unicode() >= 0x80)
+            return kOtherType;
+        ascii[i] = char(text[i].unicode());
+    }
+    return knownTypeOf(QByteArrayView(ascii, n));
 }
 
 bool TzarvoComponentTree::mayHoldCondition(quint32 id)

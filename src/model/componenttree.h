@@ -184,7 +184,6 @@ private:
     char16_t* tail(qsizetype units);
     void growPool(qsizetype units);
     quint32 commit(qsizetype units);
-    bool sameText(quint32 id, QByteArrayView bytes, Encoding encoding) const;
 
     static quint32 chunkSize(quint32 k) { return k < 8 ? (16u << k) : 4096u; }
 
@@ -196,11 +195,14 @@ private:
     QString pool_;
     std::vector<Span> spans_;
     bool building_ = false;
-    // While building: the text last met per hash slot. Small enough to stay in the cache; a
-    // repeated option list or name is found again, a text seen once costs one probe.
+    // While building: the text last met per hash slot, with its place in the pool, so that a
+    // text met again is compared without a look into the spans. A repeated option list or name
+    // is found again; a text seen once costs one probe.
     struct Recent {
         quint32 tag = 0;
         quint32 id = 0;
+        quint32 offset = 0;
+        quint32 size = 0;
     };
     static constexpr size_t kRecent = 8192;
     std::vector<Recent> recent_;

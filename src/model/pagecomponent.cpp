@@ -9,11 +9,21 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 TzarvoTreeHooks PageComponentHooks;
+
+// What the condition options of a node set.
+struct TzarvoConditions {
+    quint8 en = 1;
+    quint8 vis = 1;
+    quint64 encid = 0;
+    quint64 viscid = 0;
+};
 
 namespace {
 
@@ -111,7 +121,154 @@ qint32 optionInt(QStringView v)
     return StrToIntOrThrow(v);
 }
 
+// Whether v is the ASCII text s, compared in line (option keys are compared by the thousand).
+template <size_t N> bool isAscii(QStringView v, const char (&s)[N])
+{
+    if (v.size() != qsizetype(N - 1))
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (v[qsizetype(i)].unicode() != char16_t(s[i]))
+            return false;
+    return true;
+}
+
+// 0 to 3 for the condition keys "en", "vis", "encid", "viscid" (case-sensitive), else -1.
+int conditionKey(QStringView key)
+{
+    return isAscii(key, "en")    ? 0
+        : isAscii(key, "vis")    ? 1
+        : isAscii(key, "encid")  ? 2
+        : isAscii(key, "viscid") ? 3
+                                 : -1;
+}
+
+// The colour group a page colour key sets (background, text, separator, bar background, bar
+// text) and its component (R, G, B, A), or -1.
+std::pair<int, int> colorKey(QStringView key)
+{
+    const qsizetype n = key.size();
+    if (n != 8 && n != 11)
+        return {-1, -1};
+    const int component = QStringView(u"RGBA").indexOf(key.back());
+    if (component < 0)
+        return {-1, -1};
+    const QStringView prefix = key.first(n - 1);
+    const int group = n == 8 ? (isAscii(prefix, "bgColor") ? 0
+                              : isAscii(prefix, "fgColor") ? 1
+                              : isAscii(prefix, "spColor") ? 2
+                                                           : -1)
+                             : (isAscii(prefix, "bgBarColor")        ? 3
+                                     : isAscii(prefix, "fgBarColor") ? 4
+                                                                     : -1);
+    return {group, group < 0 ? -1 : component};
+}
+
+// The condition settings of a node: "en", "vis", "encid" and "viscid" with the own lookup, the
+// raw options first; the last match of a text wins. Throws for a mode that is no integer.
+TzarvoConditions readConditions(QStringView raw, QStringView options)
+{
+    QStringView values[4];
+    bool found[4] = {false, false, false, false};
+    QStringList keep;
+    auto scan = [&](QStringView text, QStringView(&v)[4], bool(&f)[4]) {
+        forEachOption(text, keep, [&](QStringView key, QStringView value) {
+            const int i = conditionKey(key);
+            if (i >= 0) {
+                v[i] = value;
+                f[i] = true;
+            }
+        });
+    };
+    scan(raw, values, found);
+    if (!(found[0] && found[1] && found[2] && found[3])) {
+        QStringView fromOptions[4];
+        bool foundInOptions[4] = {false, false, false, false};
+        scan(options, fromOptions, foundInOptions);
+        for (int i = 0; i < 4; ++i)
+            if (!found[i])
+                values[i] = fromOptions[i];
+    }
+    TzarvoConditions c;
+    if (!values[0].isEmpty())
+        c.en = quint8(optionInt(values[0]));
+    if (!values[1].isEmpty())
+        c.vis = quint8(optionInt(values[1]));
+    auto toId = [](QStringView s) -> quint64 {
+        if (s.isEmpty() || s == u"-1")
+            return 0;
+        // Plain digits, the usual case, in line; up to 19 of them cannot overflow.
+        if (s.size() <= 19) {
+            quint64 v = 0;
+            qsizetype k = 0;
+            for (; k < s.size() && s[k] >= u'0' && s[k] <= u'9'; ++k)
+                v = v * 10 + (s[k].unicode() - u'0');
+            if (k == s.size())
+                return v;
+        }
+        bool ok = false;
+        const quint64 v = s.toULongLong(&ok, 10);
+        return ok ? v : 0;
+    };
+    c.encid = toId(values[2]);
+    c.viscid = toId(values[3]);
+    return c;
+}
+
 } // namespace
+
+// Conditions by the pair of option texts they were read from (raw << 32 | options): open
+// addressing over a table at most half full.
+class TzarvoConditionMemo {
+public:
+    // Room for about one pair of texts in eight nodes without growing.
+    explicit TzarvoConditionMemo(quint32 nodes)
+        : slots_(std::bit_ceil(std::max<size_t>(256, nodes / 4)), 0)
+    {
+        entries_.reserve(slots_.size() / 2);
+    }
+    const TzarvoConditions* find(quint64 key) const
+    {
+        for (size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+            const quint32 e = slots_[i];
+            if (e == 0)
+                return nullptr;
+            if (entries_[e - 1].key == key)
+                return &entries_[e - 1].conditions;
+        }
+    }
+    void add(quint64 key, const TzarvoConditions& c)
+    {
+        if ((entries_.size() + 1) * 2 > slots_.size())
+            rehash(slots_.size() * 2);
+        entries_.push_back({key, c});
+        place(key, quint32(entries_.size()));
+    }
+
+private:
+    struct Entry {
+        quint64 key;
+        TzarvoConditions conditions;
+    };
+    size_t slotOf(quint64 key) const
+    {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    void place(quint64 key, quint32 e)
+    {
+        size_t i = slotOf(key);
+        while (slots_[i] != 0)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = e;
+    }
+    void rehash(size_t size)
+    {
+        slots_.assign(size, 0);
+        for (size_t e = 0; e < entries_.size(); ++e)
+            place(entries_[e].key, quint32(e + 1));
+    }
+    std::vector<Entry> entries_;
+    std::vector<quint32> slots_;
+};
 
 double DateTimeToDays(const QDateTime& t)
 {
@@ -401,6 +558,11 @@ void TzarvoPageComponent::setCurrentSValue(const QString& v)
 
 void TzarvoPageComponent::Init()
 {
+    init(nullptr);
+}
+
+void TzarvoPageComponent::init(TzarvoConditionMemo* memo)
+{
     flags_ &= quint8(~(kTop | kBottom | kInPhotoPage));
     if (ext_) {
         TzarvoNodeExt& e = tree_->ext(this);
@@ -436,15 +598,17 @@ void TzarvoPageComponent::Init()
         }
     }
     fillColors();
-    initVisEn();
+    initVisEn(memo);
 }
 
 void TzarvoPageComponent::InitTree()
 {
+    // The same option texts stand on many nodes: their conditions are read once per pair of texts.
+    TzarvoConditionMemo memo(tree_->nodeCount());
     // Arena order: no node depends on another here.
     if (index_ == 0) {
-        tree_->forEachNode([](TzarvoPageComponent* n) { n->Init(); });
-        Init();
+        tree_->forEachNode([&memo](TzarvoPageComponent* n) { n->init(&memo); });
+        init(&memo);
     } else {
         std::vector<TzarvoPageComponent*> todo {this};
         while (!todo.empty()) {
@@ -454,7 +618,7 @@ void TzarvoPageComponent::InitTree()
                 if (owned)
                     todo.push_back(c);
             });
-            n->Init();
+            n->init(&memo);
         }
     }
     // A loaded tree starts from the first integer and float current values at 0 for every value
@@ -469,34 +633,28 @@ void TzarvoPageComponent::fillColors()
     TzarvoNodeExt& e = tree_->ext(this);
     int comps[5][4]
         = {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 0}, {0, 0, 150, 255}, {0, 0, 0, 255}};
-    static const char* const prefixes[5] = {"bgColor", "fgColor", "spColor", "bgBarColor", "fgBarColor"};
     quint8 set = 0;
     int bgImageID = -1;
     int bgImageDisplayType = 0;
     int iconColor = e.pageIconColor;
     QStringList keep;
     forEachOption(view(kExtra), keep, [&](QStringView key, QStringView val) {
-        if (key == u"indicolor") {
-            iconColor = val == u"white" ? 1 : val == u"black" ? 2 : 0;
+        if (isAscii(key, "indicolor")) {
+            iconColor = isAscii(val, "white") ? 1 : isAscii(val, "black") ? 2 : 0;
             return;
         }
-        if (key == u"bgImageID") {
+        if (isAscii(key, "bgImageID")) {
             bgImageID = optionInt(val);
             return;
         }
-        if (key == u"bgImageDisplayType") {
+        if (isAscii(key, "bgImageDisplayType")) {
             bgImageDisplayType = optionInt(val);
             return;
         }
-        for (int g = 0; g < 5; ++g) {
-            const qsizetype pl = qsizetype(qstrlen(prefixes[g]));
-            if (key.size() != pl + 1 || !key.startsWith(QLatin1String(prefixes[g])))
-                continue;
-            const int idx = QStringView(u"RGBA").indexOf(key.back());
-            if (idx < 0)
-                continue;
-            comps[g][idx] = optionInt(val);
-            set |= quint8(1 << g);
+        const auto [group, component] = colorKey(key);
+        if (group >= 0) {
+            comps[group][component] = optionInt(val);
+            set |= quint8(1 << group);
         }
     });
     e.bgImageID = bgImageID;
@@ -511,6 +669,11 @@ void TzarvoPageComponent::fillColors()
 
 void TzarvoPageComponent::initVisEn()
 {
+    initVisEn(nullptr);
+}
+
+void TzarvoPageComponent::initVisEn(TzarvoConditionMemo* memo)
+{
     en_ = 1;
     vis_ = 1;
     enval_ = kConditionUnknown;
@@ -520,67 +683,27 @@ void TzarvoPageComponent::initVisEn()
         e.encid = 0;
         e.viscid = 0;
     }
-    const bool inRaw = tree_->mayHoldCondition(text_[kExtraRaw]);
-    const bool inExtra = tree_->mayHoldCondition(text_[kExtra]);
-    if (!inRaw && !inExtra)
-        return;
-    // "en", "vis", "encid", "viscid" with the own lookup, the raw options first; the last match
-    // of a text wins.
-    QStringView values[4];
-    bool found[4] = {false, false, false, false};
-    QStringList keep;
-    auto scan = [&](QStringView text, QStringView(&v)[4], bool(&f)[4]) {
-        forEachOption(text, keep, [&](QStringView key, QStringView value) {
-            int i = -1;
-            switch (key.size()) {
-            case 2:
-                i = key == u"en" ? 0 : -1;
-                break;
-            case 3:
-                i = key == u"vis" ? 1 : -1;
-                break;
-            case 5:
-                i = key == u"encid" ? 2 : -1;
-                break;
-            case 6:
-                i = key == u"viscid" ? 3 : -1;
-                break;
-            default:
-                break;
-            }
-            if (i >= 0) {
-                v[i] = value;
-                f[i] = true;
-            }
-        });
-    };
-    if (inRaw)
-        scan(view(kExtraRaw), values, found);
-    if (!(found[0] && found[1] && found[2] && found[3]) && inExtra) {
-        QStringView fromExtra[4];
-        bool foundExtra[4] = {false, false, false, false};
-        scan(view(kExtra), fromExtra, foundExtra);
-        for (int i = 0; i < 4; ++i)
-            if (!found[i])
-                values[i] = fromExtra[i];
+    // Only texts that may hold a key are read; most hold none.
+    const quint32 raw = tree_->mayHoldCondition(text_[kExtraRaw]) ? text_[kExtraRaw] : 0;
+    const quint32 options = tree_->mayHoldCondition(text_[kExtra]) ? text_[kExtra] : 0;
+    TzarvoConditions c;
+    if (raw || options) {
+        const quint64 key = (quint64(raw) << 32) | options;
+        const TzarvoConditions* known = memo ? memo->find(key) : nullptr;
+        if (known) {
+            c = *known;
+        } else {
+            c = readConditions(raw ? view(kExtraRaw) : QStringView(), options ? view(kExtra) : QStringView());
+            if (memo)
+                memo->add(key, c);
+        }
     }
-    if (!values[0].isEmpty())
-        en_ = quint8(optionInt(values[0]));
-    if (!values[1].isEmpty())
-        vis_ = quint8(optionInt(values[1]));
-    auto toId = [](QStringView s) -> quint64 {
-        if (s.isEmpty() || s == u"-1")
-            return 0;
-        bool ok = false;
-        const quint64 v = s.toULongLong(&ok, 10);
-        return ok ? v : 0;
-    };
-    const quint64 encid = toId(values[2]);
-    const quint64 viscid = toId(values[3]);
-    if (encid || viscid) {
+    en_ = c.en;
+    vis_ = c.vis;
+    if (c.encid || c.viscid) {
         TzarvoNodeExt& e = tree_->ext(this);
-        e.encid = encid;
-        e.viscid = viscid;
+        e.encid = c.encid;
+        e.viscid = c.viscid;
     }
 }
 

@@ -23,6 +23,7 @@
 class TValueReader;
 class TzarvoComponentTree;
 struct TzarvoNodeExt;
+class TzarvoConditionMemo;
 
 // What the tree needs of the controller object and the theme. TMivo binds these; while unbound
 // the account number is 0, reads go nowhere and the design is the classic one.
@@ -236,6 +237,9 @@ private:
     // A node in a tree's arena.
     TzarvoPageComponent(TzarvoComponentTree* tree, quint32 index);
     void setFlag(Flag f, bool on) { flags_ = on ? quint8(flags_ | f) : quint8(flags_ & ~f); }
+    // Init and initVisEn with the conditions of option texts met before at hand (none: read them).
+    void init(TzarvoConditionMemo* memo);
+    void initVisEn(TzarvoConditionMemo* memo);
     QStringView view(Text t) const;
     // Extras of the node, or their zero when it has none.
     template <typename T> T extra(T TzarvoNodeExt::*field) const;

@@ -4,71 +4,66 @@
 
 #include <cstring>
 
-namespace {
-
-quint64 load64(const char* p)
-{
-    quint64 v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-quint64 load32(const char* p)
-{
-    quint32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-quint64 mix(quint64 a, quint64 b)
-{
-    const unsigned __int128 r = (unsigned __int128)(a ^ 0xA0761D6478BD642Full) * (b ^ 0xE7037ED1A0B428DBull);
-    return quint64(r) ^ quint64(r >> 64);
-}
-
-// Short texts in one or two multiplications: the last bytes are read overlapping, never beyond.
-quint64 hashOf(const char* p, qsizetype n)
-{
-    quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
-    quint64 a, b;
-    if (n >= 8) {
-        const char* end = p + n;
-        for (; n > 16; p += 16, n -= 16)
-            h = mix(load64(p) ^ h, load64(p + 8));
-        // Fewer than 8 bytes may be left: the text is longer than 16 then, so read back from the end.
-        a = load64(n >= 8 ? p : end - 16);
-        b = load64(end - 8);
-    } else if (n >= 4) {
-        a = load32(p);
-        b = load32(p + n - 4);
-    } else {
-        a = (quint64(quint8(p[0])) << 16) | (quint64(quint8(p[n / 2])) << 8) | quint8(p[n - 1]);
-        b = 0;
-    }
-    return mix(a ^ h, b ^ 0x8EBC6AF09C88C6E3ull);
-}
-} // namespace
-
-quint64 TextHash(QByteArrayView bytes)
-{
-    return bytes.isEmpty() ? 0 : hashOf(bytes.data(), bytes.size());
-}
-
 QString Utf8ToQString(QByteArrayView utf8)
 {
     const qsizetype n = utf8.size();
     if (n == 0)
         return QString();
-    const char* t = utf8.data();
     QString s(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    quint8 high = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const quint8 c = quint8(t[i]);
-        high |= c;
-        d[i] = c;
-    }
-    if (high & 0x80)
-        return QString::fromUtf8(t, n);
+    const qsizetype got = DecodeWellFormedUtf8(utf8.data(), n, reinterpret_cast<char16_t*>(s.data()));
+    if (got < 0)
+        return QString::fromUtf8(utf8.data(), n);
+    s.truncate(got);
     return s;
+}
+
+namespace {
+
+bool continuation(quint8 c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+} // namespace
+
+qsizetype DecodeWellFormedUtf8(const char* s, qsizetype n, char16_t* d)
+{
+    const quint8* p = reinterpret_cast<const quint8*>(s);
+    qsizetype i = 0;
+    qsizetype o = 0;
+    while (i < n) {
+        const quint8 c = p[i];
+        if (c < 0x80) {
+            d[o++] = c;
+            ++i;
+        } else if (c < 0xC2) {
+            return -1; // a stray continuation byte or an overlong two-byte form
+        } else if (c < 0xE0) {
+            if (i + 1 >= n || !continuation(p[i + 1]))
+                return -1;
+            d[o++] = char16_t(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (c < 0xF0) {
+            if (i + 2 >= n || !continuation(p[i + 1]) || !continuation(p[i + 2]))
+                return -1;
+            const char32_t u = char32_t(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF)
+                return -1;
+            d[o++] = char16_t(u);
+            i += 3;
+        } else if (c < 0xF5) {
+            if (i + 3 >= n || !continuation(p[i + 1]) || !continuation(p[i + 2]) || !continuation(p[i + 3]))
+                return -1;
+            const char32_t u = char32_t(((c & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12)
+                | ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F));
+            if (u < 0x10000 || u > 0x10FFFF)
+                return -1;
+            d[o++] = char16_t(0xD800 + ((u - 0x10000) >> 10));
+            d[o++] = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+            i += 4;
+        } else {
+            return -1;
+        }
+    }
+    return o;
 }

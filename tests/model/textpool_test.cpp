@@ -2,6 +2,7 @@
 #include "model/textpool.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,92 @@ TEST_F(TextPool, DecodesEachEncodingAsItsReaderWould)
     EXPECT_EQ(Utf8ToQString("bad \xc3"), QString::fromUtf8("bad \xc3"));
 }
 
+// UTF-8 reads as the general decoder reads it, well-formed or not: the pool (met once and met
+// again while building) against QStringDecoder, the helper against QString::fromUtf8.
+TEST_F(TextPool, Utf8ReadsAsTheGeneralDecoderReadsIt)
+{
+    QList<QByteArray> cases = {
+        "K\xc3\xbc"
+        "che",
+        "\xe2\x82\xac 5",
+        "\xf0\x9f\x92\xa1 Licht", // beyond the first plane: two code units
+        "\xf4\x8f\xbf\xbf", // the last code point
+        "\xef\xbb\xbf"
+        "BOM first",
+        "BOM \xef\xbb\xbf inside",
+        "\xc0\x80 overlong",
+        "\xe0\x80\xaf overlong",
+        "\xf0\x80\x80\xaf overlong",
+        "\xed\xa0\x80 surrogate",
+        "\xf4\x90\x80\x80 beyond",
+        "\xf5\x80\x80\x80",
+        "\xff",
+        "\x80 stray",
+        "cut \xc3",
+        "cut \xe2\x82",
+        "cut \xf0\x9f\x92",
+        "\xc3 no continuation",
+        "\xef\xbf\xbe non-character",
+        "\xef\xb7\x90 non-character",
+        "\xf0\x9f\xbf\xbf non-character",
+        QByteArray("nul \0 inside", 13),
+    };
+    // Short mixes of ASCII, lead and continuation bytes, deterministic.
+    const char alphabet[] = {'a', ' ', char(0xc3), char(0xa4), char(0xe2), char(0x82), char(0xac), char(0xf0),
+        char(0x9f), char(0x80), char(0xbf), char(0xed), char(0xef), char(0xf4), char(0x90)};
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray b;
+        const int len = 1 + int(seed % 9);
+        for (int k = 0; k < len; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            b.append(alphabet[(seed >> 16) % sizeof alphabet]);
+        }
+        cases.append(b);
+    }
+    pool.beginBuild();
+    for (int round = 0; round < 2; ++round)
+        for (const QByteArray& b : std::as_const(cases)) {
+            SCOPED_TRACE(b.toHex().toStdString());
+            QStringDecoder general(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString expected = general.decode(b);
+            ASSERT_EQ(pool.view(pool.addText(b, E::Utf8)), expected);
+            ASSERT_EQ(Utf8ToQString(b), QString::fromUtf8(b));
+        }
+    pool.endBuild();
+}
+
+// The known types are found from their bytes and from their text, and nothing else is taken
+// for one: not a text one letter off, longer, shorter, in capitals or with a letter beyond ASCII.
+TEST_F(TextPool, KnownTypesAreFoundByTheirExactSpelling)
+{
+    using T = TzarvoComponentTree;
+    for (quint8 k = 0; k < T::kKnownTypeCount; ++k) {
+        const QString type = pool.text(T::textOfKnownType(k));
+        const QByteArray bytes = type.toLatin1();
+        SCOPED_TRACE(bytes.toStdString());
+        EXPECT_EQ(T::knownTypeOf(QByteArrayView(bytes)), k);
+        EXPECT_EQ(T::knownTypeOf(QStringView(type)), k);
+        EXPECT_EQ(T::knownTypeOfText(T::textOfKnownType(k)), k);
+        QList<QByteArray> misses = {bytes + "s", bytes.left(bytes.size() - 1), bytes.mid(1), bytes.toUpper()};
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            QByteArray off = bytes;
+            off[i] = char(off[i] + 1);
+            misses.append(off);
+        }
+        for (const QByteArray& m : std::as_const(misses)) {
+            EXPECT_EQ(T::knownTypeOf(QByteArrayView(m)), T::kOtherType) << m.toStdString();
+            EXPECT_EQ(T::knownTypeOf(QString::fromLatin1(m)), T::kOtherType) << m.toStdString();
+        }
+        QString accented = type;
+        accented[0] = QChar(accented[0].unicode() + 0x100);
+        EXPECT_EQ(T::knownTypeOf(QStringView(accented)), T::kOtherType);
+    }
+    EXPECT_EQ(T::knownTypeOf(QByteArrayView()), T::kOtherType);
+    EXPECT_EQ(T::knownTypeOf(QByteArrayView("emptystartupx")), T::kOtherType);
+    EXPECT_EQ(T::knownTypeOfText(0), T::kOtherType);
+}
+
 TEST_F(TextPool, RepeatedTextsShareOneCopyWhileBuilding)
 {
     pool.beginBuild();
@@ -132,6 +219,20 @@ TEST_F(TextPool, ConditionKeysAreNeverMissed)
         const quint32 id = pool.addText(QByteArray(c.text), E::Latin1);
         EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text;
         EXPECT_EQ(pool.mayHoldCondition(id), c.may) << c.text; // found once, kept
+    }
+    // Either key at every place of texts of every length up to 40, among near misses.
+    const QByteArray filler = "ve,ni=s,e;nvi_s,";
+    for (int n = 2; n <= 40; ++n) {
+        QByteArray plain;
+        for (int k = 0; k < n; ++k)
+            plain.append(filler[k % filler.size()]);
+        EXPECT_FALSE(pool.mayHoldCondition(pool.addText(plain, E::Latin1))) << plain.constData();
+        for (const QByteArray& key : {QByteArray("en"), QByteArray("vis")})
+            for (int at = 0; at + key.size() <= n; ++at) {
+                QByteArray t = plain;
+                t.replace(at, key.size(), key);
+                EXPECT_TRUE(pool.mayHoldCondition(pool.addText(t, E::Latin1))) << t.constData();
+            }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "base/clock.h"
+#include "base/colors.h"
 #include "base/text.h"
 #include "base/valuestore.h"
+#include "model/componenttree.h"
 #include "model/pagecomponent.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +257,85 @@ TEST_F(TreeTest, InitVisEnReadsRawOptionsFirst)
     EXPECT_THROW(n.initVisEn(), ZarvoReadError);
 }
 
+// A load reads the conditions of each pair of option texts once and hands them to every node
+// with that pair: nodes that share one text but not the other still get their own.
+TEST_F(TreeTest, LoadedNodesSharingOptionTextsGetTheirOwnConditions)
+{
+    const struct {
+        const char* raw;
+        const char* extra;
+        int en;
+        quint64 encid;
+        int vis;
+        quint64 viscid;
+    } cases[] = {
+        {"vis=2,viscid=7", "", 1, 0, 2, 7},
+        {"vis=2,viscid=7", "en=3,encid=9", 3, 9, 2, 7},
+        {"vis=2,viscid=7", "en=2,encid=4,vis=3", 2, 4, 2, 7},
+        {"", "en=3,encid=9", 3, 9, 1, 0},
+        {"en=0", "en=3,encid=9", 0, 9, 1, 0},
+        {"scene=1,sensor=2", "en=3,encid=9", 3, 9, 1, 0}, // may hold a key, holds none
+        {"vis=3,viscid=5,vis=2", "icon=4", 1, 0, 2, 5},
+        {"icon=4", "icon=4", 1, 0, 1, 0},
+    };
+    auto root = parsedShape(2);
+    // Built as a load builds: a text met again is the same text of the pool.
+    root->tree()->beginBuild();
+    // Every pair three times, in an order that mixes them.
+    std::vector<std::pair<TzarvoPageComponent*, size_t>> made;
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const size_t c = (k * 3 + size_t(round)) % std::size(cases);
+            TzarvoPageComponent* n
+                = pageSection(root.get(), 1 + round % 2)
+                      ->addChild({QStringLiteral("switch"), {}, {}, {}, {},
+                          QString::fromLatin1(cases[c].extra), QString::fromLatin1(cases[c].raw)});
+            made.emplace_back(n, c);
+        }
+    root->tree()->endBuild();
+    // The premise: nodes of one pair hold the very same texts.
+    EXPECT_EQ(TzarvoComponentTree::textsOf(made[0].first).rawOptions,
+        TzarvoComponentTree::textsOf(made[std::size(cases) + 5].first).rawOptions);
+    root->InitTree();
+    for (const auto& [n, c] : made) {
+        SCOPED_TRACE(std::string(cases[c].raw) + " | " + cases[c].extra);
+        EXPECT_EQ(n->enableMode(), cases[c].en);
+        EXPECT_EQ(n->enableConditionId(), cases[c].encid);
+        EXPECT_EQ(n->visibilityMode(), cases[c].vis);
+        EXPECT_EQ(n->visibilityConditionId(), cases[c].viscid);
+        EXPECT_EQ(n->enableValue(), kConditionUnknown);
+    }
+}
+
+// A mode that is no integer fails the whole load with the error a lone node gives, also when
+// nodes before it carry the same texts.
+TEST_F(TreeTest, BadConditionModeFailsTheLoadEveryTime)
+{
+    TzarvoPageComponent lone;
+    lone.setRawOptions(QStringLiteral("vis=x2,viscid=3"));
+    std::string expected;
+    try {
+        lone.initVisEn();
+    } catch (const ZarvoReadError& e) {
+        expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    auto root = parsedShape(1);
+    root->tree()->beginBuild();
+    for (const char* raw : {"vis=2,viscid=3", "vis=2,viscid=3", "vis=x2,viscid=3", "vis=x2,viscid=3"})
+        pageSection(root.get(), 1)
+            ->addChild({QStringLiteral("dimmer"), {}, {}, {}, {}, {}, QString::fromLatin1(raw)});
+    root->tree()->endBuild();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            root->InitTree();
+            ADD_FAILURE() << "the load went through";
+        } catch (const ZarvoReadError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
 TEST_F(TreeTest, OwnOptionLookupIsCaseSensitiveAndLastWins)
 {
     TzarvoPageComponent n;
@@ -313,6 +394,56 @@ TEST_F(TreeTest, PageColours)
     cell.setOptions(QStringLiteral("bgColorR=red,bgImageID=4"));
     EXPECT_NO_THROW(cell.Init());
     EXPECT_EQ(cell.backgroundImageId(), 0);
+}
+
+// Every colour key sets its own component of its own group, the others keep their defaults;
+// keys one letter off set nothing.
+TEST_F(TreeTest, PageColourKeysOfEveryGroup)
+{
+    struct Group {
+        const char* prefix;
+        bool (TzarvoPageComponent::*given)() const;
+        TAlphaColor (TzarvoPageComponent::*color)() const;
+        int defaults[4];
+    };
+    const Group groups[] = {
+        {"bgColor", &TzarvoPageComponent::hasBgColor, &TzarvoPageComponent::backgroundColor,
+            {255, 255, 255, 255}},
+        {"fgColor", &TzarvoPageComponent::hasFgColor, &TzarvoPageComponent::foregroundColor, {0, 0, 0, 255}},
+        {"spColor", &TzarvoPageComponent::hasSpColor, &TzarvoPageComponent::separatorColor,
+            {255, 255, 255, 0}},
+        {"bgBarColor", &TzarvoPageComponent::hasBarBgColor, &TzarvoPageComponent::barBackgroundColor,
+            {0, 0, 150, 255}},
+        {"fgBarColor", &TzarvoPageComponent::hasBarFgColor, &TzarvoPageComponent::barForegroundColor,
+            {0, 0, 0, 255}},
+    };
+    auto page = [](const QString& extra) {
+        auto p = std::make_unique<TzarvoPageComponent>();
+        p->setComponentType(QStringLiteral("page"));
+        p->setOptions(extra);
+        p->Init();
+        return p;
+    };
+    for (size_t g = 0; g < std::size(groups); ++g)
+        for (int c = 0; c < 4; ++c) {
+            const QString key = QLatin1String(groups[g].prefix) + QLatin1Char("RGBA"[c]);
+            SCOPED_TRACE(key.toStdString());
+            const auto p = page(QStringLiteral("icon=3,") + key + QStringLiteral("=7"));
+            int comps[4];
+            std::copy(std::begin(groups[g].defaults), std::end(groups[g].defaults), comps);
+            comps[c] = 7;
+            for (size_t other = 0; other < std::size(groups); ++other)
+                EXPECT_EQ((p.get()->*groups[other].given)(), other == g) << groups[other].prefix;
+            EXPECT_EQ((p.get()->*groups[g].color)(), MakeAlphaColor(comps[0], comps[1], comps[2], comps[3]));
+        }
+    for (const char* miss : {"bgColorX=7", "bgcolorR=7", "bgColorRR=7", "BgColorR=7", "bgBarColor=7",
+             "xgColorR=7", "fgBarcolorG=7", "spColo=7", "bgColor=7"}) {
+        const auto p = page(QString::fromLatin1(miss));
+        for (const Group& g : groups)
+            EXPECT_FALSE((p.get()->*g.given)()) << miss << " " << g.prefix;
+    }
+    EXPECT_EQ(page(QStringLiteral("bgImageDisplayType=3,bgImageID=9"))->backgroundImageMode(), 3);
+    EXPECT_THROW(page(QStringLiteral("bgImageDisplayType=x")), ZarvoReadError);
 }
 
 TEST_F(TreeTest, CameraAspectFromSizeOption)
