@@ -248,7 +248,10 @@ void BM_ReadVsInflate(benchmark::State& state)
         [&] {
             c = TAccountCaches();
             c = ReadAccountCaches(kAccount + pages);
-        });
+        },
+        {},
+        // The components cache is inflated on a thread of its own: what counts is the wait.
+        spread::Timed::Wall);
 }
 
 // The same sizes for a step and its floor, the floor first, so a run lists them side by side.

@@ -107,7 +107,7 @@ void BM_FirstPaintLargeVsEmpty(benchmark::State& state)
     Shown s;
     spread::PairedRatio(
         state, [&] { s = firstPaint(kEmptyAccount); }, [&] { s = firstPaint(kLargeAccount); },
-        [&] { freeShown(s); });
+        [&] { freeShown(s); }, spread::Timed::Wall);
 }
 
 BENCHMARK(BM_FirstPaintFromCaches)

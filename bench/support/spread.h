@@ -27,10 +27,14 @@ inline benchmark::internal::Benchmark* WithMinMax(benchmark::internal::Benchmark
     return b->ComputeStatistics("min", minOf)->ComputeStatistics("max", maxOf);
 }
 
-inline double threadSeconds()
+// What a pair is timed by: the calling thread's processor time, which other work on a busy
+// machine does not stretch, or the wall clock, for steps that hand work to threads of their own.
+enum class Timed { ThreadCpu, Wall };
+
+inline double secondsBy(Timed timed)
 {
     timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(timed == Timed::Wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -52,7 +56,8 @@ inline void ReportRatios(benchmark::State& state, std::vector<double> ratios, do
 // pair, whatever else the machine does meanwhile. Reports the median ratio and its spread.
 // untimed runs after each of the two, outside the clock.
 inline void PairedRatio(benchmark::State& state, const std::function<void()>& floor,
-    const std::function<void()>& step, const std::function<void()>& untimed = {})
+    const std::function<void()>& step, const std::function<void()>& untimed = {},
+    Timed timed = Timed::ThreadCpu)
 {
     std::vector<double> ratios;
     double floorSum = 0;
@@ -63,12 +68,12 @@ inline void PairedRatio(benchmark::State& state, const std::function<void()>& fl
         double tStep = 0;
         for (int k = 0; k < 2; ++k) {
             const bool isFloor = (k == 0) == floorFirst;
-            const double t0 = threadSeconds();
+            const double t0 = secondsBy(timed);
             if (isFloor)
                 floor();
             else
                 step();
-            (isFloor ? tFloor : tStep) = threadSeconds() - t0;
+            (isFloor ? tFloor : tStep) = secondsBy(timed) - t0;
             if (untimed)
                 untimed();
         }

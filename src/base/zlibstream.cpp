@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -77,9 +79,15 @@ std::optional<QByteArray> ZlibDecompress(const QByteArray& data, qsizetype maxOu
 // ---- pieces ----
 
 namespace {
-constexpr qsizetype kPiece = 256 * 1024;
+// About sixteen pieces to a stream (cache files inflate to about five times their size), so the
+// reader starts soon; never below 64 KB, as each call to inflate copies up to 32 KB of what it
+// wrote into its window.
+qsizetype pieceSizeFor(qsizetype packed)
+{
+    return std::clamp<qsizetype>(packed * 5 / 16, 64 * 1024, 256 * 1024);
+}
 // Pieces inflated ahead of the reader; enough to keep it busy, little memory.
-constexpr size_t kAhead = 4;
+constexpr size_t kAhead = 8;
 // Smaller streams are inflated at once, without a thread.
 constexpr qsizetype kThreadFrom = 64 * 1024;
 } // namespace
@@ -95,6 +103,8 @@ struct TZlibPieces::State {
     bool done = false;
     bool ok = false;
     bool stop = false;
+    // Pieces ready, or -1 once done: read without the lock by a reader about to wait.
+    std::atomic<int> news {0};
 };
 
 TZlibPieces::TZlibPieces(QByteArray packed, qsizetype maxOut, qsizetype headroom)
@@ -128,6 +138,7 @@ void TZlibPieces::run()
         {
             std::lock_guard<std::mutex> lock(s.m);
             s.done = true;
+            s.news.store(-1, std::memory_order_release);
             s.ok = ok;
         }
         s.changed.notify_all();
@@ -139,12 +150,13 @@ void TZlibPieces::run()
     zs.avail_in = uInt(s.packed.size());
     qsizetype total = 0;
     bool ok = false;
+    const qsizetype pieceSize = pieceSizeFor(s.packed.size());
     for (;;) {
-        QByteArray piece(s.headroom + kPiece, Qt::Uninitialized);
+        QByteArray piece(s.headroom + pieceSize, Qt::Uninitialized);
         zs.next_out = reinterpret_cast<Bytef*>(piece.data() + s.headroom);
-        zs.avail_out = uInt(kPiece);
+        zs.avail_out = uInt(pieceSize);
         const int rc = inflate(&zs, Z_NO_FLUSH);
-        const qsizetype got = kPiece - qsizetype(zs.avail_out);
+        const qsizetype got = pieceSize - qsizetype(zs.avail_out);
         total += got;
         if (total > s.maxOut)
             break;
@@ -158,6 +170,7 @@ void TZlibPieces::run()
             if (s.stop)
                 break;
             s.ready.push_back(std::move(piece));
+            s.news.fetch_add(1, std::memory_order_release);
             lock.unlock();
             s.changed.notify_all();
         }
@@ -175,12 +188,20 @@ void TZlibPieces::run()
 
 bool TZlibPieces::next(QByteArray& piece)
 {
+    // The next piece is mostly moments away, sooner than a sleeping reader would be woken for
+    // it: the reader looks again for a little while before it sleeps.
+    if (s_->threaded && s_->news.load(std::memory_order_acquire) == 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (s_->news.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
     std::unique_lock<std::mutex> lock(s_->m);
     s_->changed.wait(lock, [this] { return !s_->ready.empty() || s_->done; });
     if (s_->ready.empty())
         return false;
     piece = std::move(s_->ready.front());
     s_->ready.pop_front();
+    s_->news.fetch_sub(1, std::memory_order_relaxed);
     lock.unlock();
     s_->changed.notify_all();
     return true;
