@@ -334,7 +334,8 @@ public:
         const qsizetype got = piece.size() - kHeadroom;
         if (unread.size() <= kHeadroom) {
             char* start = piece.data() + kHeadroom - unread.size();
-            std::memcpy(start, unread.data(), size_t(unread.size()));
+            if (!unread.isEmpty())
+                std::memcpy(start, unread.data(), size_t(unread.size()));
             bytes = QByteArrayView(start, unread.size() + got);
             m_current = std::move(piece);
         } else {
