@@ -25,7 +25,8 @@
 namespace {
 
 constexpr int kDesignWidth = 659;
-constexpr int kDesignHeight = 382;
+// Tall enough for the seven styles as touch-sized rows, with room between them and the scale.
+constexpr int kDesignHeight = 470;
 constexpr std::array<float, 10> kScales {0.5f, 0.6f, 0.8f, 1.0f, 1.2f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f};
 
 QString ls(const char* key)
@@ -124,6 +125,7 @@ TStyleForm::TStyleForm(QWidget* parent)
     connect(CheckBox1, &QCheckBox::toggled, this, &TStyleForm::RadioButtonChange);
     left->addWidget(CheckBox1);
     left->addStretch(1);
+    left->addSpacing(10);
     Label8 = new QLabel(page);
     left->addWidget(Label8);
     ScalingTB = new QSlider(Qt::Horizontal, page);

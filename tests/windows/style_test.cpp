@@ -132,6 +132,13 @@ TEST_F(StyleTest, ApplyAndCancelAreTouchSizedWithAGap)
     EXPECT_GE(ok.height(), 44);
     EXPECT_GE(ok.left() - cancel.right() - 1, 8)
         << "Cancel ends at " << cancel.right() << ", Apply starts at " << ok.left();
+    // Every style is a touch-sized row, the scale stands clear of the last one, and the
+    // buttons end inside the window.
+    for (QRadioButton* r : form->RadioButtons)
+        EXPECT_GE(r->height(), 44) << r->objectName().toStdString();
+    EXPECT_GE(form->Label8->y() - form->RadioButtons.back()->geometry().bottom(), 8);
+    const QPoint bottom = form->OKButton->mapTo(form->ScrollBox, QPoint(0, form->OKButton->height()));
+    EXPECT_LE(bottom.y(), form->ScrollBox->height());
 }
 
 } // namespace
