@@ -260,19 +260,30 @@ void TChartView::styleChart()
         QFont f = designCellFont();
         setDesignFontSize(f, 18 * scale());
         titleLabel_->setFont(f);
-        titleLabel_->setText(fulls ? title : QString());
+        titleShown_ = fulls ? title : QString();
         c->screenFill = fulls ? DesignColorFor(1, getColorScheme(), DesignColor::Card) : 0;
     } else {
         titleLabel_->setFont(sharedFont(18 * scale()));
-        titleLabel_->setText(title);
+        titleShown_ = title;
         c->screenFill = fulls ? (options.themeDark ? 0xFF000000 : 0xFFFFFFFF) : 0;
     }
     // The program's style sheet colours labels: the title's colour goes in a sheet of its own.
     titleLabel_->setStyleSheet(
         QStringLiteral("color: %1; background: transparent").arg(qcolor(look_.title).name(QColor::HexArgb)));
+    fitTitle();
     c->areaFill = look_.background;
     styleButtons();
     content_->update();
+}
+
+void TChartView::fitTitle()
+{
+    // A title longer than its room ends in an ellipsis rather than being cut; it stands whole
+    // in the tooltip.
+    const QString fitted = titleLabel_->fontMetrics().elidedText(
+        titleShown_, Qt::ElideRight, std::max(0, titleLabel_->width()));
+    titleLabel_->setText(titleShown_.isEmpty() || fitted.isEmpty() ? titleShown_ : fitted);
+    titleLabel_->setToolTip(fitted == titleShown_ ? QString() : titleShown_);
 }
 
 TChartInput TChartView::input() const
@@ -520,6 +531,7 @@ void TChartView::doLayout()
         toprow_->hide();
     }
     titleLabel_->setGeometry(area.x() + 10, area.y(), std::max(0, titleRight - area.x() - 10), titleH);
+    fitTitle();
     titleLabel_->setVisible(titleH > 0 && !titleLabel_->text().isEmpty());
     chartView_->setGeometry(area.adjusted(0, titleH, 0, 0));
     // The X step follows the chart's width.

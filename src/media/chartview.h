@@ -115,11 +115,14 @@ private:
     QRect chartArea() const;
     void leaveFullScreen();
     void styleButtons();
+    void fitTitle();
 
     TChartPlan plan_;
     TChartLook look_;
     QWidget* content_ = nullptr;
     QLabel* titleLabel_ = nullptr;
+    // The title the label stands for; the label shows it shortened to its room.
+    QString titleShown_;
     QChartView* chartView_ = nullptr;
     QChart* chart_ = nullptr;
     QWidget* toprow_ = nullptr;

@@ -331,3 +331,26 @@ TEST_F(Charts, ACellWithoutARegistryShowsAnEmptyChart)
     EXPECT_EQ(requests(89), 0);
     StatisticsRegistry = &registry;
 }
+
+TEST_F(Charts, ATitleLongerThanItsRoomEndsInAnEllipsis)
+{
+    TzarvoPageComponent* n = node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90"));
+    const QString longTitle
+        = QStringLiteral("Température extérieure de la terrasse côté jardin, moyenne horaire");
+    n->setName(longTitle);
+    for (int width : {480, 1400}) {
+        SCOPED_TRACE(width);
+        auto c = cell(n, width);
+        QLabel* t = c->chartv->titleLabel();
+        const bool fits = t->fontMetrics().horizontalAdvance(longTitle) <= t->width();
+        if (fits) {
+            EXPECT_EQ(t->text(), longTitle);
+            EXPECT_TRUE(t->toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(t->text().endsWith(QChar(0x2026))) << t->text().toStdString();
+            EXPECT_LE(t->fontMetrics().horizontalAdvance(t->text()), t->width());
+            EXPECT_EQ(t->toolTip(), longTitle);
+        }
+        EXPECT_EQ(fits, width == 1400);
+    }
+}
