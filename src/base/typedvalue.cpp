@@ -322,7 +322,7 @@ class TPiecesSource : public TValueSource {
 public:
     TPiecesSource(TZlibPieces& pieces, qsizetype packedSize)
         : m_pieces(pieces)
-        , m_hint(packedSize * 5)
+        , m_hint(packedSize * kTypicalInflation)
     {
     }
 

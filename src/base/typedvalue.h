@@ -45,9 +45,6 @@ private:
 // Which type WriteString picks for a text.
 TValueType StringValueType(const QString& s);
 
-// Reads values from bytes it does not own. Every error (unknown or unexpected type byte, a length
-// beyond the bytes left, the end of the data) throws ZarvoReadError; nothing is allocated beyond
-// what the remaining bytes can hold.
 // Where a reader that reads a stream as it arrives gets more bytes.
 class TValueSource {
 public:
@@ -59,6 +56,9 @@ public:
     virtual qsizetype sizeHint() const = 0;
 };
 
+// Reads values from bytes it does not own, whole or from a source as they arrive. Every error
+// (unknown or unexpected type byte, a length beyond the bytes left, the end of the data) throws
+// ZarvoReadError; nothing is allocated beyond what the remaining bytes can hold.
 class TValueReader {
 public:
     explicit TValueReader(QByteArrayView data)

@@ -29,49 +29,75 @@ QByteArray ZlibCompress(const QByteArray& data, int level)
     return out;
 }
 
+namespace {
+
+// One zlib stream being inflated; zlib's state goes with it.
+class TInflater {
+public:
+    explicit TInflater(const QByteArray& packed)
+        : ready_(inflateInit(&zs_) == Z_OK)
+    {
+        zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+        zs_.avail_in = uInt(packed.size());
+    }
+    ~TInflater()
+    {
+        if (ready_)
+            inflateEnd(&zs_);
+    }
+    TInflater(const TInflater&) = delete;
+    TInflater& operator=(const TInflater&) = delete;
+
+    enum class Step { More, End, Damaged };
+    // Inflates into the room at out; got tells the bytes written, also before an error.
+    Step step(char* out, qsizetype room, qsizetype& got)
+    {
+        got = 0;
+        if (!ready_)
+            return Step::Damaged;
+        const uInt space = uInt(std::min<qsizetype>(room, 1 << 30));
+        zs_.next_out = reinterpret_cast<Bytef*>(out);
+        zs_.avail_out = space;
+        const int rc = inflate(&zs_, Z_NO_FLUSH);
+        got = qsizetype(space - zs_.avail_out);
+        if (rc == Z_STREAM_END)
+            return Step::End;
+        // An error, or room left with no input left over: the stream is damaged or cut short.
+        if (rc != Z_OK || (zs_.avail_out != 0 && zs_.avail_in == 0))
+            return Step::Damaged;
+        return Step::More;
+    }
+
+private:
+    z_stream zs_ {};
+    bool ready_;
+};
+
+} // namespace
+
 std::optional<QByteArray> ZlibDecompress(const QByteArray& data, qsizetype maxOut)
 {
-    z_stream zs {};
-    if (inflateInit(&zs) != Z_OK)
-        return std::nullopt;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    // Inflated straight into the result, which grows as it fills: cache files inflate to about
-    // five times their size.
+    TInflater z(data);
+    // Inflated straight into the result, which grows as it fills; the first block is a little
+    // over what a cache file usually needs.
     QByteArray out;
     qsizetype used = 0;
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
+    for (;;) {
         if (used == out.size()) {
-            const qsizetype grown
-                = std::min(std::max<qsizetype>(used * 2, data.size() * 6 + 4096), maxOut + 1);
-            if (grown <= used) {
-                inflateEnd(&zs);
+            const qsizetype grown = std::min(
+                std::max<qsizetype>(used * 2, data.size() * (kTypicalInflation + 1) + 4096), maxOut + 1);
+            if (grown <= used)
                 return std::nullopt;
-            }
             out.resize(grown);
         }
-        const uInt room = uInt(std::min<qsizetype>(out.size() - used, 1 << 30));
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-        zs.avail_out = room;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            return std::nullopt;
-        }
-        const qsizetype got = qsizetype(room - zs.avail_out);
+        qsizetype got = 0;
+        const TInflater::Step step = z.step(out.data() + used, out.size() - used, got);
         used += got;
-        if (used > maxOut) {
-            inflateEnd(&zs);
+        if (used > maxOut || step == TInflater::Step::Damaged)
             return std::nullopt;
-        }
-        // No progress with input left over means the stream is truncated.
-        if (rc == Z_OK && zs.avail_out != 0 && zs.avail_in == 0) {
-            inflateEnd(&zs);
-            return std::nullopt;
-        }
+        if (step == TInflater::Step::End)
+            break;
     }
-    inflateEnd(&zs);
     out.truncate(used);
     return out;
 }
@@ -79,12 +105,11 @@ std::optional<QByteArray> ZlibDecompress(const QByteArray& data, qsizetype maxOu
 // ---- pieces ----
 
 namespace {
-// About sixteen pieces to a stream (cache files inflate to about five times their size), so the
-// reader starts soon; never below 64 KB, as each call to inflate copies up to 32 KB of what it
-// wrote into its window.
+// About sixteen pieces to a stream, so the reader starts soon; never below 64 KB, as each call to inflate
+// copies up to 32 KB of what it wrote into its window.
 qsizetype pieceSizeFor(qsizetype packed)
 {
-    return std::clamp<qsizetype>(packed * 5 / 16, 64 * 1024, 256 * 1024);
+    return std::clamp<qsizetype>(packed * kTypicalInflation / 16, 64 * 1024, 256 * 1024);
 }
 // Pieces inflated ahead of the reader; enough to keep it busy, little memory.
 constexpr size_t kAhead = 8;
@@ -103,7 +128,8 @@ struct TZlibPieces::State {
     bool done = false;
     bool ok = false;
     bool stop = false;
-    // Pieces ready, or -1 once done: read without the lock by a reader about to wait.
+    // Not 0 while a piece is ready or the stream is done: read without the lock by a reader
+    // about to wait.
     std::atomic<int> news {0};
 };
 
@@ -143,20 +169,14 @@ void TZlibPieces::run()
         }
         s.changed.notify_all();
     };
-    z_stream zs {};
-    if (inflateInit(&zs) != Z_OK)
-        return finish(false);
-    zs.next_in = reinterpret_cast<Bytef*>(s.packed.data());
-    zs.avail_in = uInt(s.packed.size());
+    TInflater z(s.packed);
     qsizetype total = 0;
     bool ok = false;
     const qsizetype pieceSize = pieceSizeFor(s.packed.size());
     for (;;) {
         QByteArray piece(s.headroom + pieceSize, Qt::Uninitialized);
-        zs.next_out = reinterpret_cast<Bytef*>(piece.data() + s.headroom);
-        zs.avail_out = uInt(pieceSize);
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        const qsizetype got = pieceSize - qsizetype(zs.avail_out);
+        qsizetype got = 0;
+        const TInflater::Step step = z.step(piece.data() + s.headroom, pieceSize, got);
         total += got;
         if (total > s.maxOut)
             break;
@@ -174,15 +194,11 @@ void TZlibPieces::run()
             lock.unlock();
             s.changed.notify_all();
         }
-        if (rc == Z_STREAM_END) {
-            ok = true;
+        if (step != TInflater::Step::More) {
+            ok = step == TInflater::Step::End;
             break;
         }
-        // An error, or room left with no input left over: the stream is truncated.
-        if (rc != Z_OK || (zs.avail_out != 0 && zs.avail_in == 0))
-            break;
     }
-    inflateEnd(&zs);
     finish(ok);
 }
 

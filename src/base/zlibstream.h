@@ -7,6 +7,9 @@
 #include <optional>
 #include <thread>
 
+// Cache files inflate to about five times their packed size: a guess to size buffers by.
+inline constexpr qsizetype kTypicalInflation = 5;
+
 // level: 0..9, or -1 for zlib's default.
 QByteArray ZlibCompress(const QByteArray& data, int level = -1);
 // nullopt on a damaged or truncated stream, or when the output would exceed maxOut bytes.

@@ -51,20 +51,6 @@ inline bool present(const pugi::xml_node& n)
 constexpr unsigned kParseFlags
     = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_embed_pcdata;
 
-// What the walk reads of a node. An empty handle is told by the handle itself, without a call
-// into the library.
-struct Nodes {
-    using Node = pugi::xml_node;
-    static pugi::xml_node handle(Node n) { return n; }
-    static bool present(Node n) { return nodeId(n) != nullptr; }
-    static bool same(Node a, Node b) { return nodeId(a) == nodeId(b); }
-    static const char* name(Node n) { return n.name(); }
-    static const char* value(Node n) { return n.value(); }
-    static Node firstChild(Node n) { return n.first_child(); }
-    static Node nextSibling(Node n) { return n.next_sibling(); }
-    static Node parent(Node n) { return n.parent(); }
-};
-
 bool is(const pugi::xml_node& n, const char* name)
 {
     return sameName(n.name(), name);
@@ -261,38 +247,37 @@ private:
 
     // Every element below top in document order, each before its children. Text and CDATA nodes
     // are visited too: they have no name, so they match nothing, and no children.
-    void walk(Nodes::Node top)
+    void walk(pugi::xml_node top)
     {
-        using Node = Nodes::Node;
-        Node n = Nodes::firstChild(top);
-        while (Nodes::present(n)) {
+        pugi::xml_node n = top.first_child();
+        while (present(n)) {
             if (visit(n)) {
-                const Node c = Nodes::firstChild(n);
-                if (Nodes::present(c)) {
+                const pugi::xml_node c = n.first_child();
+                if (present(c)) {
                     n = c;
                     continue;
                 }
             }
             for (;;) {
-                const Node s = Nodes::nextSibling(n);
-                if (Nodes::present(s)) {
+                const pugi::xml_node s = n.next_sibling();
+                if (present(s)) {
                     n = s;
                     break;
                 }
-                n = Nodes::parent(n);
-                if (!Nodes::present(n) || Nodes::same(n, top))
+                n = n.parent();
+                if (!present(n) || nodeId(n) == nodeId(top))
                     return;
             }
         }
     }
 
     // Handles one node; false when nothing below it needs a visit.
-    bool visit(Nodes::Node n)
+    bool visit(pugi::xml_node n)
     {
-        const char* name = Nodes::name(n);
+        const char* name = n.name();
         if (sameName(name, "component"))
             return component(n);
-        element(name, Nodes::handle(n));
+        element(name, n);
         return true;
     }
 
@@ -479,14 +464,14 @@ private:
     // Places one component. Its children are walked after it is placed, and only when one of
     // them could be an element of interest: a name that is no component field, or content below
     // it. The walk that called goes on into them, so nested components cost no stack.
-    bool component(Nodes::Node n)
+    bool component(pugi::xml_node n)
     {
         Fields f;
         bool walkChildren = false;
         // A field where profiles write it is known by one comparison.
         ComponentField expected = ComponentField::Page;
-        for (auto c = Nodes::firstChild(n); Nodes::present(c); c = Nodes::nextSibling(c)) {
-            const char* name = Nodes::name(c);
+        for (auto c = n.first_child(); present(c); c = c.next_sibling()) {
+            const char* name = c.name();
             const ComponentField field
                 = sameName(name, kFieldName[quint8(expected)]) ? expected : fieldOf(name);
             // Any other child (a text node has no name) is no field, and the walk looks into it.
@@ -498,11 +483,11 @@ private:
             // A text-only field holds its text itself. One with more in it is walked too, and
             // its text is its first text, wherever it stands.
             const char* text;
-            if (Nodes::present(Nodes::firstChild(c))) {
+            if (present(c.first_child())) {
                 walkChildren = true;
-                text = Nodes::handle(c).text().get();
+                text = c.text().get();
             } else {
-                text = Nodes::value(c);
+                text = c.value();
             }
             const Slot slot = kSlot[quint8(field)];
             if (slot.number) {
