@@ -119,6 +119,14 @@ private:
 
     // The innermost drag-scrolling area around w, unless something on the way handles drags
     // itself (a track bar, a text field, a scroll area of its own).
+    static bool scrollsItself(const QAbstractScrollArea* area)
+    {
+        for (const QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            if (bar && bar->maximum() > bar->minimum())
+                return true;
+        return false;
+    }
+
     static TDragScroll* scrollerFor(QWidget* w)
     {
         for (; w; w = w->parentWidget()) {
@@ -127,8 +135,14 @@ private:
             if (qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractSpinBox*>(w)
                 || qobject_cast<QLineEdit*>(w))
                 return nullptr;
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-                return TDragScroll::of(area);
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+                if (TDragScroll* scroller = TDragScroll::of(area))
+                    return scroller;
+                // An area with nothing of its own to scroll, such as a chart's view, leaves the
+                // drag to the one around it.
+                if (scrollsItself(area))
+                    return nullptr;
+            }
             if (w->isWindow())
                 return nullptr;
         }

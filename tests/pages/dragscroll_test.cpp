@@ -173,6 +173,30 @@ TEST(DragScroll, WidgetsThatTakeDragsThemselvesKeepThem)
     EXPECT_EQ(list.value(), 0);
 }
 
+TEST(DragScroll, AnInnerViewWithNothingToScrollLeavesTheDragToTheList)
+{
+    // A view in a row that is a scroll area itself, as a chart's is: while it has nothing of its
+    // own to scroll a drag on it moves the list; once it can scroll, the drag is its own.
+    for (bool innerScrolls : {false, true}) {
+        SCOPED_TRACE(innerScrolls ? "inner view scrolls" : "inner view fits");
+        RowList list;
+        auto* inner = new QScrollArea(list.rows[1]);
+        inner->setGeometry(20, 5, 260, 50);
+        inner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* content = new QWidget;
+        content->resize(240, innerScrolls ? 400 : 40);
+        inner->setWidget(content);
+        inner->show();
+        waitForGuard();
+        const QPoint p = inner->mapTo(&list.window, inner->rect().center());
+        pointer::press(&list.window, p);
+        pointer::move(&list.window, p - QPoint(0, 30));
+        pointer::move(&list.window, p - QPoint(0, 60));
+        pointer::release(&list.window, p - QPoint(0, 60));
+        EXPECT_EQ(list.value() > 0, !innerScrolls) << list.value();
+    }
+}
+
 TEST(DragScroll, AFlickGlidesOnAndAPressStopsIt)
 {
     RowList list(100);
