@@ -111,21 +111,21 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
             = (TAlphaColor(rgbr & 0xFF) << 16) | (TAlphaColor(rgbg & 0xFF) << 8) | TAlphaColor(rgbb & 0xFF);
     }
     if (pc) {
-        spec = PhotoIconSpecFor(*pc, defaults, isize, ifontsize, getDesignType(), scaleFactor(), stored);
+        traits = PhotoIconTraitsFor(*pc, defaults, isize, ifontsize, getDesignType(), scaleFactor(), stored);
         route_ = PhotoRouteInfoFor(*pc);
     }
-    const bool isRGB = spec.cType == QLatin1String("rgb");
+    const bool isRGB = traits.cType == QLatin1String("rgb");
     if (d1 && !isRGB) {
-        spec.color = designButtonColor();
-        spec.halfColor = PhotoHalfColor(spec.color);
+        traits.color = designButtonColor();
+        traits.halfColor = PhotoHalfColor(traits.color);
     }
-    bgColor_ = spec.color;
-    bgHalf_ = spec.halfColor;
+    bgColor_ = traits.color;
+    bgHalf_ = traits.halfColor;
     bgGradient_ = !d1;
-    if (spec.hasdimstatus && pc)
+    if (traits.hasdimstatus && pc)
         dimstatus = dimLevel(pc->currentFValue());
 
-    if (spec.bgtype == 3 && d1) {
+    if (traits.bgtype == 3 && d1) {
         card_ = createGroupShape(this, true, true);
         if (card_) {
             card_->setFill(designCardColor());
@@ -138,18 +138,18 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
     if (isRGB)
         setBGRGBColor(rgbr, rgbg, rgbb);
 
-    if (spec.istext) {
+    if (traits.istext) {
         if (d1) {
             font_ = designPhotoIconFont();
-            setDesignFontSize(font_, spec.fontsize * 34 / 100);
+            setDesignFontSize(font_, traits.fontsize * 34 / 100);
             textColor_ = kWhite;
             textShadow_ = true;
         } else {
             font_ = QFont();
-            setDesignFontSize(font_, spec.fontsize * 30 / 100);
-            textColor_ = spec.textColor.value_or(nodeFgColor(defaults));
+            setDesignFontSize(font_, traits.fontsize * 30 / 100);
+            textColor_ = traits.textColor.value_or(nodeFgColor(defaults));
         }
-        if (spec.cType == QLatin1String("flextext")) {
+        if (traits.cType == QLatin1String("flextext")) {
             // A long text slides instead of running past the icon.
             flex_ = new TzFlexLabel(this);
             flex_->FLabelx->setLabelFont(font_);
@@ -163,10 +163,10 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
             }
             flex_->show();
         }
-        setText(spec.baseText);
+        setText(traits.baseText);
         if (pc)
             setFValue(pc->currentFValue());
-        if (spec.cType == QLatin1String("time") && spec.timetick) {
+        if (traits.cType == QLatin1String("time") && traits.timetick) {
             timeticker_ = std::make_unique<TzTimer>();
             timeticker_->setInterval(1000);
             connect(timeticker_.get(), &TzTimer::timeout, this, [this] { tickTime(); });
@@ -175,7 +175,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
     } else {
         showPicture(fgicon0_);
     }
-    if (spec.cType == QLatin1String("staticimage")) {
+    if (traits.cType == QLatin1String("staticimage")) {
         fgicon0_ = QImage();
         shown_ = QImage();
         const QString id = pc ? pc->getExtraValue(QStringLiteral("fgImageID"), true) : QString();
@@ -206,31 +206,31 @@ bool TzarvoPhotoIcon::designOne() const
 
 void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
 {
-    if (spec.view == TPhotoViewKind::None || !MakePhotoViewHook || !pc)
+    if (traits.view == TPhotoViewKind::None || !MakePhotoViewHook || !pc)
         return;
     TPhotoViewRequest r;
-    r.kind = spec.view;
+    r.kind = traits.view;
     r.pc = pc;
     r.fgColor = host_ ? host_->pageFgColor() : 0;
-    if (spec.view == TPhotoViewKind::Chart) {
+    if (traits.view == TPhotoViewKind::Chart) {
         r.statisticsId = SafeStrToInt(pc->nodeValue(), 0);
         r.title = pc->name();
         r.styleLookup = PhotoChartStyleLookup(getDesignType(), getColorScheme());
-        r.fgColor = spec.chartColor.value_or(nodeFgColor(defaults));
-    } else if (spec.view == TPhotoViewKind::Weather) {
+        r.fgColor = traits.chartColor.value_or(nodeFgColor(defaults));
+    } else if (traits.view == TPhotoViewKind::Weather) {
         r.title = pc->name();
     }
     view_ = MakePhotoViewHook(r, this);
     if (!view_)
         return;
     viewWidget_ = view_->viewWidget();
-    if (spec.view == TPhotoViewKind::Weather) {
+    if (traits.view == TPhotoViewKind::Weather) {
         view_->setExtra(pc->rawOptions());
         view_->setValue(pc->currentSValue());
     } else {
         view_->setExtra(pc->options());
     }
-    if (spec.view != TPhotoViewKind::Camera && spec.view != TPhotoViewKind::Chart)
+    if (traits.view != TPhotoViewKind::Camera && traits.view != TPhotoViewKind::Chart)
         view_->setFgColor(r.fgColor);
     if (viewWidget_)
         viewWidget_->show();
@@ -239,7 +239,7 @@ void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
 QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
 {
     if (designOne()) {
-        if (auto name = PhotoDesignOnePicture(spec.cType, pc ? pc->options() : QString(), ref.nr))
+        if (auto name = PhotoDesignOnePicture(traits.cType, pc ? pc->options() : QString(), ref.nr))
             return named(*name);
     }
     return numbered(ref.nr, ref.id, ref.inv == 1);
@@ -248,30 +248,30 @@ QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
 void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
 {
     const bool d1 = designOne();
-    if (spec.view == TPhotoViewKind::SonosCompact || spec.view == TPhotoViewKind::Weather
-        || spec.view == TPhotoViewKind::PWROverview)
+    if (traits.view == TPhotoViewKind::SonosCompact || traits.view == TPhotoViewKind::Weather
+        || traits.view == TPhotoViewKind::PWROverview)
         return;
-    if (spec.pic0)
-        fgicon0_ = picture(*spec.pic0);
-    if (spec.pic1)
-        fgicon1_ = picture(*spec.pic1);
+    if (traits.pic0)
+        fgicon0_ = picture(*traits.pic0);
+    if (traits.pic1)
+        fgicon1_ = picture(*traits.pic1);
     if (d1) {
         if (fgicon0_.isNull() && !fgicon1_.isNull())
             fgicon0_ = fgicon1_.copy();
         tint(fgicon0_, designButtonIconColor());
         tint(fgicon1_, designButtonSelectedIconColor());
     }
-    const QString& t = spec.cType;
+    const QString& t = traits.cType;
     if (t == QLatin1String("iconrow") && fgicon0_.isNull()) {
         const TAlphaColor fg = nodeFgColor(defaults);
         const int r = int((fg >> 16) & 0xFF), g = int((fg >> 8) & 0xFF), b = int(fg & 0xFF);
-        islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || spec.witLight;
+        islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || traits.witLight;
         fgicon0_ = numbered(475, 0, islight);
         tint(fgicon0_, designButtonIconColor());
     }
     if (t == QLatin1String("rtc")) {
         fgicon0_ = named(QStringLiteral("rtc002"));
-        if (spec.whiteicon)
+        if (traits.whiteicon)
             tint(fgicon0_, kWhite);
         if (d1)
             tint(fgicon0_, designButtonIconColor());
@@ -320,7 +320,7 @@ void TzarvoPhotoIcon::setText(const QString& t)
 
 QMarginsF TzarvoPhotoIcon::overdraw() const
 {
-    if (!spec.hasdimstatus)
+    if (!traits.hasdimstatus)
         return {};
     // The level pie (classic circle) and bar reach beyond the icon.
     const double m = logical_.width() / 20;
@@ -356,17 +356,17 @@ QRect TzarvoPhotoIcon::innerRect() const
 TPhotoIconGeom TzarvoPhotoIcon::geometry() const
 {
     TPhotoIconGeom g;
-    g.istext = spec.istext;
-    g.isTime = spec.cType == QLatin1String("time");
-    g.alignright = spec.alignright;
-    g.sizeset = spec.sizeset;
-    g.absoluteSize = spec.absoluteSize;
-    g.posx = spec.posx;
-    g.posy = spec.posy;
-    g.poss = spec.poss;
-    g.fontsize = spec.fontsize;
-    g.sizex = spec.sizex;
-    g.sizey = spec.sizey;
+    g.istext = traits.istext;
+    g.isTime = traits.cType == QLatin1String("time");
+    g.alignright = traits.alignright;
+    g.sizeset = traits.sizeset;
+    g.absoluteSize = traits.absoluteSize;
+    g.posx = traits.posx;
+    g.posy = traits.posy;
+    g.poss = traits.poss;
+    g.fontsize = traits.fontsize;
+    g.sizex = traits.sizex;
+    g.sizey = traits.sizey;
     g.textLength = int(text_.size());
     return g;
 }
@@ -379,7 +379,7 @@ void TzarvoPhotoIcon::doLayout()
         card_->setGeometry(inner);
     if (view_ && viewWidget_) {
         const TAlphaColor fg = host_ ? host_->pageFgColor() : 0;
-        switch (spec.view) {
+        switch (traits.view) {
         case TPhotoViewKind::PWROverview:
             viewWidget_->setGeometry(inner.adjusted(10, 10, -10, -10));
             view_->setFgColor(fg);
@@ -395,15 +395,15 @@ void TzarvoPhotoIcon::doLayout()
             break;
         }
         view_->doLayout();
-        if (spec.view == TPhotoViewKind::Weather)
+        if (traits.view == TPhotoViewKind::Weather)
             view_->doLayout();
     }
     if (staticImage_) {
         const double m = logical_.width() / 20;
         staticImage_->setGeometry(inner.adjusted(int(m), int(m), -int(m), -int(m)));
     }
-    if (spec.istext)
-        setDesignFontSize(font_, PhotoIconFontSize(lenX, spec.fontsize));
+    if (traits.istext)
+        setDesignFontSize(font_, PhotoIconFontSize(lenX, traits.fontsize));
     if (flex_) {
         const bool fontChanged = flex_->FLabelx->labelFont() != font_;
         flex_->FLabelx->setLabelFont(font_);
@@ -421,32 +421,32 @@ void TzarvoPhotoIcon::doLayout()
 
 void TzarvoPhotoIcon::setFValue(double fvalue)
 {
-    if (!spec.istext)
+    if (!traits.istext)
         return;
-    if (!spec.baseText.isEmpty()) {
-        setText(spec.baseText);
+    if (!traits.baseText.isEmpty()) {
+        setText(traits.baseText);
         return;
     }
     const QString dp = QLocale().decimalPoint();
-    if (auto t = PhotoValueText(spec, fvalue, dp.isEmpty() ? u'.' : dp.at(0)))
+    if (auto t = PhotoValueText(traits, fvalue, dp.isEmpty() ? u'.' : dp.at(0)))
         setText(*t);
 }
 
 void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
 {
-    const QString& t = spec.cType;
+    const QString& t = traits.cType;
     if (t == QLatin1String("time")) {
         timevalue = ivalue;
-        setText(FormatPhotoTime(timevalue, spec.timeformat));
+        setText(FormatPhotoTime(timevalue, traits.timeformat));
     } else if (t == QLatin1String("rtc")) {
         if (tag == 99)
             rtc_iconstate = ivalue;
         else if (tag == 98)
             rtc_heatcoolstate = ivalue;
-        const TPhotoRTCPicture p = PhotoRTCPicture(rtc_iconstate, rtc_heatcoolstate, spec.showEcoType);
+        const TPhotoRTCPicture p = PhotoRTCPicture(rtc_iconstate, rtc_heatcoolstate, traits.showEcoType);
         QImage b = named(p.name);
         if (p.tinted) {
-            if (spec.whiteicon)
+            if (traits.whiteicon)
                 tint(b, kWhite);
             if (designOne())
                 tint(b, designButtonIconColor());
@@ -474,7 +474,7 @@ void TzarvoPhotoIcon::setBGRGBColor(int r, int g, int b)
     rgbr = r;
     rgbg = g;
     rgbb = b;
-    if (spec.bgtype == 1 || spec.bgtype == 2) {
+    if (traits.bgtype == 1 || traits.bgtype == 2) {
         bgColor_ = 0xFF000000 | (TAlphaColor(r & 0xFF) << 16) | (TAlphaColor(g & 0xFF) << 8)
             | TAlphaColor(b & 0xFF);
         bgHalf_ = PhotoHalfColor(bgColor_);
@@ -490,7 +490,7 @@ void TzarvoPhotoIcon::setOnOff(bool on)
 {
     onoff = on;
     showPicture(on ? fgicon1_ : fgicon0_);
-    if (designOne() && spec.bgtype == 1)
+    if (designOne() && traits.bgtype == 1)
         bgColor_ = on ? designButtonSelectedColor() : designButtonColor();
     update();
 }
@@ -513,19 +513,19 @@ void TzarvoPhotoIcon::setDimTo(int v)
 
 void TzarvoPhotoIcon::setStringValue(const QString& s)
 {
-    const QString& t = spec.cType;
+    const QString& t = traits.cType;
     if (t == QLatin1String("flextext")) {
         setText(PhotoFlexText(
-            spec.baseText, spec.knxtext, s, LocalizedString(QStringLiteral("No information available"))));
+            traits.baseText, traits.knxtext, s, LocalizedString(QStringLiteral("No information available"))));
     } else if (t == QLatin1String("weatherinfo")) {
         // The embedded weather panel takes the value the page routes here.
-        if (view_ && spec.view == TPhotoViewKind::Weather)
+        if (view_ && traits.view == TPhotoViewKind::Weather)
             view_->setValue(s);
     } else if (t == QLatin1String("albumcover")) {
-        if (s == spec.units)
+        if (s == traits.units)
             return;
         // The album cover's last address lives in `units`.
-        spec.units = s;
+        traits.units = s;
         if (s.size() >= 8) {
             Controller().getSonosImage(s, this);
         } else {
@@ -544,15 +544,15 @@ void TzarvoPhotoIcon::parseImage(const QByteArray& data)
 
 void TzarvoPhotoIcon::tickTime()
 {
-    if (!spec.timetick)
+    if (!traits.timetick)
         return;
     ++timevalue;
-    setText(FormatPhotoTime(timevalue, spec.timeformat));
+    setText(FormatPhotoTime(timevalue, traits.timeformat));
 }
 
 bool TzarvoPhotoIcon::pwrOverviewValue(const QString& value)
 {
-    if (spec.view != TPhotoViewKind::PWROverview || !view_)
+    if (traits.view != TPhotoViewKind::PWROverview || !view_)
         return false;
     view_->setValue(value);
     return true;
@@ -560,7 +560,7 @@ bool TzarvoPhotoIcon::pwrOverviewValue(const QString& value)
 
 bool TzarvoPhotoIcon::sonosCompactValue(const QString& value)
 {
-    if (spec.view != TPhotoViewKind::SonosCompact || !view_)
+    if (traits.view != TPhotoViewKind::SonosCompact || !view_)
         return false;
     view_->setValue(value);
     return true;
@@ -568,7 +568,7 @@ bool TzarvoPhotoIcon::sonosCompactValue(const QString& value)
 
 void TzarvoPhotoIcon::willHide()
 {
-    if (view_ && spec.view == TPhotoViewKind::Camera)
+    if (view_ && traits.view == TPhotoViewKind::Camera)
         view_->willHide();
     if (longtimer_)
         longtimer_->stop();
@@ -678,11 +678,11 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
         }
     };
     QPainterPath shape;
-    switch (spec.bgtype) {
+    switch (traits.bgtype) {
     case 2:
         shape.addEllipse(R);
         fillShape(shape);
-        if (spec.hasdimstatus && dimstatus > 0) {
+        if (traits.hasdimstatus && dimstatus > 0) {
             p.setPen(Qt::NoPen);
             p.setBrush(qcolor(kDimColor));
             p.drawPie(QRectF(-3 * m, -3 * m, 26 * m, 26 * m), -120 * 16, -3 * dimstatus * 16);
@@ -694,30 +694,30 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
         break;
     case 0:
     case 1:
-        if (spec.bgtype == 1) {
+        if (traits.bgtype == 1) {
             shape.addRoundedRect(R, d1 ? 5 : 3, d1 ? 5 : 3);
             fillShape(shape);
-        } else if (!d1 && (spec.cType == QLatin1String("graph") || spec.cType == QLatin1String("url"))) {
+        } else if (!d1 && (traits.cType == QLatin1String("graph") || traits.cType == QLatin1String("url"))) {
             p.fillRect(R, Qt::white);
         }
-        if (spec.hasdimstatus && dimstatus > 0)
+        if (traits.hasdimstatus && dimstatus > 0)
             p.fillRect(QRectF(-2 * m, 21 * m, 24 * m * dimstatus / 100, 4 * m), qcolor(kDimColor));
         break;
     default:
         break;
     }
     // The light schemes' pale buttons would melt into a pale plan: a grey rim sets them off.
-    if (d1 && !isDarkScheme() && (spec.bgtype == 1 || spec.bgtype == 2) && !shape.isEmpty()) {
+    if (d1 && !isDarkScheme() && (traits.bgtype == 1 || traits.bgtype == 2) && !shape.isEmpty()) {
         QPainterPath rim;
         const QRectF inside = R.adjusted(1, 1, -1, -1);
-        if (spec.bgtype == 2)
+        if (traits.bgtype == 2)
             rim.addEllipse(inside);
         else
             rim.addRoundedRect(inside, 4, 4);
         p.strokePath(rim, QPen(QColor::fromRgba(kLightButtonRim), 2));
     }
 
-    if (!spec.istext && !shown_.isNull() && !staticImage_) {
+    if (!traits.istext && !shown_.isNull() && !staticImage_) {
         const QRectF area = R.adjusted(m, m, -m, -m);
         const QSizeF s = QSizeF(shown_.size()).scaled(area.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(area.center().x() - s.width() / 2, area.center().y() - s.height() / 2, s.width(),
@@ -726,13 +726,13 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
     }
     // White text straight on the photo reads only where the photo is dark: a dark plate lies
     // under it, so it reads on a pale plan or across a wall as well.
-    const bool plate = spec.istext && spec.bgtype == 0 && textColor_ == kWhite;
+    const bool plate = traits.istext && traits.bgtype == 0 && textColor_ == kWhite;
     if (plate && flex_ && flex_->isVisible())
         p.fillPath(roundedPlate(QRectF(flex_->geometry()).translated(-od.left(), -od.top())),
             QColor::fromRgba(kTextPlate));
-    if (spec.istext && !text_.isEmpty() && !flex_) {
+    if (traits.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
-        const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const int flags = int(traits.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (plate)
             p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(R, flags, text_)),
                 QColor::fromRgba(kTextPlate));

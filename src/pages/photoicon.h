@@ -47,7 +47,7 @@ public:
     ~TzarvoPhotoIcon() override;
 
     TzarvoPageComponent* pc = nullptr;
-    TPhotoIconSpec spec;
+    TPhotoIconTraits traits;
     // The current photo width, set by the page before each layout.
     double lenX = 0;
 

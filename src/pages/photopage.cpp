@@ -252,7 +252,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
             node->setInPhotoPage(true);
             const QString t = node->componentType();
             bool acts = true;
-            if (t == QLatin1String("pwrelement") && pi->spec.view == TPhotoViewKind::PWROverview) {
+            if (t == QLatin1String("pwrelement") && pi->traits.view == TPhotoViewKind::PWROverview) {
                 acts = false;
             } else if (t == QLatin1String("sonos") && !d1) {
                 acts = false;
@@ -281,7 +281,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         if (node && node->componentType() == QLatin1String("sendvalue"))
             if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
                 lc->longClickAction();
-    } else if (pi && !pi->spec.noswitchonoff) {
+    } else if (pi && !pi->traits.noswitchonoff) {
         c->SelectCell(nullptr);
     }
 }
@@ -447,7 +447,7 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
             return;
         IzarvoPhotoView* v = icon->view();
         const TPhotoPoll p = PhotoIconPoll(
-            *node, t, v && icon->spec.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
+            *node, t, v && icon->traits.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
         if (PageComponentHooks.getValueForGroup)
             for (const TPhotoRead& r : p.reads)
                 PageComponentHooks.getValueForGroup(r.id, this, 0, r.tag);
@@ -526,15 +526,15 @@ void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
         icon->lenX = frame_.w;
         icon->placeAt(PhotoIconRect(icon->geometry(), frame_));
         icon->doLayout();
-        if (!icon->spec.istext && !icon->spec.isicon)
+        if (!icon->traits.istext && !icon->traits.isicon)
             icon->raise();
     }
     // Views lie below texts, texts below icons.
     for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        if (icon->spec.istext)
+        if (icon->traits.istext)
             icon->raise();
     for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        if (icon->spec.isicon)
+        if (icon->traits.isicon)
             icon->raise();
     if (container) {
         placeStrip(container->height());

@@ -286,10 +286,10 @@ int PhotoWeatherHeightFactor(const QString& extraraw)
     return (wtype > 1 ? 2 : 1) + (iwf > 0 ? 1 : 0);
 }
 
-TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page, double isize,
-    double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb)
+TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page,
+    double isize, double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb)
 {
-    TPhotoIconSpec s;
+    TPhotoIconTraits s;
     const bool d1 = designType == 1;
     const QString t = pc.componentType();
     s.cType = t;
@@ -536,7 +536,7 @@ QString PhotoFixedText(double v, int decimals, QChar dp)
     return QString::number(v, 'E', 7).replace(u'.', dp);
 }
 
-std::optional<QString> PhotoValueText(const TPhotoIconSpec& s, double v, QChar dp)
+std::optional<QString> PhotoValueText(const TPhotoIconTraits& s, double v, QChar dp)
 {
     const QString& t = s.cType;
     if (t == QLatin1String("tempc") || t == QLatin1String("tempcontrol"))

@@ -1,6 +1,6 @@
 #pragma once
 // The rules of photo pages as pure functions: the page's options, where the photo and every icon
-// go, where the pop-up strip goes, what an icon is made of (its spec, read once from its node),
+// go, where the pop-up strip goes, what an icon is made of (its traits, read once from its node),
 // and the texts and pictures it shows.
 #include "base/types.h"
 
@@ -126,7 +126,7 @@ std::optional<TPhotoPicRef> ParsePhotoPicRef(const QString& text);
 // Design one draws some numbers with pictures of their own; nothing: the numbered icon.
 std::optional<QString> PhotoDesignOnePicture(const QString& cType, const QString& extra, int nr);
 
-struct TPhotoIconSpec {
+struct TPhotoIconTraits {
     QString cType;
     double posx = 0;
     double posy = 0;
@@ -169,8 +169,9 @@ struct TPhotoIconSpec {
 };
 // Everything an icon reads from its node and its page node. rgb: the stored colour of an RGB
 // icon (red, green, blue).
-TPhotoIconSpec PhotoIconSpecFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page, double isize,
-    double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb = std::nullopt);
+TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page,
+    double isize, double ifontsize, int designType, double GSF,
+    std::optional<TAlphaColor> rgb = std::nullopt);
 // Each of red, green and blue halved.
 TAlphaColor PhotoHalfColor(TAlphaColor c);
 // An energy element without a numeric, non-zero status group shows the energy-flow view.
@@ -185,7 +186,7 @@ QString PhotoChartStyleLookup(int designType, int scheme);
 // The fixed-point text of 8 significant digits with the given decimals; decimalPoint replaces ".".
 QString PhotoFixedText(double v, int decimals, QChar decimalPoint);
 // The text of a text icon for a value (numeric types only; others: nothing).
-std::optional<QString> PhotoValueText(const TPhotoIconSpec& s, double v, QChar decimalPoint);
+std::optional<QString> PhotoValueText(const TPhotoIconTraits& s, double v, QChar decimalPoint);
 
 // The clock format from the option text ("secs=0", "24h=0", "date=0", "time=0", "US=1").
 QString PhotoTimeFormat(const QString& extra);

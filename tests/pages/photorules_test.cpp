@@ -233,14 +233,14 @@ TEST(PhotoStrip, RelayoutKeepsTheKindOfStrip)
     EXPECT_EQ(QRectF(s.x, s.y, s.width, s.height), QRectF(0, 700, 900, 0));
 }
 
-// --- icon spec ---
+// --- icon traits ---
 
-TEST(PhotoIconSpec, TextIconsAndTheirFormatting)
+TEST(PhotoIconTraits, TextIconsAndTheirFormatting)
 {
     auto page = node("page");
     auto fv = node("freevalue", QStringLiteral("units=*s;*g;C,factor=0.1,shift=-2,decimals=1"),
         QStringLiteral("posx=250,posy=500.5,textalign=r"));
-    TPhotoIconSpec s = PhotoIconSpecFor(*fv, page.get(), 80, 120, 0, 1);
+    TPhotoIconTraits s = PhotoIconTraitsFor(*fv, page.get(), 80, 120, 0, 1);
     EXPECT_TRUE(s.istext);
     EXPECT_FALSE(s.isicon);
     EXPECT_TRUE(s.noswitchonoff);
@@ -256,38 +256,38 @@ TEST(PhotoIconSpec, TextIconsAndTheirFormatting)
     EXPECT_EQ(s.decimals, 1);
 
     auto plain = node("freevalue");
-    s = PhotoIconSpecFor(*plain, page.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*plain, page.get(), 100, 100, 0, 1);
     EXPECT_DOUBLE_EQ(s.factor, 1);
     EXPECT_DOUBLE_EQ(s.shift, 0);
     EXPECT_EQ(s.decimals, 2);
 
     auto tc = node("tempc");
-    EXPECT_EQ(PhotoIconSpecFor(*tc, page.get(), 100, 100, 0, 1).decimals, 1);
+    EXPECT_EQ(PhotoIconTraitsFor(*tc, page.get(), 100, 100, 0, 1).decimals, 1);
     auto tc2 = node("tempcontrol", QStringLiteral("decimals=0"));
-    EXPECT_EQ(PhotoIconSpecFor(*tc2, page.get(), 100, 100, 0, 1).decimals, 0);
+    EXPECT_EQ(PhotoIconTraitsFor(*tc2, page.get(), 100, 100, 0, 1).decimals, 0);
 
     auto text = node("text", {}, QStringLiteral("fontsize=60"));
     text->setName(QStringLiteral("Kitchen"));
-    s = PhotoIconSpecFor(*text, page.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*text, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.baseText, QStringLiteral("Kitchen"));
     EXPECT_DOUBLE_EQ(s.fontsize, 60);
 
     auto flex = node("flextext", QStringLiteral("kind=knx,desc=Door [x]"));
-    s = PhotoIconSpecFor(*flex, page.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*flex, page.get(), 100, 100, 0, 1);
     EXPECT_TRUE(s.knxtext);
     EXPECT_EQ(s.baseText, QStringLiteral("Door [x]"));
 
     auto clock = node("time", QStringLiteral("tick=0,date=0"));
-    s = PhotoIconSpecFor(*clock, page.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*clock, page.get(), 100, 100, 0, 1);
     EXPECT_FALSE(s.timetick);
     EXPECT_EQ(s.timeformat, QStringLiteral("hh:nn:ss"));
 }
 
-TEST(PhotoIconSpec, SizesTapsAndDimLevel)
+TEST(PhotoIconTraits, SizesTapsAndDimLevel)
 {
     auto page = node("page");
     auto sw = node("switch", {}, QStringLiteral("sizex=100,sizey=50"));
-    TPhotoIconSpec s = PhotoIconSpecFor(*sw, page.get(), 100, 100, 0, 1);
+    TPhotoIconTraits s = PhotoIconTraitsFor(*sw, page.get(), 100, 100, 0, 1);
     EXPECT_TRUE(s.sizeset);
     EXPECT_DOUBLE_EQ(s.sizex, 100);
     EXPECT_DOUBLE_EQ(s.sizey, 50);
@@ -296,76 +296,76 @@ TEST(PhotoIconSpec, SizesTapsAndDimLevel)
 
     // Only "sizey" makes the size explicit.
     auto onlyX = node("switch", {}, QStringLiteral("sizex=100"));
-    EXPECT_FALSE(PhotoIconSpecFor(*onlyX, page.get(), 100, 100, 0, 1).sizeset);
+    EXPECT_FALSE(PhotoIconTraitsFor(*onlyX, page.get(), 100, 100, 0, 1).sizeset);
 
     auto dim = node("dimmer", QStringLiteral("upnpcom=1"));
-    s = PhotoIconSpecFor(*dim, page.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*dim, page.get(), 100, 100, 0, 1);
     EXPECT_TRUE(s.hasdimstatus);
     EXPECT_TRUE(s.noswitchonoff);
 
     for (const char* t : {"ocppcharger", "pwrelement"})
-        EXPECT_TRUE(PhotoIconSpecFor(*node(t), page.get(), 100, 100, 0, 1).noswitchonoff) << t;
+        EXPECT_TRUE(PhotoIconTraitsFor(*node(t), page.get(), 100, 100, 0, 1).noswitchonoff) << t;
 }
 
-TEST(PhotoIconSpec, BackgroundKindAndColour)
+TEST(PhotoIconTraits, BackgroundKindAndColour)
 {
     auto page2 = node("page", {}, QStringLiteral("pbgicontype=2"));
     auto d = node("switch", {}, QStringLiteral("pbgicon=d"));
     // The page's default: circular in the classic design, rectangular in design one.
-    EXPECT_EQ(PhotoIconSpecFor(*d, page2.get(), 100, 100, 0, 1).bgtype, 2);
-    EXPECT_EQ(PhotoIconSpecFor(*d, page2.get(), 100, 100, 1, 1).bgtype, 1);
+    EXPECT_EQ(PhotoIconTraitsFor(*d, page2.get(), 100, 100, 0, 1).bgtype, 2);
+    EXPECT_EQ(PhotoIconTraitsFor(*d, page2.get(), 100, 100, 1, 1).bgtype, 1);
 
     auto own = node("switch", {}, QStringLiteral("pbgicon=0"));
-    EXPECT_EQ(PhotoIconSpecFor(*own, page2.get(), 100, 100, 0, 1).bgtype, 0);
+    EXPECT_EQ(PhotoIconTraitsFor(*own, page2.get(), 100, 100, 0, 1).bgtype, 0);
     // Design one gives a kind 0 icon with a picture a background (and drops its explicit size).
     auto withPic = node("switch", {}, QStringLiteral("pbgicon=0,pfgicon1=5-0-0,sizey=10"));
-    TPhotoIconSpec s = PhotoIconSpecFor(*withPic, page2.get(), 100, 100, 1, 1);
+    TPhotoIconTraits s = PhotoIconTraitsFor(*withPic, page2.get(), 100, 100, 1, 1);
     EXPECT_EQ(s.bgtype, 1);
     EXPECT_FALSE(s.sizeset);
     auto noPic = node("switch", {}, QStringLiteral("pbgicon=0,pfgicon1=0-1-0"));
-    EXPECT_EQ(PhotoIconSpecFor(*noPic, page2.get(), 100, 100, 1, 1).bgtype, 0);
+    EXPECT_EQ(PhotoIconTraitsFor(*noPic, page2.get(), 100, 100, 1, 1).bgtype, 0);
 
     auto pageCol = node("page", QStringLiteral("bgIconColorR=1,bgIconColorG=2,bgIconColorB=3"));
     auto cellCol = node("switch", {}, QStringLiteral("bgIconColorR=200,bgIconColorG=100,bgIconColorB=51"));
-    s = PhotoIconSpecFor(*cellCol, pageCol.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*cellCol, pageCol.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.color, 0xFFC86433u);
     EXPECT_EQ(s.halfColor, 0xFF643219u);
-    EXPECT_EQ(PhotoIconSpecFor(*node("switch"), pageCol.get(), 100, 100, 0, 1).color, 0xFF010203u);
-    EXPECT_EQ(PhotoIconSpecFor(*node("switch"), nullptr, 100, 100, 0, 1).color, 0xFF00AFEDu);
+    EXPECT_EQ(PhotoIconTraitsFor(*node("switch"), pageCol.get(), 100, 100, 0, 1).color, 0xFF010203u);
+    EXPECT_EQ(PhotoIconTraitsFor(*node("switch"), nullptr, 100, 100, 0, 1).color, 0xFF00AFEDu);
 
     // RGB icons start in their stored colour.
-    s = PhotoIconSpecFor(*node("rgb"), nullptr, 100, 100, 0, 1, TAlphaColor(0x000A141E));
+    s = PhotoIconTraitsFor(*node("rgb"), nullptr, 100, 100, 0, 1, TAlphaColor(0x000A141E));
     EXPECT_EQ(s.color, 0xFF0A141Eu);
     EXPECT_EQ(s.halfColor, 0xFF050A0Fu);
 
     for (const char* t : {"albumcover", "staticimage", "url", "camera", "graph"}) {
-        s = PhotoIconSpecFor(*node(t), page2.get(), 100, 100, 0, 1);
+        s = PhotoIconTraitsFor(*node(t), page2.get(), 100, 100, 0, 1);
         EXPECT_EQ(s.bgtype, 0) << t;
         // A web icon keeps its pictures; the others show a view or a picture of their own.
         EXPECT_EQ(s.isicon, std::string(t) == "url") << t;
     }
 }
 
-TEST(PhotoIconSpec, EmbeddedViewsHaveFixedPixelSizes)
+TEST(PhotoIconTraits, EmbeddedViewsHaveFixedPixelSizes)
 {
     auto page = node("page");
     auto pwr = node("pwrelement");
     pwr->setStatusGroup(QStringLiteral("0"));
-    TPhotoIconSpec s = PhotoIconSpecFor(*pwr, page.get(), 100, 100, 0, 1);
+    TPhotoIconTraits s = PhotoIconTraitsFor(*pwr, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.view, TPhotoViewKind::PWROverview);
     EXPECT_EQ(s.bgtype, 3);
     EXPECT_TRUE(s.absoluteSize);
     EXPECT_EQ(QSizeF(s.sizex, s.sizey), QSizeF(380, 240));
 
     pwr->setStatusGroup(QStringLiteral("77"));
-    EXPECT_EQ(PhotoIconSpecFor(*pwr, page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
+    EXPECT_EQ(PhotoIconTraitsFor(*pwr, page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
 
     auto compact = node("sonos", QStringLiteral("compactplayer=1"), QStringLiteral("usebg=0"));
-    s = PhotoIconSpecFor(*compact, page.get(), 100, 100, 0, 1);
+    s = PhotoIconTraitsFor(*compact, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.view, TPhotoViewKind::SonosCompact);
     EXPECT_EQ(s.bgtype, 0);
     EXPECT_EQ(QSizeF(s.sizex, s.sizey), QSizeF(280, 130));
-    EXPECT_EQ(PhotoIconSpecFor(*node("sonos"), page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
+    EXPECT_EQ(PhotoIconTraitsFor(*node("sonos"), page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
 
     struct Weather {
         const char* raw;
@@ -380,7 +380,7 @@ TEST(PhotoIconSpec, EmbeddedViewsHaveFixedPixelSizes)
     };
     for (const Weather& w : weathers) {
         auto n = node("weatherinfo", {}, QString::fromLatin1(w.raw));
-        s = PhotoIconSpecFor(*n, page.get(), 100, 100, w.design, w.GSF);
+        s = PhotoIconTraitsFor(*n, page.get(), 100, 100, w.design, w.GSF);
         EXPECT_EQ(s.view, TPhotoViewKind::Weather);
         EXPECT_DOUBLE_EQ(s.sizex, 350) << w.raw;
         EXPECT_DOUBLE_EQ(s.sizey, w.height) << w.raw;
@@ -392,39 +392,39 @@ TEST(PhotoIconSpec, EmbeddedViewsHaveFixedPixelSizes)
 TEST(PhotoValueText, TextPerTypeWithUnitsFactorShiftAndDecimals)
 {
     auto fvNode = node("freevalue", QStringLiteral("units=*s;*g;C,factor=0.1,shift=-2,decimals=1"));
-    const TPhotoIconSpec fv = PhotoIconSpecFor(*fvNode, nullptr, 100, 100, 0, 1);
-    auto spec = [](const char* t, const QString& extra = {}) {
-        return PhotoIconSpecFor(*node(t, extra), nullptr, 100, 100, 0, 1);
+    const TPhotoIconTraits fv = PhotoIconTraitsFor(*fvNode, nullptr, 100, 100, 0, 1);
+    auto traits = [](const char* t, const QString& extra = {}) {
+        return PhotoIconTraitsFor(*node(t, extra), nullptr, 100, 100, 0, 1);
     };
     struct Case {
-        TPhotoIconSpec s;
+        TPhotoIconTraits s;
         double v;
         QChar dp;
         QString want;
     } cases[] = {
         {fv, 215, u'.', QStringLiteral("19.5 \u00B0C")},
         {fv, 215, u',', QStringLiteral("19,5 \u00B0C")},
-        {spec("freevalue"), 12.345, u'.', QStringLiteral("12.35")},
-        {spec("freevalue"), 0.006, u'.', QStringLiteral("0.01")},
-        {spec("freevalue"), 9.996, u'.', QStringLiteral("10.00")},
-        {spec("freevalue"), -0.001, u'.', QStringLiteral("0.00")},
-        {spec("freevalue", QStringLiteral("preunits=*e;,units=*s;/kWh,decimals=3")), 0.25, u'.',
+        {traits("freevalue"), 12.345, u'.', QStringLiteral("12.35")},
+        {traits("freevalue"), 0.006, u'.', QStringLiteral("0.01")},
+        {traits("freevalue"), 9.996, u'.', QStringLiteral("10.00")},
+        {traits("freevalue"), -0.001, u'.', QStringLiteral("0.00")},
+        {traits("freevalue", QStringLiteral("preunits=*e;,units=*s;/kWh,decimals=3")), 0.25, u'.',
             QStringLiteral("\u20AC0.250 /kWh")},
-        {spec("freecontrol", QStringLiteral("factor=100,decimals=0,units=*p;")), 0.456, u'.',
+        {traits("freecontrol", QStringLiteral("factor=100,decimals=0,units=*p;")), 0.456, u'.',
             QStringLiteral("46%")},
         // Decimal rounding, half away from zero.
-        {spec("tempc"), 21.25, u'.', QStringLiteral("21.3 \u00B0C")},
-        {spec("tempc"), -21.25, u'.', QStringLiteral("-21.3 \u00B0C")},
-        {spec("tempcontrol", QStringLiteral("decimals=2")), 21, u'.', QStringLiteral("21.00 \u00B0C")},
-        {spec("humid"), 45, u'.', QStringLiteral("45.0 %")},
-        {spec("press"), 1013.4, u'.', QStringLiteral("1013 Pa")},
-        {spec("inten"), 250.6, u'.', QStringLiteral("251 lux")},
-        {spec("wind"), 3.14, u',', QStringLiteral("3,1 m/s")},
+        {traits("tempc"), 21.25, u'.', QStringLiteral("21.3 \u00B0C")},
+        {traits("tempc"), -21.25, u'.', QStringLiteral("-21.3 \u00B0C")},
+        {traits("tempcontrol", QStringLiteral("decimals=2")), 21, u'.', QStringLiteral("21.00 \u00B0C")},
+        {traits("humid"), 45, u'.', QStringLiteral("45.0 %")},
+        {traits("press"), 1013.4, u'.', QStringLiteral("1013 Pa")},
+        {traits("inten"), 250.6, u'.', QStringLiteral("251 lux")},
+        {traits("wind"), 3.14, u',', QStringLiteral("3,1 m/s")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PhotoValueText(c.s, c.v, c.dp), c.want) << c.s.cType.toStdString() << " " << c.v;
-    EXPECT_EQ(PhotoValueText(spec("text"), 1, u'.'), std::nullopt);
-    EXPECT_EQ(PhotoValueText(spec("time"), 1, u'.'), std::nullopt);
+    EXPECT_EQ(PhotoValueText(traits("text"), 1, u'.'), std::nullopt);
+    EXPECT_EQ(PhotoValueText(traits("time"), 1, u'.'), std::nullopt);
 }
 
 TEST(PhotoValueText, EightSignificantDigits)
@@ -441,7 +441,7 @@ TEST(PhotoValueText, UnitsDecodeAsOnTheListPage)
     // A photo icon and the list page show the same option text alike, capital codes included.
     auto page = node("page");
     auto fv = node("freecontrol", QStringLiteral("units=*S;*G;C,preunits=*E;*s;"));
-    const TPhotoIconSpec s = PhotoIconSpecFor(*fv, page.get(), 100, 100, 0, 1);
+    const TPhotoIconTraits s = PhotoIconTraitsFor(*fv, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.units, QStringLiteral(" \u00B0C"));
     EXPECT_EQ(s.preunits, QStringLiteral("\u20AC "));
 }

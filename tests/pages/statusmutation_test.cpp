@@ -163,7 +163,7 @@ TEST_F(PhotoStatusMutation, DamagedBlocksReachEveryIconWithoutHarm)
     p->processStatusData(QStringLiteral("S 4/1/2 16.001 closed\r\n"));
     int gates = 0;
     for (TzarvoPhotoIcon* i : p->icons)
-        if (i->spec.cType == QLatin1String("flextext") && i->text() == QStringLiteral("Gate: closed"))
+        if (i->traits.cType == QLatin1String("flextext") && i->text() == QStringLiteral("Gate: closed"))
             ++gates;
     EXPECT_EQ(gates, 1);
 }
@@ -194,7 +194,7 @@ TEST_F(PhotoStatusMutation, DimmerLevelsOutOfRangeDrawAsFullOrNone)
     // The bar of the plain background and the arc of the round one.
     std::vector<TzarvoPhotoIcon*> dimmers;
     for (TzarvoPhotoIcon* i : p->icons)
-        if (i->spec.cType == QLatin1String("dimmer"))
+        if (i->traits.cType == QLatin1String("dimmer"))
             dimmers.push_back(i);
     ASSERT_EQ(dimmers.size(), 2u);
     auto shown = [&](const char* v) {
@@ -233,7 +233,7 @@ TEST_F(PhotoStatusMutation, IconMadeAfterAnOutOfRangeReplyShowsItsLevelHeld)
         TzarvoPhotoPage* p = show();
         ASSERT_NE(p, nullptr);
         for (TzarvoPhotoIcon* i : p->icons)
-            if (i->spec.cType == QLatin1String("dimmer")) {
+            if (i->traits.cType == QLatin1String("dimmer")) {
                 EXPECT_EQ(i->dimstatus, c.level);
             }
         layout.reset();
@@ -349,7 +349,7 @@ TEST(StatusRulesMutation, ValueTextsOfExtremeNumbersStayShortAndKeepTheirUnits)
     const char* types[]
         = {"tempc", "tempcontrol", "humid", "press", "inten", "wind", "freevalue", "freecontrol"};
     for (const char* t : types) {
-        TPhotoIconSpec s;
+        TPhotoIconTraits s;
         s.cType = QString::fromLatin1(t);
         s.units = QStringLiteral(" kWh");
         s.preunits = QStringLiteral("\u20AC");
