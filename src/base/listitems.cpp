@@ -6,8 +6,6 @@
 #include <QDate>
 #include <QLocale>
 
-std::function<void(const QString& text, SceneListItem* item)> PreviewComponentsHook;
-
 SceneListItem::SceneListItem()
 {
     setRval(0);
@@ -117,13 +115,6 @@ QString SceneListItem::previewText() const
         .arg(rval_)
         .arg(gval_)
         .arg(bval_);
-}
-
-void SceneListItem::preview()
-{
-    const QString text = previewText();
-    if (!text.isEmpty() && PreviewComponentsHook)
-        PreviewComponentsHook(text, this);
 }
 
 void SchedulerTime::CopyFrom(const SchedulerTime& org)

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,10 +53,9 @@ public:
 
     // The first item, depth-first from this one, whose cid is c.
     SceneListItem* findCommandItem(const QString& c);
-    // The live-preview line of the item; empty when the item sends nothing.
+    // The live-preview line of the item; empty when the item sends nothing. It goes to the
+    // controller through the front door (PreviewSceneItem).
     QString previewText() const;
-    // Sends the preview line to the controller (through PreviewComponentsHook).
-    void preview();
 
 private:
     template <typename T> void assign(T& field, const T& v)
@@ -75,9 +73,6 @@ private:
     QString sval_;
     QString command_;
 };
-
-// Bound by the controller object: sends a preview line for the item.
-extern std::function<void(const QString& text, SceneListItem* item)> PreviewComponentsHook;
 
 // One switching time of a day or week scheduler.
 class SchedulerTime {

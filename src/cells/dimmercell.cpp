@@ -524,7 +524,7 @@ void TzarvoDimmerCell::brightnessChanged(double v)
         else
             item->setFval(v);
         if (preview)
-            item->preview();
+            PreviewSceneItem(*item, this);
     }
     if (!isEnabled || donotsend)
         return;
@@ -563,7 +563,7 @@ void TzarvoDimmerCell::colorTempChanged(double s)
     if (SceneListItem* item = linkedObject) {
         item->setRval(CTvalue);
         if (preview)
-            item->preview();
+            PreviewSceneItem(*item, this);
     }
     updateCTbol();
 }

@@ -193,7 +193,7 @@ void TzarvoRGBCell::onColorChange(TAlphaColor k)
         linkedObject->setGval(channelOf(k, 1));
         linkedObject->setBval(channelOf(k, 2));
         if (preview)
-            linkedObject->preview();
+            PreviewSceneItem(*linkedObject, this);
     }
     if (donotsend)
         return;

@@ -419,7 +419,7 @@ void TzarvoSwitchCell::writeItem(bool on)
         return;
     linkedObject->setIval(on ? 1 : 0);
     if (preview)
-        linkedObject->preview();
+        PreviewSceneItem(*linkedObject, this);
 }
 
 void TzarvoSwitchCell::DoSwitch(QObject*)

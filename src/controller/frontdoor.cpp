@@ -1,5 +1,7 @@
 #include "controller/frontdoor.h"
 
+#include "base/listitems.h"
+
 namespace {
 
 // What a widget made without a program sees: no link, no account, nothing sent.
@@ -112,6 +114,13 @@ IzarvoController& Controller()
 void SetController(IzarvoController* c)
 {
     installed = c;
+}
+
+void PreviewSceneItem(const SceneListItem& item, QObject* sender)
+{
+    const QString text = item.previewText();
+    if (!text.isEmpty())
+        Controller().previewComponents(text, sender);
 }
 
 bool HasController()

@@ -250,6 +250,8 @@ public:
 
 // The installed controller, or the door that does nothing.
 IzarvoController& Controller();
+// Sends an item's live preview (previewComponents); nothing for an item that previews nothing.
+void PreviewSceneItem(const SceneListItem& item, QObject* sender);
 // The program installs TMivo at its creation, tests their fake; nullptr goes back to nothing.
 void SetController(IzarvoController* c);
 // True while a real controller (not the door that does nothing) is installed.

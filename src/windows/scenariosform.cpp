@@ -521,7 +521,7 @@ void TScenariosForm::SceneItemAdded(SceneListItem* item)
         scon->RebuildLater();
     ShowAddPanel(false);
     if (PreviewCB->isChecked())
-        added->preview();
+        PreviewSceneItem(*added, this);
 }
 
 void TScenariosForm::SceneItemDelete(SceneListItem* item)
@@ -571,7 +571,7 @@ void TScenariosForm::PreviewCBChange()
     scon->preview = PreviewCB->isChecked();
     if (scon->preview)
         for (const auto& i : eml)
-            i->preview();
+            PreviewSceneItem(*i, this);
     scon->Rebuild();
 }
 

@@ -3,6 +3,7 @@
 #include "base/listitems.h"
 #include "base/text.h"
 #include "cells/sceneitemlist.h"
+#include "controller/frontdoor.h"
 #include "model/theme.h"
 
 #include <QComboBox>
@@ -79,7 +80,7 @@ void TzarvoEditTextCell::onSelectChange()
     else
         item->setIval(csvSelect->currentIndex());
     if (preview)
-        item->preview();
+        PreviewSceneItem(*item, this);
 }
 
 void TzarvoEditTextCell::onEditChange()
@@ -92,7 +93,7 @@ void TzarvoEditTextCell::onEditChange()
     else
         item->setFval(ParseFloat(valueEdit->text()));
     if (preview)
-        item->preview();
+        PreviewSceneItem(*item, this);
 }
 
 TzarvoPartCell::TzarvoPartCell(QObject* AOwner)

@@ -80,26 +80,6 @@ TEST(SceneListItemTest, PreviewLines)
     QLocale::setDefault(before);
 }
 
-TEST(SceneListItemTest, PreviewGoesThroughTheHookOnlyWhenThereIsALine)
-{
-    QStringList sent;
-    SceneListItem* seen = nullptr;
-    PreviewComponentsHook = [&](const QString& text, SceneListItem* item) {
-        sent << text;
-        seen = item;
-    };
-    SceneListItem part;
-    part.rtype = 0;
-    part.preview();
-    SceneListItem none; // rtype -1, no command
-    none.preview();
-    PreviewComponentsHook = nullptr;
-    part.preview(); // unbound: nothing
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0], QStringLiteral("0 0 0 0 0 0 0\n"));
-    EXPECT_EQ(seen, &part);
-}
-
 TEST(SceneListItemTest, FindCommandItemDepthFirst)
 {
     auto item = [](const char* cid) {

@@ -432,8 +432,6 @@ TEST_F(SwitchCell, SceneRowEditsItsItemAndSendsNothing)
     SceneListItem item;
     item.rtype = 0;
     item.id = 12;
-    QStringList previews;
-    PreviewComponentsHook = [&](const QString& text, SceneListItem*) { previews << text; };
     auto cell = make<TzarvoSwitchCell>(nullptr);
     cell->linkedObject = &item;
     cell->preview = true;
@@ -443,10 +441,9 @@ TEST_F(SwitchCell, SceneRowEditsItsItemAndSendsNothing)
     tap(cell.get(), QPoint(30, 20));
     EXPECT_EQ(item.ival(), 1);
     EXPECT_TRUE(item.changed);
-    EXPECT_EQ(previews.size(), 1);
+    EXPECT_EQ(door.previews, QStringList {"12 0 1 0 0 0 0\n"});
     tap(cell.get(), QPoint(30, 20));
     EXPECT_EQ(item.ival(), 0);
     EXPECT_TRUE(door.sends.isEmpty());
     EXPECT_TRUE(door.cidSends.isEmpty());
-    PreviewComponentsHook = nullptr;
 }

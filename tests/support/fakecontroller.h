@@ -39,6 +39,7 @@ public:
     QList<Read> reads;
     QList<Read> pwrReads; // energy consumers read with getPWRjson: the id as group
     QStringList calls; // every other operation by name, e.g. "GotoAccount -1"
+    QStringList previews; // the live-preview lines, in order (also in calls)
     QList<QObject*> removedSenders;
     QList<QPair<int, QPointer<QObject>>> statisticsRequests; // statistic id, the series that asked
     int userActions = 0;
@@ -72,6 +73,7 @@ public:
         reads.clear();
         pwrReads.clear();
         calls.clear();
+        previews.clear();
         removedSenders.clear();
         statisticsRequests.clear();
         userActions = 0;
@@ -151,6 +153,7 @@ public:
     void previewComponents(const QString& s, QObject*) override
     {
         calls << QStringLiteral("previewComponents ") + s;
+        previews << s;
     }
     void getCommands(QObject*) override { calls << QStringLiteral("getCommands"); }
     void getSchedulers(QObject*) override { calls << QStringLiteral("getSchedulers"); }

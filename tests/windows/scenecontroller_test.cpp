@@ -45,7 +45,6 @@ protected:
     QWidget host;
     SceneItemList items;
     std::vector<QWidget*> hosted;
-    QStringList previews;
 
     void SetUp() override
     {
@@ -55,11 +54,9 @@ protected:
             hosted.push_back(box);
             box->show();
         };
-        PreviewComponentsHook = [this](const QString& text, SceneListItem*) { previews << text; };
     }
     void TearDown() override
     {
-        PreviewComponentsHook = nullptr;
         FreeCellPopups();
         ClearDialogHooks();
     }
@@ -308,12 +305,12 @@ TEST_F(SceneListTest, PreviewGoesOutOnEveryChangeOfRowsBuiltWithTheFlag)
     ASSERT_TRUE(sw);
     tap(sw);
     EXPECT_EQ(items[0]->ival(), 1);
-    EXPECT_TRUE(previews.isEmpty()) << "built before the flag";
+    EXPECT_TRUE(door.previews.isEmpty()) << "built before the flag";
     l->preview = true;
     l->Rebuild();
     tap(l->cells[0]);
     tap(l->cells[0]);
-    EXPECT_EQ(previews, (QStringList {"14 0 0 0 0 0 0\n", "14 0 1 0 0 0 0\n"}));
+    EXPECT_EQ(door.previews, (QStringList {"14 0 0 0 0 0 0\n", "14 0 1 0 0 0 0\n"}));
     EXPECT_TRUE(door.sends.isEmpty());
 }
 
