@@ -456,6 +456,7 @@ void TScenariosForm::BuildEditors()
     scon = HostSceneList(SceneDetail, &eml, false);
     scon->allowdelete = true;
     scon->onDeleteItem = [this](SceneListItem* item) { SceneItemDelete(item); };
+    scon->onDeleteModeEnded = [this] { DeleteButton->setChecked(false); };
     SceneItemList commands;
     for (const auto& c : scl)
         if (c)

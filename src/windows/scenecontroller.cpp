@@ -105,6 +105,7 @@ void TzarvoSceneController::detachLists()
     detached_ = true;
     onPartSelectItem = nullptr;
     onDeleteItem = nullptr;
+    onDeleteModeEnded = nullptr;
     deleteItem_ = nullptr;
     candelete = false;
     currentitems = nullptr;
@@ -209,14 +210,20 @@ void TzarvoSceneController::SelectedPageCell(QObject* sender)
     TzTimer::singleShot(kGroupOpenDelayMs, this, [this] { Rebuild(); });
 }
 
-void TzarvoSceneController::setDeleteItem(SceneListItem* item)
+void TzarvoSceneController::clearMark()
 {
-    deleteItem_ = item;
+    deleteItem_ = nullptr;
     if (prevDelCell && prevDelCell->BGfill)
         prevDelCell->BGfill->setFill(kNoFill);
     prevDelCell = nullptr;
-    if (!item)
-        candelete = false;
+}
+
+void TzarvoSceneController::setDeleteItem(SceneListItem* item)
+{
+    clearMark();
+    deleteItem_ = item;
+    if (!item && std::exchange(candelete, false) && onDeleteModeEnded)
+        onDeleteModeEnded();
 }
 
 void TzarvoSceneController::cellMouseEnter(TzarvoBaseCell* row)
@@ -236,8 +243,8 @@ bool TzarvoSceneController::deleteCheck()
     SceneListItem* item = deleteItem_;
     if (const SSIProc remove = onDeleteItem)
         remove(item);
-    setDeleteItem(nullptr);
-    candelete = true;
+    // Delete mode stays on for the next row.
+    clearMark();
     return false;
 }
 
@@ -298,12 +305,18 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         row->sliderset(at);
         return row;
     };
+    // Rows with nothing to edit still carry their item: delete mode takes it from the row.
+    const auto nameOnly = [&] {
+        auto row = titled(std::make_unique<TzarvoSendValueCell>(nullptr, nullptr));
+        row->linkedObject = sli;
+        return row;
+    };
     std::unique_ptr<TzarvoBaseCell> row;
     if (sli->iscommand) {
         switch (sli->rtype) {
         case 0:
         case 1:
-            return titled(std::make_unique<TzarvoSendValueCell>(nullptr, nullptr));
+            return nameOnly();
         case 2:
             row = dimmer(sli->ivalmin, sli->ivalmax, sli->ival());
             break;
@@ -329,7 +342,8 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         switch (sli->rtype) {
         case -1:
         case -2:
-            return titled(std::make_unique<TzarvoSendValueCell>(nullptr, nullptr));
+            // A scenario part the user added can be taken out again.
+            return nameOnly();
         case 0: {
             auto sw = titled(std::make_unique<TzarvoSwitchCell>(nullptr, nullptr));
             sw->setOnOff(sli->ival() != 0);

@@ -64,6 +64,8 @@ public:
     bool candelete = false;
     QPointer<TzarvoBaseCell> prevDelCell;
     SSIProc onDeleteItem;
+    // Delete mode ended from within the list (the owner's button follows).
+    TNProc onDeleteModeEnded;
 
     // The Back row's item (owned here, one for the list's life).
     SceneListItem* backItem() const { return backItem_.get(); }
@@ -74,6 +76,8 @@ protected:
 
 private:
     void freeRows();
+    // Unmarks the red row; delete mode stays as it is.
+    void clearMark();
     void placeRows();
     std::unique_ptr<TzarvoBaseCell> editorRow(SceneListItem* sli);
     std::unique_ptr<TzarvoBaseCell> partListRow(SceneListItem* sli);

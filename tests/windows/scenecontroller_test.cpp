@@ -266,7 +266,6 @@ TEST_F(SceneListTest, DeleteModeMarksTheRowUnderThePointerAndATapDeletesInsteadO
 {
     items.push_back(item(1, QStringLiteral("One"), 0));
     items.push_back(item(2, QStringLiteral("Two"), 0));
-    items.push_back(item(0, QStringLiteral("Scene"), -1));
     auto l = list(false);
     QList<SceneListItem*> deleted;
     l->onDeleteItem = [&](SceneListItem* i) { deleted << i; };
@@ -284,16 +283,50 @@ TEST_F(SceneListTest, DeleteModeMarksTheRowUnderThePointerAndATapDeletesInsteadO
     EXPECT_EQ(items[1]->ival(), 0) << "the switch must not switch";
     EXPECT_TRUE(l->candelete);
     EXPECT_EQ(l->deleteItem(), nullptr);
-    // The next row entered turns red without delete mode switched on anew; a row without an
-    // item ends delete mode and its tap acts normally.
+    // The next row entered turns red without delete mode switched on anew.
     QCoreApplication::sendEvent(l->cells[0], &enter);
     EXPECT_EQ(l->deleteItem(), items[0].get());
-    QCoreApplication::sendEvent(l->cells[2], &enter);
+}
+
+TEST_F(SceneListTest, EveryEditorRowKindIsDeletableAndATapActsOnNothingElse)
+{
+    RegisterDeviceCells();
+    const struct {
+        int rtype;
+        bool isCommand;
+    } kinds[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {-1, false}, {-2, false},
+        {0, false}, {1, false}, {2, false}, {3, false}, {4, false}, {-5, false}, {-8, false}, {5, false},
+        {31, false}, {32, false}, {36, false}, {99, false}};
+    for (const auto& k : kinds)
+        items.push_back(item(int(items.size()) + 10, QStringLiteral("row"), k.rtype, k.isCommand));
+    auto l = list(false);
+    ASSERT_EQ(l->cells.size(), qsizetype(std::size(kinds)));
+    QList<SceneListItem*> deleted;
+    int ended = 0;
+    l->onDeleteItem = [&](SceneListItem* i) { deleted << i; };
+    l->onDeleteModeEnded = [&] { ++ended; };
+    l->allowdelete = true;
+    l->candelete = true;
+    for (qsizetype r = 0; r < l->cells.size(); ++r) {
+        const auto& k = kinds[r];
+        SCOPED_TRACE(testing::Message() << "kind " << k.rtype << (k.isCommand ? " command" : " part"));
+        // A finger has no hover: its press marks the row.
+        tap(l->cells[r]);
+        ASSERT_EQ(deleted.size(), r + 1);
+        EXPECT_EQ(deleted.back(), items[size_t(r)].get());
+        EXPECT_TRUE(l->candelete);
+        EXPECT_FALSE(items[size_t(r)]->changed) << "the row's own action ran";
+    }
+    EXPECT_TRUE(hosted.empty()) << "no pop-up opened";
+    EXPECT_EQ(ended, 0);
+    // A row whose item is gone ends delete mode, and the owner hears of it.
+    l->cells[0]->linkedObject = nullptr;
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(l->cells[0], &enter);
     EXPECT_FALSE(l->candelete);
-    EXPECT_EQ(l->cells[2]->BGfill->fill(), 0xFFFF0000u);
-    tap(l->cells[0]);
-    EXPECT_EQ(items[0]->ival(), 1);
-    EXPECT_EQ(deleted.size(), 1);
+    EXPECT_EQ(ended, 1);
+    tap(l->cells[1]);
+    EXPECT_EQ(deleted.size(), qsizetype(std::size(kinds)));
 }
 
 TEST_F(SceneListTest, PreviewGoesOutOnEveryChangeOfRowsBuiltWithTheFlag)
