@@ -11,6 +11,7 @@
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
 #include "pages/cellfactory.h"
+#include "pages/dragscroll.h"
 #include "pages/pagecell.h"
 #include "windows/scenerows.h"
 #include "windows/scenerules.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
-#include <QScroller>
 
 namespace {
 
@@ -61,8 +61,8 @@ TzarvoSceneController::TzarvoSceneController(QWidget* AOwner, SceneItemList* lis
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("sceneitemrows"));
     setWidget(content_);
-    // A wall panel has no wheel: a finger drags the list.
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    // A wall panel has no wheel: a finger (or a held mouse button) drags the list, as on pages.
+    TDragScroll::enable(this);
     TzarvoPageCell::SceneListSelectHook = ListSelectsGroup;
     backItem_ = std::make_unique<SceneListItem>();
     backItem_->rtype = -1;

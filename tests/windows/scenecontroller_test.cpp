@@ -5,6 +5,7 @@
 #include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/cellpopup.h"
 #include "cells/dimmercell.h"
@@ -16,6 +17,7 @@
 #include "pages/cellparts.h"
 #include "pages/pagecell.h"
 #include "support/fakecontroller.h"
+#include "support/pointer.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
 
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -411,4 +414,32 @@ TEST_F(SceneListTest, ScheduledRebuildsDieWithTheList)
     l.reset();
     clock.advance(1000); // nothing runs on the freed list
     SUCCEED();
+}
+
+TEST_F(SceneListTest, AHeldMouseButtonDragsTheListAndTheRowUnderItTakesNoTap)
+{
+    for (const bool partList : {false, true}) {
+        SCOPED_TRACE(partList ? "part list" : "editor");
+        items.clear();
+        for (int i = 0; i < 30; ++i)
+            items.push_back(item(100 + i, QStringLiteral("Lamp %1").arg(i), 0));
+        auto l = list(partList);
+        QList<SceneListItem*> picked;
+        l->onPartSelectItem = [&](SceneListItem* i) { picked << i; };
+        clock.advance(500);
+        QScrollBar* bar = l->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        QPoint p = l->cells[3]->mapTo(&host, QPoint(30, 20));
+        pointer::press(&host, p);
+        for (int step = 0; step < 10; ++step) {
+            p -= QPoint(0, 20);
+            pointer::move(&host, p);
+        }
+        pointer::release(&host, p);
+        EXPECT_GE(bar->value(), 150);
+        EXPECT_EQ(items[3]->ival(), 0) << "the switch row under the finger switched";
+        EXPECT_TRUE(picked.isEmpty());
+        l.reset();
+        settle();
+    }
 }
