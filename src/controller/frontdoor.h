@@ -32,6 +32,8 @@ using LinkState = TConnectorStatus;
 struct TzarvoResultEvents {
     SLIBProc onScenesListLoaded;
     TISProc onSceneAdded;
+    // The controller made no new scene: the request failed, or its reply named none.
+    TNProc onSceneAddRefused;
     SDLProc onSceneItemsLoaded;
     SLIProc onCommandsLoaded;
     SLIProc onPartsItemsLoaded;

@@ -101,6 +101,23 @@ struct TReplyDispatch {
             raise(m.events.onSceneItemsLoaded, r.sceneId, r.enabled, r.disabled);
     }
 
+    // A new scene is told only with its id; anything else is a refusal the window must hear of,
+    // or it waits for the scene for ever.
+    static void newScene(TMivo& m, TReplyCode code, const QString& xml)
+    {
+        SceneReply r = parseSceneReply(xml);
+        if (!accepted(m, code, r)) {
+            raise(m.events.onSceneAddRefused);
+            return;
+        }
+        if (r.outcome() == SceneReply::Outcome::SceneAdded && r.newsceneid > 0) {
+            raise(m.events.onSceneAdded, r.newsceneid, r.newscenename);
+            return;
+        }
+        m.log(QStringLiteral("Mivo.addScene: the reply names no new scene"));
+        raise(m.events.onSceneAddRefused);
+    }
+
     static std::span<const TReplyRow> table()
     {
         using C = TReplyCode;
@@ -216,7 +233,9 @@ struct TReplyDispatch {
             {.code = C::RemoteAccessOff,
                 .success = hideWhenWanted,
                 .failure = remoteAccessFailed<TWarningNr::RemoteAccessOffFailed>},
-            {.code = C::NewScene, .result = scene},
+            {.code = C::NewScene,
+                .result = newScene,
+                .failure = [](TMivo& m, TzarvoRequest&) { raise(m.events.onSceneAddRefused); }},
             {.code = C::SceneDelete},
             {.code = C::SceneRename},
             {.code = C::PageOpened},

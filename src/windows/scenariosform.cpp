@@ -292,6 +292,10 @@ void TScenariosForm::bindEvents()
         if (self && self->open_)
             self->SceneAdded(nid, name);
     };
+    ev.onSceneAddRefused = [self] {
+        if (self && self->open_)
+            self->SceneAddRefused();
+    };
 }
 
 void TScenariosForm::InitDelayed()
@@ -700,6 +704,10 @@ void TScenariosForm::SceneAdded(int nid, const QString& Name)
 {
     if (currentSceneEdit != -2)
         return;
+    if (nid <= 0) {
+        SceneAddRefused();
+        return;
+    }
     auto* row = new QListWidgetItem(Name);
     row->setData(kTagRole, nid);
     row->setData(kDetailRole, QStringLiteral("1"));
@@ -711,6 +719,22 @@ void TScenariosForm::SceneAdded(int nid, const QString& Name)
     DeleteSceneButton->setEnabled(true);
     currentSceneEdit = nid;
     Controller().getScene(nid, this);
+}
+
+void TScenariosForm::SceneAddRefused()
+{
+    if (currentSceneEdit != -2)
+        return;
+    ++generation_;
+    freeListViews();
+    currentSceneEdit = -1;
+    sceneidloaded = -1;
+    DeleteSceneButton->setEnabled(false);
+    {
+        const QSignalBlocker block(ScenariosLV);
+        ScenariosLV->setCurrentRow(-1);
+    }
+    ShowWarning(QStringLiteral("The scenario could not be added."));
 }
 
 void TScenariosForm::StartRename()

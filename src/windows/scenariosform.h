@@ -48,6 +48,8 @@ public:
     void CommandsLoaded(SceneItemList& newcommands);
     void SceneDetailsLoaded(int sceneid, SceneItemList& enabled, SceneItemList& disabled);
     void SceneAdded(int nid, const QString& Name);
+    // The controller made no scene for the add: the user hears so and is back at the list.
+    void SceneAddRefused();
 
     // --- the user's actions ---
     void ScenariosLVChange();

@@ -12,6 +12,7 @@
 #include "cells/cellclasses.h"
 #include "cells/dimmercell.h"
 #include "cells/sendvaluecell.h"
+#include "cells/switchcell.h"
 #include "cells/zslider.h"
 #include "controller/democontroller.h"
 #include "link/connector.h"
@@ -21,6 +22,7 @@
 #include "pages/pageframework.h"
 #include "pages/scrollboxfix.h"
 #include "showcaseprogram.h"
+#include "support/pointer.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
@@ -31,6 +33,7 @@
 
 #include <QFile>
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -220,6 +223,21 @@ TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
     EXPECT_EQ(bookcase->slider->value(), 66);
 }
 
+TEST_P(SceneWindowsDemo, LivePreviewInADemoStaysOffTheWire)
+{
+    openScene23();
+    const std::optional<int> before = slotValue(4);
+    QTest::mouseClick(editor->PreviewCB, Qt::LeftButton);
+    ASSERT_TRUE(editor->PreviewCB->isChecked());
+    clock.advance(0);
+    setDimmer(dm("Spots bookcase"), 85);
+    clock.advance(500);
+    // The demo device has no preview: nothing goes to the link and no light moves.
+    for (const SentRequest& r : con->sent)
+        EXPECT_NE(r.req->postcom, QStringLiteral("/iphone/previewscenario"));
+    EXPECT_EQ(slotValue(4), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDemo, SceneWindowsDemo, ::testing::Values(1, 2, 3));
 
 namespace {
@@ -340,4 +358,151 @@ TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
     ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs->messages.isEmpty(); }, 15000));
     EXPECT_EQ(dialogs->messages, (QStringList {LocalizedString(QStringLiteral("No access"))}));
     EXPECT_FALSE(simulation->scon);
+}
+
+namespace {
+
+// The scenario editor of the program against the showcase device: scene 31 holds the hall light
+// (on), the kitchen dimmer (60) and the command Volume at 70.
+class SceneEditorShowcase : public SimulationShowcase {
+protected:
+    TScenariosForm* editor = nullptr;
+
+    void SetUp() override
+    {
+        InstallPageFramework();
+        RegisterDeviceCells();
+        SimulationShowcase::SetUp();
+        editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+        form->parts()->menus()->ScenariosMenuClick();
+        ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(editor->ScrollBox));
+        ASSERT_TRUE(testutil::waitUntil([&] { return editor->AddSceneButton->isEnabled(); }, 15000))
+            << device.requests().join('\n').toStdString();
+    }
+    QListWidgetItem* sceneRow(int id) const
+    {
+        for (int r = 0; r < editor->ScenariosLV->count(); ++r)
+            if (editor->ScenariosLV->item(r)->data(Qt::UserRole).toInt() == id)
+                return editor->ScenariosLV->item(r);
+        return nullptr;
+    }
+    void openScene(int id)
+    {
+        QListWidgetItem* row = sceneRow(id);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(editor->ScenariosLV->viewport(), Qt::LeftButton, Qt::NoModifier,
+            editor->ScenariosLV->visualItemRect(row).center());
+        ASSERT_TRUE(testutil::waitUntil([&] { return editor->scon && editor->scon->allowdelete; }, 15000));
+    }
+    TzarvoBaseCell* row(const QString& name) const
+    {
+        for (const auto& r : editor->scon->cells)
+            if (r && r->leftLabel->text() == name)
+                return r;
+        return nullptr;
+    }
+    // The preview lines the device got, each as its body from the checksum line on (the link's
+    // account lines come first), joined for a readable failure.
+    QString previewsSeen() const
+    {
+        QStringList seen;
+        for (const QString& body : requestsTo(QStringLiteral("/iphone/previewscenario")))
+            seen << body.mid(body.indexOf(QLatin1String("md5=")));
+        return seen.join(u'|');
+    }
+    QString previewBodies(const QStringList& lines) const
+    {
+        QStringList bodies;
+        for (const QString& line : lines)
+            bodies << QStringLiteral("md5=") + ShowcaseChecksum(device.profileXML()) + QStringLiteral("\r\n")
+                    + line + QStringLiteral("END\n\r\n");
+        return bodies.join(u'|');
+    }
+    // The user sets a slider where the mouse goes down and up.
+    int dragSlider(TzSlider* s, double at)
+    {
+        const QPoint p = s->mapTo(form.get(), QPoint(int(s->width() * at), s->height() / 2));
+        pointer::press(form.get(), p);
+        pointer::release(form.get(), p);
+        return int(std::lround(s->value()));
+    }
+    void tapRow(TzarvoBaseCell* r)
+    {
+        // A tap right after the list moved is taken for the end of the move.
+        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+        const QPoint p = r->mapTo(form.get(), QPoint(30, r->height() / 2));
+        pointer::press(form.get(), p);
+        pointer::release(form.get(), p);
+    }
+};
+
+} // namespace
+
+TEST_F(SceneEditorShowcase, LivePreviewReachesTheDeviceOnlyWhileTicked)
+{
+    openScene(31);
+    auto* kitchen = qobject_cast<TzarvoDimmerCell*>(row(QStringLiteral("Kitchen dimmer")));
+    auto* hall = qobject_cast<TzarvoSwitchCell*>(row(QStringLiteral("Hall light")));
+    ASSERT_TRUE(kitchen && hall);
+    // Unticked: the rows edit the scene and nothing goes out.
+    const int first = dragSlider(kitchen->slider, 0.3);
+    tapRow(hall);
+    QTest::mouseClick(editor->PreviewCB, Qt::LeftButton);
+    ASSERT_TRUE(editor->PreviewCB->isChecked());
+    const QString path = QStringLiteral("/iphone/previewscenario");
+    ASSERT_TRUE(testutil::waitUntil([&] { return requestsTo(path).size() >= 3; }, 10000));
+    // Ticked: every item once in list order, then each change as it is made (on rows built anew).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kitchen = qobject_cast<TzarvoDimmerCell*>(row(QStringLiteral("Kitchen dimmer")));
+    hall = qobject_cast<TzarvoSwitchCell*>(row(QStringLiteral("Hall light")));
+    ASSERT_TRUE(kitchen && hall);
+    const int second = dragSlider(kitchen->slider, 0.8);
+    tapRow(hall);
+    ASSERT_TRUE(testutil::waitUntil([&] { return requestsTo(path).size() >= 5; }, 10000));
+    EXPECT_EQ(previewsSeen().toStdString(),
+        previewBodies(
+            {QStringLiteral("0 -10 0 0 0 0 0 501,70\n"), QStringLiteral("1101 0 0 0 0 0 0\n"),
+                QStringLiteral("1102 1 %1 0 0 0 0\n").arg(first),
+                QStringLiteral("1102 1 %1 0 0 0 0\n").arg(second), QStringLiteral("1101 0 1 0 0 0 0\n")})
+            .toStdString());
+    EXPECT_NE(first, second);
+    // Unticked again: a change goes nowhere. The present-values read after it is on the same
+    // connection, so once it is in, anything sent before it is in too.
+    QTest::mouseClick(editor->PreviewCB, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kitchen = qobject_cast<TzarvoDimmerCell*>(row(QStringLiteral("Kitchen dimmer")));
+    ASSERT_TRUE(kitchen);
+    dragSlider(kitchen->slider, 0.5);
+    QTest::mouseClick(editor->GetCurrentSettingsButton, Qt::LeftButton);
+    ASSERT_TRUE(
+        testutil::waitUntil([&] { return !requestsTo(QStringLiteral("/iphone/mstatus")).isEmpty(); }, 10000));
+    EXPECT_EQ(requestsTo(path).size(), 5);
+    // A scene row writes nothing to the installation itself.
+    EXPECT_TRUE(device.writes().isEmpty()) << device.writes().join(u' ').toStdString();
+}
+
+TEST_F(SceneEditorShowcase, AnAddedSceneIsTheDevicesAndARefusedAddIsToldAndLeft)
+{
+    QTest::mouseClick(editor->AddSceneButton, Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil(
+        [&] { return sceneRow(32) && editor->scon && editor->scon->allowdelete; }, 15000));
+    EXPECT_EQ(sceneRow(32)->text(), QStringLiteral("Scenario 32"));
+    EXPECT_EQ(editor->ScenariosLV->currentItem(), sceneRow(32));
+    EXPECT_EQ(editor->currentSceneEdit, 32);
+
+    // A controller that answers with something else than a new scene.
+    device.answerPath(
+        QStringLiteral("/iphone/addscene"), [](const QString&) { return QByteArray("<scenedetail>"); });
+    QTest::mouseClick(editor->AddSceneButton, Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs->messages.isEmpty(); }, 15000));
+    EXPECT_EQ(
+        dialogs->messages, QStringList {LocalizedString(QStringLiteral("The scenario could not be added."))});
+    EXPECT_FALSE(editor->scon) << "no loading row left behind";
+    EXPECT_EQ(editor->currentSceneEdit, -1);
+    EXPECT_EQ(editor->ScenariosLV->currentRow(), -1);
+    // The list is the user's again.
+    openScene(31);
+    EXPECT_TRUE(row(QStringLiteral("Hall light")));
 }

@@ -665,6 +665,36 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
     EXPECT_EQ(addedName, "New");
 }
 
+TEST_F(FunctionWindowReplies, AnAddThatMakesNoSceneIsRefusedAloud)
+{
+    int added = 0;
+    int refused = 0;
+    mivo->events.onSceneAdded = [&](int, const QString&) { ++added; };
+    mivo->events.onSceneAddRefused = [&] { ++refused; };
+    QObject window;
+    const char* replies[] = {
+        "", // empty
+        "<newscene><id>12</id>", // not well-formed
+        "<scenedetail><id>3</id></scenedetail>", // no new scene
+        "<newscene><name>No id</name></newscene>", // nothing to load
+        "<newscene><id>0</id></newscene>",
+    };
+    for (const char* reply : replies) {
+        mivo->addScene(&window);
+        answer(last(), 200, QString::fromLatin1(reply));
+    }
+    EXPECT_EQ(refused, int(std::size(replies)));
+    // A failed request: the window hears it besides the numbered warning.
+    mivo->addScene(&window);
+    fail(last(), 101, 0);
+    EXPECT_EQ(refused, int(std::size(replies)) + 1);
+    EXPECT_EQ(added, 0);
+    mivo->addScene(&window);
+    answer(last(), 200, "<scenedetail><newscene><id>12</id><name>New</name></newscene></scenedetail>");
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(refused, int(std::size(replies)) + 1);
+}
+
 TEST_F(FunctionWindowReplies, AReceiverKeepsTheItemsItMovesOut)
 {
     // A command tree: the window keeps one group with its commands; the rest goes with the reply.

@@ -27,15 +27,37 @@ const ShowcasePart kParts[] = {
     {1105, "Evening", -1, 0},
 };
 
+// One scene as the controller keeps it: its enabled parts by id and value, its commands.
+struct ShowcaseScene {
+    int id = 0;
+    QString name;
+    QList<QPair<int, int>> parts;
+    QStringList commands;
+};
+
 struct SceneState {
     std::mutex mutex;
     QList<int> simulated {1102, 1101, 9999};
     int status = 2;
-    // Scene 31: its enabled parts by id and value.
-    QList<QPair<int, int>> sceneParts {{1101, 1}, {1102, 60}};
-    QStringList sceneCommands {QStringLiteral("501,70")};
-    QString sceneName = QStringLiteral("Hall & Stairs");
+    QList<ShowcaseScene> scenes {
+        {31, QStringLiteral("Hall & Stairs"), {{1101, 1}, {1102, 60}}, {QStringLiteral("501,70")}}};
+    int nextId = 32;
+    ShowcaseScene* scene(int id)
+    {
+        for (ShowcaseScene& s : scenes)
+            if (s.id == id)
+                return &s;
+        return nullptr;
+    }
 };
+
+// The number after "key=" in a request body; 0 when there is none.
+int bodyNumber(const QString& body, const char* key)
+{
+    const QRegularExpression re(QLatin1String(key) + QStringLiteral("=(-?\\d+)"));
+    const auto m = re.match(body);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
 
 QString escaped(QString s)
 {
@@ -112,10 +134,12 @@ void InstallShowcaseScenes(TShowcaseDevice& device)
     });
     device.answerPath(QStringLiteral("/iphone/scenes"), [state](const QString&) {
         std::lock_guard lock(state->mutex);
-        return QStringLiteral(
-            "<scenes><allownewscenes/><scene><id>31</id><name>%1</name><candelete/></scene></scenes>")
-            .arg(escaped(state->sceneName))
-            .toUtf8();
+        QString s = QStringLiteral("<scenes><allownewscenes/>");
+        for (const ShowcaseScene& sc : state->scenes)
+            s += QStringLiteral("<scene><id>%1</id><name>%2</name><candelete/></scene>")
+                     .arg(sc.id)
+                     .arg(escaped(sc.name));
+        return (s + QStringLiteral("</scenes>")).toUtf8();
     });
     device.answerPath(QStringLiteral("/iphone/gcommands"), [](const QString&) {
         return QByteArray(
@@ -123,28 +147,60 @@ void InstallShowcaseScenes(TShowcaseDevice& device)
             "<COMMAND><CID>501</CID><DESC>Volume</DESC><TYPE>2</TYPE><MIN>0</MIN><MAX>100</MAX>"
             "</COMMAND></COMMANDS></COMMANDS>");
     });
-    device.answerPath(QStringLiteral("/iphone/gscene"), [state](const QString&) {
+    device.answerPath(QStringLiteral("/iphone/gscene"), [state](const QString& body) {
         std::lock_guard lock(state->mutex);
-        QString s = QStringLiteral("<scenedetail><id>31</id><components>");
-        s += partElements("component", state->sceneParts, false);
-        for (const QString& c : state->sceneCommands)
+        const ShowcaseScene* sc = state->scene(bodyNumber(body, "sid"));
+        if (!sc)
+            return QByteArray("<scenedetail></scenedetail>");
+        QString s = QStringLiteral("<scenedetail><id>%1</id><components>").arg(sc->id);
+        s += partElements("component", sc->parts, false);
+        for (const QString& c : sc->commands)
             s += QStringLiteral("<command>%1</command>").arg(escaped(c));
         return (s + QStringLiteral("</components></scenedetail>")).toUtf8();
     });
+    // A new, empty scene with a name of the controller's choosing.
+    device.answerPath(QStringLiteral("/iphone/addscene"), [state](const QString&) {
+        std::lock_guard lock(state->mutex);
+        ShowcaseScene sc;
+        sc.id = state->nextId++;
+        sc.name = QStringLiteral("Scenario %1").arg(sc.id);
+        state->scenes.append(sc);
+        return QStringLiteral("<scenedetail><newscene><id>%1</id><name>%2</name></newscene></scenedetail>")
+            .arg(sc.id)
+            .arg(escaped(sc.name))
+            .toUtf8();
+    });
+    device.answerPath(QStringLiteral("/iphone/renamescene"), [state](const QString& body) {
+        static const QRegularExpression name(QStringLiteral("name=([^\\r\\n]*)"));
+        std::lock_guard lock(state->mutex);
+        if (ShowcaseScene* sc = state->scene(bodyNumber(body, "sid")))
+            sc->name = name.match(body).captured(1);
+        return QByteArray("OK");
+    });
+    device.answerPath(QStringLiteral("/iphone/deletescene"), [state](const QString& body) {
+        std::lock_guard lock(state->mutex);
+        const int id = bodyNumber(body, "sid");
+        state->scenes.removeIf([id](const ShowcaseScene& sc) { return sc.id == id; });
+        return QByteArray("OK");
+    });
     device.answerPath(QStringLiteral("/iphone/sscene"), [state](const QString& body) {
         // The record's parts become the scene's enabled parts with their values.
+        static const QRegularExpression sceneId(QStringLiteral("<scene>\\n<id>(-?\\d+)</id>"));
         static const QRegularExpression part(
             QStringLiteral("<component>\\n<id>(\\d+)</id>[\\s\\S]*?<ivalue>(-?\\d+)</ivalue>"));
         static const QRegularExpression command(QStringLiteral("<command>([^<]*)</command>"));
         std::lock_guard lock(state->mutex);
-        state->sceneParts.clear();
+        ShowcaseScene* sc = state->scene(sceneId.match(body).captured(1).toInt());
+        if (!sc)
+            return QByteArray("OK");
+        sc->parts.clear();
         for (auto it = part.globalMatch(body); it.hasNext();) {
             const auto m = it.next();
-            state->sceneParts.append({m.captured(1).toInt(), m.captured(2).toInt()});
+            sc->parts.append({m.captured(1).toInt(), m.captured(2).toInt()});
         }
-        state->sceneCommands.clear();
+        sc->commands.clear();
         for (auto it = command.globalMatch(body); it.hasNext();)
-            state->sceneCommands << it.next().captured(1);
+            sc->commands << it.next().captured(1);
         return QByteArray("OK");
     });
 }

@@ -347,3 +347,107 @@ TEST_F(ScenariosFormTest, AddingASceneLoadsTheNewOne)
     sceneFive();
     EXPECT_FALSE(form->scon->allowdelete);
 }
+
+TEST_F(ScenariosFormTest, DeletePartsStaysPressedExactlyWhileDeleteModeIsOn)
+{
+    scenes({{5, "Evening"}});
+    commands();
+    select(0);
+    SceneItemList en, dis;
+    en.push_back(item(12, QStringLiteral("Hall"), 0, 1));
+    en.push_back(item(20, QStringLiteral("Night"), -1));
+    en.push_back(sceneCommand(QStringLiteral("1001,70")));
+    door.events.onSceneItemsLoaded(5, en, dis);
+    ASSERT_EQ(form->scon->cells.size(), 3);
+    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    ASSERT_TRUE(form->DeleteButton->isChecked());
+    ASSERT_TRUE(form->scon->candelete);
+    // Each row in turn, the scenario part too; the button stays pressed throughout.
+    for (int r = 0; r < 3; ++r) {
+        QTest::mouseClick(form->scon->cells[r], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        EXPECT_TRUE(form->DeleteButton->isChecked());
+        EXPECT_TRUE(form->scon->candelete);
+    }
+    EXPECT_TRUE(form->eml.empty());
+    QStringList back;
+    for (const auto& i : form->dml)
+        back << i->name;
+    EXPECT_TRUE(back.contains(QStringLiteral("Night"))) << "a deleted part goes back to the add list";
+    EXPECT_TRUE(form->haschanged());
+    // Delete mode ended from within the list lets the button up.
+    clock.advance(500);
+    settle();
+    form->scon->setDeleteItem(nullptr);
+    EXPECT_FALSE(form->DeleteButton->isChecked());
+    // And the button lets delete mode go.
+    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    ASSERT_TRUE(form->scon->candelete);
+    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    EXPECT_FALSE(form->scon->candelete);
+    EXPECT_FALSE(form->DeleteButton->isChecked());
+}
+
+TEST_F(ScenariosFormTest, LivePreviewSendsEveryItemOnceThenEachChangeAndNothingUnticked)
+{
+    openSceneFive();
+    auto* dimmer = qobject_cast<TzarvoDimmerCell*>(form->scon->cells[2].data());
+    ASSERT_TRUE(dimmer);
+    dimmer->slider->pressAt(55);
+    dimmer->slider->release();
+    EXPECT_TRUE(door.previews.isEmpty()) << "unticked";
+    QTest::mouseClick(form->PreviewCB, Qt::LeftButton);
+    ASSERT_TRUE(form->PreviewCB->isChecked());
+    EXPECT_EQ(
+        door.previews, (QStringList {"0 -10 0 0 0 0 0 1001,70\n", "12 0 1 0 0 0 0\n", "13 1 55 0 0 0 0\n"}));
+    door.previews.clear();
+    settle();
+    // The rows were rebuilt with the flag: each change goes out at once.
+    dimmer = qobject_cast<TzarvoDimmerCell*>(form->scon->cells[2].data());
+    ASSERT_TRUE(dimmer);
+    dimmer->slider->pressAt(20);
+    dimmer->slider->release();
+    QTest::mouseClick(form->scon->cells[1], Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    EXPECT_EQ(door.previews, (QStringList {"13 1 20 0 0 0 0\n", "12 0 0 0 0 0 0\n"}));
+    door.previews.clear();
+    QTest::mouseClick(form->PreviewCB, Qt::LeftButton);
+    settle();
+    dimmer = qobject_cast<TzarvoDimmerCell*>(form->scon->cells[2].data());
+    ASSERT_TRUE(dimmer);
+    dimmer->slider->pressAt(90);
+    dimmer->slider->release();
+    EXPECT_TRUE(door.previews.isEmpty());
+    EXPECT_TRUE(door.sends.isEmpty()) << "a scene row never writes to the installation";
+}
+
+TEST_F(ScenariosFormTest, ARefusedSceneAddSaysSoAndReturnsToTheList)
+{
+    scenes({{5, "Evening"}});
+    commands();
+    select(0);
+    sceneFive();
+    for (const auto& refuse : std::vector<std::function<void()>> {[this] { door.events.onSceneAddRefused(); },
+             // A reply that names a scene without its id would wait for scene 0 for ever.
+             [this] { door.events.onSceneAdded(0, QString()); }}) {
+        messages.clear();
+        form->AddSceneButtonClick();
+        ASSERT_FALSE(form->scon->allowdelete) << "loading the new scene";
+        refuse();
+        EXPECT_EQ(
+            messages, QStringList {LocalizedString(QStringLiteral("The scenario could not be added."))});
+        EXPECT_FALSE(form->scon) << "the loading row is gone";
+        EXPECT_EQ(form->currentSceneEdit, -1);
+        EXPECT_EQ(form->ScenariosLV->count(), 1);
+        EXPECT_EQ(form->ScenariosLV->currentRow(), -1);
+        EXPECT_TRUE(form->AddSceneButton->isEnabled());
+        // The list works on: a scene chosen now loads.
+        door.calls.clear();
+        select(0);
+        EXPECT_TRUE(door.calls.contains(QStringLiteral("getScene 5")));
+        sceneFive();
+        EXPECT_TRUE(form->scon->allowdelete);
+    }
+    // A refusal with no add under way changes nothing.
+    form->SceneAddRefused();
+    EXPECT_TRUE(form->scon);
+    EXPECT_EQ(form->currentSceneEdit, 5);
+}
