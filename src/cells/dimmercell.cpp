@@ -74,9 +74,12 @@ TDimmerLayoutOut DimmerLayout(const TDimmerLayoutIn& in)
     const bool tb = in.textTop || in.textBottom;
     o.title = in.title;
     double right = w; // the title ends before this
-    // The slider rows: one, or two with the inline colour-temperature slider.
-    const double gap = in.ctInline ? (d1 ? 44 : 28) * SF : 0;
-    const double rowH = std::min(kTouch, in.ctInline ? gap : kTouch * SF);
+    // The slider rows: one, or two with the inline colour-temperature slider. Each takes a
+    // finger's height where the cell has room (the track is drawn in its middle), and the two
+    // share the room fairly where it has not.
+    const double room = in.textTop || in.textBottom ? h - (d1 ? 50 : 30) * SF : h;
+    const double rowH = std::min(kTouch, in.ctInline ? room / 2 : room);
+    const double gap = in.ctInline ? std::max((d1 ? 44 : 28) * SF, rowH) : 0;
     auto rows = [&](double x, double width, double centre) {
         o.slider = QRectF(x, centre - gap / 2 - rowH / 2, width, rowH);
         if (in.ctInline)
@@ -145,9 +148,18 @@ TzarvoDimmerCell::TzarvoDimmerCell(QObject* AOwner, TzarvoPageComponent* pc)
     slidertimer.setInterval(kDimmerTickMs);
     connect(&slidertimer, &TzTimer::timeout, this, [this] { onSliderTimer(); });
     rightBox = slider;
+    // The brightness is held off from the start as after a local change: a poll later shows the
+    // controller's level. The colour temperature is not: held off for half a minute, a page
+    // would show a colour the light does not have for that long each time it opens.
+    lastManualSend = Clock().elapsedMs();
     if (pc) {
-        // The last known brightness at once, without sending.
-        sliderset(round0(pc->currentFValue()));
+        // A placeholder until the page has settled, then the last known brightness; neither is
+        // sent.
+        sliderset(kDimmerPlaceholder);
+        TzTimer::singleShot(kDimmerPlaceholderMs, this, [this] {
+            if (pagecomponent)
+                sliderset(round0(pagecomponent->currentFValue()));
+        });
         setEnabledChanged(pc->isEnabled());
     }
     applySliderStyles();
@@ -367,12 +379,18 @@ void TzarvoDimmerCell::updatePlusMinusLook(int pressed)
     auto picture = [&](int b) {
         if (pressed == b)
             return b == 1 ? QStringLiteral("minbutton2") : QStringLiteral("plusbutton2");
+        // The released pictures are dark: under light text (a dark page) they would read about
+        // 2:1, so the light ones stay.
         if (light)
             return b == 1 ? QStringLiteral("minw") : QStringLiteral("plusw");
+        if (released_[b - 1])
+            return b == 1 ? QStringLiteral("minbutton1") : QStringLiteral("plusbutton1");
         return b == 1 ? QStringLiteral("minz") : QStringLiteral("plusz");
     };
-    minButton->setBitmap(TLocalImages::getResourceImage(picture(1)));
-    plusButton->setBitmap(TLocalImages::getResourceImage(picture(2)));
+    minPicture = picture(1);
+    plusPicture = picture(2);
+    minButton->setBitmap(TLocalImages::getResourceImage(minPicture));
+    plusButton->setBitmap(TLocalImages::getResourceImage(plusPicture));
 }
 
 void TzarvoDimmerCell::updategrouping()
@@ -650,6 +668,7 @@ void TzarvoDimmerCell::onPlusButtonDown()
 
 void TzarvoDimmerCell::onPlusButtonUp()
 {
+    released_[1] = true;
     updatePlusMinusLook(0);
 }
 
@@ -662,6 +681,7 @@ void TzarvoDimmerCell::onMinButtonDown()
 
 void TzarvoDimmerCell::onMinButtonUp()
 {
+    released_[0] = true;
     updatePlusMinusLook(0);
 }
 

@@ -4,12 +4,15 @@
 // an optional colour temperature (an inline slider, or a dot that opens the brightness and
 // colour-temperature pop-up). While dragging it sends at most once per 500 ms and the final value
 // from a 250 ms timer that runs only while a change waits; it ignores the controller's status
-// for a while after its own sends. Made without a page component it is a row of the scene
-// editor: it sends nothing and edits its SceneListItem.
+// for a while after its own sends (the brightness also in its first second, while a placeholder
+// gives way to the stored level). Made without a page component it is a row of the scene editor:
+// it sends nothing and edits its SceneListItem.
 #include "base/clock.h"
 #include "cells/cellcontrols.h"
 #include "cells/dimmerrules.h"
 #include "pages/basecell.h"
+
+#include <array>
 
 class QLineEdit;
 class TzSlider;
@@ -92,6 +95,8 @@ public:
     std::unique_ptr<TzCellImage> minButton, plusButton;
     std::unique_ptr<TzCellLabel> percentageLabel;
     QLineEdit* valueedit = nullptr;
+    // The pictures the classic minus and plus show (tests).
+    QString minPicture, plusPicture;
     bool hasColorTemp = false;
     int colorTempVariant = 1;
     qint64 colorTempID = 0;
@@ -117,6 +122,7 @@ private:
     void showValueText(double v);
     bool extview_ = false;
     int pressedButton_ = 0; // 1 minus, 2 plus
+    std::array<bool, 2> released_ {}; // minus, plus: pressed and let go since the cell was made
     QString statusGroup_;
     QString sendGroup_;
     QString colorTempIDText_;

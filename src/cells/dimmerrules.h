@@ -39,3 +39,5 @@ inline constexpr int kDimmerSendGapMs = 500; // at most one send per this time
 inline constexpr int kDimmerTickMs = 250; // the trailing send's timer
 inline constexpr int kDimmerEchoMs = 1000; // brightness status ignored after a local send
 inline constexpr int kDimmerEchoCTMs = 30000; // colour-temperature status ignored after a send
+inline constexpr double kDimmerPlaceholder = 15; // shown by a new cell until the stored level
+inline constexpr int kDimmerPlaceholderMs = 400;

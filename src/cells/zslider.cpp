@@ -1,5 +1,6 @@
 #include "cells/zslider.h"
 
+#include "base/colors.h"
 #include "cells/cellcontrols.h"
 #include "model/theme.h"
 #include "pages/dragscroll.h"
@@ -15,9 +16,15 @@
 
 namespace {
 
-constexpr TAlphaColor kClassicGroove = 0xffc8cdd2;
-constexpr TAlphaColor kClassicFill = 0xff00b0f5;
-constexpr TAlphaColor kClassicBorder = 0xffa0a8b0;
+// Classic cells stand on the installer's page, light or dark: the track's colours keep 3:1 on
+// white and on black alike.
+constexpr TAlphaColor kClassicGroove = 0xff7f868e;
+constexpr TAlphaColor kClassicFill = 0xff0080c0;
+constexpr TAlphaColor kClassicBorder = kClassicFill;
+// A track and its knob stand out from what they lie on at least this much.
+constexpr double kStandOut = 3.0;
+// A finger aimed at the knob takes it anywhere within this distance of its centre.
+constexpr double kKnobReach = 22;
 
 // The colour scheme a style name ends with ("...C03" is 3); nothing without one.
 std::optional<int> schemeOf(QStringView name, QStringView prefix)
@@ -31,11 +38,27 @@ std::optional<int> schemeOf(QStringView name, QStringView prefix)
     return n;
 }
 
-// The groove of a design-one scheme: the button colour in the light schemes, the darker
-// disabled-button colour in the dark ones (where the button colour is the accent's neighbour).
+// The colour darkened (on a light surface) or lightened (on a dark one), its hue kept, until it
+// stands out kStandOut from the surface.
+TAlphaColor standOut(TAlphaColor c, TAlphaColor surface)
+{
+    const bool darken = RelativeLuminance(surface) > 0.18;
+    c |= 0xff000000u;
+    for (int i = 0; i < 64 && ContrastRatio(c, surface) < kStandOut; ++i) {
+        auto step = [darken](int v) { return darken ? v * 15 / 16 : 255 - (255 - v) * 15 / 16; };
+        c = MakeAlphaColor(step((c >> 16) & 0xFF), step((c >> 8) & 0xFF), step(c & 0xFF), 255);
+    }
+    return c;
+}
+
+// The groove of a design-one scheme on its card: the button colour in the light schemes, the
+// darker disabled-button colour in the dark ones (where the button colour is the accent's
+// neighbour), each shaded until it stands out from the card.
 TAlphaColor grooveOf(int scheme)
 {
-    return DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button);
+    const TAlphaColor card = DesignColorFor(1, scheme, DesignColor::Card);
+    return standOut(
+        DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button), card);
 }
 
 } // namespace
@@ -51,6 +74,8 @@ TSliderLook SliderLookFor(const QString& styleName)
         l.thumb = 20;
         l.fillColor = 0;
         l.colorTemperature = true;
+        // The cold end is nearly white: an outline keeps the track in sight on a light card.
+        l.grooveColor = kClassicGroove;
         return l;
     }
     if (styleName == QLatin1String("trackbarstyleD01C00")) {
@@ -68,12 +93,12 @@ TSliderLook SliderLookFor(const QString& styleName)
         l.groove = thick ? 14 : 6;
         l.thumb = thick ? 28 : 20;
         l.grooveColor = grooveOf(*scheme);
-        l.fillColor = DesignColorFor(1, *scheme, DesignColor::Accent);
+        // The light schemes' accents read 2.2:1 to 2.8:1 on white.
+        l.fillColor = standOut(
+            DesignColorFor(1, *scheme, DesignColor::Accent), DesignColorFor(1, *scheme, DesignColor::Card));
         l.thumbBorder = l.fillColor;
         return l;
     }
-    if (styleName == QLatin1String("trackbarstyle") && isDarkScheme())
-        l.grooveColor = 0xff404358;
     return l;
 }
 
@@ -154,14 +179,16 @@ double TzSlider::length() const
     return orientation_ == Qt::Horizontal ? width() : height();
 }
 
+double TzSlider::alongAt(const QPointF& p) const
+{
+    const double along = orientation_ == Qt::Horizontal ? p.x() : p.y();
+    // Vertical: the minimum is at the bottom unless inverted.
+    return orientation_ == Qt::Vertical && !inverted_ ? height() - along : along;
+}
+
 double TzSlider::valueAtPoint(const QPointF& p) const
 {
-    const double thumb = look_.thumb * scale_;
-    double along = orientation_ == Qt::Horizontal ? p.x() : p.y();
-    // Vertical: the minimum is at the bottom unless inverted.
-    if (orientation_ == Qt::Vertical && !inverted_)
-        along = height() - along;
-    return SliderValueAt(along, min_, max_, length(), thumb);
+    return SliderValueAt(alongAt(p) - grabOffset_, min_, max_, length(), look_.thumb * scale_);
 }
 
 void TzSlider::userValue(double v)
@@ -208,7 +235,13 @@ void TzSlider::mousePressEvent(QMouseEvent* e)
         return;
     }
     e->accept();
-    pressAt(valueAtPoint(e->position()));
+    // A press on or beside the knob takes it where it is; elsewhere the knob jumps to the press.
+    const double thumb = look_.thumb * scale_;
+    const double centre = SliderThumbCentre(value_, min_, max_, length(), thumb);
+    const double offset = alongAt(e->position()) - centre;
+    const bool grab = std::abs(offset) <= std::max(kKnobReach, thumb / 2);
+    grabOffset_ = grab ? offset : 0;
+    pressAt(grab ? value_ : valueAtPoint(e->position()));
 }
 
 void TzSlider::mouseMoveEvent(QMouseEvent* e)
@@ -228,6 +261,7 @@ void TzSlider::mouseReleaseEvent(QMouseEvent* e)
     }
     moveTo(valueAtPoint(e->position()));
     release();
+    grabOffset_ = 0;
 }
 
 void TzSlider::keyPressEvent(QKeyEvent* e)
@@ -291,6 +325,12 @@ void TzSlider::paintEvent(QPaintEvent*)
         p.setBrush(ToQColor(look_.grooveColor));
     }
     p.drawRoundedRect(grooveRect, r, r);
+    if (look_.colorTemperature && look_.grooveColor != 0) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ToQColor(look_.grooveColor), std::max(1.0, scale_)));
+        p.drawRoundedRect(grooveRect, r, r);
+        p.setPen(Qt::NoPen);
+    }
     if (look_.fillColor != 0 && isEnabled()) {
         p.setBrush(ToQColor(look_.fillColor));
         p.drawRoundedRect(rectAlong(thumb / 2 - groove / 2, c, groove), r, r);

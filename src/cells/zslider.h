@@ -73,6 +73,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Distance from the start of the groove along it.
+    double alongAt(const QPointF& p) const;
     double valueAtPoint(const QPointF& p) const;
     void userValue(double v);
     double length() const;
@@ -82,6 +84,8 @@ private:
     double max_ = 100;
     double value_ = 0;
     double valueAtPress_ = 0;
+    // Where the pointer took the knob, from its centre: the knob keeps under that spot.
+    double grabOffset_ = 0;
     bool tracking_ = true;
     bool inverted_ = false;
     bool down_ = false;

@@ -1,10 +1,12 @@
 // The dimmer cell and the brightness and colour-temperature pop-up: options, taps, the sending
 // rate while dragging, echo guards, colour temperature inline and in the pop-up, the plus/minus
 // view and the value field, and the cell as a scene-editor row.
+#include "base/colors.h"
 #include "base/listitems.h"
 #include "cells/colortemppopup.h"
 #include "cells/dimmercell.h"
 #include "cells/zslider.h"
+#include "model/theme.h"
 
 #include "celltestkit.h"
 
@@ -81,7 +83,14 @@ TEST(DimmerRules, ValueField)
 
 class DimmerCell : public CellFixture {
 protected:
+    // A cell as the user meets it a moment after its page was built.
     std::unique_ptr<TzarvoDimmerCell> dimmer(const QString& extra, double stored = 0)
+    {
+        auto cell = freshDimmer(extra, stored);
+        clock.advance(kDimmerEchoMs + 1);
+        return cell;
+    }
+    std::unique_ptr<TzarvoDimmerCell> freshDimmer(const QString& extra, double stored = 0)
     {
         node = Node(QStringLiteral("dimmer"), extra);
         node->setCurrentFValue(stored);
@@ -90,14 +99,46 @@ protected:
     std::unique_ptr<TzarvoPageComponent> node;
 };
 
-TEST_F(DimmerCell, ShowsTheStoredLevelAtOnceWithoutSending)
+TEST_F(DimmerCell, ANewCellShowsAPlaceholderThenTheStoredLevelWithoutSending)
 {
-    auto cell = dimmer(QString(), 42);
+    auto cell = freshDimmer(QString(), 42);
+    EXPECT_EQ(cell->slider->value(), 15);
+    clock.advance(399);
+    EXPECT_EQ(cell->slider->value(), 15);
+    clock.advance(1);
     EXPECT_EQ(cell->slider->value(), 42);
     EXPECT_TRUE(door.sends.isEmpty());
     // Nothing ticks on a page where nothing changes.
     EXPECT_FALSE(cell->slidertimer.isActive());
     EXPECT_EQ(clock.clock().pendingTimers(), 0);
+    // A cell gone before its stored level came leaves nothing behind.
+    auto gone = freshDimmer(QString(), 42);
+    gone.reset();
+    clock.advance(400);
+    EXPECT_EQ(clock.clock().pendingTimers(), 0);
+}
+
+TEST_F(DimmerCell, ANewCellHoldsOffBrightnessAsAfterALocalChangeButTakesTheColourTemperature)
+{
+    auto cell = freshDimmer(QStringLiteral("hasColorTemp=1,colorTempID=900,colortemp=2"), 10);
+    status(*cell, QStringLiteral("900"), QStringLiteral("3000"));
+    EXPECT_EQ(cell->CTvalue, 3000) << "the colour temperature from the first poll";
+    clock.advance(800);
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("35"));
+    EXPECT_EQ(cell->slider->value(), 10) << "a second from creation";
+    clock.advance(201);
+    status(*cell, QStringLiteral("1/1/1"), QStringLiteral("35"));
+    EXPECT_EQ(cell->slider->value(), 35);
+
+    // A change right after creation waits for the half second from creation, then goes.
+    door.clear();
+    auto early = freshDimmer(QString(), 0);
+    clock.advance(400);
+    early->slider->pressAt(70);
+    early->slider->release();
+    EXPECT_TRUE(door.sends.isEmpty());
+    clock.advance(250); // the tick after 500 ms from creation
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 70")});
 }
 
 TEST_F(DimmerCell, TapsSwitchOffOrFullyOn)
@@ -443,4 +484,131 @@ TEST_F(DimmerCell, TitleAboveTheSlider)
     EXPECT_EQ(cell->percentageLabel->text(), QStringLiteral("64%"));
     EXPECT_LT(cell->leftLabel->geometry().bottom(), cell->slider->geometry().top() + 10);
     EXPECT_GT(cell->slider->width(), cell->width() / 2);
+}
+
+TEST_F(DimmerCell, AWaitingColourTemperatureStillGoesOutWhenTheBrightnessMoves)
+{
+    auto cell = dimmer(QStringLiteral("hasColorTemp=1,colorTempID=900,colortemp=2"), 50);
+    cell->sliderCT->pressAt(0);
+    cell->sliderCT->release();
+    ASSERT_EQ(door.cidSends.size(), 1);
+    clock.advance(100);
+    // A second colour within half a second waits for the tick; the brightness moves meanwhile.
+    cell->sliderCT->pressAt(100);
+    cell->sliderCT->release();
+    cell->slider->pressAt(80);
+    cell->slider->release();
+    clock.advance(1000);
+    ASSERT_EQ(door.cidSends.size(), 2);
+    EXPECT_EQ(door.cidSends[1], (QPair<QString, qint64>(QStringLiteral("2000"), 900)));
+    EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 5.001 80")});
+}
+
+TEST_F(DimmerCell, ClassicPlusAndMinusPicturesPressedAndLetGo)
+{
+    auto cell = dimmer(QStringLiteral("OE"), 50);
+    EXPECT_EQ(cell->minPicture, QStringLiteral("minz"));
+    const QPoint minus = cell->minButton->geometry().center();
+    press(cell.get(), minus);
+    EXPECT_EQ(cell->minPicture, QStringLiteral("minbutton2"));
+    release(cell.get(), minus);
+    EXPECT_EQ(cell->minPicture, QStringLiteral("minbutton1"));
+    EXPECT_EQ(cell->plusPicture, QStringLiteral("plusz")) << "the other one was not touched";
+    // Under light text the released pictures would sink into the dark page.
+    cell->setFGColor(0xFFFFFFFF);
+    EXPECT_EQ(cell->minPicture, QStringLiteral("minw"));
+    EXPECT_LT(ContrastRatio(0xFF4D4D4D, 0xFF202020), 3.0) << "the released picture's grey";
+    press(cell.get(), minus);
+    release(cell.get(), minus);
+    EXPECT_EQ(cell->minPicture, QStringLiteral("minw"));
+}
+
+TEST_F(DimmerCell, TheKnobTakesAFingerBesideItWithoutJumping)
+{
+    auto cell = dimmer(QString(), 50);
+    TzSlider* s = cell->slider;
+    const double thumb = SliderLookFor(s->styleName()).thumb;
+    ASSERT_LT(thumb, 44) << "drawn smaller than a finger";
+    const double knob = SliderThumbCentre(50, 0, 100, s->width(), thumb);
+    const struct {
+        double offset;
+        bool takesKnob;
+    } cases[] = {{0, true}, {-10, true}, {21, true}, {-21, true}, {30, false}, {-40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        cell->sliderset(50);
+        clock.advance(1000);
+        door.clear();
+        const QPoint at(int(std::lround(knob + c.offset)), s->height() / 2);
+        QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, at);
+        if (c.takesKnob) {
+            EXPECT_EQ(s->value(), 50);
+            EXPECT_TRUE(door.sends.isEmpty());
+            // The knob follows the finger from where it was taken.
+            QTest::mouseMove(s, at + QPoint(20, 0));
+            EXPECT_NEAR(s->value(), 50 + 20 * 100 / (s->width() - thumb), 0.01);
+        } else {
+            EXPECT_NEAR(s->value(), SliderValueAt(at.x(), 0, 100, s->width(), thumb), 0.01);
+        }
+        QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, s->mapFromGlobal(QCursor::pos()));
+    }
+    // Across the track the whole row takes the finger.
+    EXPECT_GE(s->height(), 44);
+}
+
+TEST(DimmerLayoutRules, EachTrackTakesAFingersHeightWhereTheCellHasRoom)
+{
+    const struct {
+        const char* what;
+        bool designOne, textTop, ctInline;
+        double h;
+        double slider, sliderCT; // heights of the tracks' rows
+    } cases[] = {
+        {"classic", false, false, false, 50, 44, 0},
+        {"design one", true, false, false, 80, 44, 0},
+        {"classic, two tracks", false, false, true, 70, 35, 35},
+        {"design one, two tracks", true, false, true, 120, 44, 44},
+        {"classic, title above, two tracks", false, true, true, 115, 42.5, 42.5},
+        {"a small cell", false, false, false, 37.5, 37.5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDimmerLayoutIn in;
+        in.w = 400;
+        in.h = c.h;
+        in.designOne = c.designOne;
+        in.textTop = c.textTop;
+        in.ctInline = c.ctInline;
+        in.title = QRectF(15, 0, 300, c.h);
+        const TDimmerLayoutOut o = DimmerLayout(in);
+        EXPECT_DOUBLE_EQ(o.slider.height(), c.slider);
+        if (c.ctInline) {
+            EXPECT_DOUBLE_EQ(o.sliderCT.height(), c.sliderCT);
+            EXPECT_LE(o.slider.bottom(), o.sliderCT.top()) << "the rows do not overlap";
+            EXPECT_GE(o.slider.top(), c.textTop ? 30 : 0);
+            EXPECT_LE(o.sliderCT.bottom(), c.h);
+        }
+    }
+}
+
+TEST(SliderLooks, TrackAndKnobStandOutFromTheirCard)
+{
+    // Design one's schemes on their own card; classic on white and on black alike.
+    for (int scheme = 1; scheme <= 6; ++scheme) {
+        SCOPED_TRACE(scheme);
+        const TSliderLook l = SliderLookFor(QStringLiteral("trackbarstyleD01C0%1").arg(scheme));
+        const TAlphaColor card = DesignColorFor(1, scheme, DesignColor::Card);
+        EXPECT_GE(ContrastRatio(l.grooveColor, card), 3.0);
+        EXPECT_GE(ContrastRatio(l.fillColor, card), 3.0);
+        EXPECT_GE(ContrastRatio(l.thumbBorder, card), 3.0);
+    }
+    for (const char* name : {"trackbarstyle", "trackbarstyleCT", "trackbarstyleD01CT"}) {
+        SCOPED_TRACE(name);
+        const TSliderLook l = SliderLookFor(QLatin1String(name));
+        for (TAlphaColor page : {0xFFFFFFFFu, 0xFF000000u, 0xFF212436u}) {
+            EXPECT_GE(ContrastRatio(l.grooveColor, page), 3.0) << std::hex << page;
+            if (l.fillColor != 0)
+                EXPECT_GE(ContrastRatio(l.fillColor, page), 3.0) << std::hex << page;
+        }
+    }
 }

@@ -72,15 +72,16 @@ protected:
         list = std::make_unique<TzarvoListPage>(nullptr, path.last());
         list->resize(480, 1200);
         list->show();
+        // The layout's next poll: a dimmer takes no level in its first second.
+        clock.advance(1001);
         door.reads.clear();
         list->RefreshValues(nullptr);
         for (const auto& r : door.reads)
             if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(r.sender.data());
                 cell && fragment.values.contains(r.group))
                 cell->setValue(r.group, QString(), fragment.values.value(r.group), r.tag);
-        // The page's set-up, 300 ms after it is built, scrolls it to the top; taps right after a
+        // The page's set-up, 300 ms after it is built, scrolled it to the top; taps right after a
         // page scrolled are refused.
-        clock.advance(300 + 500);
     }
     template <typename Cell> Cell* cell(const QString& name) const
     {

@@ -406,6 +406,9 @@ int main(int argc, char** argv)
             if (nr < first || nr > last || page->name().isEmpty())
                 continue;
             const bool photo = page->iexKind() == 1;
+            // The page is drawn as a user sees it a moment after it opened (its cells past their
+            // first second), on a clock of its own.
+            TManualClockScope clock;
             // A stack of its own, as a page frame holds it: the page counts as shown.
             QWidget host;
             auto* stack = new TzarvoPages(nullptr, page, parsed.basePage.get());
@@ -418,6 +421,7 @@ int main(int argc, char** argv)
             host.show();
             settle();
             settlePlayers(host);
+            clock.advance(1001);
             answerReads(door, nodeReads, values);
             answerStatistics(door);
             answerAlbumArt(host);
