@@ -62,7 +62,8 @@ public:
 protected:
     // Clears the pop-up's own links (scene editor items, callbacks) at the start of an opening.
     virtual void clearLinks() { }
-    bool designOne() const;
+    // The look: the design in force, unless the pop-up takes it from its opener.
+    virtual bool designOne() const;
 
 private:
     bool closeOthers_ = false;

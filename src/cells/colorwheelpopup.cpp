@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -42,7 +43,9 @@ QImage picture(const QString& name)
     return TLocalImages::getResourceImage(name);
 }
 
-// A mode button of either look: the classic stacked circle pictures or the design-one square.
+// A mode button of either look. Classic: three stacked pictures, a disc tinted white (blue when
+// lit), a white ring and the mode's picture in its own colours. Design one: a rounded square with
+// the mode's picture tinted, and on the red/green/blue button its colour dots untinted on top.
 class TzRGBModeButton : public QWidget {
 public:
     explicit TzRGBModeButton(QWidget* parent)
@@ -54,6 +57,7 @@ public:
     bool lit = false;
     bool designOne = false;
     QImage glyph;
+    QImage overlay; // design one, drawn as it is
     TAlphaColor bg = 0, icon = 0;
 
 protected:
@@ -68,13 +72,15 @@ protected:
             p.setBrush(ToQColor(bg));
             p.drawRoundedRect(r, 15, 15);
             const double inset = r.width() * 0.25;
-            p.drawImage(r.adjusted(inset, inset, -inset, -inset), TintedPicture(glyph, icon));
+            const QRectF in = r.adjusted(inset, inset, -inset, -inset);
+            p.drawImage(in, TintedPicture(glyph, icon));
+            if (!overlay.isNull())
+                p.drawImage(in, overlay);
             return;
         }
         p.drawImage(r, TintedPicture(picture(QStringLiteral("rgbmode0b")), lit ? 0xFF00B0EE : 0xFFFFFFFF));
-        const double inset = r.width() * 0.22;
-        p.drawImage(
-            r.adjusted(inset, inset, -inset, -inset), TintedPicture(glyph, lit ? 0xFFFFFFFF : 0xFF303438));
+        p.drawImage(r, picture(QStringLiteral("rgbmode0a")));
+        p.drawImage(r, glyph);
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -186,6 +192,28 @@ void TzColorWheel::setRim(TAlphaColor c)
     update();
 }
 
+void TzColorWheel::setMarkedColor(TAlphaColor c)
+{
+    const QColor q = ToQColor(c | 0xff000000);
+    std::optional<double> hue;
+    if (q.hsvSaturationF() > 0 && q.hsvHueF() >= 0)
+        hue = q.hsvHueF();
+    if (hue == markedHue_)
+        return;
+    markedHue_ = hue;
+    update();
+}
+
+std::optional<QPointF> TzColorWheel::marker() const
+{
+    if (!markedHue_)
+        return std::nullopt;
+    // The ring's hues run counter-clockwise from three o'clock; the mark sits mid-ring.
+    const double angle = *markedHue_ * 2 * std::numbers::pi;
+    const double r = (kRingOuter + kRingInner) / 2;
+    return QPointF(width() / 2.0 + r * std::cos(angle), height() / 2.0 - r * std::sin(angle));
+}
+
 void TzColorWheel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -196,6 +224,13 @@ void TzColorWheel::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, kRingOuter + 5, kRingOuter + 5);
     p.drawImage(0, 0, picture_);
+    if (const auto at = marker()) {
+        // White in dark, so it stands out from every hue of the ring.
+        p.setPen(QPen(QColor(0, 0, 0, 200), 5));
+        p.drawEllipse(*at, 11, 11);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawEllipse(*at, 11, 11);
+    }
 }
 
 void TzColorWheel::pickAt(const QPointF& at)
@@ -412,6 +447,8 @@ void TColorWheelPopupForm::setCurrentColor(TAlphaColor v)
     if (shownType != 3)
         FbaseColor = v;
     ColorWheelImage->setRim(v);
+    // A grey from the saturation slider keeps the hue it was taken from marked.
+    ColorWheelImage->setMarkedColor(shownType == 3 && ToQColor(v).hsvSaturation() == 0 ? FbaseColor : v);
     if (shownType != 1)
         ColorQuad1->setHue(ToQColor(v));
     const QColor pure[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 255)};
@@ -489,6 +526,7 @@ void TColorWheelPopupForm::setSelectionType(int st)
     }
     styleModeButtons();
     ColorWheelImage->setRim(FcurrentColor);
+    ColorWheelImage->setMarkedColor(FcurrentColor);
 }
 
 void TColorWheelPopupForm::styleModeButtons()
@@ -504,8 +542,11 @@ void TColorWheelPopupForm::styleModeButtons()
         b->lit = i == litIndex;
         if (designOneLook) {
             b->glyph = picture(QLatin1String(d1[i]));
-            b->bg = b->lit ? designButtonSelectedColor() : designButtonColor();
-            b->icon = b->lit ? designButtonSelectedIconColor() : designButtonIconColor();
+            b->overlay = i == 2 ? picture(QStringLiteral("rgbmode3d1")) : QImage();
+            // The schemes' own button colours put the picture at about 2:1 on its square.
+            b->icon = b->lit ? designButtonSelectedIconColor()
+                             : StandOutShade(designButtonIconColor(), designButtonColor());
+            b->bg = b->lit ? StandOutShade(designButtonSelectedColor(), b->icon) : designButtonColor();
             const int side = b->lit ? 100 : 80;
             const int y = 55 + 420 + (b->lit ? 0 : 10);
             const int x = i == 0 ? 30 : i == 1 ? (w - side) / 2 : w - 30 - side;

@@ -31,6 +31,9 @@ public:
     // The colour under a point, none outside the ring.
     std::optional<TAlphaColor> hit(const QPointF& at) const;
     void setRim(TAlphaColor c);
+    // Marks the hue of a colour on the ring; a grey marks nothing.
+    void setMarkedColor(TAlphaColor c);
+    std::optional<QPointF> marker() const;
     std::function<void(TAlphaColor)> onPick;
 
 protected:
@@ -43,6 +46,7 @@ private:
     void pickAt(const QPointF& at);
     QImage picture_;
     TAlphaColor rim_ = 0;
+    std::optional<double> markedHue_;
     bool down_ = false;
     // The colour picked last in this press: a tap (press and release on one spot) is one pick.
     std::optional<TAlphaColor> lastPick_;
@@ -90,6 +94,9 @@ public:
     void ColorWheelImageMouseUp(double X, double Y);
     void sliderChanged();
 
+    // The look the opener asks for (its own, forced-classic scene rows too), not the design in
+    // force.
+    bool DesignOne = false;
     bool settingColor = false;
     TAlphaColor FbaseColor = 0;
     std::function<void(TAlphaColor)> onColorPick;
@@ -104,8 +111,12 @@ public:
     std::array<QWidget*, 3> modeButtons {}; // left type 1, centre type 3, right type 2
     QWidget* innerPanel = nullptr;
 
+    // Where the current colour's hue lies on the ring (wheel coordinates); none for a grey.
+    std::optional<QPointF> hueMarker() const { return ColorWheelImage->marker(); }
+
 protected:
     void clearLinks() override;
+    bool designOne() const override { return DesignOne; }
 
 private:
     void setSliders(TAlphaColor c);

@@ -163,6 +163,8 @@ void TzarvoRGBCell::SelectCell(QObject*)
         if (self)
             self->onColorChange(k);
     };
+    // The cell's own look: a scene row is classic in every design.
+    popup.DesignOne = DesignOne();
     popup.SelectType = ext == 3 ? 2 : ext == 4 ? 3 : 1;
     // The pop-up starts from the light's colour (rim and sliders), which it does not report.
     popup.settingColor = true;

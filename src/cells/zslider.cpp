@@ -1,7 +1,7 @@
 #include "cells/zslider.h"
 
-#include "base/colors.h"
 #include "cells/cellcontrols.h"
+#include "cells/cellpictures.h"
 #include "model/theme.h"
 #include "pages/dragscroll.h"
 #include "pages/zwidgets.h"
@@ -21,8 +21,6 @@ namespace {
 constexpr TAlphaColor kClassicGroove = 0xff7f868e;
 constexpr TAlphaColor kClassicFill = 0xff0080c0;
 constexpr TAlphaColor kClassicBorder = kClassicFill;
-// A track and its knob stand out from what they lie on at least this much.
-constexpr double kStandOut = 3.0;
 // A finger aimed at the knob takes it anywhere within this distance of its centre.
 constexpr double kKnobReach = 22;
 
@@ -38,26 +36,13 @@ std::optional<int> schemeOf(QStringView name, QStringView prefix)
     return n;
 }
 
-// The colour darkened (on a light surface) or lightened (on a dark one), its hue kept, until it
-// stands out kStandOut from the surface.
-TAlphaColor standOut(TAlphaColor c, TAlphaColor surface)
-{
-    const bool darken = RelativeLuminance(surface) > 0.18;
-    c |= 0xff000000u;
-    for (int i = 0; i < 64 && ContrastRatio(c, surface) < kStandOut; ++i) {
-        auto step = [darken](int v) { return darken ? v * 15 / 16 : 255 - (255 - v) * 15 / 16; };
-        c = MakeAlphaColor(step((c >> 16) & 0xFF), step((c >> 8) & 0xFF), step(c & 0xFF), 255);
-    }
-    return c;
-}
-
 // The groove of a design-one scheme on its card: the button colour in the light schemes, the
 // darker disabled-button colour in the dark ones (where the button colour is the accent's
 // neighbour), each shaded until it stands out from the card.
 TAlphaColor grooveOf(int scheme)
 {
     const TAlphaColor card = DesignColorFor(1, scheme, DesignColor::Card);
-    return standOut(
+    return StandOutShade(
         DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button), card);
 }
 
@@ -94,7 +79,7 @@ TSliderLook SliderLookFor(const QString& styleName)
         l.thumb = thick ? 28 : 20;
         l.grooveColor = grooveOf(*scheme);
         // The light schemes' accents read 2.2:1 to 2.8:1 on white.
-        l.fillColor = standOut(
+        l.fillColor = StandOutShade(
             DesignColorFor(1, *scheme, DesignColor::Accent), DesignColorFor(1, *scheme, DesignColor::Card));
         l.thumbBorder = l.fillColor;
         return l;

@@ -1533,6 +1533,7 @@ void TSchedulerForm::openValuePopup(TScheduleActionControls& c)
         TColorWheelPopupForm& popup = CellPopup<TColorWheelPopupForm>();
         popup.beginOpening();
         popup.setName(item->name);
+        popup.DesignOne = false;
         popup.SelectType = 1;
         popup.settingColor = true;
         popup.setCurrentColor(0xFF000000u | (TAlphaColor(*target->rvalue & 0xFF) << 16)

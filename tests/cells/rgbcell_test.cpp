@@ -1,9 +1,12 @@
 // The RGB cell and the colour pop-up: the throttled multi send of the three channels with its
 // trailing tick, the echo guard of reported channels, the selection types and their colour rules.
+#include "base/colors.h"
 #include "base/listitems.h"
 #include "cells/colorwheelpopup.h"
 #include "cells/rgbcell.h"
 #include "cells/zslider.h"
+#include "model/theme.h"
+#include "pages/scrollboxfix.h"
 
 #include "celltestkit.h"
 
@@ -262,4 +265,92 @@ TEST_F(RGBCellTest, TheSwatchOfDesignOneIsASquareCentredInTheRow)
         EXPECT_LE(std::abs(r.center().y() * 2 + 1 - int(cell->innerHeight)), 2);
         EXPECT_EQ(cell->width() - 1 - r.right(), 26); // its own right margin
     }
+}
+
+TEST_F(RGBCellTest, ThePopupTakesItsLookFromItsOpener)
+{
+    setDesign(1, 1, false, false);
+    auto pageCell = cellWith(QLatin1String(kGroups));
+    auto sceneRow = make<TzarvoRGBCell>(nullptr); // a scene row: classic in every design
+    ASSERT_FALSE(sceneRow->DesignOne());
+    const struct {
+        TzarvoRGBCell* opener;
+        bool designOne;
+        QSize box;
+    } cases[] = {
+        {pageCell.get(), true, {497, 635}},
+        {sceneRow.get(), false, {627, 525}},
+        {pageCell.get(), true, {497, 635}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.designOne);
+        c.opener->SelectCell(nullptr);
+        EXPECT_EQ(popup().designOneLook, c.designOne);
+        EXPECT_EQ(popup().ScrollBoxFix1->size(), c.box);
+        clock.advance(1000);
+    }
+}
+
+TEST_F(RGBCellTest, ModeButtonsShowTheirPicturesOnTheirDiscOrSquare)
+{
+    auto cell = cellWith(QLatin1String(kGroups));
+    for (const bool d1 : {false, true}) {
+        SCOPED_TRACE(d1 ? "design one" : "classic");
+        setDesign(d1 ? 1 : 0, 1, false, false);
+        cell->SelectCell(nullptr);
+        ASSERT_EQ(popup().designOneLook, d1);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            QWidget* b = popup().modeButtons[i];
+            const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // Behind the picture: the disc (classic, blue when lit) or the square's fill.
+            const QColor back = shot.pixelColor(shot.width() / 2, d1 ? 4 : shot.height() / 8 + 2);
+            const bool lit = i == 0;
+            if (!d1)
+                EXPECT_EQ(back.rgb(), lit ? 0xFF00B0EEu : 0xFFFFFFFFu);
+            // The picture stands out 3:1 from it somewhere in the middle.
+            double best = 1;
+            bool coloured = false;
+            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+                for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x) {
+                    const QColor px = shot.pixelColor(x, y);
+                    best = std::max(best, ContrastRatio(px.rgba() | 0xFF000000u, back.rgba() | 0xFF000000u));
+                    coloured = coloured || (px.red() > 180 && px.green() < 90 && px.blue() < 90);
+                }
+            EXPECT_GE(best, 3.0);
+            // Design one's red/green/blue button carries its colour dots.
+            if (d1)
+                EXPECT_EQ(coloured, i == 2);
+        }
+        clock.advance(1000);
+    }
+}
+
+TEST_F(RGBCellTest, TheCurrentColourIsMarkedOnTheRingAtItsHue)
+{
+    auto cell = cellWith(QLatin1String(kGroups) + QLatin1String(",rgbtype=4"));
+    cell->SelectCell(nullptr);
+    const QImage& ring = popup().ColorWheelImage->picture();
+    for (const TAlphaColor c : {Rgb(255, 0, 0), Rgb(0, 200, 0), Rgb(30, 60, 220), Rgb(200, 100, 50)}) {
+        SCOPED_TRACE(c);
+        popup().settingColor = true;
+        popup().setCurrentColor(c);
+        popup().settingColor = false;
+        const auto at = popup().hueMarker();
+        ASSERT_TRUE(at);
+        const QColor under = ring.pixelColor(at->toPoint());
+        ASSERT_GT(under.alpha(), 200) << "on the ring";
+        const double want = QColor::fromRgb(c).hsvHueF() * 360;
+        const double got = under.hsvHueF() * 360;
+        EXPECT_LT(std::min(std::abs(want - got), 360 - std::abs(want - got)), 4.0);
+    }
+    // Brightness alone leaves the hue marked; a grey base marks nothing.
+    popup().setSelectionType(3);
+    popup().greenSlider->setValue(0);
+    EXPECT_TRUE(popup().hueMarker());
+    popup().settingColor = true;
+    popup().setCurrentColor(Rgb(90, 90, 90));
+    popup().settingColor = false;
+    popup().setSelectionType(1);
+    EXPECT_FALSE(popup().hueMarker());
 }

@@ -321,6 +321,7 @@ void addClimateRenders()
         ExtraRenders().push_back({QStringLiteral("popup-colour-type%1").arg(type), [type] {
                                       return popupHost<TColorWheelPopupForm>([type](TColorWheelPopupForm& f) {
                                           f.setName(QStringLiteral("Colour light"));
+                                          f.DesignOne = getDesignType() == 1;
                                           f.SelectType = type;
                                           f.SetColor(0xFFC86432);
                                           f.settingColor = true;

@@ -1310,6 +1310,22 @@ QStringList generatePictures(const QString& outDir)
         png(QStringLiteral("color%1C").arg(QLatin1String(name)), chosen);
     }
 
+    // The colour dots the design-one red/green/blue button carries untinted over its picture.
+    {
+        QImage dots = canvas(128, 128);
+        Painter p(&dots);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QColor colours[]
+            = {QColor(0xe5, 0x39, 0x35), QColor(0x43, 0xa0, 0x47), QColor(0x1e, 0x88, 0xe5)};
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(colours[i]);
+            p.drawEllipse(QPointF(34 + i * 30, 118), 9, 9);
+        }
+        p.end();
+        png(QStringLiteral("rgbmode3d1"), dots);
+    }
+
     // Weather pictures by weather icon code, day and night.
     for (const char* code : {"01", "02", "03", "04", "09", "10", "11", "13", "50"})
         for (const char* dn : {"d", "n"})
