@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/valuestore.h"
 #include "cells/cellpictures.h"
+#include "cells/sendvaluerules.h"
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
@@ -253,9 +254,10 @@ void TRowIcon::IconClick()
         bool ok = false;
         const int number = actionv.toInt(&ok);
         if (btype == QLatin1String("ga")) {
-            // An account index that is no number, or beyond the list, goes nowhere.
+            // An account of the list or a demo; a number that is neither, or no number, goes
+            // nowhere.
             if (!actionv.isEmpty()) {
-                if (ok && number >= 0 && number < c.accountCount())
+                if (ok && IsAccountOrDemo(number, c.accountCount()))
                     c.GotoAccount(number);
                 return;
             }

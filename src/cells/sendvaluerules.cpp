@@ -75,6 +75,11 @@ TSendValueOptions ParseSendValueOptions(const QString& extra)
     return o;
 }
 
+bool IsAccountOrDemo(int i, int accountCount)
+{
+    return (i >= 0 && i < accountCount) || (i >= -3 && i <= -1);
+}
+
 TSendValueAction SendValueActionFor(const TSendValueOptions& o, bool longPush, int accountCount, bool hasNode)
 {
     if (o.stopdemo)
@@ -83,12 +88,9 @@ TSendValueAction SendValueActionFor(const TSendValueOptions& o, bool longPush, i
         return TSendValueAction::OpenLink;
     if (o.gotoMenu && *o.gotoMenu >= 0)
         return TSendValueAction::OpenMenu;
-    if (o.gotoAccount) {
-        const int i = *o.gotoAccount;
-        // An account of the list or one of the three demos; any other number is ignored.
-        const bool known = (i >= 0 && i < accountCount) || (i >= -3 && i <= -1);
-        return known ? TSendValueAction::SwitchAccount : TSendValueAction::None;
-    }
+    if (o.gotoAccount) // any other number is ignored
+        return IsAccountOrDemo(*o.gotoAccount, accountCount) ? TSendValueAction::SwitchAccount
+                                                             : TSendValueAction::None;
     if (o.puls)
         return TSendValueAction::None;
     if (o.sceneId > 0)

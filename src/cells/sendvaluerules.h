@@ -42,6 +42,8 @@ enum class TSendValueAction {
     ActivateScene,
     SendValue
 };
+// A switch target a cell may ask for: an account of the list or one of the three demos (-1..-3).
+bool IsAccountOrDemo(int i, int accountCount);
 // accountCount: the accounts of the program; demos are -1..-3.
 TSendValueAction SendValueActionFor(
     const TSendValueOptions& o, bool longPush, int accountCount, bool hasNode);

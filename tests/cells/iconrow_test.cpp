@@ -126,6 +126,25 @@ TEST_F(IconRowTest, TypedIcons)
     OpenUrlHook = nullptr;
 }
 
+TEST_F(IconRowTest, AccountIconsOpenAnAccountOfTheListOrADemo)
+{
+    door.accounts = 2;
+    const struct {
+        const char* value;
+        const char* call; // empty: none
+    } cases[] = {{"1", "GotoAccount 1"}, {"0", "GotoAccount 0"}, {"-1", "GotoAccount -1"},
+        {"-3", "GotoAccount -3"}, {"2", ""}, {"-4", ""}, {"x", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        door.clear();
+        auto cell
+            = row(QStringLiteral("nroficons=1,icon0bgcu=a,icon0type=ga,icon0gav=") + QLatin1String(c.value));
+        click(cell->icons[0]);
+        EXPECT_EQ(door.calls, *c.call ? QStringList {QLatin1String(c.call)} : QStringList {});
+        EXPECT_FALSE(cell->icons[0]->FSelected);
+    }
+}
+
 TEST_F(IconRowTest, SceneLearnByLongPress)
 {
     auto cell = row(QStringLiteral("nroficons=1,icon0bgcu=a,icon0type=se,icon0sceneid=12,icon0scenelearn=1"));
