@@ -87,9 +87,8 @@ QString PWRArrowSuffix(int designType, int scheme, TAlphaColor fgColor)
             return QStringLiteral("_l");
         }
     }
-    // The "_d" sets are drawn for dark pages (light chevrons), as design one's dark schemes use
-    // them: light text means a dark page. The other way round the arrows vanished on light pages.
-    return IsLightColor(fgColor) ? QStringLiteral("_d") : QStringLiteral("_l");
+    // Both sets are drawn in tones that stand out on a light and on a dark page.
+    return IsLightColor(fgColor) ? QStringLiteral("_l") : QStringLiteral("_d");
 }
 
 TPWRFlowLook PWRFlowLookFor(const TPWRFlow& f, const QString& suffix, const QLocale& l)

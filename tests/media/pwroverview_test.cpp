@@ -1,5 +1,6 @@
 // The energy-flow picture: options, the flow object, arrows, battery and texts, its layout, the
 // list cell and the photo-page icon, and that no animation runs while it is hidden.
+#include "base/colors.h"
 #include "media/pwroverview.h"
 #include "media/pwroverviewcell.h"
 #include "model/theme.h"
@@ -8,6 +9,7 @@
 #include "support/fakecontroller.h"
 #include "webenergytestkit.h"
 
+#include <QImageReader>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -89,9 +91,50 @@ TEST(PWRFlowRules, ArrowSetByLook)
     EXPECT_EQ(PWRArrowSuffix(1, 4, 0), "_d");
     for (int s : {1, 2, 3})
         EXPECT_EQ(PWRArrowSuffix(1, s, 0), "_l");
-    // Classic: light text stands on a dark page, which takes the dark set.
-    EXPECT_EQ(PWRArrowSuffix(0, 6, 0xFFFFFFFF), "_d");
-    EXPECT_EQ(PWRArrowSuffix(0, 1, 0xFF202020), "_l");
+    // Classic: a light text colour picks the "_l" set, a dark one "_d".
+    EXPECT_EQ(PWRArrowSuffix(0, 6, 0xFFFFFFFF), "_l");
+    EXPECT_EQ(PWRArrowSuffix(0, 1, 0xFF202020), "_d");
+}
+
+TEST(PWRFlowRules, EveryArrowStandsOutFromThePageItIsShownOn)
+{
+    // Light text stands on a dark page, dark text on a light one; design one's cards by scheme.
+    const struct {
+        int design, scheme;
+        TAlphaColor fg;
+        std::vector<TAlphaColor> pages;
+    } looks[] = {
+        {0, 1, 0xFFFFFFFF, {0xFF000000, 0xFF202020, 0xFF2A3848}},
+        {0, 1, 0xFF202020, {0xFFFFFFFF, 0xFFEFEFF4}},
+        {1, 1, 0, {DesignColorFor(1, 1, DesignColor::Card)}},
+        {1, 2, 0, {DesignColorFor(1, 2, DesignColor::Card)}},
+        {1, 3, 0, {DesignColorFor(1, 3, DesignColor::Card)}},
+        {1, 4, 0, {DesignColorFor(1, 4, DesignColor::Card)}},
+        {1, 5, 0, {DesignColorFor(1, 5, DesignColor::Card)}},
+        {1, 6, 0, {DesignColorFor(1, 6, DesignColor::Card)}},
+    };
+    const QString folder = QStringLiteral(ZARVO_TEST_FIXTURES "/../../resources/Images/");
+    for (const auto& l : looks) {
+        const QString suffix = PWRArrowSuffix(l.design, l.scheme, l.fg);
+        for (const char* way : {"toright", "toleft"}) {
+            const QString file = QStringLiteral("pwr_arrow_%1%2.gif").arg(QLatin1String(way), suffix);
+            SCOPED_TRACE(file.toStdString() + " design " + std::to_string(l.design) + " scheme "
+                + std::to_string(l.scheme));
+            QImageReader gif(folder + file);
+            int frames = 0;
+            double least = 21;
+            for (QImage f = gif.read(); !f.isNull(); f = gif.read(), ++frames) {
+                f = f.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < f.height(); ++y)
+                    for (int x = 0; x < f.width(); ++x)
+                        if (qAlpha(f.pixel(x, y)) == 255)
+                            for (TAlphaColor page : l.pages)
+                                least = std::min(least, ContrastRatio(f.pixel(x, y), page));
+            }
+            EXPECT_GT(frames, 1);
+            EXPECT_GE(least, 3.0);
+        }
+    }
 }
 
 TEST(PWRFlowRules, LayoutWithAndWithoutProduction)
@@ -142,8 +185,9 @@ TEST_F(PWROverviewTest, CellFollowsTheFlowObjectAndKeepsTheLastGoodOne)
     const QString v = base64Json({{"A", 1.2}, {"B", -0.3}, {"C", 0}, {"D", 20}, {"E", 80}});
     cell->processStatusString("844424930131972", v, "T"); // without "cid" as well
     TzarvoPWROverview* o = cell->overview;
-    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif");
-    EXPECT_EQ(o->prod_s, "pwr_arrow_toright_l.gif");
+    // The classic look's dark text: the "_d" set.
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_d.gif");
+    EXPECT_EQ(o->prod_s, "pwr_arrow_toright_d.gif");
     EXPECT_EQ(o->bat_s, "pwr_bat_s1");
     EXPECT_TRUE(o->gridArrowPlayer()->isRunning());
     EXPECT_EQ(o->look().gridText, "1.2 kW");
@@ -151,9 +195,9 @@ TEST_F(PWROverviewTest, CellFollowsTheFlowObjectAndKeepsTheLastGoodOne)
 
     cell->setValue("cid844424930131972", QString(), QStringLiteral("%%%"), 0);
     EXPECT_EQ(node->currentSValue(), v); // a damaged value is not kept for the next start
-    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif");
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_d.gif");
     cell->setValue("1/2/3", QString(), base64Json({{"A", -1}}), 0); // another id
-    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif");
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_d.gif");
 }
 
 TEST_F(PWROverviewTest, CachedFlowAtCreationAndPartsTheOptionsHide)
@@ -167,14 +211,14 @@ TEST_F(PWROverviewTest, CachedFlowAtCreationAndPartsTheOptionsHide)
     o.setExtra(QString()); // no production, no battery
     o.resize(400, 220);
     window.show();
-    EXPECT_EQ(o.grid_s, "pwr_arrow_toleft_l.gif");
+    EXPECT_EQ(o.grid_s, "pwr_arrow_toleft_d.gif");
     EXPECT_EQ(o.prod_s, ""); // hidden parts play nothing
     EXPECT_EQ(o.bat_s, "");
     EXPECT_FALSE(o.productionShown());
     EXPECT_FALSE(o.batteryShown());
     EXPECT_GT(o.housePlace().left(), 0.675 * 400);
     o.setExtra(QStringLiteral("hasprod=1,hasbattery=1"));
-    EXPECT_EQ(o.prod_s, "pwr_arrow_toleft_l.gif");
+    EXPECT_EQ(o.prod_s, "pwr_arrow_toleft_d.gif");
     EXPECT_EQ(o.bat_s, "pwr_bat_r4.gif");
     EXPECT_TRUE(o.batteryShown());
 }
@@ -216,5 +260,5 @@ TEST_F(PWROverviewTest, PhotoIconHostsThePanel)
     view->setExtra(QStringLiteral("hasprod=1"));
     view->setFgColor(0xFFF0F0F0);
     view->setValue(base64Json({{"A", 1}}));
-    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_d.gif"); // a light text colour: the set for dark pages
+    EXPECT_EQ(o->grid_s, "pwr_arrow_toright_l.gif"); // a light text colour
 }

@@ -1350,14 +1350,18 @@ QStringList generatePictures(const QString& outDir)
 
     // Animations.
     save(QStringLiteral("ocpp07.gif"), encodeGif(chargingFrames(), 120));
+    // Each set stands out 3:1 wherever it is shown: "_l" on design one's white cards and on a
+    // classic page under light text (a dark page), "_d" on design one's darkest card and on a
+    // classic page under dark text (a light page): mid tones that read on light and dark alike.
+    // "_dg" and "_dp" serve only the green and the purple dark cards.
     const struct {
         const char* suffix;
         QColor base, lit;
     } arrowSets[] = {
-        {"_l", QColor(0xb0, 0xb8, 0xc0), QColor(0x2d, 0xbe, 0xcd)},
-        {"_d", QColor(0x5a, 0x60, 0x68), QColor(0xff, 0xff, 0xff)},
-        {"_dg", QColor(0x3c, 0x5a, 0x46), QColor(0x81, 0xc7, 0x84)},
-        {"_dp", QColor(0x4e, 0x3c, 0x5e), QColor(0xce, 0x93, 0xd8)},
+        {"_l", QColor(0x7f, 0x86, 0x8e), QColor(0x22, 0x91, 0x9c)},
+        {"_d", QColor(0x7f, 0x86, 0x8e), QColor(0x6f, 0x7b, 0xd0)},
+        {"_dg", QColor(0x81, 0xc7, 0x84), QColor(0xc8, 0xe6, 0xc9)},
+        {"_dp", QColor(0xce, 0x93, 0xd8), QColor(0xf3, 0xe5, 0xf5)},
     };
     for (const auto& a : arrowSets) {
         save(QStringLiteral("pwr_arrow_toright%1.gif").arg(QLatin1String(a.suffix)),
