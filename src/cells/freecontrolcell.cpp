@@ -3,7 +3,6 @@
 #include "base/clock.h"
 #include "base/colors.h"
 #include "base/localimages.h"
-#include "base/modulestate.h"
 #include "base/text.h"
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
@@ -331,7 +330,8 @@ void TzarvoFreeControlCell::MinClick()
 
 void TzarvoFreeControlCell::step(bool plus)
 {
-    if (!isEnabled || ScrolledRecently())
+    // No scroll guard: a drag of the page ends the press, so a tap that reaches here is a tap.
+    if (!isEnabled)
         return;
     lastManualSend_ = Clock().elapsedMs();
     TSetPointOptions o = options;

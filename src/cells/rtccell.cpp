@@ -2,11 +2,11 @@
 
 #include "base/colors.h"
 #include "base/localimages.h"
-#include "base/modulestate.h"
 #include "cells/cellpictures.h"
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -17,8 +17,9 @@ constexpr int kTickMs = 250;
 constexpr qint64 kFanPanelMs = 10000;
 constexpr int kMinTouch = 44;
 constexpr TAlphaColor kGrey = 0xCC4D4D4D;
-// Read-only pictures: readable on the light and on the coloured backgrounds.
-constexpr TAlphaColor kGreyGlyph = 0xFF8A9099;
+constexpr TAlphaColor kLightGrey = 0xCCB3B3B3;
+// A read-only picture on a lit (dark) button.
+constexpr TAlphaColor kPaleGlyph = 0xCCD5D5D5;
 constexpr TAlphaColor kDarkGlyph = 0xFF303438;
 
 QImage picture(const QString& name)
@@ -68,7 +69,10 @@ void TzRTCTapImage::place(const QRect& pic, const QSize& host)
     const int side = std::max(kMinTouch, std::max(pic.width(), pic.height()));
     QRect hit(0, 0, side, side);
     hit.moveCenter(pic.center());
-    setGeometry(hit.intersected(QRect(QPoint(0, 0), host)).united(pic));
+    // At the cell's edge the area moves inwards rather than lose its size.
+    hit.moveLeft(std::clamp(hit.left(), 0, std::max(0, host.width() - side)));
+    hit.moveTop(std::clamp(hit.top(), 0, std::max(0, host.height() - side)));
+    setGeometry(hit.united(pic));
 }
 
 void TzRTCTapImage::paint(QPainter& p)
@@ -139,10 +143,16 @@ TzarvoRTCCell::~TzarvoRTCCell()
     Controller().RemoveAllSenders(this);
 }
 
-TAlphaColor TzarvoRTCCell::glyphOn(const QString& bg) const
+TAlphaColor TzarvoRTCCell::glyphOn(const QString& bg, bool grey) const
 {
-    // The light button background needs a dark picture, the coloured ones a white picture.
-    return bg == QLatin1String("KnL0") ? kDarkGlyph : 0xFFFFFFFF;
+    // The pictures are white: drawn white (or untinted) on the light button they would vanish
+    // (1.2:1), so the light button takes a dark picture and the coloured ones a white picture.
+    // Read only, the grey of the light button sinks into the dark lit one (about 1:1): a pale
+    // grey there.
+    const bool light = bg == QLatin1String("KnL0");
+    if (grey)
+        return light ? kGrey : kPaleGlyph;
+    return light ? kDarkGlyph : 0xFFFFFFFF;
 }
 
 void TzarvoRTCCell::setButton(int i, const QString& bg, const QString& fg, bool grey)
@@ -150,7 +160,8 @@ void TzarvoRTCCell::setButton(int i, const QString& bg, const QString& fg, bool 
     TzRTCButtonPart& b = *buttons[i];
     b.bgName = bg;
     b.fgName = fg;
-    b.setPictures(picture(bg), picture(fg), grey ? kGreyGlyph : glyphOn(bg));
+    b.fgTint = glyphOn(bg, grey);
+    b.setPictures(picture(bg), picture(fg), b.fgTint);
 }
 
 void TzarvoRTCCell::setFGColor(TAlphaColor colour)
@@ -159,15 +170,13 @@ void TzarvoRTCCell::setFGColor(TAlphaColor colour)
     topLabel->setFontColor(colour);
     valLabel->setFontColor(colour);
     const bool light = colour != 0 && IsLightColor(colour);
-    valLabel2->setFontColor(light ? 0xCCB3B3B3 : kGrey);
+    valLabel2->setFontColor(light ? kLightGrey : kGrey);
     fanImage1->setTint(colour);
+    // Dark rings on a light page, white ones on a dark page (under light text).
     minButton->setBitmap(picture(light ? QStringLiteral("minw") : QStringLiteral("minz")));
     plusButton->setBitmap(picture(light ? QStringLiteral("plusw") : QStringLiteral("plusz")));
-    // The program's pictures are white: drawn in the text colour they stay readable.
-    minButton->setTint(colour);
-    plusButton->setTint(colour);
     fanImage2->setBitmap(picture(QStringLiteral("rtc001")));
-    fanImage2->setTint(light ? 0xCCB3B3B3 : kGrey);
+    fanImage2->setTint(light ? kLightGrey : kGrey);
     setEnabledChanged(isEnabled);
     UpdateRTC();
 }
@@ -266,15 +275,12 @@ void TzarvoRTCCell::UpdateRTC()
         valLabel2->setVisible(options.fanButton && showcurfan);
         if (showfanpanel) {
             valLabel2->setText(temps);
-            valLabel->setText(RTCFanSetText(status.setFanSpeed));
+            valLabel->setText(RTCClassicFanSetText(status.setFanSpeed));
             fanImage1->show();
         } else {
             valLabel->setText(temps);
             fanImage2->setVisible(showcurfan);
-            QString cur = RTCFanCurrentText(status.currentFanSpeed);
-            if (status.setFanSpeed == -1)
-                cur += QStringLiteral(" AUTO");
-            valLabel2->setText(cur);
+            valLabel2->setText(RTCClassicFanCurrentText(status.currentFanSpeed, status.setFanSpeed));
         }
         if (!options.hvac) {
             TRTCPictureOnBg hc = RTCClassicHeatCool(status.heatCoolState);
@@ -315,25 +321,24 @@ void TzarvoRTCCell::doLayout(QObject* Sender)
     const int down = modeRow ? 0 : px(40);
     mainImage->setGeometry(imgX, h - px(110) + down / 2, px(55), px(55));
     const int mid = w / 2;
-    // The value row, and the small row above it (fan stage, or the temperatures with the panel).
+    // The value text, and the small one above it (fan stage, or the temperatures with the
+    // panel), both centred: their blanks put the fan's number beside its picture.
     const QRect valRow(labelsX, h - px(80) + down, labelsW, px(30));
-    const QRect smallRow(labelsX, h - px(100) + down, labelsW, px(20));
-    if (showfanpanel) {
-        valLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
-        valLabel->setGeometry(labelsX, valRow.y(), std::max(0, mid - px(4) - labelsX), valRow.height());
-        valLabel2->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
-        valLabel2->setGeometry(smallRow);
-    } else {
-        valLabel->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
-        valLabel->setGeometry(valRow);
-        // The current fan stage right of the small fan picture.
-        valLabel2->setTextAlign((showcurfan ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
-        valLabel2->setGeometry(showcurfan
-                ? QRect(mid + px(2), smallRow.y(), labelsX + labelsW - mid, smallRow.height())
-                : smallRow);
-    }
-    fanImage1->setGeometry(mid + px(4), valRow.center().y() - px(15), px(30), px(30));
-    fanImage2->place(QRect(mid - px(20), smallRow.y() + px(1), px(18), px(18)), size());
+    QRect smallRow(labelsX, h - px(116) + down, labelsW, px(20));
+    // The small row shares the title's height: a title long enough to run into its text would
+    // be drawn over it, so then the row goes below the title.
+    const QFontMetrics titleFont(topLabel->labelFont()), smallFont(valLabel2->labelFont());
+    const int titleEnd = topLabel->geometry().left() + titleFont.horizontalAdvance(topLabel->text());
+    const int smallStart = std::min(
+        smallRow.center().x() - smallFont.horizontalAdvance(valLabel2->text()) / 2, int(mid - 12.5 * SF));
+    if (!valLabel2->isHidden() && titleEnd + px(8) > smallStart
+        && smallRow.top() < topLabel->geometry().bottom())
+        smallRow.moveTop(topLabel->geometry().bottom() + 1);
+    valLabel->setGeometry(valRow);
+    valLabel2->setGeometry(smallRow);
+    // The fan pictures go with their texts, with the mode row or without it.
+    fanImage1->setGeometry(mid, h - px(90) + down, px(40), px(40));
+    fanImage2->place(QRect(int(mid - 12.5 * SF), smallRow.top() - px(6), px(25), px(25)), size());
     // Minus and plus at the sides, centred on the room above the mode row.
     const int bottomMargin = modeRow ? (options.fanButton ? 47 : 37) : (options.fanButton ? 7 : 2);
     const int side = px(30);
@@ -396,7 +401,9 @@ void TzarvoRTCCell::send(const QString& suffix)
 
 void TzarvoRTCCell::ButtonClick(int k)
 {
-    if (!isEnabled || ScrolledRecently())
+    // No scroll guard: a drag of the page ends the press (the page's drag scrolling), so a tap
+    // that reaches here is a tap, also right after the page moved.
+    if (!isEnabled)
         return;
     lastManualSend = Clock().elapsedMs();
     QPointer<TzarvoRTCCell> self(this);

@@ -17,6 +17,7 @@ public:
     void setPictures(const QImage& bg, const QImage& fg, TAlphaColor fgTint);
     QString bgName; // what the background shows ("KnL0", "KnD1"...), for tests
     QString fgName;
+    TAlphaColor fgTint = 0;
     void paint(QPainter& p) override;
 
 private:
@@ -70,6 +71,6 @@ private:
     void applyButtonPictures();
     void setButton(int i, const QString& bg, const QString& fg, bool grey = false);
     void send(const QString& suffix);
-    TAlphaColor glyphOn(const QString& bg) const;
+    TAlphaColor glyphOn(const QString& bg, bool grey) const;
     QString statusGroup_;
 };

@@ -340,6 +340,17 @@ QString RTCFanCurrentText(int currentFanSpeed)
     return currentFanSpeed >= 0 ? QString::number(currentFanSpeed) : QStringLiteral("-");
 }
 
+QString RTCClassicFanSetText(int setFanSpeed)
+{
+    return RTCFanSetText(setFanSpeed) + QString(15, u' ');
+}
+
+QString RTCClassicFanCurrentText(int currentFanSpeed, int setFanSpeed)
+{
+    const QString text = RTCFanCurrentText(currentFanSpeed) + QString(12, u' ');
+    return setFanSpeed == -1 ? QString(6, u' ') + text + QStringLiteral(" AUTO") : text;
+}
+
 std::optional<float> RTCDialSetPoint(double dx, double dy, double r, float tempMin, float tempMax)
 {
     const double d = std::hypot(dx, dy);

@@ -111,6 +111,11 @@ bool RTCFanApplies(const TRTCOptions& o, int heatCoolState);
 QString RTCPopupFanText(int setFanSpeed, int currentFanSpeed);
 QString RTCFanSetText(int setFanSpeed);
 QString RTCFanCurrentText(int currentFanSpeed);
+// The classic cell's fan texts, padded with blanks so that, centred, they stand beside the fan
+// picture in the middle: the set stage while the fan panel is open, the current stage (and
+// "AUTO" on the picture's other side) while it is closed.
+QString RTCClassicFanSetText(int setFanSpeed);
+QString RTCClassicFanCurrentText(int currentFanSpeed, int setFanSpeed);
 
 // The dial of the pop-up: a press at (dx, dy) from the centre of a dial of radius r. Only the
 // ring 0.7 r < d < 1.25 r and the 240° arc outside the bottom gap count; the set point is the

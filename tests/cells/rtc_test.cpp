@@ -6,9 +6,15 @@
 #include "cells/rtcrules.h"
 #include "cells/rtcsmallcell.h"
 
+#include "base/colors.h"
+#include "pages/dragscroll.h"
+
 #include "celltestkit.h"
+#include "support/pointer.h"
 
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <numbers>
 
@@ -107,6 +113,12 @@ TEST(RTCRules, FanTexts)
     EXPECT_EQ(RTCFanSetText(-1), QStringLiteral("AUTO"));
     EXPECT_EQ(RTCFanCurrentText(-2), QStringLiteral("-"));
     EXPECT_EQ(RTCFanCurrentText(0), QStringLiteral("0"));
+    // The classic cell's, padded to stand beside the fan picture in the middle.
+    EXPECT_EQ(RTCClassicFanSetText(2), QStringLiteral("2") + QString(15, u' '));
+    EXPECT_EQ(RTCClassicFanSetText(-1), QStringLiteral("AUTO") + QString(15, u' '));
+    EXPECT_EQ(RTCClassicFanCurrentText(3, 1), QStringLiteral("3") + QString(12, u' '));
+    EXPECT_EQ(RTCClassicFanCurrentText(-2, -1),
+        QString(6, u' ') + QStringLiteral("-") + QString(12, u' ') + QStringLiteral(" AUTO"));
 }
 
 TEST(RTCRules, CommandGroups)
@@ -365,10 +377,10 @@ TEST_F(RTCCellTest, ClassicFanPanel)
     EXPECT_FALSE(cell->showfanpanel);
     EXPECT_TRUE(cell->valLabel2->isHidden());
     cell->setValue({}, {}, Record("heatCoolState=1"), 0);
-    EXPECT_EQ(cell->valLabel2->text(), QStringLiteral("2 AUTO"));
+    EXPECT_EQ(cell->valLabel2->text(), RTCClassicFanCurrentText(2, -1));
     cell->ButtonClick(0);
     ASSERT_TRUE(cell->showfanpanel);
-    EXPECT_EQ(cell->valLabel->text(), QStringLiteral("AUTO"));
+    EXPECT_EQ(cell->valLabel->text(), RTCClassicFanSetText(-1));
     cell->ButtonClick(8);
     EXPECT_EQ(door.sends.back().group, QStringLiteral("rtc5,7,1,0.0"));
     // Ten seconds after the last tap the panel closes without a new status.
@@ -406,6 +418,126 @@ TEST_F(RTCCellTest, ClassicSpecialStateTexts)
             EXPECT_EQ(cell->valLabel->text(), want) << c.options;
         }
     }
+}
+
+TEST_F(RTCCellTest, ClassicTextsAndFanPicturesStandWhereTheLookPutsThem)
+{
+    for (const bool modeRow : {true, false}) {
+        SCOPED_TRACE(modeRow ? "mode row" : "no mode row");
+        auto node = Node(QStringLiteral("rtc"),
+            QStringLiteral("FANbutton=1,heatfan=1") + QLatin1String(modeRow ? "" : ",noMode=1"), QString(),
+            QString(), QStringLiteral("5"));
+        auto cell = make<TzarvoRTCCell>(node.get());
+        cell->setValue({}, {}, Record("iconState=0,heatCoolState=1,setPoint=21,currentFanSpeed=2"), 0);
+        const int h = cell->height(), w = cell->width(), down = modeRow ? 0 : 40;
+        ASSERT_EQ(h, 130);
+        EXPECT_EQ(cell->valLabel->geometry().top(), h - 80 + down);
+        EXPECT_EQ(cell->valLabel2->geometry().top(), h - 116 + down);
+        for (auto* label : {cell->valLabel.get(), cell->valLabel2.get()}) {
+            EXPECT_EQ(label->geometry().left(), int(0.2 * w));
+            EXPECT_EQ(label->geometry().width(), int(0.6 * w));
+        }
+        // The small fan picture in the middle of the small text's row, the stage before it.
+        EXPECT_FALSE(cell->fanImage2->isHidden());
+        EXPECT_EQ(cell->fanImage2->picture, QRect(int(w / 2.0 - 12.5), h - 122 + down, 25, 25));
+        EXPECT_TRUE(cell->valLabel2->text().startsWith(QLatin1Char('2')));
+        cell->ButtonClick(0);
+        EXPECT_EQ(cell->fanImage1->geometry(), QRect(w / 2, h - 90 + down, 40, 40));
+    }
+}
+
+TEST_F(RTCCellTest, ClassicFanRowMovesBelowATitleThatWouldRunIntoIt)
+{
+    auto node = Node(QStringLiteral("rtc"), QStringLiteral("FANbutton=1,heatfan=1"), QString(), QString(),
+        QStringLiteral("5"));
+    node->setName(QStringLiteral("Office, fan and room temperature on the first floor"));
+    auto cell = make<TzarvoRTCCell>(node.get());
+    cell->setValue(
+        {}, {}, Record("iconState=0,heatCoolState=1,setPoint=21,currentFanSpeed=2,setFanSpeed=-1"), 0);
+    EXPECT_GE(cell->valLabel2->geometry().top(), cell->topLabel->geometry().bottom());
+    EXPECT_GE(cell->fanImage2->picture.top(), cell->topLabel->geometry().bottom() - 6);
+    EXPECT_LE(cell->valLabel2->geometry().bottom(), cell->valLabel->geometry().top() + 2);
+}
+
+TEST_F(RTCCellTest, ClassicReadOnlyPicturesAreGreyAndStillReadOnTheirButton)
+{
+    auto node = Node(QStringLiteral("rtc"), QStringLiteral("OFFbutton=1,ECObutton=1"), QString(), QString(),
+        QStringLiteral("5"));
+    auto cell = make<TzarvoRTCCell>(node.get());
+    cell->setValue({}, {}, Record("iconState=5,canOperate=0,setPoint=21"), 0);
+    // The pictures over their disc, as drawn.
+    const auto over = [](TAlphaColor glyph, TAlphaColor disc) {
+        const double a = (glyph >> 24) / 255.0;
+        const auto mix = [&](int shift) {
+            return int(std::lround(a * ((glyph >> shift) & 0xff) + (1 - a) * ((disc >> shift) & 0xff)));
+        };
+        return MakeAlphaColor(mix(16), mix(8), mix(0), 255);
+    };
+    const TAlphaColor light = 0xFFE6E9ED, lit = 0xFF4D5560; // "KnL0", "KnD1"
+    ASSERT_EQ(cell->buttons[0]->bgName, QStringLiteral("KnL0"));
+    EXPECT_EQ(cell->buttons[0]->fgTint, 0xCC4D4D4Du) << "the grey of a read-only cell";
+    EXPECT_GE(ContrastRatio(over(cell->buttons[0]->fgTint, light), light), 3.0);
+    ASSERT_EQ(cell->buttons[1]->bgName, QStringLiteral("KnD1")); // eco is lit
+    EXPECT_GE(ContrastRatio(over(cell->buttons[1]->fgTint, lit), lit), 3.0);
+    EXPECT_LT(ContrastRatio(over(0xCC4D4D4D, lit), lit), 1.5) << "why the lit one is paler";
+    // Operable again: dark on the light button, white on the lit one.
+    cell->setValue({}, {}, Record("canOperate=1"), 0);
+    EXPECT_GE(ContrastRatio(cell->buttons[0]->fgTint, light), 4.5);
+    EXPECT_EQ(cell->buttons[1]->fgTint, 0xFFFFFFFFu);
+}
+
+TEST_F(RTCCellTest, ClassicMinusAndPlusTakeAFingerEvenAtTheCellsEdge)
+{
+    for (const float scale : {1.0f, 0.75f}) {
+        SCOPED_TRACE(scale);
+        door.scale = scale;
+        auto node = Node(QStringLiteral("rtc"), QString(), QString(), QString(), QStringLiteral("5"));
+        auto cell = make<TzarvoRTCCell>(node.get());
+        for (TzRTCTapImage* b : {cell->minButton.get(), cell->plusButton.get()}) {
+            EXPECT_EQ(b->picture.width(), std::lround(30 * scale)) << "drawn at its size";
+            EXPECT_GE(b->geometry().width(), 44);
+            EXPECT_GE(b->geometry().height(), 44);
+            EXPECT_TRUE(b->geometry().contains(b->picture));
+            EXPECT_TRUE(cell->rect().contains(b->geometry()));
+        }
+    }
+}
+
+TEST_F(RTCCellTest, ClassicTapRightAfterThePageMovedCountsWhileADragIsNoTap)
+{
+    auto node = Node(QStringLiteral("rtc"), QString(), QString(), QString(), QStringLiteral("5"));
+    auto cell = make<TzarvoRTCCell>(node.get());
+    cell->setValue({}, {}, Record("iconState=0,setPoint=21"), 0);
+    // A page of cells that drags.
+    QWidget window;
+    window.resize(400, 200);
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(0, 0, 400, 200);
+    auto* content = new QWidget;
+    content->resize(400, 1000);
+    cell->setParent(content);
+    cell->setGeometry(0, 100, 400, 130);
+    cell->show();
+    area->setWidget(content);
+    TDragScroll::enable(area);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto plusAt = [&] { return cell->plusButton->picture.center() + cell->mapTo(&window, QPoint()); };
+    // The page's scroll mark outlives the test: made a day into this clock, it lies ahead of
+    // the clocks of the tests after this one, which then see no scroll.
+    clock.advance(24 * 3600 * 1000);
+    QPoint p = plusAt();
+    pointer::press(&window, p);
+    for (int i = 0; i < 6; ++i)
+        pointer::move(&window, p -= QPoint(0, 10));
+    pointer::release(&window, p);
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(door.sends.isEmpty()) << "the drag that began on plus";
+    ASSERT_TRUE(ScrolledRecently());
+    pointer::press(&window, plusAt());
+    pointer::release(&window, plusAt());
+    EXPECT_EQ(commands(), QStringList {"rtc5,4,1,0.0"});
+    cell->setParent(nullptr);
 }
 
 class RTCPopupTest : public RTCCellTest {

@@ -2,6 +2,7 @@
 // lines, reads and taps through the front door's fake.
 #include "base/clock.h"
 #include "base/languages.h"
+#include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/clockcell.h"
 #include "cells/flextextcell.h"
@@ -240,6 +241,20 @@ TEST_F(ValueCells, TempControlSendsItsTypeAndShowsDegrees)
     auto own = make<TzarvoFreeControlCell>(node("tempcontrol", "1/5/24", "sendEIS=9.002", "1/6/24"));
     own->MinClick();
     EXPECT_EQ(controller.sends.last().eis, "9.002");
+}
+
+TEST_F(ValueCells, ATapRightAfterThePageMovedCounts)
+{
+    TzarvoPageComponent* pc = node("tempcontrol", "1/5/23", QString(), "1/6/23");
+    pc->setCurrentFValue(20);
+    auto cell = make<TzarvoFreeControlCell>(pc);
+    // A day into a clock of its own: the mark lies ahead of the clocks of later tests.
+    TManualClockScope clock;
+    clock.advance(24 * 3600 * 1000);
+    MarkScrollTime();
+    ASSERT_TRUE(ScrolledRecently());
+    cell->PlusClick();
+    EXPECT_EQ(controller.sends.size(), 1);
 }
 
 TEST_F(ValueCells, OldSetPointComingBackRightAfterATapIsIgnored)
