@@ -10,12 +10,11 @@
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "controller/profileparser.h"
+#include "link/linkconfig.h"
 #include "link/settings.h"
 #include "pages/design.h"
 
 #include <QStringList>
-
-QString SonosPortalBase = QStringLiteral("https://portal.zarvo.invalid/");
 
 namespace {
 
@@ -239,8 +238,9 @@ void TAccountSwitch::SonosAuthTokenSucces(const QString& tok)
         return;
     }
     const std::optional<QString> token = SonosTokenFromReply(tok);
-    const std::optional<QUrl> url
-        = token ? SonosPortalAddress(SonosPortalBase, *token, CurrentLanguageCode()) : std::nullopt;
+    const std::optional<QUrl> url = token
+        ? SonosPortalAddress(GetLinkConfig().accountPortalBase, *token, CurrentLanguageCode())
+        : std::nullopt;
     if (!url) {
         sonosError(error);
         return;

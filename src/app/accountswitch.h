@@ -16,9 +16,6 @@ class TMivo;
 
 constexpr int kDemoCount = 3;
 
-// Base address of the maker's account portal (a setting; tests point it elsewhere).
-extern QString SonosPortalBase;
-
 // The built-in demo configuration: "Demo" + number + language code.
 QString DemoResourceName(int demo, const QString& lang);
 // The design a demo starts in: type and colour scheme.

@@ -8,6 +8,7 @@
 #include "controller/mivointernal.h"
 #include "link/connector.h"
 #include "link/connectorapi.h"
+#include "link/linkconfig.h"
 #include "link/settings.h"
 #include "model/alerts.h"
 #include "model/framedata.h"
@@ -45,6 +46,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     if (MakeStatisticsRegistry)
         statistics_ = MakeStatisticsRegistry(owner);
     DeviceName = DefaultDeviceName();
+    supportForumAddress = GetLinkConfig().supportForumAddress;
     demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent
     DemoDevice = demoDevice_.get();
     bindDemoDevice();

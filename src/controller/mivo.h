@@ -172,8 +172,9 @@ public:
     bool weeknday = false;
     bool addnotallowed = false;
 
-    // Address of the maker's support forum, ending the text of warning 22. Empty (none is
-    // known to this client): the warning leaves out the sentence that would point to it.
+    // Address of the maker's support forum, ending the text of warning 22 (the link
+    // configuration's, from ZARVO_SUPPORT_ADDRESS). Empty (none is known to this client): the
+    // warning leaves out the sentence that would point to it.
     QString supportForumAddress;
 
     // --- events ---

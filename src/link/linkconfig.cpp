@@ -8,17 +8,26 @@ QMutex configMutex;
 
 TLinkConfig& current()
 {
-    static TLinkConfig config = [] {
-        TLinkConfig c;
-        // Lets an installation point the client at its own web service without a rebuild.
-        const QByteArray base = qgetenv("ZARVO_WEBSERVICE_BASE");
-        if (!base.isEmpty())
-            c.webServiceBase = QString::fromUtf8(base);
-        return c;
-    }();
+    static TLinkConfig config = LinkConfigFromEnvironment(QProcessEnvironment::systemEnvironment());
     return config;
 }
 } // namespace
+
+TLinkConfig LinkConfigFromEnvironment(const QProcessEnvironment& env)
+{
+    // Lets an installation point the client at the maker's addresses without a rebuild, once
+    // they are known.
+    TLinkConfig c;
+    const auto take = [&env](const char* name, QString& into) {
+        const QString v = env.value(QLatin1String(name)).trimmed();
+        if (!v.isEmpty())
+            into = v;
+    };
+    take("ZARVO_WEBSERVICE_BASE", c.webServiceBase);
+    take("ZARVO_PORTAL_BASE", c.accountPortalBase);
+    take("ZARVO_SUPPORT_ADDRESS", c.supportForumAddress);
+    return c;
+}
 
 TLinkConfig GetLinkConfig()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Values the link must share with the controllers, the relay service and the maker's web
 // service. They live here, in one place, with their defaults; tests and the app may replace them.
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <array>
@@ -23,6 +24,11 @@ struct TLinkConfig {
 
     // Base address of the maker's web service, without a trailing "/".
     QString webServiceBase = QStringLiteral("https://service.zarvo.invalid");
+    // Base address of the maker's account portal (linking a player account), with a trailing "/".
+    QString accountPortalBase = QStringLiteral("https://portal.zarvo.invalid/");
+    // Address of the maker's support forum, named at the end of the too-many-attempts warning;
+    // empty: none is known and the warning leaves it out.
+    QString supportForumAddress;
     // Extra trust anchors (PEM file) for web-service and HTTPS calls; empty: system store only.
     QString httpsCaFile;
 
@@ -48,6 +54,9 @@ struct TLinkConfig {
     int maxRedirects = 5;
 };
 
+// The defaults with what the environment sets: ZARVO_WEBSERVICE_BASE, ZARVO_PORTAL_BASE,
+// ZARVO_SUPPORT_ADDRESS (an empty variable changes nothing).
+TLinkConfig LinkConfigFromEnvironment(const QProcessEnvironment& env);
 // A copy of the current values; safe from any thread.
 TLinkConfig GetLinkConfig();
 // Replaces the values (app start, tests). Connections already running keep what they read.

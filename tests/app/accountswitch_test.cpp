@@ -3,6 +3,7 @@
 #include "base/builtin.h"
 #include "base/folders.h"
 #include "base/languages.h"
+#include "link/linkconfig.h"
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "support/testutil.h"
@@ -252,7 +253,9 @@ protected:
     void SetUp() override
     {
         AccountSwitchTest::SetUp();
-        SonosPortalBase = QStringLiteral("https://127.0.0.1:9/portal/");
+        TLinkConfig c = before;
+        c.accountPortalBase = QStringLiteral("https://127.0.0.1:9/portal/");
+        SetLinkConfig(c);
         OpenUrlHook = [this](const QUrl& u) {
             opened << u;
             return true;
@@ -261,9 +264,11 @@ protected:
     void TearDown() override
     {
         OpenUrlHook = nullptr;
+        SetLinkConfig(before);
         AccountSwitchTest::TearDown();
     }
     QString message() const { return form->dialogs()->label2()->text(); }
+    const TLinkConfig before = GetLinkConfig();
 };
 
 } // namespace
@@ -307,7 +312,9 @@ TEST_F(SonosLinkTest, ErrorRepliesShowAMessageAndNoBrowser)
     form->dialogs()->defaultClosePopup();
 
     // A portal address that is no web address: the error, no browser.
-    SonosPortalBase = QStringLiteral("file:///etc/");
+    TLinkConfig c = before;
+    c.accountPortalBase = QStringLiteral("file:///etc/");
+    SetLinkConfig(c);
     accounts->SonosAuthTokenSucces("OK\nabc");
     EXPECT_EQ(message(), LocalizedString("Error occured when retrieving access token."));
     EXPECT_TRUE(opened.isEmpty());

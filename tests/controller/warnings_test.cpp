@@ -3,6 +3,7 @@
 
 #include "base/languages.h"
 #include "controller/warnings.h"
+#include "link/linkconfig.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -125,6 +126,17 @@ TEST_F(Warnings, TooManyAttemptsWithoutAnAddressEndsWithoutPointingAnywhere)
     EXPECT_EQ(dialogs.messages[0],
         "There have been too many failed login attempts with an incorrect password. Please wait one hour "
         "and try to log in again or contact your installer for support.");
+}
+
+TEST_F(Warnings, TheSupportAddressComesFromTheLinkConfiguration)
+{
+    const TLinkConfig before = GetLinkConfig();
+    TLinkConfig c = before;
+    c.supportForumAddress = QStringLiteral("https://support.example/forum");
+    SetLinkConfig(c);
+    TMivo configured(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
+    SetLinkConfig(before);
+    EXPECT_EQ(configured.supportForumAddress, QStringLiteral("https://support.example/forum"));
 }
 
 TEST(TooManyAttemptsText, EveryTranslationLosesOnlyItsClosingSentenceWithoutAnAddress)

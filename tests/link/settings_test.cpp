@@ -655,3 +655,22 @@ TEST_F(AccountRecord, KeyFileIsPrivateReusedAndADamagedOneIsKeptAside)
     EXPECT_TRUE(QFileInfo::exists(DataProtector::KeyFilePath() + QStringLiteral(".damaged")));
     EXPECT_TRUE(DataProtector::Unprotect(DataProtector::Protect(QStringLiteral("w"))).has_value());
 }
+
+TEST(LinkConfig, TheMakersAddressesComeFromTheEnvironment)
+{
+    const TLinkConfig defaults;
+    EXPECT_TRUE(defaults.supportForumAddress.isEmpty());
+    EXPECT_TRUE(defaults.accountPortalBase.endsWith(QLatin1Char('/')));
+    QProcessEnvironment env;
+    EXPECT_EQ(LinkConfigFromEnvironment(env).accountPortalBase, defaults.accountPortalBase);
+    env.insert(QStringLiteral("ZARVO_WEBSERVICE_BASE"), QStringLiteral("https://service.example"));
+    env.insert(QStringLiteral("ZARVO_PORTAL_BASE"), QStringLiteral(" https://portal.example/ "));
+    env.insert(QStringLiteral("ZARVO_SUPPORT_ADDRESS"), QStringLiteral("https://support.example/forum"));
+    TLinkConfig c = LinkConfigFromEnvironment(env);
+    EXPECT_EQ(c.webServiceBase, QStringLiteral("https://service.example"));
+    EXPECT_EQ(c.accountPortalBase, QStringLiteral("https://portal.example/"));
+    EXPECT_EQ(c.supportForumAddress, QStringLiteral("https://support.example/forum"));
+    // An empty variable leaves the default.
+    env.insert(QStringLiteral("ZARVO_PORTAL_BASE"), QString());
+    EXPECT_EQ(LinkConfigFromEnvironment(env).accountPortalBase, defaults.accountPortalBase);
+}
