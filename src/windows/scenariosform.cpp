@@ -315,6 +315,8 @@ void TScenariosForm::freeListViews()
     FreeSceneList(scon);
     FreeSceneList(scdi);
     placeholder_.clear();
+    // No list, no delete mode.
+    DeleteButton->setChecked(false);
 }
 
 void TScenariosForm::showPlaceholder()

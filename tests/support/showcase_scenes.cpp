@@ -142,10 +142,10 @@ void InstallShowcaseScenes(TShowcaseDevice& device)
         return (s + QStringLiteral("</scenes>")).toUtf8();
     });
     device.answerPath(QStringLiteral("/iphone/gcommands"), [](const QString&) {
-        return QByteArray(
-            "<COMMANDS><COMMAND><CID>50</CID><DESC>Audio</DESC><TYPE>1</TYPE></COMMAND><COMMANDS>"
-            "<COMMAND><CID>501</CID><DESC>Volume</DESC><TYPE>2</TYPE><MIN>0</MIN><MAX>100</MAX>"
-            "</COMMAND></COMMANDS></COMMANDS>");
+        // A group of one command, its commands nested in it as a controller sends them.
+        return QByteArray("<COMMANDS><COMMAND><CID>50</CID><DESC>Audio</DESC><TYPE>1</TYPE><COMMANDS>"
+                          "<COMMAND><CID>501</CID><DESC>Volume</DESC><TYPE>2</TYPE><MIN>0</MIN><MAX>100</MAX>"
+                          "</COMMAND></COMMANDS></COMMAND></COMMANDS>");
     });
     device.answerPath(QStringLiteral("/iphone/gscene"), [state](const QString& body) {
         std::lock_guard lock(state->mutex);

@@ -385,6 +385,12 @@ TEST_F(ScenariosFormTest, DeletePartsStaysPressedExactlyWhileDeleteModeIsOn)
     QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
     EXPECT_FALSE(form->scon->candelete);
     EXPECT_FALSE(form->DeleteButton->isChecked());
+    // Another scene loading: the list goes, and delete mode with it.
+    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    ASSERT_TRUE(form->DeleteButton->isChecked());
+    form->AddSceneButtonClick();
+    EXPECT_FALSE(form->scon->allowdelete) << "the loading row";
+    EXPECT_FALSE(form->DeleteButton->isChecked());
 }
 
 TEST_F(ScenariosFormTest, LivePreviewSendsEveryItemOnceThenEachChangeAndNothingUnticked)

@@ -1,7 +1,8 @@
 // zarvo_showcase: the showcase device on 127.0.0.1 for people trying the program by hand. Prints
 // the port and the certificate fingerprint; with --write-account it also writes a settings file
 // (in the per-user folder of this environment) whose only account points at the device, with the
-// showcase already in that account's configuration caches.
+// showcase already in that account's configuration caches. Every request the device gets is
+// printed to stderr, one line each, from its checksum line on.
 #include "controller/mivo.h"
 #include "link/settings.h"
 #include "media/showcasecamerasources.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -83,9 +85,21 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+    qsizetype logged = 0;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&device, &logged] {
         if (stopRequested)
             QCoreApplication::quit();
+        // What the program asked, for whoever watches the device (account lines left out).
+        const QStringList requests = device.requests();
+        for (; logged < requests.size(); ++logged) {
+            const QString& r = requests[logged];
+            const qsizetype bar = r.indexOf(u'|');
+            QString body = r.mid(bar + 1);
+            body = body.mid(std::max<qsizetype>(0, body.indexOf(QLatin1String("md5="))));
+            body.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
+            std::fprintf(stderr, "%s %s\n", qPrintable(r.left(bar)), qPrintable(body));
+        }
+        std::fflush(stderr);
     });
     poll.start(200);
     return QCoreApplication::exec();
