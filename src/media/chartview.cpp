@@ -43,7 +43,7 @@ const char* const kPictures[2][kChartPeriods] = {
     {"cal-hour", "cal-day", "cal-week", "cal-month", "cal-year"},
     {"design01chartp1", "design01chartp2", "design01chartp3", "design01chartp4", "design01chartp5"},
 };
-const char* const kPeriodNames[kChartPeriods] = {"Hour", "Day", "Week", "Month", "Year"};
+const char* const kPeriodKeys[kChartPeriods] = {"Hour", "Day", "Week", "Month", "Year"};
 
 // The chart's own view: a double click toggles the full screen, the wheel scrolls the page.
 class TChartCanvas final : public QChartView {
@@ -120,7 +120,7 @@ TChartPeriodButton::TChartPeriodButton(QWidget* parent, TChartPeriod p)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(LocalizedString(QString::fromLatin1(kPeriodNames[int(p)])));
+    setAccessibleName(LocalizedString(QString::fromLatin1(kPeriodKeys[int(p)])));
     setToolTip(accessibleName());
 }
 

@@ -625,6 +625,8 @@ void TSchedulerForm::translate()
     for (int bit = 0; bit < 7; ++bit)
         WDR[size_t(bit)]->setText(DayShortName(bit + 1));
     for (TScheduleEnableControls* e : {&enable1, &enable2}) {
+        for (TDateTextField* f : {e->FromDD, e->ToDD})
+            f->edit()->setPlaceholderText(ls("d-m-yyyy"));
         e->EnabledCB->clear();
         for (const char* k : {"Enabled", "Disabled", "Objectdep", "Depending on period"})
             e->EnabledCB->addItem(ls(k));
