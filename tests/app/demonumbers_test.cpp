@@ -1,20 +1,11 @@
 // The three demos in a German locale: every number a page shows uses the user's decimal mark.
-#include "app/accountswitch.h"
-#include "base/clock.h"
 #include "base/languages.h"
-#include "base/modulestate.h"
-#include "cells/cellclasses.h"
-#include "controller/democontroller.h"
-#include "media/camerafullscreen.h"
-#include "media/mediacells.h"
 #include "model/pagecomponent.h"
 #include "pages/cellparts.h"
 #include "pages/layout.h"
-#include "pages/pageframework.h"
 #include "pages/zlabel.h"
-#include "support/testutil.h"
 
-#include "mainfixture.h"
+#include "demofixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -22,32 +13,19 @@
 
 namespace {
 
-class DemoNumbers : public MainFormFixture, public ::testing::WithParamInterface<int> {
+class DemoNumbers : public TDemoFixture<int> {
 protected:
-    TManualClockScope clock;
-    std::unique_ptr<TCameraFullScreenForm> fullScreen;
     QLocale before;
 
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells();
-        MainFormFixture::SetUp();
-        fullScreen = std::make_unique<TCameraFullScreenForm>();
-        showForm();
-        // Pages are shown at once instead of sliding in.
-        mainWindowShown = false;
-        form->parts()->accounts()->GotoAccount(-GetParam());
-        ASSERT_EQ(mivo->demo, GetParam());
-        clock.advance(1000);
+        startDemo(GetParam());
     }
     void TearDown() override
     {
-        fullScreen.reset();
-        MainFormFixture::TearDown();
+        TDemoFixture::TearDown();
         LoadLanguage(QStringLiteral("en"));
         QLocale::setDefault(before);
     }
