@@ -1,4 +1,4 @@
-#include "scenerenders.h"
+#include "support/scenewindowstates.h"
 
 #include "base/listitems.h"
 #include "controller/frontdoor.h"
@@ -107,7 +107,7 @@ TSimulationForm* filledSimulation(bool addPanel)
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowRenders()
+std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates()
 {
     return {
         {QStringLiteral("scenarios-editor"), [] { return filledEditor(); }},

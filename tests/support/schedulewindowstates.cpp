@@ -1,4 +1,4 @@
-#include "schedulerenders.h"
+#include "support/schedulewindowstates.h"
 
 #include "base/listitems.h"
 #include "controller/frontdoor.h"
@@ -127,7 +127,7 @@ TSchedulerForm* filledScheduler(int open)
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowRenders()
+std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates()
 {
     // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Add schedule.
     return {
