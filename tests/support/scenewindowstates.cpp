@@ -66,7 +66,7 @@ TScenariosForm* filledEditor()
     cmd->setCommand(QStringLiteral("501,35"));
     en.push_back(std::move(cmd));
     en.push_back(item(12, QStringLiteral("Hall & Stairs"), 0, 1));
-    en.push_back(item(13, QStringLiteral("Dining table"), 1, 40));
+    en.push_back(item(13, QStringLiteral("Table lamp"), 1, 40));
     auto blind = item(14, QStringLiteral("Living blinds"), 36, 40, 2);
     blind->setRval(10);
     en.push_back(std::move(blind));

@@ -109,6 +109,17 @@ TSchedulerForm* filledScheduler(int open)
     day->times.push_back(at(1, 0, 16, 40, true, -30));
     day->times.push_back(at(2, 0, 23, 15));
     l.push_back(std::move(day));
+    // Enabled for a period: its date fields show.
+    auto holiday = schedule(7, "Holiday lights", 0);
+    holiday->wday = 127;
+    holiday->hour = 18;
+    holiday->minute = 0;
+    holiday->componentID = 12;
+    holiday->ivalue = 1;
+    holiday->enabled = 3;
+    holiday->enabledComponent = -2;
+    holiday->fromdd = 20251201;
+    l.push_back(std::move(holiday));
     ev.onSchedulersLoaded(l);
     SceneItemList commands;
     ev.onCommandsLoaded(commands);
@@ -129,11 +140,13 @@ TSchedulerForm* filledScheduler(int open)
 
 std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates()
 {
-    // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Add schedule.
+    // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Holiday lights, Add
+    // schedule.
     return {
         {QStringLiteral("scheduler-list"), [] { return filledScheduler(-1); }},
         {QStringLiteral("scheduler-standard"), [] { return filledScheduler(1); }},
-        {QStringLiteral("scheduler-new"), [] { return filledScheduler(4); }},
+        {QStringLiteral("scheduler-new"), [] { return filledScheduler(5); }},
+        {QStringLiteral("scheduler-period"), [] { return filledScheduler(4); }},
         {QStringLiteral("scheduler-day"), [] { return filledScheduler(2); }},
         {QStringLiteral("scheduler-week"), [] { return filledScheduler(3); }},
         {QStringLiteral("scheduler-picker"),
