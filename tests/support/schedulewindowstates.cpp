@@ -60,6 +60,19 @@ std::unique_ptr<SchedulerListItem> schedule(int nr, const char* name, int stype)
     return s;
 }
 
+// A standard schedule: its weekdays, hour and minute codes, and the part it sets to a value.
+std::unique_ptr<SchedulerListItem> standard(
+    int nr, const char* name, int wday, int hour, int minute, int part, int value)
+{
+    auto s = schedule(nr, name, 0);
+    s->wday = wday;
+    s->hour = hour;
+    s->minute = minute;
+    s->componentID = part;
+    s->ivalue = value;
+    return s;
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -73,19 +86,8 @@ TSchedulerForm* filledScheduler(int open)
     f->FormShow();
     TzarvoResultEvents& ev = Controller().resultEvents();
     SchedulerItemList l;
-    auto garden = schedule(3, "Garden & path", 0);
-    garden->wday = 62;
-    garden->hour = 254;
-    garden->minute = 158;
-    garden->componentID = 12;
-    garden->ivalue = 1;
-    l.push_back(std::move(garden));
-    auto alarm = schedule(4, "Alarm", 0);
-    alarm->wday = 127;
-    alarm->hour = 6;
-    alarm->minute = 45;
-    alarm->componentID = 13;
-    alarm->ivalue = 60;
+    l.push_back(standard(3, "Garden & path", 62, 254, 158, 12, 1));
+    auto alarm = standard(4, "Alarm", 127, 6, 45, 13, 60);
     alarm->enabled = 0;
     l.push_back(std::move(alarm));
     auto heating = schedule(5, "Heating week", 2);
@@ -110,12 +112,7 @@ TSchedulerForm* filledScheduler(int open)
     day->times.push_back(at(2, 0, 23, 15));
     l.push_back(std::move(day));
     // Enabled for a period: its date fields show.
-    auto holiday = schedule(7, "Holiday lights", 0);
-    holiday->wday = 127;
-    holiday->hour = 18;
-    holiday->minute = 0;
-    holiday->componentID = 12;
-    holiday->ivalue = 1;
+    auto holiday = standard(7, "Holiday lights", 127, 18, 0, 12, 1);
     holiday->enabled = 3;
     holiday->enabledComponent = -2;
     holiday->fromdd = 20251201;
