@@ -365,8 +365,6 @@ QStringList pictureNamesBuiltByTheProgram()
         "zomer.jpeg",
         "herfst.jpeg",
         "startuplogo",
-        "hiuhentext",
-        "hiuhnltext",
         "design01preview_dm",
         "rtcdesign01-r4dm",
         "pageiconBlauw",
@@ -442,6 +440,8 @@ QStringList pictureNamesBuiltByTheProgram()
     };
     for (int i = 1; i <= 6; ++i)
         names << QStringLiteral("linen%1").arg(i);
+    for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"})
+        names << QStringLiteral("hiuh%1text").arg(QLatin1String(code));
     for (int i = 1; i <= 7; ++i)
         names << QStringLiteral("design01preview%1").arg(i);
     for (int i = 1; i <= 5; ++i)
