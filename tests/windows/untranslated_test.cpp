@@ -148,3 +148,33 @@ TEST_F(Untranslated, TheAlertOverlaysButtonComesFromTheTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
+{
+    // "To" and "Hour" are words of their own beside the table's "to" (auf) and "hour"; "Time"
+    // names the time mode.
+    TManualClockScope clock;
+    TFakeController door;
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
+    for (const auto& [name, make] : ScheduleWindowStates()) {
+        if (name != QLatin1String("scheduler-period"))
+            continue;
+        std::unique_ptr<QWidget> w(make());
+        const auto text = [&](const char* object) {
+            for (QLabel* l : w->findChildren<QLabel*>(QLatin1String(object)))
+                return l->text();
+            return QString();
+        };
+        EXPECT_EQ(text("ToLabel"), QStringLiteral("Bis"));
+        EXPECT_EQ(text("FromLabel"), QStringLiteral("Von"));
+        EXPECT_EQ(text("HourLabel"), QStringLiteral("Stunde"));
+        auto* time = w->findChild<QPushButton*>(QStringLiteral("SpeedButtonL"));
+        ASSERT_TRUE(time);
+        EXPECT_EQ(time->text(), QStringLiteral("Uhrzeit"));
+    }
+    LoadLanguage(QStringLiteral("en"));
+}
+
+} // namespace
