@@ -9,6 +9,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-crosextra-carlito fonts-liberation2 fonts-material-design-icons-iconfont
+  # Qt's own texts (a text field's context menu, standard buttons) in the program's language.
+  qt6-translations-l10n
   xvfb openssl
   iproute2
   # Test-only: a real RTSP server on loopback for the camera tests and benchmarks.

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <mutex>
@@ -13,15 +15,31 @@
 
 namespace {
 
+// The entries of one table. A key is found as written first; only a key the table lacks in
+// that spelling is looked up without case, so "To" and "to" can mean different words.
+struct LanguageTable {
+    QHash<QString, QString> exact;
+    // Case-folded key -> the value of the last entry of that key in any case.
+    QHash<QString, QString> folded;
+
+    bool isEmpty() const { return exact.isEmpty(); }
+    void clear()
+    {
+        exact.clear();
+        folded.clear();
+    }
+};
+
 struct LanguageState {
     std::shared_mutex lock;
-    // Case-folded key -> value.
-    QHash<QString, QString> table;
+    LanguageTable table;
     bool tableExists = false;
     QString current = QStringLiteral("en");
     QList<TMLang> languages;
     LanguageTableSource source;
     bool translatorInstalled = false;
+    // Qt's own texts (a text field's context menu, standard buttons) in the table's language.
+    QPointer<QTranslator> qtTexts;
 };
 
 LanguageState& ls()
@@ -53,24 +71,35 @@ public:
         {
             LanguageState& s = ls();
             std::shared_lock g(s.lock);
-            if (!s.table.contains(key.toCaseFolded()))
+            if (!s.table.exact.contains(key) && !s.table.folded.contains(key.toCaseFolded()))
                 return {};
         }
         return LocalizedString(key);
     }
 };
 
-void installTranslator()
+// Our table answers first; what it lacks comes from Qt's translations of the same language.
+void installTranslators(const QString& code)
 {
     LanguageState& s = ls();
     QCoreApplication* app = QCoreApplication::instance();
-    if (s.translatorInstalled || !app)
+    if (!app)
+        return;
+    if (!s.qtTexts) {
+        s.qtTexts = new QTranslator(app);
+        QCoreApplication::installTranslator(s.qtTexts);
+    }
+    // A language Qt has no translations for leaves Qt's texts in English: a failed load leaves
+    // the translator empty.
+    (void)s.qtTexts->load(QLocale(code), QStringLiteral("qt"), QStringLiteral("_"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (s.translatorInstalled)
         return;
     s.translatorInstalled = true;
     QCoreApplication::installTranslator(new TableTranslator(app));
 }
 
-void parseTable(const QByteArray& data, QHash<QString, QString>& table)
+void parseTable(const QByteArray& data, LanguageTable& table)
 {
     QString text = QString::fromUtf8(data);
     if (text.startsWith(QChar(0xFEFF)))
@@ -87,10 +116,15 @@ void parseTable(const QByteArray& data, QHash<QString, QString>& table)
         if (key.contains(u'='))
             continue;
         const QString folded = key.toString().toCaseFolded();
-        if (value.isEmpty())
-            table.remove(folded);
-        else
-            table.insert(folded, value.toString());
+        if (value.isEmpty()) {
+            // Removes the key in every spelling, as a lookup without case would have seen it.
+            table.folded.remove(folded);
+            for (auto it = table.exact.begin(); it != table.exact.end();)
+                it = it.key().toCaseFolded() == folded ? table.exact.erase(it) : std::next(it);
+        } else {
+            table.exact.insert(key.toString(), value.toString());
+            table.folded.insert(folded, value.toString());
+        }
     }
 }
 
@@ -117,29 +151,36 @@ bool LoadLanguage(const QString& code)
         = source ? source(code) : BuiltinResource(QStringLiteral("LS") + code);
     if (!data)
         return false;
-    QHash<QString, QString> table;
+    LanguageTable table;
     parseTable(*data, table);
     {
         std::unique_lock g(s.lock);
         s.table = std::move(table);
     }
-    installTranslator();
+    installTranslators(code);
     return true;
 }
 
 QString LocalizedString(const QString& key)
 {
     QString r = key;
+    bool spelledAsAsked = false;
     {
         LanguageState& s = ls();
         std::shared_lock g(s.lock);
         if (s.tableExists && !s.table.isEmpty()) {
-            auto it = s.table.constFind(key.toCaseFolded());
-            if (it != s.table.constEnd())
+            if (auto it = s.table.exact.constFind(key); it != s.table.exact.constEnd()) {
                 r = *it;
+                spelledAsAsked = true;
+            } else if (auto f = s.table.folded.constFind(key.toCaseFolded());
+                       f != s.table.folded.constEnd()) {
+                r = *f;
+            }
         }
     }
-    if (!key.isEmpty() && !r.isEmpty()) {
+    // The first letter follows the key only when the entry was found under another spelling: a
+    // text found as asked stands as the table writes it ("zarvo", "Stunde", "Welcome").
+    if (!spelledAsAsked && !key.isEmpty() && !r.isEmpty()) {
         if (isAsciiLower(key[0])) {
             if (isAsciiUpper(r[0]))
                 r[0] = QChar(r[0].unicode() + 32);

@@ -14,10 +14,12 @@ struct TMLang {
     QString name;
 };
 
-// Loads the table of a language; false (and an empty table) when there is none.
+// Loads the table of a language; false (and an empty table) when there is none. Qt's own texts
+// follow into the same language where Qt has them.
 bool LoadLanguage(const QString& code);
-// The translation of a key; a missing key gives the key. The first letter of the result
-// follows the case of the key's first letter (ASCII letters only).
+// The translation of a key; a missing key gives the key. A key is found as written; one the
+// table has only in another case is found without case, and then the first letter of the
+// result follows the case of the key's first letter (ASCII letters only).
 QString LocalizedString(const QString& key);
 // Chooses the language at start: the system's UI language, "en" when it has no table.
 QString InitUILanguage();

@@ -44,7 +44,10 @@ double EmptyStartHeight(std::optional<double> ownerHeight, double scale)
 
 QString GreetingPictureFor(const QString& language)
 {
-    return language == QLatin1String("nl") ? QStringLiteral("hiuhnltext") : QStringLiteral("hiuhentext");
+    // Each of the program's languages has its greeting; another language gets the English one.
+    static const QStringList languages = {"en", "de", "fr", "nl", "it", "es", "sv", "ru"};
+    return languages.contains(language) ? QStringLiteral("hiuh%1text").arg(language)
+                                        : QStringLiteral("hiuhentext");
 }
 
 double SetupButtonWidth(double w)
@@ -152,11 +155,11 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent*
     configButton = makeButton(LocalizedString(QStringLiteral("Setup")).toUpper());
     configButton->resize(int(SetupButtonWidth(width())), 60);
     configButton->onClick = [this] { onClickSetup(); };
-    demo1 = makeButton(QStringLiteral("DEMO 1"));
+    demo1 = makeButton(LocalizedString(QStringLiteral("DEMO 1")));
     demo1->onClick = [this] { onDemo1(); };
-    demo2 = makeButton(QStringLiteral("DEMO 2"));
+    demo2 = makeButton(LocalizedString(QStringLiteral("DEMO 2")));
     demo2->onClick = [this] { onDemo2(); };
-    demo3 = makeButton(QStringLiteral("DEMO 3"));
+    demo3 = makeButton(LocalizedString(QStringLiteral("DEMO 3")));
     demo3->onClick = [this] { onDemo3(); };
     for (TzzButton* b : {demo1, demo2, demo3})
         b->resize(120, 50);

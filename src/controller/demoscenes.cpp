@@ -336,18 +336,23 @@ qint64 statsBaseShift(const QDateTime& localNow)
 
 StatsSource statsSourceFor(int sid, qint64 baseShift)
 {
-    switch (sid) {
-    case 89:
-        return {QStringLiteral("DEMOSTATS2"), 30, baseShift - 604800};
-    case 93:
-        return {QStringLiteral("DEMOSTATS3"), 10, baseShift};
-    case 94:
-        return {QStringLiteral("DEMOSTATS4"), 30, baseShift - 604800};
-    case 95:
-        return {QStringLiteral("DEMOSTATS5"), 30, baseShift - 604800};
-    default:
-        return {QStringLiteral("DEMOSTATS1"), 10, baseShift};
-    }
+    // Hourly recordings are shown a week earlier than the quarter-hour ones. 91, 92 and 96 are the
+    // demo charts' other periods, each with its own quantity: without them a day or week button
+    // showed another chart's recording (outside temperature by the day showed the room's).
+    struct Row {
+        int sid;
+        const char* resource;
+        bool hourly;
+    };
+    static constexpr Row rows[] = {{89, "DEMOSTATS2", true}, {93, "DEMOSTATS3", false},
+        {94, "DEMOSTATS4", true}, {95, "DEMOSTATS5", true}, {91, "DEMOSTATS6", false},
+        {92, "DEMOSTATS7", true}, {96, "DEMOSTATS8", true}};
+    Row found {sid, "DEMOSTATS1", false};
+    for (const Row& r : rows)
+        if (r.sid == sid)
+            found = r;
+    return {QString::fromLatin1(found.resource), found.hourly ? 30 : 10,
+        found.hourly ? baseShift - 604800 : baseShift};
 }
 
 QString statsDocument(int sid, const StatsSource& source, const QString& resourceText)

@@ -5,7 +5,10 @@
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "controller/mivointernal.h"
+#include "link/connectorapi.h"
 #include "link/settings.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -167,6 +170,32 @@ QString TooManyAttemptsText(const QString& text, const QString& supportAddress)
     return end < 0 ? t : t.left(end + 1);
 }
 
+QString LocalizedRefusalReason(const QString& why)
+{
+    for (const char* reason : {kReasonReplyLarger, kReasonNoEndMarker}) {
+        // The words as a pattern: each %N stands for a whole number.
+        const QString words = QString::fromLatin1(reason);
+        QString pattern;
+        qsizetype from = 0;
+        static const QRegularExpression slot(QStringLiteral("%\\d"));
+        for (auto it = slot.globalMatch(words); it.hasNext();) {
+            const auto m = it.next();
+            pattern += QRegularExpression::escape(words.mid(from, m.capturedStart() - from))
+                + QStringLiteral("(\\d+)");
+            from = m.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(words.mid(from));
+        const auto m = QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(why);
+        if (!m.hasMatch())
+            continue;
+        QString text = LocalizedString(words);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            text = text.arg(m.captured(i));
+        return text;
+    }
+    return LocalizedString(QStringLiteral("it is too large"));
+}
+
 namespace {
 
 // The once-only flag a warning shares with the others of its group.
@@ -212,9 +241,9 @@ bool TMivo::ReplyTooLargeWarning(bool configuration, const QString& why, bool al
     OtherWarning = true;
     const QString head = configuration ? QStringLiteral("The configuration could not be loaded:")
                                        : QStringLiteral("The reply of the device could not be loaded:");
-    const QString reason = why.isEmpty() ? QStringLiteral("it is too large") : why;
-    log(QStringLiteral("Mivo.Warning ") + head + QLatin1Char(' ') + reason);
-    ShowWarning(LocalizedString(head) + QLatin1Char(' ') + reason + QLatin1Char('.'));
+    log(QStringLiteral("Mivo.Warning ") + head + QLatin1Char(' ')
+        + (why.isEmpty() ? QStringLiteral("it is too large") : why));
+    ShowWarning(LocalizedString(head) + QLatin1Char(' ') + LocalizedRefusalReason(why) + QLatin1Char('.'));
     if (MainWindowObject)
         BringAppToFront();
     return true;

@@ -41,6 +41,9 @@ QString WarningKey(TWarningNr nr, bool shortPassword);
 // The text of warning 22 from its translation: followed by the support address, or, without
 // one, without the closing sentence that would introduce it.
 QString TooManyAttemptsText(const QString& text, const QString& supportAddress);
+// The reason of a reply refused for its size in the user's language: the link's words with their
+// numbers, or, for words the table does not know, that it is too large.
+QString LocalizedRefusalReason(const QString& why);
 // Which warning a failed connection race raises.
 std::optional<TWarningNr> ConnectionFailedWarning(int errorNr, int statusCode);
 // Which warning a failed request raises: errorNr 110 means the controller answered with an HTTP

@@ -38,6 +38,11 @@ constexpr int kErrRequestHandedBack = 112;
 // Error number of a reply refused for its size: the controller answered, so the user is told
 // that, not that the connection failed.
 constexpr int kErrReplyTooLarge = 113;
+// Why a reply was refused for its size, with its numbers as %1 and %2. The link fills them in for
+// the log; the warning a user sees finds the same words in the translation table.
+inline constexpr const char* kReasonReplyLarger
+    = "the reply is larger (%1 MB) than the %2 MB the program accepts";
+inline constexpr const char* kReasonNoEndMarker = "the controller sent more than %1 MB without an end marker";
 
 class TzarvoConnectorBase {
 public:

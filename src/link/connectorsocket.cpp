@@ -427,7 +427,7 @@ bool TzarvoConnectorSocket::readReplyHeader()
     const int maxBody = GetLinkConfig().maxBodyBytes;
     if (header.contentLength > maxBody)
         return fail(kErrReplyTooLarge,
-            QStringLiteral("the reply is larger (%1 MB) than the %2 MB the program accepts")
+            QString::fromLatin1(kReasonReplyLarger)
                 .arg(header.contentLength / (1024 * 1024))
                 .arg(maxBody / (1024 * 1024)));
     FContentType = header.contentType;

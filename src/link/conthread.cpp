@@ -718,8 +718,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             postLog(got);
             if (parser.pendingBytes() > cfg.maxPendingTextBytes) {
                 lose(kErrReplyTooLarge,
-                    QStringLiteral("the controller sent more than %1 MB without an end marker")
-                        .arg(cfg.maxPendingTextBytes / (1024 * 1024)));
+                    QString::fromLatin1(kReasonNoEndMarker).arg(cfg.maxPendingTextBytes / (1024 * 1024)));
                 break;
             }
             events.clear();

@@ -1,5 +1,6 @@
 #include "media/camerafullscreen.h"
 
+#include "base/languages.h"
 #include "base/modulestate.h"
 
 #include <QCloseEvent>
@@ -20,7 +21,7 @@ public:
         : QWidget(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("Close"));
+        setAccessibleName(LocalizedString(QStringLiteral("Close")));
         resize(50, 50);
     }
 
@@ -55,7 +56,7 @@ TCameraFullScreenForm::TCameraFullScreenForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("camera full screen"));
-    setWindowTitle(QStringLiteral("Camera"));
+    setWindowTitle(LocalizedString(QStringLiteral("Camera")));
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(640, 503);
     Rectangle1 = new TFullScreenCloseButton(this);

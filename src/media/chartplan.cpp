@@ -231,22 +231,59 @@ double labelCount(double min, double max, double step)
 
 } // namespace
 
-double ChartAxisStep(double min, double max, std::optional<double> preferred)
+double ChartAxisStep(double min, double max, std::optional<double> preferred, int maxLabels)
 {
+    maxLabels = std::clamp(maxLabels, 2, 16);
     if (preferred && *preferred > 0) {
         const double n = labelCount(min, max, *preferred);
-        if (n >= 2 && n <= 16)
+        if (n >= 2 && n <= maxLabels)
             return *preferred;
     }
     const double span = max - min;
     if (!(span > 0) || !std::isfinite(span))
         return 1;
-    const double raw = span / 5;
-    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * mag >= raw)
-            return m * mag;
-    return 10 * mag;
+    // Aim at five labels, fewer where five would not fit; never so coarse that fewer than two
+    // remain while two would fit.
+    const double raw = span / std::min(5, std::max(1, maxLabels - 1));
+    double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * mag;
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * mag >= raw) {
+            step = m * mag;
+            break;
+        }
+    }
+    for (int guard = 0; guard < 40 && labelCount(min, max, step) > maxLabels; ++guard) {
+        // The next of 1, 2, 5 times a power of ten.
+        mag = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double m = step / mag;
+        step = (m < 1.5 ? 2 : m < 3.5 ? 5 : 10) * mag;
+    }
+    return step;
+}
+
+int ChartYLabelsThatFit(const TChartLabelRoom& room)
+{
+    const double height = room.plotHeight > 0 ? room.plotHeight : 300;
+    const double each = std::max(1.0, room.labelHeight) + 2 * kChartLabelPadding;
+    return std::max(2, int(std::floor(height / each)));
+}
+
+int ChartLabelDecimals(double step)
+{
+    if (!(step > 0) || !std::isfinite(step))
+        return 1;
+    for (int d = 1; d < 6; ++d) {
+        const double scaled = step * std::pow(10.0, d);
+        if (std::round(scaled) >= 1 && std::abs(scaled - std::round(scaled)) < 1e-6 * scaled)
+            return d;
+    }
+    return 6;
+}
+
+double TChartLabelRoom::widthOf(const QString& text) const
+{
+    return textWidth ? textWidth(text) : text.size() * 7.5;
 }
 
 double ChartXMajorUnitDays(int timetype, double chartWidth)
@@ -332,33 +369,84 @@ std::vector<qint64> tickTimes(qint64 minMs, qint64 maxMs, double stepDays)
 
 } // namespace
 
-TChartXAxisPlan ChartXAxis(qint64 minMs, qint64 maxMs, int timetype, double chartWidth, const QLocale& locale)
+TChartXAxisPlan ChartXAxis(qint64 minMs, qint64 maxMs, int timetype, double chartWidth, const QLocale& locale,
+    const TChartLabelRoom& room)
 {
     TChartXAxisPlan x;
     x.min = minMs;
     x.max = std::max(maxMs, minMs);
     x.unitDays = ChartXMajorUnitDays(timetype, chartWidth);
     x.format = ChartXLabelFormat(timetype);
-    // Steps to fall back on, finest first, when the table's step crowds the labels.
+    const double plotWidth = room.plotWidth > 0 ? room.plotWidth : chartWidth;
+    // Steps to fall back on, finest first.
     static const double ladder[] = {1.0 / 60, 1.0 / 30, 1.0 / 15, 2.0 / 15, 0.125, 0.25, 0.5, 1, 2, 3, 4, 7,
         8, 14, 15, 30, 60, 90, 182, 365, 730, 1826, 3652};
-    // A label is about 7.5 pixels a character in the 12-pixel label font, with a gap.
-    const double labelWidth = x.format.size() * 7.5 + 16;
-    const int fit = std::max(2, int(chartWidth / labelWidth));
-    double step = x.unitDays;
-    std::vector<qint64> times = tickTimes(x.min, x.max, step);
+    struct Candidate {
+        double step = 0;
+        std::vector<TChartTick> ticks;
+        bool fits = false;
+    };
+    const double span = double(x.max - x.min);
+    auto candidate = [&](double step) {
+        Candidate c;
+        c.step = step;
+        const std::vector<qint64> times = tickTimes(x.min, x.max, step);
+        // Far more ticks than any labels could share the axis: not worth naming them.
+        if (double(times.size()) > plotWidth / (2 * kChartLabelPadding + kChartLabelMargin))
+            return c;
+        double widest = 0;
+        for (qint64 t : times) {
+            const QString label = locale.toString(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC), x.format);
+            const double w = room.widthOf(label) + kChartLabelMargin;
+            // A label centred on its tick may stand out past the plot area as far as the view
+            // leaves room; beyond that it would be cut at the view's edge.
+            const double at = span > 0 ? double(t - x.min) / span * plotWidth : 0;
+            if (at - w / 2 < -room.leftRoom || at + w / 2 > plotWidth + room.rightRoom)
+                continue;
+            widest = std::max(widest, w);
+            c.ticks.push_back({t, label});
+        }
+        // Each label gets the axis's length over its places (the start counts as one), less a
+        // padding on each side.
+        const double share = plotWidth / double(c.ticks.size() + 1) - 2 * kChartLabelPadding;
+        c.fits = c.ticks.empty() || widest <= share;
+        return c;
+    };
+    Candidate chosen = candidate(x.unitDays);
     for (double s : ladder) {
-        if (int(times.size()) <= fit)
+        if (chosen.fits)
             break;
-        if (s <= step)
-            continue;
-        step = s;
-        times = tickTimes(x.min, x.max, step);
+        if (s > chosen.step)
+            chosen = candidate(s);
     }
-    x.stepDays = step;
-    x.ticks.reserve(times.size());
-    for (qint64 t : times)
-        x.ticks.push_back({t, locale.toString(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC), x.format)});
+    // Fewer than two ticks tell little: a finer step that fits, the coarsest of them, as long as
+    // the format can name it ("d MMM" names no hours) and tells its ticks apart.
+    const double finest = x.format.contains(u'h') ? 0 : x.format.contains(u'd') ? 1 : 28;
+    auto distinct = [](const Candidate& c) {
+        for (size_t i = 1; i < c.ticks.size(); ++i)
+            if (c.ticks[i].label == c.ticks[i - 1].label)
+                return false;
+        return true;
+    };
+    if (chosen.fits && chosen.ticks.size() < 2) {
+        const double from = chosen.step;
+        for (auto it = std::rbegin(ladder); it != std::rend(ladder); ++it) {
+            if (*it >= from)
+                continue;
+            if (*it < finest)
+                break;
+            Candidate c = candidate(*it);
+            if (!c.fits || !distinct(c))
+                break;
+            const bool enough = c.ticks.size() >= 2;
+            if (c.ticks.size() > chosen.ticks.size())
+                chosen = std::move(c);
+            if (enough)
+                break;
+        }
+    }
+    x.stepDays = chosen.step;
+    x.ticks = std::move(chosen.ticks);
     return x;
 }
 
@@ -614,13 +702,11 @@ TChartPlan BuildChartPlan(const TChartInput& in)
             a.min -= 1;
             a.max += 1;
         }
-        std::optional<double> step;
         if (hasPoints) {
             const double span
                 = a.forced ? owner->maxOption - owner->minOption : owner->stat->max - owner->stat->min;
-            step = ChartYStep(span);
+            a.preferredStep = ChartYStep(span);
         }
-        a.step = ChartAxisStep(a.min, a.max, step);
         return a;
     };
     p.y1 = axis(false);
@@ -637,6 +723,27 @@ TChartPlan BuildChartPlan(const TChartInput& in)
             anyX = true;
         }
     }
-    p.x = ChartXAxis(xmin, xmax, p.timetype, in.chartWidth, in.locale);
+    p.x.min = xmin;
+    p.x.max = xmax;
+    FitChartAxes(p, in);
     return p;
+}
+
+bool FitChartAxes(TChartPlan& p, const TChartInput& in)
+{
+    bool changed = false;
+    const int fit = ChartYLabelsThatFit(in.room);
+    for (TChartAxisPlan* a : {&p.y1, &p.y2}) {
+        if (!a->present)
+            continue;
+        const double step = ChartAxisStep(a->min, a->max, a->preferredStep, fit);
+        const int decimals = ChartLabelDecimals(step);
+        changed = changed || step != a->step || decimals != a->decimals;
+        a->step = step;
+        a->decimals = decimals;
+    }
+    TChartXAxisPlan x = ChartXAxis(p.x.min, p.x.max, p.timetype, in.chartWidth, in.locale, in.room);
+    changed = changed || x.stepDays != p.x.stepDays || x.ticks != p.x.ticks;
+    p.x = std::move(x);
+    return changed;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -108,6 +109,10 @@ struct TChartAxisPlan {
     double min = 0;
     double max = 1;
     double step = 0.5; // labels and grid lines at multiples of it
+    // The statistic's own step, when it has one; the axis may need a coarser one to fit.
+    std::optional<double> preferredStep;
+    // Digits after the decimal mark: as many as the step needs, so no two labels read alike.
+    int decimals = 1;
     QString title;
     bool forced = false;
 };
@@ -122,10 +127,32 @@ struct TChartXAxisPlan {
     qint64 min = 0;
     qint64 max = 0;
     double unitDays = 0.5; // the step of the table for the chart's width
-    double stepDays = 0.5; // the step used: coarser when the table's labels would overlap
+    // The step used: coarser when the table's labels would not fit beside each other, finer when
+    // the table's would leave fewer than two.
+    double stepDays = 0.5;
     QString format;
     std::vector<TChartTick> ticks;
 };
+
+// The room the axes' labels have. The chart component gives each label an equal share of its
+// axis (the axis's length over the number of places, less a padding on each side) and cuts a
+// label longer than that; a label centred near the end of the axis stands out past it.
+struct TChartLabelRoom {
+    // The area the series are drawn in; 0: the chart's width and a height of 300.
+    double plotWidth = 0;
+    double plotHeight = 0;
+    // What lies beside the plot area within the chart's view, for the halves of the outer labels.
+    double leftRoom = 1e9;
+    double rightRoom = 1e9;
+    // A label's drawn height, and the width of a text in the label font (unset: 7.5 pixels a
+    // character).
+    double labelHeight = 18;
+    std::function<double(const QString&)> textWidth;
+    double widthOf(const QString& text) const;
+};
+inline constexpr double kChartLabelPadding = 4;
+// A little more than the text itself, so a label measured to the pixel is never cut.
+inline constexpr double kChartLabelMargin = 2;
 
 struct TChartPlan {
     int timetype = 1;
@@ -147,10 +174,15 @@ struct TChartInput {
     TChartLook look;
     // Now as the charts read time: the local wall clock read as if it were UTC, in seconds.
     qint64 nowSecs = 0;
+    // The chart's width: the X unit's table reads it.
     double chartWidth = 600;
+    TChartLabelRoom room;
     QLocale locale;
 };
 TChartPlan BuildChartPlan(const TChartInput& in);
+// Fits the plan's axes to the room of the input again (steps, digits, X ticks); true when any
+// of them changed.
+bool FitChartAxes(TChartPlan& p, const TChartInput& in);
 
 // --- the rules the plan is made of ---
 
@@ -175,16 +207,22 @@ std::optional<std::pair<double, double>> ChartPreferredRange(
 // The Y step for a span: span / 8 raised to the first of 0.01, 0.05, 0.1, 0.5, 1, 5, 10, 50,
 // 100, 500, 1000, 5000 larger than it; 10000 when none is. Nothing for a span of 0 or less.
 std::optional<double> ChartYStep(double span);
-// A step that gives an axis from min to max between 3 and 12 labels: the preferred one when
-// it does, else 1, 2 or 5 times a power of ten.
-double ChartAxisStep(double min, double max, std::optional<double> preferred);
+// A step that gives an axis from min to max between 2 and maxLabels labels (at most 16): the
+// preferred one when it does, else 1, 2 or 5 times a power of ten (aiming at 5 labels, fewer
+// when they would not fit).
+double ChartAxisStep(double min, double max, std::optional<double> preferred, int maxLabels = 16);
+// How many labels fit on a Y axis of the room's height, at least 2.
+int ChartYLabelsThatFit(const TChartLabelRoom& room);
+// Digits after the decimal mark that show every multiple of step apart: at least 1, at most 6.
+int ChartLabelDecimals(double step);
 
 // The X axis's major unit in days for a time type and the chart's width in pixels.
 double ChartXMajorUnitDays(int timetype, double chartWidth);
 // The label format of a time type (QDateTime format text).
 QString ChartXLabelFormat(int timetype);
 // The X axis: the range, and ticks at whole multiples of the unit (whole days, whole months
-// from 28 days on) between min and max, the unit made coarser while the labels would not fit
-// beside each other in the chart's width.
-TChartXAxisPlan ChartXAxis(
-    qint64 minMs, qint64 maxMs, int timetype, double chartWidth, const QLocale& locale);
+// from 28 days on) between min and max; the unit made coarser while the labels would not fit
+// beside each other, finer while it leaves fewer than two ticks and finer ones fit; a tick
+// whose label would stand out past the chart's view is left out.
+TChartXAxisPlan ChartXAxis(qint64 minMs, qint64 maxMs, int timetype, double chartWidth, const QLocale& locale,
+    const TChartLabelRoom& room = {});

@@ -12,6 +12,8 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +45,7 @@ const char* const kPictures[2][kChartPeriods] = {
     {"cal-hour", "cal-day", "cal-week", "cal-month", "cal-year"},
     {"design01chartp1", "design01chartp2", "design01chartp3", "design01chartp4", "design01chartp5"},
 };
-const char* const kPeriodNames[kChartPeriods] = {"Hour", "Day", "Week", "Month", "Year"};
+const char* const kPeriodKeys[kChartPeriods] = {"Hour", "Day", "Week", "Month", "Year"};
 
 // The chart's own view: a double click toggles the full screen, the wheel scrolls the page.
 class TChartCanvas final : public QChartView {
@@ -120,7 +122,7 @@ TChartPeriodButton::TChartPeriodButton(QWidget* parent, TChartPeriod p)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(LocalizedString(QString::fromLatin1(kPeriodNames[int(p)])));
+    setAccessibleName(LocalizedString(QString::fromLatin1(kPeriodKeys[int(p)])));
     setToolTip(accessibleName());
 }
 
@@ -195,6 +197,14 @@ TChartView::TChartView(QWidget* parent, int ssid)
     chart_->setPlotAreaBackgroundVisible(false);
     chart_->setMargins(QMargins(4, 4, 8, 4));
     chart_->setBackgroundRoundness(0);
+    // Numbers as the cells show values: the user's decimal mark, no thousands separator.
+    QLocale numbers;
+    numbers.setNumberOptions(numbers.numberOptions() | QLocale::OmitGroupSeparator);
+    chart_->setLocalizeNumbers(true);
+    chart_->setLocale(numbers);
+    chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    chart_->legend()->setBackgroundVisible(false);
+    chart_->legend()->setAlignment(Qt::AlignTop);
     chartView_ = new TChartCanvas(chart_, content_, this);
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setFrameShape(QFrame::NoFrame);
@@ -207,7 +217,6 @@ TChartView::TChartView(QWidget* parent, int ssid)
     x_->setMinorGridLineVisible(false);
     chart_->addAxis(x_, Qt::AlignBottom);
     y1_ = new QValueAxis;
-    y1_->setLabelFormat(QStringLiteral("%.1f"));
     y1_->setMinorTickCount(0);
     y1_->setTickType(QValueAxis::TicksDynamic);
     y1_->setTickAnchor(0);
@@ -219,6 +228,7 @@ TChartView::TChartView(QWidget* parent, int ssid)
         buttons_[size_t(p)] = b;
     }
     toprow_->hide();
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { refitAxes(); });
     if (TChartStatisticsController* registry = ChartStatisticsRegistry())
         stats = registry->getStatisticsData(sid, this);
     styleChart();
@@ -297,8 +307,44 @@ TChartInput TChartView::input() const
     const qint64 wall = Clock().wallMs();
     in.nowSecs = wall / 1000 + QDateTime::fromMSecsSinceEpoch(wall).offsetFromUtc();
     in.chartWidth = std::max(50, chartArea().width());
+    in.room = labelRoom();
     in.locale = QLocale();
     return in;
+}
+
+TChartLabelRoom TChartView::labelRoom() const
+{
+    TChartLabelRoom r;
+    const QFontMetricsF fm(sharedFont(12));
+    r.labelHeight = fm.height() + kChartLabelMargin;
+    r.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+    // A label starting left of its axis is not drawn at all; one reaching past the chart's right
+    // edge is cut there.
+    r.leftRoom = 0;
+    const QRectF plot = chart_->plotArea();
+    const double width = chart_->size().width();
+    if (plot.width() > 1 && plot.height() > 1 && width > 1) {
+        r.plotWidth = plot.width();
+        r.plotHeight = plot.height();
+        r.rightRoom = width - plot.right();
+    } else {
+        // Before the chart has laid itself out: about what its axes and title take.
+        const QRect a = chartArea();
+        const bool second = Y2sid >= 0 && options.use2ndYAxes;
+        r.rightRoom = second ? 60 : 8;
+        r.plotWidth = std::max(50.0, a.width() - 60 - r.rightRoom);
+        r.plotHeight = std::max(50.0, a.height() - 110.0);
+    }
+    return r;
+}
+
+void TChartView::refitAxes()
+{
+    if (drawn_.empty() || refits_ >= 4)
+        return;
+    ++refits_;
+    if (FitChartAxes(plan_, input()))
+        applyAxes();
 }
 
 void TChartView::updateData()
@@ -310,7 +356,7 @@ void TChartView::updateData()
             stats2 = registry->getStatisticsData(Y2sid, this);
     }
     plan_ = BuildChartPlan(input());
-    planWidth_ = std::max(50, chartArea().width());
+    refits_ = 0;
     applyPlan();
     doLayout();
 }
@@ -387,6 +433,31 @@ void TChartView::applyPlan()
         }
     }
     shape_ = shape;
+    nameLines();
+}
+
+void TChartView::nameLines()
+{
+    // With two Y axes the legend says which line belongs to which: each mean line is named
+    // after its axis's unit.
+    const bool twoAxes = plan_.y2.present;
+    QLegend* legend = chart_->legend();
+    legend->setVisible(twoAxes);
+    legend->setLabelColor(qcolor(look_.label));
+    legend->setFont(sharedFont(12));
+    size_t k = 0;
+    for (int i = 0; i < int(plan_.series.size()) && k < drawn_.size(); ++i) {
+        const TChartSeriesPlan& sp = plan_.series[size_t(i)];
+        if (!sp.visible())
+            continue;
+        QAbstractSeries* s = drawn_[k++];
+        const TChartAxisPlan& axis = sp.onAxis2 ? plan_.y2 : plan_.y1;
+        s->setName(!axis.title.isEmpty() ? axis.title
+                : sp.onAxis2             ? LocalizedString(QStringLiteral("Right axis"))
+                                         : LocalizedString(QStringLiteral("Left axis")));
+        for (QLegendMarker* m : legend->markers(s))
+            m->setVisible(twoAxes && sp.labelCarrier);
+    }
 }
 
 void TChartView::applyAxes()
@@ -406,6 +477,7 @@ void TChartView::applyAxes()
     };
     auto value = [&](QValueAxis* a, const TChartAxisPlan& p, bool grid) {
         style(a);
+        a->setLabelFormat(QStringLiteral("%.%1f").arg(p.decimals));
         a->setGridLineVisible(grid);
         a->setTitleText(p.title);
         a->setTitleVisible(!p.title.isEmpty());
@@ -420,7 +492,6 @@ void TChartView::applyAxes()
             // A new axis takes every series drawn so far off: the series attach again below.
             clearSeries();
             y2_ = new QValueAxis;
-            y2_->setLabelFormat(QStringLiteral("%.1f"));
             y2_->setTickType(QValueAxis::TicksDynamic);
             chart_->addAxis(y2_, Qt::AlignRight);
         }
@@ -534,16 +605,9 @@ void TChartView::doLayout()
     fitTitle();
     titleLabel_->setVisible(titleH > 0 && !titleLabel_->text().isEmpty());
     chartView_->setGeometry(area.adjusted(0, titleH, 0, 0));
-    // The X step follows the chart's width.
-    const int width = std::max(50, area.width());
-    if (!drawn_.empty() && width != int(planWidth_)) {
-        planWidth_ = width;
-        const TChartXAxisPlan x = ChartXAxis(plan_.x.min, plan_.x.max, plan_.timetype, width, QLocale());
-        if (x.stepDays != xd || x.ticks != plan_.x.ticks) {
-            plan_.x = x;
-            applyXAxis();
-        }
-    }
+    // The X step follows the chart's width, the labels the room they have.
+    refits_ = 0;
+    refitAxes();
     content_->update();
 }
 

@@ -108,6 +108,11 @@ protected:
 
 private:
     TChartInput input() const;
+    // The room the labels have in the chart as it is laid out now (estimated before that).
+    TChartLabelRoom labelRoom() const;
+    // Steps, digits and X ticks fitted again to the chart's plot area.
+    void refitAxes();
+    void nameLines();
     void applyPlan();
     void applyAxes();
     void applyXAxis();
@@ -133,5 +138,7 @@ private:
     std::vector<QAbstractSeries*> drawn_;
     // What the drawn series are (kind and plan index), to reuse them when a plan matches.
     std::vector<std::pair<int, TChartSeriesKind>> shape_;
-    double planWidth_ = 0;
+    // Refits since the last layout or data: the axes' labels and the plot area settle within a
+    // few rounds; the bound keeps a round trip from running on.
+    int refits_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "media/mediapictures.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
+#include "pages/wrapcontrols.h"
 
 #include <QDateTime>
 
@@ -283,6 +284,9 @@ void TzarvoPWRElementCell::doLayout(QObject* Sender)
     button->place(g.buttonBg);
     topLabel->setGeometry(g.topLabel.toAlignedRect());
     bottomLabel->setGeometry(g.bottomLabel.toAlignedRect());
+    // The time line of some languages runs longer than the room beside the button: a little
+    // smaller rather than cut.
+    bottomLabel->setLabelFont(FontToFit(topLabel->labelFont(), bottomLabel->text(), g.bottomLabel.width()));
 }
 
 void TzarvoPWRElementCell::processStatusString(

@@ -1,6 +1,7 @@
 #include "pages/alertframe.h"
 
 #include "base/clock.h"
+#include "base/languages.h"
 #include "base/localimages.h"
 
 #include <QLabel>
@@ -59,7 +60,7 @@ TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent)
     m_image->setAlignment(Qt::AlignCenter);
     m_image->hide();
 
-    m_ok = new QPushButton(QStringLiteral("OK"), m_box);
+    m_ok = new QPushButton(LocalizedString(QStringLiteral("OK")), m_box);
     m_ok->setObjectName(QStringLiteral("alertok"));
     m_ok->setStyleSheet(
         QStringLiteral("#alertok { background: rgb(120,205,255); border: none; border-radius: 5px;"

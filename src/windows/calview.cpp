@@ -227,6 +227,19 @@ bool TCalView::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
+QString CalendarDayCaption(int day, const QFontMetrics& fm, int room)
+{
+    static const char* const names[]
+        = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    if (day < 1 || day > 7)
+        return {};
+    const QString name = LocalizedString(QLatin1String(names[day - 1]));
+    if (fm.horizontalAdvance(name) <= room)
+        return name;
+    // The short names count from Sunday.
+    return fm.elidedText(DayShortName(day % 7 + 1), Qt::ElideRight, room);
+}
+
 void TCalView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -237,13 +250,10 @@ void TCalView::paintEvent(QPaintEvent*)
     f.setPixelSize(10);
     p.setFont(f);
     p.setPen(Qt::black);
-    static const char* const names[]
-        = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     const QFontMetrics fm(f);
     for (int i = 1; i <= 7; ++i) {
         const QRect r(i * kCalDayWidth - 25, 5, kCalDayWidth, kCalHeaderHeight - 5);
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop,
-            fm.elidedText(LocalizedString(QLatin1String(names[i - 1])), Qt::ElideRight, kCalDayWidth - 2));
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, CalendarDayCaption(i, fm, kCalDayWidth - 2));
     }
     p.setPen(colour(kGridColour));
     for (int i = 1; i <= 7; ++i)

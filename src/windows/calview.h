@@ -13,6 +13,7 @@
 #include <array>
 #include <vector>
 
+class QFontMetrics;
 class QScrollArea;
 class SchedulerTime;
 
@@ -49,6 +50,9 @@ TCalLayout LayoutCalendar(bool dayView, const std::vector<TCalItem>& items);
 // The place of a click on an empty part of the canvas: column x 100 + hour in the week view,
 // the hour in the day view; -1 outside the day columns. The hour stays within 0..23.
 int CalendarClickPlace(bool dayView, double x, double y);
+// The week view's caption of a day (1 Monday ... 7 Sunday): its name, or its short name where
+// the name is wider than the room (a column is narrow for some languages' names).
+QString CalendarDayCaption(int day, const QFontMetrics& fm, int room);
 
 class TCalView : public QWidget {
     Q_OBJECT

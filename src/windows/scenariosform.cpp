@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
+#include "pages/wrapcontrols.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerules.h"
 #include "windows/scenewindowkit.h"
@@ -117,16 +118,16 @@ void TScenariosForm::buildControls()
     // Room for the folded add panel at the right edge.
     detailRow->addSpacing(kAddPanelFolded + 6);
     right->addLayout(detailRow, 1);
-    auto* itemButtons = new QHBoxLayout;
+    // Longer captions than the English ones go on in a second row instead of being cut.
+    auto* itemButtons = new TzFlowLayout;
     DeleteButton = button(page, "DeleteButton");
     DeleteButton->setCheckable(true);
     GetCurrentSettingsButton = button(page, "GetCurrentSettingsButton");
-    PreviewCB = new QCheckBox(page);
+    PreviewCB = new TzWrapCheckBox(page);
     PreviewCB->setObjectName(QStringLiteral("PreviewCB"));
     itemButtons->addWidget(DeleteButton);
     itemButtons->addWidget(GetCurrentSettingsButton);
     itemButtons->addWidget(PreviewCB);
-    itemButtons->addStretch(1);
     right->addLayout(itemButtons);
     columns->addLayout(right, 1);
 

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -44,6 +46,19 @@ TzarvoEditTextCell::~TzarvoEditTextCell() = default;
 
 void TzarvoEditTextCell::doLayout(QObject* Sender)
 {
+    if (csv && widestChoice_ > 0) {
+        // As wide as its longest choice (a language's mode names run longer than the English
+        // ones) with the style's frame and arrow, which the style sheet may change.
+        QStyleOptionComboBox opt;
+        opt.initFrom(csvSelect);
+        const int chrome = csvSelect->width()
+            - csvSelect->style()
+                  ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, csvSelect)
+                  .width();
+        const int w = std::max(kControlWidth, widestChoice_ + chrome + 4);
+        csvSelect->resize(w, csvSelect->height());
+        titleMargin_ = w + 10;
+    }
     TzarvoBaseCell::doLayout(Sender);
     leftLabel->resize(std::max(0, width() - titleMargin_ - 10), leftLabel->height());
 }
@@ -58,6 +73,18 @@ void TzarvoEditTextCell::setCSV(const QString& options, const QString& curval)
     const int at = csvSelect->findText(curval, Qt::MatchExactly);
     csvSelect->setCurrentIndex(at >= 0 ? at : (csvSelect->count() > 0 ? 0 : -1));
     filling_ = false;
+    fitChoices();
+}
+
+void TzarvoEditTextCell::fitChoices()
+{
+    widestChoice_ = 0;
+    for (int i = 0; i < csvSelect->count(); ++i)
+        widestChoice_
+            = std::max(widestChoice_, csvSelect->fontMetrics().horizontalAdvance(csvSelect->itemText(i)));
+    // The dock keeps the box's width beside the title; a title margin as wide again would squeeze it.
+    leftLabelMargins.setRight(10);
+    doLayout(nullptr);
 }
 
 void TzarvoEditTextCell::setNumberEntry()

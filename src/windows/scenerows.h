@@ -30,7 +30,10 @@ public:
     bool csv = false;
 
 private:
+    void fitChoices();
     int titleMargin_ = 160;
+    // The width of the longest choice's text, once there are choices.
+    int widestChoice_ = 0;
     bool filling_ = false;
 };
 

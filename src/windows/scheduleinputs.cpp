@@ -1,6 +1,7 @@
 #include "windows/scheduleinputs.h"
 
 #include "base/clock.h"
+#include "base/languages.h"
 #include "windows/schedulerules.h"
 
 #include <QCalendarWidget>
@@ -81,7 +82,7 @@ TDateTextField::TDateTextField(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     edit_ = new QLineEdit(this);
-    edit_->setPlaceholderText(QStringLiteral("d-m-yyyy"));
+    edit_->setPlaceholderText(LocalizedString(QStringLiteral("d-m-yyyy")));
     edit_->setMinimumHeight(36);
     button_ = new QToolButton(this);
     button_->setText(QStringLiteral("\u25BE"));

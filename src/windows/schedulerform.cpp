@@ -12,6 +12,7 @@
 #include "cells/jalzpopup.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
+#include "pages/wrapcontrols.h"
 #include "windows/calview.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerules.h"
@@ -54,6 +55,8 @@ constexpr int kReloadDelayMs = 1000;
 constexpr int kGoBackDelayMs = 100;
 constexpr int kTagRole = Qt::UserRole;
 constexpr int kAddRowRole = Qt::UserRole + 1;
+// The height a row has at least: one line, or two with its detail.
+constexpr int kRowLeastHeightRole = Qt::UserRole + 2;
 constexpr int kTargetHeight = 44;
 
 const char* const kColourNames[] = {"red", "blue", "yellow", "green", "orange", "purple"};
@@ -185,6 +188,7 @@ void TSchedulerForm::buildControls()
     SchedulersLV->setObjectName(QStringLiteral("SchedulersLV"));
     SchedulersLV->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QScroller::grabGesture(SchedulersLV->viewport(), QScroller::LeftMouseButtonGesture);
+    SchedulersLV->viewport()->installEventFilter(this);
     body->addWidget(SchedulersLV);
 
     DetailPanel = new QWidget(body);
@@ -199,7 +203,8 @@ void TSchedulerForm::buildControls()
     NameEdit->setMinimumHeight(kTargetHeight);
     nameRow->addWidget(NameEdit, 1);
     detail->addLayout(nameRow);
-    auto* typeRow = new QHBoxLayout;
+    // The three kinds go on in a second row where a language's names need it.
+    auto* typeRow = new TzFlowLayout(nullptr, 24);
     auto* types = new QButtonGroup(this);
     RadioButton1 = new QRadioButton(DetailPanel);
     RadioButton2 = new QRadioButton(DetailPanel);
@@ -393,8 +398,7 @@ QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
     Clock = new TAnalogClock(panel);
     Clock->setObjectName(QStringLiteral("Clock"));
     clockColumn->addWidget(Clock, 0, Qt::AlignHCenter);
-    auto* modes = new QHBoxLayout;
-    modes->setSpacing(2);
+    auto* modes = new TzFlowLayout(nullptr, 2, 2);
     SpeedButtonL = button(panel, "SpeedButtonL");
     SpeedButtonM = button(panel, "SpeedButtonM");
     SpeedButtonR = button(panel, "SpeedButtonR");
@@ -625,6 +629,8 @@ void TSchedulerForm::translate()
     for (int bit = 0; bit < 7; ++bit)
         WDR[size_t(bit)]->setText(DayShortName(bit + 1));
     for (TScheduleEnableControls* e : {&enable1, &enable2}) {
+        for (TDateTextField* f : {e->FromDD, e->ToDD})
+            f->edit()->setPlaceholderText(ls("d-m-yyyy"));
         e->EnabledCB->clear();
         for (const char* k : {"Enabled", "Disabled", "Objectdep", "Depending on period"})
             e->EnabledCB->addItem(ls(k));
@@ -656,10 +662,18 @@ void TSchedulerForm::translate()
         page->setStyleSheet(
             WindowStyleSheet(QStringLiteral("#schedulercontent"), getDesignType() == 1, getColorScheme())
             + SceneListStyleSheet() + ScheduleControlsStyleSheet(getDesignType() == 1, getColorScheme()));
+    // A pressed tab or mode button writes its caption in bold: it keeps the room for that.
+    for (QPushButton* b : ScrollBox->findChildren<QPushButton*>())
+        if (b->isCheckable())
+            ReserveBoldCaption(b);
 }
 
 bool TSchedulerForm::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::Resize && o == SchedulersLV->viewport()) {
+        fitListRows();
+        return false;
+    }
     if (e->type() == QEvent::Resize)
         placeOverlays();
     return QWidget::eventFilter(o, e);
@@ -852,6 +866,7 @@ void TSchedulerForm::RebuildList(bool keepSelection)
         auto* row = new QListWidgetItem;
         row->setData(kTagRole, tag);
         row->setData(kAddRowRole, add);
+        row->setData(kRowLeastHeightRole, detail.isEmpty() ? 48 : 66);
         row->setSizeHint(QSize(0, detail.isEmpty() ? 48 : 66));
         SchedulersLV->addItem(row);
         auto* cell = new QWidget;
@@ -861,6 +876,9 @@ void TSchedulerForm::RebuildList(bool keepSelection)
         lines->setSpacing(0);
         auto* top = new QLabel(text);
         top->setTextFormat(Qt::PlainText);
+        // A description longer than the row (the time words of some languages) goes on in a
+        // second line; the row grows with it.
+        top->setWordWrap(true);
         QFont f = top->font();
         f.setPixelSize(16);
         top->setFont(f);
@@ -881,8 +899,22 @@ void TSchedulerForm::RebuildList(bool keepSelection)
             s->getDescColor(), s->nr, false);
     if (!addnotallowed)
         addRow(ls("Add schedule"), QString(), palette.listText, kNewScheduleNr, true);
+    fitListRows();
     if (keepSelection && selected >= 0 && selected < SchedulersLV->count())
         SchedulersLV->setCurrentRow(selected);
+}
+
+void TSchedulerForm::fitListRows()
+{
+    const int width = SchedulersLV->viewport()->width();
+    for (int i = 0; i < SchedulersLV->count(); ++i) {
+        QListWidgetItem* row = SchedulersLV->item(i);
+        QWidget* cell = SchedulersLV->itemWidget(row);
+        if (!cell || !cell->layout())
+            continue;
+        const int least = row->data(kRowLeastHeightRole).toInt();
+        row->setSizeHint(QSize(0, std::max(least, cell->layout()->totalHeightForWidth(width))));
+    }
 }
 
 void TSchedulerForm::Setchanged(bool v)

@@ -96,6 +96,8 @@ public:
 
     // --- list and detail ---
     void RebuildList(bool keepSelection);
+    // Each row as tall as its wrapped description needs at the list's width.
+    void fitListRows();
     // Opens the schedule of a list row (by row index; -1 closes the detail).
     void SchedulersLVChange();
     void Setchanged(bool v);

@@ -8,6 +8,7 @@
 #include "base/valuestore.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
+#include "pages/wrapcontrols.h"
 #include "windows/pinsetup.h"
 #include "windows/windowlook.h"
 
@@ -193,9 +194,9 @@ void TsettingsForm::buildControls()
     LoadButton = button(page, "LoadButton");
     left->addWidget(RefreshProfilesButton);
     left->addWidget(LoadButton);
-    SnapCB = new QCheckBox(page);
+    SnapCB = new TzWrapCheckBox(page);
     SnapCB->setObjectName(QStringLiteral("SnapCB"));
-    AutoHideCB = new QCheckBox(page);
+    AutoHideCB = new TzWrapCheckBox(page);
     AutoHideCB->setObjectName(QStringLiteral("AutoHideCB"));
     left->addWidget(SnapCB);
     left->addWidget(AutoHideCB);
@@ -224,7 +225,7 @@ void TsettingsForm::buildControls()
     }
     auto* zcsLabel = fieldLabel(page);
     zcsLabel->setObjectName(QStringLiteral("ZCSLabel"));
-    ZCSCB = new QCheckBox(page);
+    ZCSCB = new TzWrapCheckBox(page);
     ZCSCB->setObjectName(QStringLiteral("ZCSCB"));
     form->addRow(zcsLabel, ZCSCB);
     right->addLayout(form);
@@ -246,9 +247,9 @@ void TsettingsForm::buildControls()
     deviceLabel->setObjectName(QStringLiteral("DeviceNameLabel"));
     options->addRow(deviceLabel, DeviceNameEdit);
     right->addLayout(options);
-    FSButtonsCB = new QCheckBox(page);
+    FSButtonsCB = new TzWrapCheckBox(page);
     FSButtonsCB->setObjectName(QStringLiteral("FSButtonsCB"));
-    GraphicsFixCB = new QCheckBox(page);
+    GraphicsFixCB = new TzWrapCheckBox(page);
     GraphicsFixCB->setObjectName(QStringLiteral("GraphicsFixCB"));
     right->addWidget(FSButtonsCB);
     right->addWidget(GraphicsFixCB);

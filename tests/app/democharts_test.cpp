@@ -17,7 +17,7 @@
 #include "pages/pageframework.h"
 #include "support/testutil.h"
 
-#include "mainfixture.h"
+#include "demofixture.h"
 
 #include <QChartView>
 #include <QValueAxis>
@@ -29,31 +29,9 @@ struct DemoCharts {
     int graphCells;
 };
 
-class DemoGraphCells : public MainFormFixture, public ::testing::WithParamInterface<DemoCharts> {
+class DemoGraphCells : public TDemoFixture<DemoCharts> {
 protected:
-    TManualClockScope clock;
-    std::unique_ptr<TCameraFullScreenForm> fullScreen;
-
-    void SetUp() override
-    {
-        // As the program starts: pages, cells and media views (with the statistics registry the
-        // controller makes) before the main window.
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells();
-        MainFormFixture::SetUp();
-        fullScreen = std::make_unique<TCameraFullScreenForm>();
-        showForm();
-        mainWindowShown = false;
-        form->parts()->accounts()->GotoAccount(-GetParam().demo);
-        ASSERT_EQ(mivo->demo, GetParam().demo);
-        clock.advance(1000);
-    }
-    void TearDown() override
-    {
-        fullScreen.reset();
-        MainFormFixture::TearDown();
-    }
+    void SetUp() override { startDemo(GetParam().demo); }
 
     QList<TzarvoPageComponent*> graphPages() const
     {

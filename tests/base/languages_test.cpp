@@ -21,17 +21,20 @@ TEST_F(Languages, LookupFollowsTheFirstLetterRule)
     };
     const Case cases[] = {
         {"Warning", "Warnung"},
-        {"WARNING", "Warnung"}, // keys compare without case
-        {"warning", "warnung"}, // lower-case key: lower-case first letter
-        {"ok", "prima"}, // "ok" = "prima" was the later entry for the same key
-        {"OK", "Prima"},
+        {"WARNING", "Warnung"}, // not in this spelling: found without case
+        {"warning", "warnung"}, // ... and then the first letter follows the key's
+        {"ok", "prima"}, // the table has both spellings: each finds its own
+        {"OK", "Okay"},
+        {"Ok", "Prima"}, // neither spelling: the later entry, first letter as the key's
+        {"on", "ein"},
+        {"ON", "Ein"},
         {"Cyr", "\xd0\xb4\xd0\xb0"}, // a Cyrillic first letter keeps its case
         {"Not in table", "Not in table"},
         {"not in table", "not in table"},
         {"Refresh", "Refresh"}, // written without blanks around "=": ignored
         {"Removed", "Removed"}, // an empty value removes the entry
         {"a=b", "a=b"}, // a key holding "=" cannot be found
-        {"Last", "Ohne Zeilenende"}, // last line without line end still read
+        {"Last", "ohne Zeilenende"}, // last line without line end still read; as written
         {"", ""},
         {"Two lines", "Zeile eins\n\rZeile zwei"}, // backslash-n: LF then CR
         {"Key with \\n", "Key with \n\r"},
@@ -46,6 +49,44 @@ TEST_F(Languages, SameLettersInOtherCase)
     ASSERT_TRUE(LoadLanguage(QStringLiteral("xx")));
     EXPECT_EQ(LocalizedString(QStringLiteral("ok")), QStringLiteral("okay"));
     EXPECT_EQ(LocalizedString(QStringLiteral("OK")), QStringLiteral("Okay"));
+}
+
+TEST_F(Languages, ATextFoundAsAskedStandsAsTheTableWritesIt)
+{
+    // The first-letter rule is for a key met in another spelling; a text found as asked keeps
+    // its own first letter: German nouns, a brand written small, identifier keys.
+    testlang::useTables({{QStringLiteral("xx"),
+        QByteArray("\"hour\" = \"Stunde\";\r\n"
+                   "\"Updating zarvo\" = \"zarvo wird aktualisiert\";\r\n"
+                   "\"intro_text001\" = \"Willkommen\";\r\n"
+                   "\"to\" = \"auf\";\r\n"
+                   "\"To\" = \"Bis\";\r\n"
+                   "\"Gone\" = \"weg\";\r\n"
+                   "\"gone\" = \"fort\";\r\n"
+                   "\"GONE\" = \"\";\r\n")}});
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("xx")));
+    struct Case {
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hour", "Stunde"},
+        {"Hour", "Stunde"},
+        {"Updating zarvo", "zarvo wird aktualisiert"},
+        {"intro_text001", "Willkommen"},
+        {"Intro_text001", "Willkommen"},
+        {"to", "auf"},
+        {"To", "Bis"},
+        {"tO", "bis"}, // neither spelling: the later entry, first letter as the key's
+        {"Gone", "Gone"}, // an empty value removes the key in every spelling
+        {"gone", "gone"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalizedString(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.key;
+    // Qt's own lookups see the same entries.
+    EXPECT_EQ(QCoreApplication::translate("ctx", "To"), QStringLiteral("Bis"));
+    EXPECT_EQ(QCoreApplication::translate("ctx", "to"), QStringLiteral("auf"));
+    EXPECT_EQ(QCoreApplication::translate("ctx", "gone"), QStringLiteral("gone"));
 }
 
 TEST_F(Languages, MissingTableGivesFalseAndAnEmptyTable)
@@ -115,14 +156,14 @@ TEST_F(Languages, SunOffsets)
         const char* text;
     };
     const Case cases[] = {
-        {98, " -30 min."},
-        {143, " +15 min."},
-        {128, " +/- 0 min."},
-        {8, " -2 stunden"},
-        {68, " -1 stunde"},
-        {188, " +1 stunde"},
-        {248, " +2 stunden"},
-        {0, " -128 min."},
+        {98, " -30 Min."},
+        {143, " +15 Min."},
+        {128, " +/- 0 Min."},
+        {8, " -2 Stunden"},
+        {68, " -1 Stunde"},
+        {188, " +1 Stunde"},
+        {248, " +2 Stunden"},
+        {0, " -128 Min."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SunOffsetText(c.b), QString::fromUtf8(c.text)) << c.b;

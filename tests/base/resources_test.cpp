@@ -117,7 +117,7 @@ const QString kLiteral
     = QStringLiteral(R"(\s*(?:QStringLiteral\(\s*|QLatin1String\(\s*|u8?)?"((?:[^"\\]|\\.)*)\"\)?+)");
 
 const QString kKeyCalls
-    = QStringLiteral(R"(\b(?:LocalizedString|ShowWarning|ConfirmWarning|ConfirmQuestion|tr)\()");
+    = QStringLiteral(R"(\b(?:LocalizedString|ShowWarning|ConfirmWarning|ConfirmQuestion|tr|ls)\()");
 
 // The translation keys among the literals of a source text. A literal that is only a format
 // (followed by .arg) or holds no letter (such as "*") needs no entry.
@@ -139,6 +139,24 @@ QStringList keysInText(const QString& text)
         for (int i = 1; i <= 4; ++i)
             take(m, i);
     }
+    // Keys kept in tables: labels by object name, arrays of keys, lists a loop translates.
+    const QRegularExpression labelled(
+        QStringLiteral(R"re(\{\s*"\w+(?:Label|Caption)"\s*,)re") + kLiteral + "\\}");
+    for (auto it = labelled.globalMatch(text); it.hasNext();)
+        take(it.next(), 1);
+    const QRegularExpression keyArray(
+        QStringLiteral(R"(const char\* const k\w*Keys\[[^\]]*\]\s*=\s*\{([^}]*)\})"));
+    const QRegularExpression translatedList(QStringLiteral(
+        R"(for \(const char\* (\w+) : \{([^}]*)\}\)\s*[^;{]*\b(?:ls|tr|LocalizedString)\(\s*(?:QLatin1String\(|QString::fromLatin1\()?\1\b)"));
+    const QRegularExpression literal(kLiteral);
+    auto takeAll = [&](const QString& list) {
+        for (auto it = literal.globalMatch(list); it.hasNext();)
+            take(it.next(), 1);
+    };
+    for (auto it = keyArray.globalMatch(text); it.hasNext();)
+        takeAll(it.next().captured(1));
+    for (auto it = translatedList.globalMatch(text); it.hasNext();)
+        takeAll(it.next().captured(2));
     return keys;
 }
 
@@ -154,11 +172,8 @@ std::map<QString, QString> keysUsedInSources()
 
 bool hasKey(const Table& t, const QString& key)
 {
-    // The program compares keys without case.
-    for (const auto& [k, v] : t.entries)
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // Exactly as asked: a key found only in another spelling may be another word ("To", "to").
+    return t.entries.count(key) > 0;
 }
 
 TEST(TranslationTables, AllEightAreBuiltInAndEveryLineIsAnEntry)
@@ -176,11 +191,6 @@ TEST(TranslationTables, AllEightAreBuiltInAndEveryLineIsAnEntry)
 TEST(TranslationTables, HaveTheSameKeysAndNoLangcode)
 {
     const Table en = builtinTable(QStringLiteral("en"));
-    QSet<QString> folded;
-    for (const auto& [k, v] : en.entries) {
-        EXPECT_FALSE(folded.contains(k.toLower())) << "keys differing only in case: " << qPrintable(k);
-        folded.insert(k.toLower());
-    }
     for (const QString& code : kLanguages) {
         const Table t = builtinTable(code);
         // A request sends the translation of this key and relies on getting the key back.
@@ -236,11 +246,17 @@ TEST(TranslationTables, SourceScanFindsKeysInEveryCallForm)
         ShowWarning( "Warned \"quoted\""); ConfirmQuestion(u"Sure?"); tr("Short");
         AskWithButtons("Message", "Title", QStringLiteral("First"), "Second");
         OtherCall("NotAKey"); LocalizedString(QStringLiteral("Mode %1").arg(n)); LocalizedString("*");
-        attr("NotAKeyEither"); LocalizedString("langcode");
+        attr("NotAKeyEither"); LocalizedString("langcode"); ls("Helper");
+        const std::pair<const char*, const char*> labels[] = {{"ToLabel", "To"}, {"Name", "NotALabel"}};
+        const char* const kPeriodKeys[5] = {"Hour", "Week"};
+        const char* const kColourNames[] = {"red"};
+        for (const char* k : {"Enabled", "Disabled"})
+            box->addItem(ls(k));
+        for (const char* key : {"pan", "tilt"}) { send(key); }
     )");
     EXPECT_EQ(keysInText(sample),
-        QStringList({"Plain", "Wrapped", "Warned \"quoted\"", "Sure?", "Short", "langcode", "Message",
-            "Title", "First", "Second"}));
+        QStringList({"Plain", "Wrapped", "Warned \"quoted\"", "Sure?", "Short", "langcode", "Helper",
+            "Message", "Title", "First", "Second", "To", "Hour", "Week", "Enabled", "Disabled"}));
 }
 
 TEST(TranslationTables, TheProgramsLoaderSeesEveryEntry)
@@ -252,13 +268,9 @@ TEST(TranslationTables, TheProgramsLoaderSeesEveryEntry)
         ASSERT_TRUE(LoadLanguage(code)) << qPrintable(code);
         QStringList wrong;
         for (const auto& [key, value] : t.entries) {
+            // Found as asked, a text stands as the table writes it.
             QString expected = value;
             expected.replace(QStringLiteral("\\n"), QStringLiteral("\n\r"));
-            const QChar first = key.at(0);
-            if (first.isLower() && first.unicode() < 128 && expected.at(0).unicode() < 128)
-                expected[0] = expected.at(0).toLower();
-            else if (first.unicode() < 128 && expected.at(0).unicode() < 128)
-                expected[0] = expected.at(0).toUpper();
             if (LocalizedString(key) != expected)
                 wrong << key;
         }
@@ -273,7 +285,20 @@ TEST(TranslationTables, TheProgramsLoaderSeesEveryEntry)
     ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
     EXPECT_EQ(HVACModeName(0), QStringLiteral("Automatisch"));
     EXPECT_EQ(MonthShortName(3), QStringLiteral("Mär"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("Hour")), QStringLiteral("Stunde")); // shares "hour"
+    // Keys that differ only in case are different words.
+    EXPECT_EQ(LocalizedString(QStringLiteral("To")), QStringLiteral("Bis"));
+    EXPECT_EQ(LocalizedString(QStringLiteral("to")), QStringLiteral("auf"));
+    EXPECT_EQ(LocalizedString(QStringLiteral("Hour")), QStringLiteral("Stunde"));
+    EXPECT_EQ(
+        LocalizedString(QStringLiteral("intro_text001")), QStringLiteral("Willkommen in Ihrem Smart Home"));
+    EXPECT_EQ(SunOffsetText(68), QStringLiteral(" -1 Stunde"));
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("ru")));
+    EXPECT_EQ(LocalizedString(QStringLiteral("Hour")), QStringLiteral("Час"));
+    EXPECT_EQ(LocalizedString(QStringLiteral("To")), QStringLiteral("По"));
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("fr")));
+    // Abbreviations keep the capital they have always been shown with.
+    EXPECT_EQ(DayShortName(2), QStringLiteral("Lun"));
+    EXPECT_EQ(MonthShortName(2), QStringLiteral("Févr"));
     ASSERT_TRUE(LoadLanguage(QStringLiteral("en")));
     EXPECT_EQ(HVACModeName(4), QStringLiteral("Building protection"));
 }
@@ -340,8 +365,6 @@ QStringList pictureNamesBuiltByTheProgram()
         "zomer.jpeg",
         "herfst.jpeg",
         "startuplogo",
-        "hiuhentext",
-        "hiuhnltext",
         "design01preview_dm",
         "rtcdesign01-r4dm",
         "pageiconBlauw",
@@ -417,6 +440,8 @@ QStringList pictureNamesBuiltByTheProgram()
     };
     for (int i = 1; i <= 6; ++i)
         names << QStringLiteral("linen%1").arg(i);
+    for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"})
+        names << QStringLiteral("hiuh%1text").arg(QLatin1String(code));
     for (int i = 1; i <= 7; ++i)
         names << QStringLiteral("design01preview%1").arg(i);
     for (int i = 1; i <= 5; ++i)
@@ -786,7 +811,7 @@ TEST(Generator, RefusesTablesThatWouldBreakLookups)
         {"Hello\n", "Hello\n", "no translation"}, // a key without its text
         {"a=b\n", "", "could not be looked up"}, // "=" ends the name part
         {"langcode\n", "", "untranslated"}, // must come back as the key
-        {"Open\nopen\n", "", "repeats"}, // keys compare without case
+        {"Open\nOpen\n", "", "repeats"}, // the same spelling twice
         {"Turn off at \n", "Turn off at \tAusschalten um\n", "trailing blank"},
         {"%s done\n", "%s done\tfertig\n", "placeholders"},
         {"Hello\n", "Hello\t\n", "empty value"},

@@ -203,7 +203,11 @@ TEST_F(EmptyStartCellTest, WithoutOwnerTheCellHasItsOwnHeight)
     controller.scale = 1.5f;
     TzarvoEmptyStartCell cell(nullptr, &node);
     EXPECT_EQ(cell.height(), 750);
-    EXPECT_EQ(GreetingPictureFor("nl"), "hiuhnltext");
-    EXPECT_EQ(GreetingPictureFor("de"), "hiuhentext");
+    // Each of the program's languages greets in its own words; any other in English.
+    for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"})
+        EXPECT_EQ(
+            GreetingPictureFor(QLatin1String(code)), QStringLiteral("hiuh%1text").arg(QLatin1String(code)));
     EXPECT_EQ(GreetingPictureFor("NL"), "hiuhentext");
+    EXPECT_EQ(GreetingPictureFor("pl"), "hiuhentext");
+    EXPECT_EQ(GreetingPictureFor(""), "hiuhentext");
 }

@@ -319,6 +319,46 @@ TEST_P(DemoConfig, UsesOnlyWhatTheDemoDeviceKnows)
     }
 }
 
+TEST_P(DemoConfig, EveryPeriodOfAChartShowsItsOwnQuantity)
+{
+    // What each recording holds; a chart's statistic ids, whichever period button chose them,
+    // must all be answered with recordings of one quantity.
+    const std::map<QString, QString> quantityOf
+        = {{"DEMOSTATS1", "room temperature"}, {"DEMOSTATS2", "outside temperature"}, {"DEMOSTATS3", "power"},
+            {"DEMOSTATS4", "humidity"}, {"DEMOSTATS5", "wind"}, {"DEMOSTATS6", "outside temperature"},
+            {"DEMOSTATS7", "room temperature"}, {"DEMOSTATS8", "power"}};
+    const int demo = GetParam();
+    for (const QString& lang : languages) {
+        QString error;
+        const Config c = readConfig(configText(demo, lang), &error);
+        ASSERT_TRUE(error.isEmpty());
+        for (const Component& k : c.components) {
+            if (k.type != QLatin1String("graph"))
+                continue;
+            const std::string where
+                = "demo " + std::to_string(demo) + " " + lang.toStdString() + " " + k.desc.toStdString();
+            std::set<int> ids = {k.value.toInt()};
+            for (const char* key : {"EIH", "EID", "EIW", "EIM", "EIY", "2ndSID"}) {
+                bool found = false;
+                const QString id = GetExtraValue(k.extra, QLatin1String(key), &found);
+                if (found)
+                    ids.insert(id.toInt());
+            }
+            std::set<QString> quantities;
+            std::set<QString> resources;
+            for (int id : ids) {
+                const QString resource = demodevice::statsSourceFor(id, 0).resource;
+                ASSERT_TRUE(quantityOf.count(resource)) << where << " " << id;
+                quantities.insert(quantityOf.at(resource));
+                resources.insert(resource);
+            }
+            EXPECT_EQ(quantities.size(), 1u) << where;
+            // Two periods of one chart are two recordings, not one shown twice.
+            EXPECT_EQ(resources.size(), ids.size()) << where;
+        }
+    }
+}
+
 TEST_P(DemoConfig, OptionsAreWrittenAsTheCellsReadThem)
 {
     // A key lookup ignores an item without "=", so only the flags the cells find as plain
@@ -663,7 +703,7 @@ TEST(DemoResources, BuiltInWhereTheMainWindowLooks)
             EXPECT_EQ(*data, configText(demo, lang));
         }
     }
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(BuiltinResourceExists(QStringLiteral("demostats%1").arg(n))) << n;
 }
 
@@ -673,9 +713,11 @@ TEST(DemoResources, StatisticsHaveTheirRecordedShape)
         int n, points, spacing;
         qint64 first;
     };
-    // First points: 2013-05-14 06:45, 05-02 02:00, 05-14 05:30, 05-06 07:00, 05-06 07:00 (UTC).
+    // First points: 2013-05-14 06:45, 05-02 02:00, 05-14 05:30, 05-06 07:00, 05-06 07:00, then the
+    // other periods' 05-14 06:45, 05-06 07:00, 05-06 07:00 (UTC).
     const Case cases[] = {{1, 287, 900, 1368513900}, {2, 365, 3600, 1367460000}, {3, 287, 900, 1368509400},
-        {4, 263, 3600, 1367823600}, {5, 263, 3600, 1367823600}};
+        {4, 263, 3600, 1367823600}, {5, 263, 3600, 1367823600}, {6, 287, 900, 1368513900},
+        {7, 263, 3600, 1367823600}, {8, 263, 3600, 1367823600}};
     for (const Case& c : cases) {
         QFile f(sourcePath(QStringLiteral("resources/builtin/DEMOSTATS%1.xml").arg(c.n)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.n;

@@ -347,7 +347,9 @@ TEST(DemoStatistics, RecordingsByStatisticId)
     const qint64 base = 12600;
     const Case cases[] = {{89, "DEMOSTATS2", 30, base - 604800, 365}, {93, "DEMOSTATS3", 10, base, 287},
         {94, "DEMOSTATS4", 30, base - 604800, 263}, {95, "DEMOSTATS5", 30, base - 604800, 263},
-        {90, "DEMOSTATS1", 10, base, 287}, {0, "DEMOSTATS1", 10, base, 287}};
+        {90, "DEMOSTATS1", 10, base, 287}, {0, "DEMOSTATS1", 10, base, 287},
+        {91, "DEMOSTATS6", 10, base, 287}, {92, "DEMOSTATS7", 30, base - 604800, 263},
+        {96, "DEMOSTATS8", 30, base - 604800, 263}};
     for (const Case& c : cases) {
         Answers a;
         a.clock.clock().setWallMs(QDateTime(QDate(2013, 5, 10), QTime(3, 30)).toMSecsSinceEpoch());

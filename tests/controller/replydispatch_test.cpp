@@ -318,6 +318,24 @@ TEST_F(ReplyDispatch, AReplyRefusedForItsSizeTellsTheReasonNotAConnectionFailure
     EXPECT_FALSE(log.contains("ConnectFailed")) << log.toStdString();
 }
 
+TEST_F(ReplyDispatch, AReplyRefusedForItsSizeIsToldInTheUsersLanguage)
+{
+    SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
+        QFile f(testutil::fixturePath(QStringLiteral("../../resources/builtin/LS%1.strings").arg(code)));
+        return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
+    });
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
+    QObject s;
+    mivo->getScenes(&s);
+    last()->errorText = QString::fromLatin1(kReasonNoEndMarker).arg(32);
+    fail(last(), kErrReplyTooLarge, 200);
+    EXPECT_EQ(dialogs.messages,
+        QStringList {
+            "Die Antwort des Geräts konnte nicht geladen werden: der Controller hat mehr als 32 MB ohne "
+            "Endekennung gesendet."});
+    LoadLanguage(QStringLiteral("en"));
+}
+
 TEST_F(ReplyDispatch, ConfigurationTwinsReportThePairsFailureOnce)
 {
     int failedLoads = 0;

@@ -3,6 +3,7 @@
 
 #include "base/languages.h"
 #include "controller/warnings.h"
+#include "link/connectorapi.h"
 #include "link/linkconfig.h"
 #include "support/testutil.h"
 
@@ -162,6 +163,43 @@ TEST(TooManyAttemptsText, EveryTranslationLosesOnlyItsClosingSentenceWithoutAnAd
     }
     EXPECT_EQ(TooManyAttemptsText("No closing sentence", QString()), "No closing sentence");
     // The other tests here see the keys themselves again.
+    SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
+    LoadLanguage(QStringLiteral("en"));
+    SetLanguageTableSource({});
+}
+
+TEST(RefusalReason, TheLinksWordsWithTheirNumbersInEveryLanguage)
+{
+    SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
+        QFile f(testutil::fixturePath(QStringLiteral("../../resources/builtin/LS%1.strings").arg(code)));
+        return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
+    });
+    // Exactly as the link words them.
+    const QString larger = QString::fromLatin1(kReasonReplyLarger).arg(104).arg(64);
+    const QString endless = QString::fromLatin1(kReasonNoEndMarker).arg(32);
+    for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code)));
+        const QString a = LocalizedRefusalReason(larger);
+        EXPECT_TRUE(a.contains("104") && a.contains("64") && a.indexOf("104") < a.indexOf("64"))
+            << a.toStdString();
+        EXPECT_FALSE(a.contains('%'));
+        const QString b = LocalizedRefusalReason(endless);
+        EXPECT_TRUE(b.contains("32")) << b.toStdString();
+        // Words the table does not know, or none: that it is too large, never English words.
+        const QString generic = LocalizedString("it is too large");
+        EXPECT_EQ(LocalizedRefusalReason("the moon is made of cheese"), generic);
+        EXPECT_EQ(LocalizedRefusalReason(QString()), generic);
+        if (QLatin1String(code) != QLatin1String("en")) {
+            EXPECT_NE(a, larger);
+            EXPECT_NE(b, endless);
+            EXPECT_NE(generic, "it is too large");
+        }
+    }
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
+    EXPECT_EQ(LocalizedRefusalReason(larger),
+        "die Antwort ist größer (104 MB) als die 64 MB, die das Programm annimmt");
+    EXPECT_EQ(LocalizedRefusalReason(larger + " and more"), "sie ist zu groß");
     SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
     LoadLanguage(QStringLiteral("en"));
     SetLanguageTableSource({});

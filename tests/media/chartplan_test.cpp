@@ -4,6 +4,7 @@
 #include "model/theme.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,87 @@ TEST(ChartXAxis, TicksOnWholeUnitsThatFitTheWidth)
     // A range without any whole unit in it has no ticks, and a reversed one none either.
     EXPECT_TRUE(ChartXAxis(at(2024, 3, 1, 1), at(2024, 3, 1, 2), 3, 600, c).ticks.empty());
     EXPECT_TRUE(ChartXAxis(at(2024, 3, 2), at(2024, 3, 1), 3, 600, c).ticks.size() <= 1);
+}
+
+TEST(ChartXAxis, LabelsStayWholeWithinTheViewAndAreAtLeastTwo)
+{
+    const QLocale c = QLocale::c();
+    auto at = [](int y, int m, int d, int h = 0, int min = 0) {
+        return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC).toMSecsSinceEpoch();
+    };
+    // A day by weekday and time: its first and last ticks lie on the plot's ends, where half of
+    // each label would stand past the view without room beside the plot.
+    TChartLabelRoom room;
+    room.plotWidth = 600;
+    TChartXAxisPlan x = ChartXAxis(at(2024, 3, 2), at(2024, 3, 3), 1, 600, c, room);
+    ASSERT_GE(x.ticks.size(), 2u);
+    EXPECT_EQ(x.ticks.front().ms, at(2024, 3, 2));
+    EXPECT_EQ(x.ticks.back().ms, at(2024, 3, 3));
+    room.leftRoom = 0;
+    room.rightRoom = 8;
+    x = ChartXAxis(at(2024, 3, 2), at(2024, 3, 3), 1, 600, c, room);
+    ASSERT_GE(x.ticks.size(), 2u) << "a finer step than the table's half day keeps two";
+    EXPECT_GT(x.ticks.front().ms, at(2024, 3, 2));
+    EXPECT_LT(x.ticks.back().ms, at(2024, 3, 3));
+
+    // Wide labels share the axis: each gets its length over the places, less the padding.
+    room = {};
+    room.plotWidth = 600;
+    room.textWidth = [](const QString&) { return 100.0; };
+    x = ChartXAxis(at(2024, 3, 1), at(2024, 3, 4), 2, 600, c, room);
+    EXPECT_LE(600 / double(x.ticks.size() + 1) - 2 * kChartLabelPadding, 600.0);
+    EXPECT_GE(600 / double(x.ticks.size() + 1) - 2 * kChartLabelPadding, 100 + kChartLabelMargin);
+    EXPECT_GE(x.ticks.size(), 2u);
+
+    // The table's unit leaves fewer than two ticks: a finer step that fits, its labels distinct.
+    x = ChartXAxis(at(2024, 3, 1, 12), at(2024, 3, 4, 12), 5, 600, c);
+    EXPECT_DOUBLE_EQ(x.unitDays, 8);
+    EXPECT_LT(x.stepDays, x.unitDays);
+    EXPECT_GE(x.stepDays, 1) << "\"d MMM\" names no hours";
+    ASSERT_GE(x.ticks.size(), 2u);
+    for (size_t i = 1; i < x.ticks.size(); ++i)
+        EXPECT_NE(x.ticks[i].label, x.ticks[i - 1].label);
+    // Two hours by the time of day keep a label every few minutes apart from the next.
+    x = ChartXAxis(at(2024, 3, 1, 10, 10), at(2024, 3, 1, 12, 10), 2, 1200, c);
+    EXPECT_GE(x.ticks.size(), 2u);
+}
+
+TEST(ChartYAxis, LabelsShowTheirStepAndFitTheHeight)
+{
+    struct Digits {
+        double step;
+        int decimals;
+    };
+    const Digits digits[]
+        = {{5, 1}, {0.5, 1}, {0.05, 2}, {0.01, 2}, {0.125, 3}, {1000, 1}, {0, 1}, {1e-9, 6}};
+    for (const Digits& d : digits)
+        EXPECT_EQ(ChartLabelDecimals(d.step), d.decimals) << d.step;
+    TChartLabelRoom room;
+    room.plotHeight = 320;
+    room.labelHeight = 22;
+    EXPECT_EQ(ChartYLabelsThatFit(room), 10);
+    room.plotHeight = 40;
+    EXPECT_EQ(ChartYLabelsThatFit(room), 2);
+    // The statistic's step, kept while its labels fit; else the next of 1, 2, 5 that does.
+    EXPECT_DOUBLE_EQ(ChartAxisStep(21.27, 21.36, 0.01, 10), 0.01);
+    const double coarser = ChartAxisStep(21.27, 21.36, 0.01, 4);
+    EXPECT_GT(coarser, 0.01);
+    EXPECT_LE(std::floor(21.36 / coarser) - std::ceil(21.27 / coarser) + 1, 4);
+
+    // An hour of almost equal values: labels a hundredth apart read a hundredth apart.
+    TStatisticsData narrow = series(5, 21.28, 21.35, 20);
+    for (Tfdat& t : narrow.data)
+        t.min = t.max = t.mean;
+    std::tie(narrow.min, narrow.max) = StatisticsExtremes(narrow.data);
+    const TChartPlan p = plan(&narrow, QString());
+    EXPECT_DOUBLE_EQ(p.y1.step, 0.01);
+    EXPECT_EQ(p.y1.decimals, 2);
+    QStringList labels;
+    for (double v = std::ceil(p.y1.min / p.y1.step - 1e-9) * p.y1.step; v <= p.y1.max + 1e-9; v += p.y1.step)
+        labels << QString::number(v, 'f', p.y1.decimals);
+    EXPECT_GE(labels.size(), 4);
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+        << labels.join(' ').toStdString();
 }
 
 TEST(ChartPlan, ThreePointsDrawTwoShowTheLastDay)

@@ -19,7 +19,10 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -353,4 +356,132 @@ TEST_F(Charts, ATitleLongerThanItsRoomEndsInAnEllipsis)
         }
         EXPECT_EQ(fits, width == 1400);
     }
+}
+
+namespace {
+
+// The chart's texts as drawn: what each label item shows and where it stands in the view.
+struct DrawnText {
+    QString text;
+    QRectF at;
+};
+std::vector<DrawnText> drawnTexts(TChartView* v)
+{
+    std::vector<DrawnText> out;
+    for (QGraphicsItem* it : v->chartView()->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(it);
+        if (t && t->isVisible() && !t->toPlainText().isEmpty())
+            out.push_back(
+                {t->toPlainText(), v->chartView()->mapFromScene(t->sceneBoundingRect()).boundingRect()});
+    }
+    return out;
+}
+
+// A reply of n points a quarter hour apart ending now, the means in a narrow band.
+QString narrowReply(int sid, int n, double from, double by)
+{
+    const qint64 now = Clock().wallMs() / 1000;
+    QString xml = QStringLiteral(
+        "<statgroup><id>%1</id><vid>1</vid><vtype>2</vtype><type>20</type><timedif>0</timedif><data>")
+                      .arg(sid);
+    for (int i = 0; i < n; ++i)
+        xml += QStringLiteral("<dpoint><time>%1</time><mean>%2</mean><min>%2</min><max>%2</max></dpoint>")
+                   .arg(now - 900LL * (n - i))
+                   .arg(from + by * i, 0, 'f', 6);
+    return xml + QStringLiteral("</data></statgroup>");
+}
+
+} // namespace
+
+TEST_F(Charts, LabelsReadWholeDistinctAndInTheUsersNumbers)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Case {
+        const char* what;
+        const char* options;
+        int type; // statistic type of the replies; 0: a narrow hour of quarter-hour means
+        // The last point on a tick of its own: that label centres on the plot's right edge.
+        bool endOnTick = false;
+    };
+    const Case cases[] = {
+        {"hour of almost equal values", "yname=C2B043", 0},
+        {"two days by weekday and time", "yname=C2B043", 10},
+        {"two days by time of day", "yname=C2B043,showMinMax=yes", 20},
+        {"two days by day and month", "yname=57,bar=yes", 30},
+        {"two axes", "yname=C2B043,2ndSID=94,use2ndYAxes=yes,Y2yname=25", 10},
+        {"two axes without units", "2ndSID=94,use2ndYAxes=yes", 50},
+        {"days ending at midnight", "yname=C2B043", 30, true},
+        {"hours ending on the hour", "yname=C2B043", 10, true},
+    };
+    for (int design : {0, 1}) {
+        setDesign(design, 1, false, false);
+        for (const Case& c : cases) {
+            for (int width : {480, 640, 900, 1240}) {
+                SCOPED_TRACE(testing::Message() << "design " << design << ", " << c.what << ", " << width);
+                // 2024-03-10 01:00 UTC: the last of the hourly points is at midnight.
+                clock.clock().setWallMs(c.endOnTick ? 1710032400000LL : 1700000001234LL);
+                auto cell = this->cell(node(QStringLiteral("89"), QString::fromLatin1(c.options)), width);
+                if (c.type == 0)
+                    answer(89, narrowReply(89, 5, 21.28, 0.0175));
+                else
+                    answer(89, replyOf(89, 48, 1800.5, c.type));
+                answer(94, replyOf(94, 48, 40, c.type == 0 ? 20 : c.type));
+                cell->show();
+                // The chart lays itself out in rounds; the axes follow the room each leaves them.
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::processEvents();
+                    cell->chartv->chartView()->grab();
+                }
+                TChartView* v = cell->chartv;
+                const QRectF plot = v->chart()->plotArea();
+                const QRect view = v->chartView()->rect();
+                QStringList left, right, bottom;
+                for (const DrawnText& t : drawnTexts(v)) {
+                    EXPECT_FALSE(t.text.contains(QLatin1String("..."))) << "cut: " << t.text.toStdString();
+                    EXPECT_TRUE(view.contains(t.at.toAlignedRect().adjusted(1, 1, -1, -1)))
+                        << "past the view's edge: " << t.text.toStdString();
+                    if (t.at.top() >= plot.bottom())
+                        bottom << t.text;
+                    else if (t.at.right() <= plot.left())
+                        left << t.text;
+                    else if (t.at.left() >= plot.right())
+                        right << t.text;
+                }
+                // Every axis's unit stands beside it.
+                EXPECT_EQ(
+                    left.count(v->plan().y1.title.isEmpty() ? QStringLiteral("\u00b0C") : v->plan().y1.title),
+                    v->plan().y1.title.isEmpty() ? 0 : 1)
+                    << left.join(" | ").toStdString();
+                // The labels of an axis differ from each other, numbers in the user's way.
+                for (QStringList* axis : {&left, &right}) {
+                    QStringList numbers;
+                    for (const QString& s : *axis)
+                        if (s.front().isDigit())
+                            numbers << s;
+                    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size())
+                        << numbers.join(" | ").toStdString();
+                    for (const QString& n : numbers)
+                        EXPECT_FALSE(n.contains(u'.')) << n.toStdString();
+                    if (axis == &left)
+                        EXPECT_GE(numbers.size(), 2) << numbers.join(" | ").toStdString();
+                }
+                EXPECT_GE(bottom.size(), 1) << bottom.join(" | ").toStdString();
+                // Two axes: the legend names each mean line after its axis.
+                const bool twoAxes = v->plan().y2.present;
+                EXPECT_EQ(v->chart()->legend()->isVisible(), twoAxes);
+                if (twoAxes) {
+                    QStringList named;
+                    for (QLegendMarker* m : v->chart()->legend()->markers())
+                        if (m->isVisible())
+                            named << m->label();
+                    const QStringList expected = v->plan().y1.title.isEmpty()
+                        ? QStringList {"Left axis", "Right axis"}
+                        : QStringList {v->plan().y1.title, v->plan().y2.title};
+                    EXPECT_EQ(named, expected);
+                }
+            }
+        }
+    }
+    QLocale::setDefault(before);
 }

@@ -1,7 +1,10 @@
 // The day and week calendar: where blocks go, which hours a continuing action shades, what a
 // click reports, and that out-of-range times stay inside the grid.
+#include "base/languages.h"
 #include "base/listitems.h"
 #include "windows/calview.h"
+
+#include <QApplication>
 
 #include <QScrollArea>
 #include <QTest>
@@ -93,6 +96,35 @@ TEST(CalendarLayout, ContinuingActionShadesUntilItsNextTime)
     const TCalLayout none = LayoutCalendar(false, {});
     for (TAlphaColor c : none.shade)
         EXPECT_EQ(c, 0u);
+}
+
+TEST(CalendarLayout, DayCaptionsFitTheirColumnInEveryLanguage)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(10);
+    const QFontMetrics fm(f);
+    const int room = kCalDayWidth - 2;
+    for (const char* code : {"de", "fr", "nl", "it", "es", "sv", "ru", "en"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code)));
+        for (int day = 1; day <= 7; ++day) {
+            const QString caption = CalendarDayCaption(day, fm, room);
+            EXPECT_LE(fm.horizontalAdvance(caption), room) << caption.toStdString();
+            EXPECT_FALSE(caption.contains(QChar(0x2026))) << caption.toStdString();
+            // The name wherever it fits; the short name only where it does not.
+            static const char* const names[]
+                = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+            const QString name = LocalizedString(QLatin1String(names[day - 1]));
+            EXPECT_EQ(caption, fm.horizontalAdvance(name) <= room ? name : DayShortName(day % 7 + 1));
+        }
+        // A column a pixel too narrow for a name: its short name, Sunday's counted from Sunday.
+        const int narrow = fm.horizontalAdvance(LocalizedString(QStringLiteral("Monday"))) - 1;
+        EXPECT_EQ(CalendarDayCaption(1, fm, narrow), DayShortName(2));
+        EXPECT_EQ(
+            CalendarDayCaption(7, fm, fm.horizontalAdvance(LocalizedString(QStringLiteral("Sunday"))) - 1),
+            DayShortName(1));
+    }
+    EXPECT_EQ(CalendarDayCaption(0, fm, room), QString());
 }
 
 TEST(CalendarLayout, ClickPlaces)

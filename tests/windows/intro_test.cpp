@@ -1,4 +1,5 @@
 #include "base/dialoghooks.h"
+#include "base/languages.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
 #include "windows/introform.h"
@@ -74,6 +75,38 @@ TEST(IntroRules, PagesAfterTheFirstAreTealWithWhiteButtons)
         EXPECT_EQ(page.picture, QStringLiteral("intro%1").arg(p));
     }
     EXPECT_EQ(IntroPageFor(4, false).buttonKey, QStringLiteral("intro_text011"));
+}
+
+TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
+{
+    // Identifier keys start with a small letter; their texts are sentences all the same.
+    TFakeController door;
+    TzarvoSettings account;
+    door.account = &account;
+    door.accounts = 1;
+    struct Case {
+        const char* code;
+        const char* firstTitle;
+    };
+    const Case cases[] = {{"de", "Willkommen in Ihrem Smart Home"},
+        {"fr", "Bienvenue dans votre maison intelligente"}, {"ru", nullptr}, {"nl", nullptr}, {"it", nullptr},
+        {"es", nullptr}, {"sv", nullptr}, {"en", "Welcome to your smart home"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(c.code)));
+        TIntroForm form;
+        form.FormShow();
+        if (c.firstTitle)
+            EXPECT_EQ(form.text1->text(), QString::fromUtf8(c.firstTitle));
+        for (int p = 1; p <= 4; ++p) {
+            form.setToPage(p);
+            for (const QLabel* l : {form.text1, form.text2}) {
+                ASSERT_FALSE(l->text().isEmpty());
+                EXPECT_TRUE(l->text()[0].isUpper() || l->text().startsWith(QLatin1String("zarvo")))
+                    << "page " << p << ": " << l->text().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/textfit.h"
 #include "windows/pinsetup.h"
 #include "windows/settingsform.h"
 
@@ -27,34 +28,6 @@ QString shotFolder()
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../settings-shots");
     QDir().mkpath(dir);
     return dir;
-}
-
-// Texts wider than their control, by name.
-QStringList clippedTexts(QWidget* root)
-{
-    QStringList out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root) || w->width() <= 0)
-            continue;
-        QString text;
-        int room = w->width();
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            if (l->wordWrap())
-                continue;
-            text = l->text();
-            room -= 2 * l->margin();
-        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            text = b->text();
-            if (b->sizeHint().width() > w->width() + 1)
-                out << w->objectName() + QStringLiteral(": ") + text
-                        + QStringLiteral(" %1>%2").arg(b->sizeHint().width()).arg(w->width());
-            continue;
-        }
-        if (!text.isEmpty() && w->fontMetrics().horizontalAdvance(text) > room)
-            out << w->objectName() + QStringLiteral(": ") + text
-                    + QStringLiteral(" %1>%2").arg(w->fontMetrics().horizontalAdvance(text)).arg(room);
-    }
-    return out;
 }
 
 } // namespace
@@ -101,7 +74,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
             QCoreApplication::processEvents();
             // Grabbing lays everything out first.
             const QPixmap picture = box->grab();
-            EXPECT_EQ(clippedTexts(box).join(" | ").toStdString(), "") << look.name << " " << state;
+            EXPECT_EQ(ClippedTexts(box).join(" | ").toStdString(), "") << look.name << " " << state;
             picture.save(folder + QStringLiteral("/%1-%2.png").arg(look.name, state));
         };
         shot("accounts");
@@ -126,7 +99,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         ASSERT_TRUE(form.pinPanel->popup());
         QCoreApplication::processEvents();
         const QPixmap repeat = form.pinPanel->popup()->grab();
-        EXPECT_EQ(clippedTexts(form.pinPanel->popup()).join(" | ").toStdString(), "")
+        EXPECT_EQ(ClippedTexts(form.pinPanel->popup()).join(" | ").toStdString(), "")
             << look.name << " pin-repeat";
         repeat.save(folder + QStringLiteral("/%1-pin-repeat.png").arg(look.name));
         form.pinPanel->PINPopupCancelButtonClick();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates the built-in demonstration configurations and demonstration statistics.
 
-    gendemo.py            writes resources/builtin/Demo<n><language>.xml and DEMOSTATS1..5.xml
+    gendemo.py            writes resources/builtin/Demo<n><language>.xml and DEMOSTATS1..8.xml
     gendemo.py --check    exits 1 when a committed output differs from what would be generated
     gendemo.py --keys     lists the text keys the templates use
 
@@ -201,6 +201,11 @@ STATS = [
     ("DEMOSTATS3", datetime.datetime(2013, 5, 14, 5, 30), 287, 900, "power", 13),
     ("DEMOSTATS4", datetime.datetime(2013, 5, 6, 7, 0), 263, 3600, "humidity", 14),
     ("DEMOSTATS5", datetime.datetime(2013, 5, 6, 7, 0), 263, 3600, "wind", 15),
+    # The other period of a chart shows the same quantity: outside by the quarter hour, room
+    # temperature and power by the hour.
+    ("DEMOSTATS6", datetime.datetime(2013, 5, 14, 6, 45), 287, 900, "outdoor", 16),
+    ("DEMOSTATS7", datetime.datetime(2013, 5, 6, 7, 0), 263, 3600, "indoor", 17),
+    ("DEMOSTATS8", datetime.datetime(2013, 5, 6, 7, 0), 263, 3600, "power", 18),
 ]
 
 

@@ -1,8 +1,7 @@
 // zarvo_render: draws the showcase pages offscreen, one PNG per page and look (classic; design one
 // light and dark) under <build>/renders, with the device's first values shown. A tool to look at,
 // not a test.
-//   zarvo_render [--out DIR] [--pages FIRST-LAST] [--width W]
-#include "base/clock.h"
+//   zarvo_render [--out DIR] [--pages FIRST-LAST] [--width W] [--lang CODE]
 #include "base/languages.h"
 #include "cells/cellclasses.h"
 #include "cells/colorwheelpopup.h"
@@ -27,20 +26,13 @@
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/scenewindowstates.h"
+#include "support/schedulewindowstates.h"
 #include "support/showcase.h"
 #include "support/showcase_charts.h"
 #include "support/showcase_players.h"
 #include "support/showcase_webenergy.h"
-#include "windows/aboutform.h"
-#include "windows/alertlogform.h"
-#include "windows/cleanscreenform.h"
-#include "windows/firmwareform.h"
-#include "windows/introform.h"
-#include "windows/pwrform.h"
-#include "windows/styleform.h"
-
-#include "scenerenders.h"
-#include "schedulerenders.h"
+#include "support/smallwindowstates.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -74,9 +66,9 @@ std::vector<TRenderItem>& ExtraRenders()
 {
     static std::vector<TRenderItem> items = [] {
         std::vector<TRenderItem> v;
-        for (auto& [name, make] : SceneWindowRenders())
+        for (auto& [name, make] : SceneWindowStates())
             v.push_back({name, make});
-        for (auto& [name, make] : ScheduleWindowRenders())
+        for (auto& [name, make] : ScheduleWindowStates())
             v.push_back({name, make});
         return v;
     }();
@@ -190,86 +182,10 @@ QWidget* fullScreenPlayer(QSize size, int panel)
     return host;
 }
 
-// The small function windows, each filled as a user sees it.
-template <class W> QWidget* hostedWindow(W* w, TScrollBoxFix* box, const std::function<void(W*)>& fill)
-{
-    w->resize(qRound(box->preferedWidth), qRound(box->preferedHeight));
-    box->resize(w->size());
-    w->FormShow();
-    if (fill)
-        fill(w);
-    return w;
-}
-
 void addWindowRenders()
 {
-    LoadLanguage(QStringLiteral("en"));
-    auto& items = ExtraRenders();
-    items.push_back(
-        {QStringLiteral("window-alertlog"), [] {
-             auto* w = new TAlertLogForm;
-             return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [](TAlertLogForm*) {
-                 AlertLogItemList l;
-                 const char* texts[] = {"Window open: kitchen", "Doorbell", "Water alarm: cellar"};
-                 for (int i = 0; i < 3; ++i) {
-                     auto* a = new AlertLogItem;
-                     a->Message = QString::fromLatin1(texts[i]);
-                     a->When = QStringLiteral("17.12.2026 0%1:15").arg(7 + i);
-                     a->snapshot = i == 1 ? 2501 : 0;
-                     l.emplace_back(a);
-                 }
-                 Controller().resultEvents().onAlertsLoaded(l);
-             });
-         }});
-    for (int page = 1; page <= 4; ++page)
-        items.push_back({QStringLiteral("window-intro%1").arg(page), [page] {
-                             auto* w = new TIntroForm;
-                             return hostedWindow<TIntroForm>(
-                                 w, w->ScrollBoxFix1, [page](TIntroForm* f) { f->setToPage(page); });
-                         }});
-    items.push_back({QStringLiteral("window-style"), [] {
-                         auto* w = new TStyleForm;
-                         return hostedWindow<TStyleForm>(w, w->ScrollBox, {});
-                     }});
-    items.push_back({QStringLiteral("window-pwr"),
-        [] {
-            auto* w = new TPWRForm;
-            return hostedWindow<TPWRForm>(w, w->ScrollBox, [](TPWRForm* f) {
-                f->JSONloaded(QStringLiteral(
-                    R"([{"id":1,"name":"Dishwasher","subtype":3,"enabled":true,"allow_enable":true,"scheduled_ot":1730,"allow_prio":true},)"
-                    R"({"id":2,"name":"Heat pump","subtype":9,"active":true,"finish_ot":1405},{"id":3,"name":"Car","subtype":1,"allow_enable":true}])"));
-                f->HTMLloaded(QStringLiteral(
-                    "<!-- GRID3 --><!-- INSERT --><h3>Energy today</h3><p>Production 12.4 kWh</p>"));
-            });
-        }});
-    items.push_back({QStringLiteral("window-firmware"), [] {
-                         auto* w = new TFirmwareUpdateForm;
-                         w->FormShow();
-                         w->fwResult(1, 200, QStringLiteral("SN=SC0001\nCFWV=2003109\n"));
-                         w->fwResult(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
-                         w->adjustSize();
-                         return static_cast<QWidget*>(w);
-                     }});
-    items.push_back({QStringLiteral("window-firmware-progress"), [] {
-                         auto* w = new TFirmwareUpdateForm;
-                         w->FormShow();
-                         w->Button1Click();
-                         w->fwResult(3, 200, QStringLiteral("OK\nfw status 40\n"));
-                         w->adjustSize();
-                         return static_cast<QWidget*>(w);
-                     }});
-    items.push_back({QStringLiteral("window-about"), [] { return static_cast<QWidget*>(new TAboutForm); }});
-    for (int t : {0, 12000})
-        items.push_back({QStringLiteral("window-cleanscreen-%1s").arg(t / 1000), [t] {
-                             auto* w = new TCleanScreenForm;
-                             w->resize(1024, 600);
-                             // Shown on a clock of its own, moved to t; drawn as it was then.
-                             TManualClockScope clock;
-                             w->show();
-                             clock.advance(t);
-                             w->circleClick(1);
-                             return static_cast<QWidget*>(w);
-                         }});
+    for (auto& [name, make] : SmallWindowStates())
+        ExtraRenders().push_back({name, make});
 }
 
 // A pop-up form of its own on a host of the hosted size; the host owns both.
@@ -349,6 +265,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString out = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("renders"));
     int first = 100, last = 449, width = 480;
+    QString lang = QStringLiteral("en");
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--out")) {
@@ -359,11 +276,14 @@ int main(int argc, char** argv)
             last = r.value(1, r.value(0)).toInt();
         } else if (args[i] == QLatin1String("--width")) {
             width = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--lang")) {
+            lang = args[i + 1];
         }
     }
     QDir().mkpath(out);
-    // Texts as an English-speaking user sees them, not their keys.
-    InitUILanguageFor(QStringLiteral("en"));
+    // Texts and numbers as a user of that language sees them, not their keys.
+    InitUILanguageFor(lang);
+    QLocale::setDefault(QLocale(lang));
     addWindowRenders();
     addClimateRenders();
     InstallPageFramework();

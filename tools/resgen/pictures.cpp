@@ -756,7 +756,13 @@ QImage greeting(const QString& line)
 {
     QImage img = canvas(800, 120);
     Painter p(&img);
-    const QPainterPath t = textPath(line, 64, QPointF(400, 84), Qt::AlignHCenter);
+    // A language's longer greeting is set smaller to stay within the picture.
+    double size = 64;
+    QPainterPath t = textPath(line, size, QPointF(400, 84), Qt::AlignHCenter);
+    if (t.boundingRect().width() > 780) {
+        size *= 780 / t.boundingRect().width();
+        t = textPath(line, size, QPointF(400, 84), Qt::AlignHCenter);
+    }
     p.fillPath(t.translated(2, 3), QColor(0, 0, 0, 70));
     p.fillPath(t, Qt::white);
     return img;
@@ -1175,8 +1181,12 @@ QStringList generatePictures(const QString& outDir)
                 + QStringLiteral(": missing (install the Debian package fonts-inter)");
     png(QStringLiteral("startuplogo"), logo(600, 160, Qt::white, Qt::white));
     png(QStringLiteral("logo"), logo(400, 145, kAccent, QColor(0x4a, 0x4a, 0x4a)));
-    png(QStringLiteral("hiuhentext"), greeting(QStringLiteral("Welcome home")));
-    png(QStringLiteral("hiuhnltext"), greeting(QStringLiteral("Welkom thuis")));
+    // The greeting in each of the program's languages, "hiuh" + language code + "text".
+    const std::pair<const char*, const char*> greetings[] = {{"en", "Welcome home"}, {"nl", "Welkom thuis"},
+        {"de", "Willkommen zu Hause"}, {"fr", "Bienvenue chez vous"}, {"it", "Bentornati a casa"},
+        {"es", "Bienvenido a casa"}, {"sv", "Välkommen hem"}, {"ru", "Добро пожаловать домой"}};
+    for (const auto& [code, text] : greetings)
+        png(QStringLiteral("hiuh%1text").arg(QLatin1String(code)), greeting(QString::fromUtf8(text)));
 
     for (int i = 1; i <= 4; ++i)
         png(QStringLiteral("intro%1").arg(i), intro(i));

@@ -117,17 +117,14 @@ QStringList generateStrings(const QString& stringsDir, const QString& outDir)
     const QString keysPath = stringsDir + QStringLiteral("/keys.txt");
     std::vector<Entry> keys = readTable(keysPath, true, problems);
     QHash<QString, QString> english;
-    QSet<QString> folded;
     for (Entry& e : keys) {
         problems << checkKey(e, keysPath);
         if (e.value.isEmpty())
             e.value = e.key;
-        if (folded.contains(e.key.toLower()))
-            problems << QStringLiteral("%1:%2: key \"%3\" repeats (keys compare without case)")
-                            .arg(keysPath)
-                            .arg(e.line)
-                            .arg(e.key);
-        folded.insert(e.key.toLower());
+        // Keys differing in case are different keys ("To" and "to"); the same spelling twice is
+        // a mistake.
+        if (english.contains(e.key))
+            problems << QStringLiteral("%1:%2: key \"%3\" repeats").arg(keysPath).arg(e.line).arg(e.key);
         english.insert(e.key, e.value);
         problems << checkValue(e.key, e.value, e.value, keysPath);
     }

@@ -132,14 +132,14 @@ page 11 @climate extra=Image=IM109
   wind @wind_speed status=64 extra=decimals=1
   press @air_pressure status=88 extra=units=*s;hPa,factor=0.01,decimals=1
   inten @brightness status=61 extra=decimals=0
-  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes"
-  graph @room_temperature_history value=90 extra="yname={hex:@unit_celsius},EID=90,EIW=89"
+  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=91,showMinMax=yes"
+  graph @room_temperature_history value=90 extra="yname={hex:@unit_celsius},EID=90,EIW=92"
 
 page 12 @energy extra=Image=IM110
   freevalue @current_power status=63 extra=units=*s;W,decimals=0
   freevalue @electricity_meter status=60 extra=units=*s;kWh,decimals=0
   freevalue @gas_meter status=62 extra=units=*s;m*3;,decimals=0
-  graph @power_consumption value=93 extra="yname={hex:@unit_watt},EID=93,EIW=94,bar=yes"
+  graph @power_consumption value=93 extra="yname={hex:@unit_watt},EID=93,EIW=96,bar=yes"
   graph @humidity value=94 extra="yname={hex:@unit_percent},EIW=94"
   graph @wind_speed value=95 extra="yname={hex:@unit_wind},EIW=95"
 

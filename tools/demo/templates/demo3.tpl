@@ -95,7 +95,7 @@ page 9 @energy extra=Image=IM110,bgImageID=100009,bgImageDisplayType=4
   freevalue @current_power status=63 extra=units=*s;W,decimals=0
   freevalue @electricity_meter status=60 extra=units=*s;kWh,decimals=0
   freevalue @gas_meter status=62 extra=units=*s;m*3;,decimals=0
-  graph @power_consumption value=93 extra="yname={hex:@unit_watt},EID=93,EIW=94,bgstyle=3"
+  graph @power_consumption value=93 extra="yname={hex:@unit_watt},EID=93,EIW=96,bgstyle=3"
   graph @humidity value=94 extra="yname={hex:@unit_percent},EIW=94,bgstyle=3"
 
 page 10 @cameras extra=Image=IM111,bgImageID=100010,bgImageDisplayType=4
@@ -107,7 +107,7 @@ page 11 @weather extra=Image=IM066,bgImageID=16,bgImageDisplayType=4
   tempc @outside_temperature status=59 extra=decimals=1
   inten @brightness status=61 extra=decimals=0
   wind @wind_speed status=64 extra=decimals=1
-  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=90,showMinMax=yes,bgstyle=3"
+  graph @outside_temperature_history value=89 extra="yname={hex:@unit_celsius},EIW=89,EID=91,showMinMax=yes,bgstyle=3"
   graph @wind_speed_history value=95 extra="yname={hex:@unit_wind},EIW=95,bgstyle=3"
 
 page 12 @hall_and_central_functions extra=Image=IM119,bgImageID=19,bgImageDisplayType=3

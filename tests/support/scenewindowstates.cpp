@@ -1,4 +1,4 @@
-#include "scenerenders.h"
+#include "support/scenewindowstates.h"
 
 #include "base/listitems.h"
 #include "controller/frontdoor.h"
@@ -66,7 +66,7 @@ TScenariosForm* filledEditor()
     cmd->setCommand(QStringLiteral("501,35"));
     en.push_back(std::move(cmd));
     en.push_back(item(12, QStringLiteral("Hall & Stairs"), 0, 1));
-    en.push_back(item(13, QStringLiteral("Dining table"), 1, 40));
+    en.push_back(item(13, QStringLiteral("Table lamp"), 1, 40));
     auto blind = item(14, QStringLiteral("Living blinds"), 36, 40, 2);
     blind->setRval(10);
     en.push_back(std::move(blind));
@@ -107,7 +107,7 @@ TSimulationForm* filledSimulation(bool addPanel)
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowRenders()
+std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates()
 {
     return {
         {QStringLiteral("scenarios-editor"), [] { return filledEditor(); }},

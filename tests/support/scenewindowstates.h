@@ -1,6 +1,6 @@
 #pragma once
 // The scenario editor and presence simulation in their states, filled with sample replies
-// through the front door's fake, for the render tool.
+// through the front door's fake: for the render tool and the tests that look at the windows.
 #include <QString>
 #include <QWidget>
 
@@ -8,4 +8,4 @@
 #include <utility>
 #include <vector>
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowRenders();
+std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates();

@@ -1,4 +1,4 @@
-#include "schedulerenders.h"
+#include "support/schedulewindowstates.h"
 
 #include "base/listitems.h"
 #include "controller/frontdoor.h"
@@ -60,6 +60,19 @@ std::unique_ptr<SchedulerListItem> schedule(int nr, const char* name, int stype)
     return s;
 }
 
+// A standard schedule: its weekdays, hour and minute codes, and the part it sets to a value.
+std::unique_ptr<SchedulerListItem> standard(
+    int nr, const char* name, int wday, int hour, int minute, int part, int value)
+{
+    auto s = schedule(nr, name, 0);
+    s->wday = wday;
+    s->hour = hour;
+    s->minute = minute;
+    s->componentID = part;
+    s->ivalue = value;
+    return s;
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -73,19 +86,8 @@ TSchedulerForm* filledScheduler(int open)
     f->FormShow();
     TzarvoResultEvents& ev = Controller().resultEvents();
     SchedulerItemList l;
-    auto garden = schedule(3, "Garden & path", 0);
-    garden->wday = 62;
-    garden->hour = 254;
-    garden->minute = 158;
-    garden->componentID = 12;
-    garden->ivalue = 1;
-    l.push_back(std::move(garden));
-    auto alarm = schedule(4, "Alarm", 0);
-    alarm->wday = 127;
-    alarm->hour = 6;
-    alarm->minute = 45;
-    alarm->componentID = 13;
-    alarm->ivalue = 60;
+    l.push_back(standard(3, "Garden & path", 62, 254, 158, 12, 1));
+    auto alarm = standard(4, "Alarm", 127, 6, 45, 13, 60);
     alarm->enabled = 0;
     l.push_back(std::move(alarm));
     auto heating = schedule(5, "Heating week", 2);
@@ -109,6 +111,12 @@ TSchedulerForm* filledScheduler(int open)
     day->times.push_back(at(1, 0, 16, 40, true, -30));
     day->times.push_back(at(2, 0, 23, 15));
     l.push_back(std::move(day));
+    // Enabled for a period: its date fields show.
+    auto holiday = standard(7, "Holiday lights", 127, 18, 0, 12, 1);
+    holiday->enabled = 3;
+    holiday->enabledComponent = -2;
+    holiday->fromdd = 20251201;
+    l.push_back(std::move(holiday));
     ev.onSchedulersLoaded(l);
     SceneItemList commands;
     ev.onCommandsLoaded(commands);
@@ -127,13 +135,15 @@ TSchedulerForm* filledScheduler(int open)
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowRenders()
+std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates()
 {
-    // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Add schedule.
+    // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Holiday lights, Add
+    // schedule.
     return {
         {QStringLiteral("scheduler-list"), [] { return filledScheduler(-1); }},
         {QStringLiteral("scheduler-standard"), [] { return filledScheduler(1); }},
-        {QStringLiteral("scheduler-new"), [] { return filledScheduler(4); }},
+        {QStringLiteral("scheduler-new"), [] { return filledScheduler(5); }},
+        {QStringLiteral("scheduler-period"), [] { return filledScheduler(4); }},
         {QStringLiteral("scheduler-day"), [] { return filledScheduler(2); }},
         {QStringLiteral("scheduler-week"), [] { return filledScheduler(3); }},
         {QStringLiteral("scheduler-picker"),

@@ -1,0 +1,40 @@
+#pragma once
+// The real main window running one of the built-in demos, its pages shown at once (no slides)
+// and the program's clock in the test's hand.
+#include "app/accountswitch.h"
+#include "base/clock.h"
+#include "base/modulestate.h"
+#include "cells/cellclasses.h"
+#include "media/camerafullscreen.h"
+#include "media/mediacells.h"
+#include "pages/pageframework.h"
+
+#include "mainfixture.h"
+
+template <typename Param>
+class TDemoFixture : public MainFormFixture, public ::testing::WithParamInterface<Param> {
+protected:
+    TManualClockScope clock;
+    std::unique_ptr<TCameraFullScreenForm> fullScreen;
+
+    // As the program starts: pages, cells and media views (with the statistics registry the
+    // controller makes) before the main window; then the demo.
+    void startDemo(int demo)
+    {
+        InstallPageFramework();
+        RegisterDeviceCells();
+        RegisterMediaCells();
+        MainFormFixture::SetUp();
+        fullScreen = std::make_unique<TCameraFullScreenForm>();
+        showForm();
+        mainWindowShown = false;
+        form->parts()->accounts()->GotoAccount(-demo);
+        ASSERT_EQ(mivo->demo, demo);
+        clock.advance(1000);
+    }
+    void TearDown() override
+    {
+        fullScreen.reset();
+        MainFormFixture::TearDown();
+    }
+};
