@@ -84,6 +84,25 @@ TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background)
     return c;
 }
 
+TAlphaColor ShadeToContrast(TAlphaColor colour, std::initializer_list<TAlphaColor> surfaces, double ratio)
+{
+    const TAlphaColor opaque = colour | 0xff000000u;
+    if (surfaces.size() == 0 || LeastContrast(opaque, surfaces) >= ratio)
+        return colour;
+    double brightest = 0;
+    for (TAlphaColor s : surfaces)
+        brightest = std::max(brightest, RelativeLuminance(s));
+    // Mid-grey (0.18) answers black and white alike; a lighter surface wants a darker colour.
+    const bool darken = brightest > 0.18;
+    const int r0 = (opaque >> 16) & 0xFF, g0 = (opaque >> 8) & 0xFF, b0 = opaque & 0xFF;
+    auto mix
+        = [darken](int v, int step) { return darken ? v * (256 - step) / 256 : v + (255 - v) * step / 256; };
+    TAlphaColor c = opaque;
+    for (int step = 1; step <= 256 && LeastContrast(c, surfaces) < ratio; ++step)
+        c = MakeAlphaColor(mix(r0, step), mix(g0, step), mix(b0, step), 255);
+    return c;
+}
+
 TAlphaColor AverageColor(const QImage& picture)
 {
     if (picture.isNull())
