@@ -122,13 +122,12 @@ QWidget* overlay(QWidget* page, const char* name, QWidget** card)
     return shade;
 }
 
-// What the shared window look leaves out: pressed tabs and mode buttons on the accent, radio
-// buttons in the window's text colour. Spin boxes keep the platform's arrows.
+// What the shared window look leaves out: pressed tabs and mode buttons on the accent. Spin
+// boxes keep the platform's arrows.
 QString ScheduleControlsStyleSheet(bool designOne, int scheme)
 {
     const TSettingsPalette p = SettingsPalette(designOne, scheme);
     QString s;
-    s += QStringLiteral("#schedulercontent QRadioButton { color: %1; }\n").arg(CssColour(p.text));
     s += QStringLiteral(
         "#schedulercontent QPushButton:checked { background: %1; color: %2; border: 1px solid %1; "
         "font-weight: bold; }\n")
