@@ -31,6 +31,12 @@ TzPart::~TzPart()
 
 void TzPart::setGeometry(const QRect& r)
 {
+    dockSize_ = r.size();
+    place(r);
+}
+
+void TzPart::place(const QRect& r)
+{
     if (r == rect_)
         return;
     update();
@@ -346,10 +352,15 @@ QRect TzCellBox::geometry() const
     return widget_ ? widget_->geometry() : QRect();
 }
 
+QSize TzCellBox::size() const
+{
+    return part_ ? part_->dockSize() : geometry().size();
+}
+
 void TzCellBox::setGeometry(const QRect& r)
 {
     if (part_)
-        part_->setGeometry(r);
+        part_->place(r);
     else if (widget_)
         widget_->setGeometry(r);
 }

@@ -60,6 +60,9 @@ public:
 
     // Where the cell's layout puts the part when it is a box beside the labels.
     QMarginsF dockMargins;
+    // The size the part asks for as such a box: the last one its owner gave it. The layout may
+    // give it less room for a while (a row laid out while still narrow) without shrinking that.
+    QSize dockSize() const { return dockSize_; }
 
     // Repaints the part's place in the host.
     void update();
@@ -70,8 +73,12 @@ public:
 
 private:
     friend class TzPartHost;
+    friend class TzCellBox;
+    // Moves the part where the layout puts it, keeping the size it asks for.
+    void place(const QRect& r);
     TzPartHost* host_ = nullptr;
     QRect rect_;
+    QSize dockSize_;
     bool hidden_ = false;
     bool hitTest_ = false;
 };
@@ -165,7 +172,8 @@ public:
     bool isHidden() const;
     QRect geometry() const;
     void setGeometry(const QRect& r);
-    QSize size() const { return geometry().size(); }
+    // What the box asks for: a part its own size (dockSize), a widget its present size.
+    QSize size() const;
     QMarginsF margins() const;
     // A widget keeps its dock settings (dock.h); a part only its margins.
     void setDock(TDockAlign align, const QMarginsF& m);
