@@ -109,14 +109,19 @@ TAlphaColor AverageColor(const QImage& picture)
         return 0;
     const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_ARGB32);
-    double r = 0, g = 0, b = 0;
-    const int n = small.width() * small.height();
+    // Weighed by alpha: the see-through corners of a rounded button are no part of its colour.
+    double r = 0, g = 0, b = 0, weight = 0;
     for (int y = 0; y < small.height(); ++y)
         for (int x = 0; x < small.width(); ++x) {
             const QRgb p = small.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
+            const double a = qAlpha(p) / 255.0;
+            r += qRed(p) * a;
+            g += qGreen(p) * a;
+            b += qBlue(p) * a;
+            weight += a;
         }
-    return MakeAlphaColor(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)), 255);
+    if (weight <= 0)
+        return 0;
+    return MakeAlphaColor(
+        int(std::lround(r / weight)), int(std::lround(g / weight)), int(std::lround(b / weight)), 255);
 }

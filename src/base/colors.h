@@ -31,5 +31,6 @@ TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background);
 // surface given: darker on light surfaces, lighter on dark ones. A colour that already does is
 // kept; one that cannot (surfaces both light and dark) ends at black or white.
 TAlphaColor ShadeToContrast(TAlphaColor colour, std::initializer_list<TAlphaColor> surfaces, double ratio);
-// The mean colour of a picture, opaque (0 for none).
+// The mean colour of a picture, its pixels weighed by their alpha; opaque (0 for none, or for a
+// picture with nothing visible).
 TAlphaColor AverageColor(const QImage& picture);
