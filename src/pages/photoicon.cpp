@@ -604,6 +604,11 @@ void TzarvoPhotoIcon::mousePressEvent(QMouseEvent* e)
         return;
     }
     e->accept();
+    pressFromPage();
+}
+
+void TzarvoPhotoIcon::pressFromPage()
+{
     mdown = true;
     if (!longtimer_) {
         longtimer_ = std::make_unique<TzTimer>();
@@ -616,6 +621,11 @@ void TzarvoPhotoIcon::mousePressEvent(QMouseEvent* e)
 void TzarvoPhotoIcon::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
+    releaseFromPage();
+}
+
+void TzarvoPhotoIcon::releaseFromPage()
+{
     if (!mdown)
         return;
     if (longtimer_)

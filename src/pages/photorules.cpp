@@ -99,6 +99,34 @@ TPhotoFrame PhotoFrameFor(double pageW, double pageH, int bordertype, double GSF
     return f;
 }
 
+std::optional<int> PhotoIconNearTap(const std::vector<QRectF>& icons, const QPointF& tap)
+{
+    constexpr double kTouch = 44;
+    // On an icon itself the tap is that icon's own, whichever widget it reached.
+    for (const QRectF& r : icons)
+        if (r.contains(tap))
+            return std::nullopt;
+    std::optional<int> best;
+    double bestDistance = 0;
+    for (int i = 0; i < int(icons.size()); ++i) {
+        const QRectF& r = icons[size_t(i)];
+        if (r.isEmpty())
+            continue;
+        QRectF touch = r;
+        touch.setSize(QSizeF(std::max(kTouch, r.width()), std::max(kTouch, r.height())));
+        touch.moveCenter(r.center());
+        if (!touch.contains(tap))
+            continue;
+        const QPointF d = tap - r.center();
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 QRectF PhotoIconRect(const TPhotoIconGeom& g, const TPhotoFrame& f)
 {
     const double w = f.w;
