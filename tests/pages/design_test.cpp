@@ -8,7 +8,11 @@
 
 #include <QFile>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -446,5 +450,39 @@ TEST_F(Design, StyleSheetFollowsTheDarkSchemes)
     EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
     setDesign(0, 5, false, false);
     EXPECT_FALSE(qApp->styleSheet().contains(dark));
+    qApp->setStyleSheet(QString());
+}
+
+// Under the program's style sheet every entry of a menu, of the menu bar and of an open drop-down
+// list is at least 44 px high: they were 22 to 26 px.
+TEST_F(Design, MenusAndDropDownRowsTakeAFinger)
+{
+    if (!BuiltinResourceExists(QStringLiteral("AppStyle")))
+        GTEST_SKIP() << "no built-in style sheet in this build";
+    for (int scheme : {1, 4}) {
+        SCOPED_TRACE(scheme);
+        setDesign(1, scheme, false, false);
+        qApp->setStyleSheet(designStyleSheet());
+        QWidget window;
+        auto* bar = new QMenuBar(&window);
+        QMenu* menu = bar->addMenu(QStringLiteral("zarvo"));
+        QAction* about = menu->addAction(QStringLiteral("About"));
+        menu->addSeparator();
+        QAction* quit = menu->addAction(QStringLiteral("Quit"));
+        auto* combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Français")});
+        combo->move(0, 80);
+        window.resize(400, 300);
+        window.show();
+        EXPECT_GE(bar->actionGeometry(menu->menuAction()).height(), 44);
+        menu->ensurePolished();
+        for (QAction* a : {about, quit})
+            EXPECT_GE(menu->actionGeometry(a).height(), 44) << a->text().toStdString();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_GE(view->visualRect(view->model()->index(i, 0)).height(), 44) << i;
+        combo->hidePopup();
+    }
     qApp->setStyleSheet(QString());
 }
