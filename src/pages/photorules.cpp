@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "model/pagecomponent.h"
+#include "pages/touch.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -101,30 +102,11 @@ TPhotoFrame PhotoFrameFor(double pageW, double pageH, int bordertype, double GSF
 
 std::optional<int> PhotoIconNearTap(const std::vector<QRectF>& icons, const QPointF& tap)
 {
-    constexpr double kTouch = 44;
     // On an icon itself the tap is that icon's own, whichever widget it reached.
     for (const QRectF& r : icons)
         if (r.contains(tap))
             return std::nullopt;
-    std::optional<int> best;
-    double bestDistance = 0;
-    for (int i = 0; i < int(icons.size()); ++i) {
-        const QRectF& r = icons[size_t(i)];
-        if (r.isEmpty())
-            continue;
-        QRectF touch = r;
-        touch.setSize(QSizeF(std::max(kTouch, r.width()), std::max(kTouch, r.height())));
-        touch.moveCenter(r.center());
-        if (!touch.contains(tap))
-            continue;
-        const QPointF d = tap - r.center();
-        const double distance = d.x() * d.x() + d.y() * d.y();
-        if (!best || distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    return NearestTouchTarget(icons, tap);
 }
 
 QRectF PhotoIconRect(const TPhotoIconGeom& g, const TPhotoFrame& f)

@@ -312,7 +312,8 @@ QString WindowStyleSheet(const QString& root, bool designOne, int scheme)
     s += QStringLiteral("%R QListWidget { background: %1; color: %2; border: 1px solid %3; "
                         "border-radius: %4; }\n")
              .arg(css(p.field), css(p.fieldText), css(p.fieldBorder), radius);
-    s += QStringLiteral("%R QListWidget::item { min-height: 32px; padding-left: 6px; }\n");
+    // Rows of lists (scenes, schedules, accounts) are a finger high.
+    s += QStringLiteral("%R QListWidget::item { min-height: 44px; padding-left: 6px; }\n");
     s += QStringLiteral("%R QListWidget::item:selected { background: %1; color: %2; }\n")
              .arg(css(p.selection), css(p.selectionText));
     s += QStringLiteral("%R QListWidget::item:disabled { color: %1; }\n").arg(css(p.secondaryText));

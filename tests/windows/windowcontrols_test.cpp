@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
@@ -127,4 +128,19 @@ TEST(WindowControls, SliderTrackStandsOut)
         const QRect track(200, 20, 60, 44);
         expectStandsOut(MeasureAgainst(shot, track, MostFrequent(shot, window.rect())), "slider track");
     }
+}
+
+// Rows of the windows' lists (scenes, schedules, accounts) are a finger high; they were 32 px.
+TEST(WindowControls, ListRowsTakeAFinger)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("listroot"));
+    auto* list = new QListWidget(&window);
+    list->addItems({QStringLiteral("Evening"), QStringLiteral("Good night")});
+    list->setGeometry(0, 0, 240, 300);
+    window.setStyleSheet(WindowStyleSheet(QStringLiteral("#listroot"), true, 1));
+    window.resize(240, 300);
+    window.show();
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_GE(list->visualItemRect(list->item(i)).height(), 44) << i;
 }
