@@ -182,7 +182,7 @@ TEST(PlayerFullColours, TextsReadableInEveryLook)
     EXPECT_EQ(PlayerFullColours(0, 1).bandTop, 0xFF00B9EDu);
     EXPECT_EQ(PlayerFullColours(1, 4).fg1, 0xFF000000u);
     // Where the accent already stands out from the buttons it stays the band.
-    EXPECT_EQ(PlayerFullColours(1, 4).bandTop, DesignColorFor(1, 4, DesignColor::Accent));
+    EXPECT_EQ(PlayerFullColours(1, 4).bandTop, DesignDrawnColorFor(1, 4, DesignColor::Accent));
     EXPECT_EQ(PlayerFullColours(1, 2).progress, DesignDrawnColorFor(1, 2, DesignColor::Accent));
     EXPECT_EQ(PlayerSliderStyle(true, 3), QStringLiteral("trackbarstyleD01C03"));
     EXPECT_EQ(PlayerSliderStyle(true, 9), QStringLiteral("trackbarstyleD01C01"));

@@ -416,6 +416,39 @@ TEST_F(FullScreen, TimesFollowPositionAndDurationAndThePositionRunsWhilePlaying)
     EXPECT_DOUBLE_EQ(view->seekImage->fraction(), 0.0);
 }
 
+// The view counts a playing track on each second; the next status, a second behind that count,
+// does not set the time back. A new track, a seek and a pause are shown as reported.
+TEST_F(FullScreen, ElapsedTimeNeverStepsBackBetweenStatuses)
+{
+    QJsonObject o = statusObject("X-----x");
+    QJsonObject meta = o["meta"].toObject();
+    const auto at = [&](qint64 pos, const char* flags = "X-----x") {
+        meta["curpos"] = double(pos);
+        o["meta"] = meta;
+        QJsonObject base = o["base"].toObject();
+        base["status"] = QString::fromLatin1(flags);
+        o["base"] = base;
+        apply(o);
+    };
+    at(130000);
+    EXPECT_EQ(view->seekLabel1->text(), "2:10");
+    clock.advance(3000);
+    EXPECT_EQ(view->seekLabel1->text(), "2:13");
+    at(132000); // the controller's position, sampled a moment before
+    EXPECT_EQ(view->seekLabel1->text(), "2:13");
+    clock.advance(1000);
+    EXPECT_EQ(view->seekLabel1->text(), "2:14");
+    at(60000); // a seek back
+    EXPECT_EQ(view->seekLabel1->text(), "1:00");
+    at(59000, "------x"); // paused: as reported
+    EXPECT_EQ(view->seekLabel1->text(), "0:59");
+    at(61000);
+    clock.advance(2000);
+    meta["tx1"] = QStringLiteral("Another song"); // a new track starts over
+    at(1000);
+    EXPECT_EQ(view->seekLabel1->text(), "0:01");
+}
+
 TEST_F(FullScreen, SeekSendsThePositionUnderTheFingerOnlyWhenItMay)
 {
     QJsonObject o = statusObject("X-----x");
