@@ -20,6 +20,7 @@
 #include "support/fakecontroller.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -524,6 +525,36 @@ TEST_F(FullScreen, FavouriteTapSendsItsGroupAndClosesThePanel)
     EXPECT_FALSE(view->favouritesOpen());
     view->favouritesSlide->setCurrentTime(300);
     EXPECT_TRUE(view->popupPanel2->isHidden());
+}
+
+// An open panel covers the view to its bottom edge: below a short list no strip of the album
+// art (nor of the titles) shows.
+TEST_F(FullScreen, OpenPanelsCoverTheArtBelowTheirRows)
+{
+    apply(extended(statusObject("X------")));
+    QImage red(300, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    view->parseImage(png);
+    ASSERT_FALSE(view->metaImage->isHidden());
+    const QRect art = view->metaImage->geometry();
+    const auto shows = [this](QWidget* panel, QPropertyAnimation* slide) {
+        slide->setCurrentTime(slide->duration());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->geometry(), QRect(0, 0, view->width(), panel->height()));
+        return view->grab().toImage();
+    };
+    view->onFavPLButtonClick();
+    ASSERT_LT(view->favpl.back()->geometry().bottom() + 50, art.bottom() - 10);
+    QImage shot = shows(view->popupPanel2, view->favouritesSlide);
+    EXPECT_EQ(shot.pixel(art.center().x(), art.bottom() - 5) | 0xff000000u, view->colours.bg1)
+        << "favourites";
+    view->onRoomButtonClick();
+    shot = shows(view->popupPanel1, view->roomsSlide);
+    EXPECT_EQ(shot.pixel(art.center().x(), art.bottom() - 5) | 0xff000000u, view->colours.bg1) << "rooms";
 }
 
 TEST_F(FullScreen, RoomsOwnRoomFirstAndItsCheckDoesNothing)
