@@ -75,6 +75,8 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
     } else {
         leftLabelM.setLeft(left.exists ? 0 : 15);
     }
+    if (!left.exists)
+        leftLabelM.setLeft(leftLabelM.left() + in.titleIndent);
     out.leftBoxMargins = left.margins;
     out.rightBoxMargins = right.margins;
 
@@ -98,6 +100,27 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
     out.rightLabel = r[2];
     out.leftLabel = r[3];
     return out;
+}
+
+std::vector<double> LinedUpTitleIndents(const std::vector<TTitleRow>& rows)
+{
+    std::vector<double> indents(rows.size(), 0.0);
+    size_t start = 0;
+    while (start < rows.size()) {
+        size_t end = start + 1;
+        while (end < rows.size() && !rows[end].startsGroup)
+            ++end;
+        double iconX = -1;
+        for (size_t i = start; i < end; ++i)
+            if (rows[i].navigation && rows[i].hasIcon)
+                iconX = std::max(iconX, rows[i].titleX);
+        if (iconX >= 0)
+            for (size_t i = start; i < end; ++i)
+                if (rows[i].navigation && !rows[i].hasIcon)
+                    indents[i] = std::max(0.0, iconX - rows[i].titleX);
+        start = end;
+    }
+    return indents;
 }
 
 QString EISFromOption(const QString& value)

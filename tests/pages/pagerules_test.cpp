@@ -387,3 +387,18 @@ TEST(CellFactoryTable, TypesClassesAndSteps)
     }
     EXPECT_EQ(CellClassName(TCellClass::EmptyStart), "TzarvoEmptyStartCell");
 }
+
+TEST(CellLayout, TitleIndentsLineUpNavigationRowsPerGroup)
+{
+    const auto row = [](bool nav, bool starts, bool icon, double x) {
+        return TTitleRow {nav, starts, icon, x};
+    };
+    const std::vector<TTitleRow> rows = {
+        row(true, true, false, 25), // group 1: moves to the icon rows' title
+        row(true, false, true, 71), row(false, false, false, 25), // not navigation
+        row(true, true, false, 25), // group 2: no icon anywhere
+        row(true, false, false, 25), row(true, true, true, 60), // group 3: only icons
+    };
+    EXPECT_EQ(LinedUpTitleIndents(rows), (std::vector<double> {46, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(LinedUpTitleIndents({}).empty());
+}
