@@ -86,8 +86,10 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
     rl.setBottom(rl.bottom() + below);
     leftLabelM.setBottom(leftLabelM.bottom() + below);
 
-    // The separator lies over the bottom pixel row, whatever docks beside it.
-    out.separator = QRectF(0, in.height - 1, in.width, 1);
+    // The separator lies over the bottom pixel row, whatever docks beside it; on a card only as
+    // wide as the card, so the group's shadow runs on at its edges.
+    out.separator = in.hasCard ? QRectF(out.card.left(), in.height - 1, out.card.width(), 1)
+                               : QRectF(0, in.height - 1, in.width, 1);
     std::vector<TDockItem> items = {
         {TDockAlign::MostLeft, left.size, left.margins, left.exists},
         {TDockAlign::MostRight, right.size, right.margins, right.exists},

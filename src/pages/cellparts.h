@@ -149,6 +149,10 @@ private:
     double blur_ = 0;
 };
 
+// Whether a card's look is that of the first or the last row of its group (rounded or cut there).
+bool CardIsTopOfGroup(const TGroupShapeLook& look);
+bool CardIsBottomOfGroup(const TGroupShapeLook& look);
+
 // The soft shadow of an outline: the outline filled with the colour and blurred by radius,
 // offset by (0, 2), as an image of the outline's size grown by the returned margin on every side.
 // Cards of one size, shape and colour share one image.

@@ -194,7 +194,8 @@ TEST(CellRules, PartsOfARow)
     EXPECT_EQ(o.leftBox.size(), QSizeF(54, 54));
     EXPECT_DOUBLE_EQ(o.leftBox.left(), 37.5);
     EXPECT_DOUBLE_EQ(o.leftBox.top(), (120 - 54) / 2.0);
-    EXPECT_EQ(o.separator, QRectF(0, 119, 400, 1));
+    // On a card the separator is as wide as the card: the group's shadow runs on at its edges.
+    EXPECT_EQ(o.separator, QRectF(6, 119, 388, 1));
     EXPECT_DOUBLE_EQ(o.rightLabel.right(), 400 - 46.5);
 
     // Classic: the title starts 15 in without a left box, at the box with one.
