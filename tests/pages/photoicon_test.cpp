@@ -155,10 +155,11 @@ TEST_F(PhotoIconTest, ScrollingTextIconSlidesWithinThePage)
     c->setStringValue(QStringLiteral("&amp;lt;short&amp;gt;"));
     EXPECT_EQ(flex->text(), QStringLiteral("News: &lt;short&gt;")); // entities decoded once
     EXPECT_FALSE(flex->sliding());
-    // A text much longer than the page: the icon ends at the page's edge and the label slides.
+    // A text much longer than the page: the icon ends inside the page's edge and the label
+    // slides; a white text keeps its plate's margin inside the icon.
     c->setStringValue(QString(200, u'x'));
-    EXPECT_LE(c->iconRect().right(), parent.width());
-    EXPECT_EQ(flex->width(), int(std::lround(c->iconRect().width())));
+    EXPECT_LE(c->iconRect().right(), parent.width() - 8);
+    EXPECT_EQ(flex->width(), int(std::lround(c->iconRect().width())) - (c->hasPlate() ? 10 : 0));
     EXPECT_TRUE(flex->sliding());
     // Other text icons paint their text themselves.
     EXPECT_EQ(icon(node("freevalue"))->flexLabel(), nullptr);
@@ -435,6 +436,41 @@ TEST_F(PhotoIconTest, DesignOneValueTextReadsOnAPalePhoto)
     // The plate is dark, not the photo's white: the text's white is on it.
     EXPECT_GE(ContrastRatio(0xffffffff, darkest), kReadableContrast);
     EXPECT_LT(RelativeLuminance(darkest), 0.2);
+}
+
+// A white value text lies on its plate with room on either side: the plate starts before the
+// first letter and ends after the last, inside the icon.
+TEST_F(PhotoIconTest, PlateLeavesRoomAroundTheText)
+{
+    setDesign(1, 1, false, false);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(pal);
+    TzarvoPageComponent* fv = node("freevalue", QStringLiteral("units=*s;*g;C,decimals=1"));
+    fv->setCurrentFValue(21.3);
+    auto a = icon(fv);
+    ASSERT_TRUE(a->hasPlate());
+    parent.show();
+    const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
+    // Along the text's middle row: where the plate begins and ends, where the white letters do.
+    const int y = shot.height() / 2;
+    int plateLeft = -1, plateRight = -1, textLeft = -1, textRight = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        const double l = RelativeLuminance(shot.pixel(x, y) | 0xff000000u);
+        if (l < 0.2) {
+            plateLeft = plateLeft < 0 ? x : plateLeft;
+            plateRight = x;
+        }
+        if (l > 0.8 && plateLeft >= 0) {
+            textLeft = textLeft < 0 ? x : textLeft;
+            textRight = x;
+        }
+    }
+    ASSERT_GE(plateLeft, 0);
+    ASSERT_GE(textLeft, 0);
+    EXPECT_GE(textLeft - plateLeft, 3);
+    EXPECT_GE(plateRight - textRight, 3);
 }
 
 TEST_F(PhotoIconTest, LightSchemeButtonsStandOffAPalePlan)
