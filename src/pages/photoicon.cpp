@@ -761,7 +761,9 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
     if (spec.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
         const int flags = int(spec.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        const QRectF T = plate ? R.adjusted(kPlatePad, 0, -kPlatePad, 0) : R;
+        // The plate's room comes out of the icon only where the text still fits beside it.
+        const bool room = QFontMetricsF(font_).horizontalAdvance(text_) + 2 * kPlatePad <= R.width();
+        const QRectF T = plate && room ? R.adjusted(kPlatePad, 0, -kPlatePad, 0) : R;
         if (plate)
             p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(T, flags, text_)),
                 QColor::fromRgba(kTextPlate));

@@ -451,26 +451,31 @@ TEST_F(PhotoIconTest, PlateLeavesRoomAroundTheText)
     fv->setCurrentFValue(21.3);
     auto a = icon(fv);
     ASSERT_TRUE(a->hasPlate());
+    a->placeAt(QRectF(100, 100, 200, 40));
+    a->doLayout();
     parent.show();
     const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
-    // Along the text's middle row: where the plate begins and ends, where the white letters do.
-    const int y = shot.height() / 2;
-    int plateLeft = -1, plateRight = -1, textLeft = -1, textRight = -1;
-    for (int x = 0; x < shot.width(); ++x) {
-        const double l = RelativeLuminance(shot.pixel(x, y) | 0xff000000u);
-        if (l < 0.2) {
-            plateLeft = plateLeft < 0 ? x : plateLeft;
-            plateRight = x;
-        }
-        if (l > 0.8 && plateLeft >= 0) {
-            textLeft = textLeft < 0 ? x : textLeft;
-            textRight = x;
-        }
-    }
-    ASSERT_GE(plateLeft, 0);
-    ASSERT_GE(textLeft, 0);
-    EXPECT_GE(textLeft - plateLeft, 3);
-    EXPECT_GE(plateRight - textRight, 3);
+    // Where the plate begins and ends; then, between its rounded ends, where the white letters do.
+    int plateLeft = shot.width(), plateRight = -1, plateTop = shot.height(), plateBottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (RelativeLuminance(shot.pixel(x, y) | 0xff000000u) < 0.2) {
+                plateLeft = std::min(plateLeft, x);
+                plateRight = std::max(plateRight, x);
+                plateTop = std::min(plateTop, y);
+                plateBottom = std::max(plateBottom, y);
+            }
+    ASSERT_GE(plateBottom - plateTop, 10);
+    int textLeft = shot.width(), textRight = -1;
+    for (int y = plateTop + 4; y <= plateBottom - 4; ++y)
+        for (int x = plateLeft; x <= plateRight; ++x)
+            if (RelativeLuminance(shot.pixel(x, y) | 0xff000000u) > 0.8) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+    ASSERT_GE(textRight, 0);
+    EXPECT_GE(textLeft - plateLeft, 4) << plateLeft << " " << textLeft;
+    EXPECT_GE(plateRight - textRight, 4) << textRight << " " << plateRight;
 }
 
 TEST_F(PhotoIconTest, LightSchemeButtonsStandOffAPalePlan)
