@@ -325,11 +325,14 @@ QString WindowStyleSheet(const QString& root, bool designOne, int scheme)
         "fy:0.5, stop:0 %1, stop:0.8 %1, stop:0.9 %3, stop:1 %3); }\n")
              .arg(css(p.fieldBorder), designOne ? QStringLiteral("10px") : QStringLiteral("3px"),
                  css(p.field));
+    // Chosen controls are filled with the accent, lightened where it sinks into a dark window
+    // (2.6:1 on the darkest); buttons keep the accent their white captions need.
+    const TAlphaColor mark = ShadeToContrast(p.primary, {p.window, p.field}, kControlContrast);
     s += QStringLiteral(
         "%R QCheckBox::indicator:checked { border-color: %1; "
         "background: qradialgradient(cx:0.73, cy:0.5, radius:0.3, fx:0.73, fy:0.5, stop:0 %2, "
         "stop:0.8 %2, stop:0.9 %1, stop:1 %1); }\n")
-             .arg(css(p.primary), css(p.primaryText));
+             .arg(css(mark), css(p.primaryText));
     s += QStringLiteral("%R QCheckBox::indicator:disabled { border-color: %1; background: %2; }\n")
              .arg(css(p.secondaryText), css(p.window));
     // Radio buttons: a ring, filled with the accent around a dot of the field colour when chosen.
@@ -342,7 +345,7 @@ QString WindowStyleSheet(const QString& root, bool designOne, int scheme)
     s += QStringLiteral(
         "%R QRadioButton::indicator:checked { border-color: %1; background: qradialgradient(cx:0.5, "
         "cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %2, stop:0.3 %2, stop:0.4 %1, stop:1 %1); }\n")
-             .arg(css(p.primary), css(p.primaryText));
+             .arg(css(mark), css(p.primaryText));
     s += QStringLiteral("%R QRadioButton::indicator:disabled { border-color: %1; }\n")
              .arg(css(p.secondaryText));
     s += QStringLiteral("%R QPushButton { background: %1; color: %2; border: 1px solid %3; "

@@ -100,8 +100,16 @@ TEST(WindowControls, StandOutInEveryLook)
                     apart, ContrastRatio(ColourAt(shot, a.topLeft() + p), ColourAt(shot, b.topLeft() + p)));
             EXPECT_GE(apart, kControlContrast) << "chosen and other radio buttons look alike";
 
-            expectStandsOut(MeasureControl(shot, indicatorOf(&window, on, QStyle::SE_CheckBoxIndicator), 3),
-                "check box on");
+            const QRect onBox = indicatorOf(&window, on, QStyle::SE_CheckBoxIndicator);
+            expectStandsOut(MeasureControl(shot, onBox, 3), "check box on");
+            // The settings look draws check boxes as switches: not only the knob, the filled track
+            // beside it stands out too.
+            if (std::string(sheet.name) == "settings look") {
+                const TAlphaColor track = ColourAt(shot, QPoint(onBox.left() + 4, onBox.center().y()));
+                EXPECT_GE(ContrastRatio(track, MostFrequent(shot, onBox.adjusted(-3, -3, 3, 3), onBox)),
+                    kControlContrast)
+                    << std::hex << "check box track " << track;
+            }
             expectStandsOut(MeasureControl(shot, indicatorOf(&window, off, QStyle::SE_CheckBoxIndicator), 3),
                 "check box off");
         }
