@@ -84,20 +84,44 @@ TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background)
     return c;
 }
 
+TAlphaColor ShadeToContrast(TAlphaColor colour, std::initializer_list<TAlphaColor> surfaces, double ratio)
+{
+    const TAlphaColor opaque = colour | 0xff000000u;
+    if (surfaces.size() == 0 || LeastContrast(opaque, surfaces) >= ratio)
+        return colour;
+    double brightest = 0;
+    for (TAlphaColor s : surfaces)
+        brightest = std::max(brightest, RelativeLuminance(s));
+    // Mid-grey (0.18) answers black and white alike; a lighter surface wants a darker colour.
+    const bool darken = brightest > 0.18;
+    const int r0 = (opaque >> 16) & 0xFF, g0 = (opaque >> 8) & 0xFF, b0 = opaque & 0xFF;
+    auto mix
+        = [darken](int v, int step) { return darken ? v * (256 - step) / 256 : v + (255 - v) * step / 256; };
+    TAlphaColor c = opaque;
+    for (int step = 1; step <= 256 && LeastContrast(c, surfaces) < ratio; ++step)
+        c = MakeAlphaColor(mix(r0, step), mix(g0, step), mix(b0, step), 255);
+    return c;
+}
+
 TAlphaColor AverageColor(const QImage& picture)
 {
     if (picture.isNull())
         return 0;
     const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_ARGB32);
-    double r = 0, g = 0, b = 0;
-    const int n = small.width() * small.height();
+    // Weighed by alpha: the see-through corners of a rounded button are no part of its colour.
+    double r = 0, g = 0, b = 0, weight = 0;
     for (int y = 0; y < small.height(); ++y)
         for (int x = 0; x < small.width(); ++x) {
             const QRgb p = small.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
+            const double a = qAlpha(p) / 255.0;
+            r += qRed(p) * a;
+            g += qGreen(p) * a;
+            b += qBlue(p) * a;
+            weight += a;
         }
-    return MakeAlphaColor(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)), 255);
+    if (weight <= 0)
+        return 0;
+    return MakeAlphaColor(
+        int(std::lround(r / weight)), int(std::lround(g / weight)), int(std::lround(b / weight)), 255);
 }

@@ -19,11 +19,18 @@ double ContrastRatio(TAlphaColor a, TAlphaColor b);
 double LeastContrast(TAlphaColor text, std::initializer_list<TAlphaColor> backgrounds);
 // Normal-sized text is readable from this ratio on.
 constexpr double kReadableContrast = 4.5;
+// Icons, controls and the look of their state stand out from their surroundings from this on.
+constexpr double kControlContrast = 3.0;
 // The preferred text colour when it is readable on every background given; otherwise black or
 // white, whichever reads better there.
 TAlphaColor ReadableTextColor(TAlphaColor preferred, std::initializer_list<TAlphaColor> backgrounds);
 // The colour darkened step by step, keeping its hue, until it reads at 4.5:1 on a light
 // background (or lightened on a dark one); a readable colour is kept.
 TAlphaColor ReadableShade(TAlphaColor text, TAlphaColor background);
-// The mean colour of a picture, opaque (0 for none).
+// The colour shaded, its hue kept, just far enough to stand at `ratio` or more against every
+// surface given: darker on light surfaces, lighter on dark ones. A colour that already does is
+// kept; one that cannot (surfaces both light and dark) ends at black or white.
+TAlphaColor ShadeToContrast(TAlphaColor colour, std::initializer_list<TAlphaColor> surfaces, double ratio);
+// The mean colour of a picture, its pixels weighed by their alpha; opaque (0 for none, or for a
+// picture with nothing visible).
 TAlphaColor AverageColor(const QImage& picture);

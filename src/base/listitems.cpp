@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QStringList>
 
 SceneListItem::SceneListItem()
 {
@@ -263,12 +264,13 @@ QString SchedulerListItem::getDescString(int p, int currentYear)
         else if (month != 0 && year != 0)
             s += QStringLiteral("* ");
         if (wday != 0 && wday != 127) {
-            s += u'(';
+            // "(Mon Tue) ": the days apart by blanks, none before the bracket.
+            QStringList days;
             for (int bit : {1, 2, 3, 4, 5, 6, 0}) {
                 if (wday & (1 << bit))
-                    s += DayShortName(bit + 1) + u' ';
+                    days << DayShortName(bit + 1);
             }
-            s += QStringLiteral(") ");
+            s += u'(' + days.join(u' ') + QStringLiteral(") ");
         }
         if (sunenabled && (hour == 253 || hour == 254)) {
             s += tr(hour == 253 ? "Sunrise" : "Sunset") + SunOffsetText(minute);

@@ -1,10 +1,13 @@
 #include "cells/cellcontrols.h"
 
+#include "base/colors.h"
 #include "model/theme.h"
 #include "pages/zwidgets.h"
 
 #include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 bool SkipStylePolish(QWidget* w, QEvent* e)
 {
@@ -18,18 +21,22 @@ TToggleLook ToggleLookFor(bool designOne, int scheme)
 {
     TToggleLook l;
     if (!designOne) {
-        l.trackOff = 0xffb8bec4;
-        l.trackOn = 0xff00b0f5;
-        l.knobBorder = 0xff8a939c;
+        // Classic pages may be light or dark: colours of mid lightness stand out 3:1 on white and
+        // on black alike, and the white knob 4.5:1 on the filled track.
+        l.trackOff = 0xff767676;
+        l.trackOn = 0xff0072b0;
         return l;
     }
     if (scheme < 1 || scheme > 6)
         scheme = 1;
-    // The switch styles of the design: the off track is the groove colour of the scheme's sliders.
-    l.trackOff = DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button);
-    l.trackOn = DesignColorFor(1, scheme, DesignColor::Accent);
-    // A light off track on a white card needs an outline on the knob to be seen.
-    l.knobBorder = scheme >= 4 ? 0 : 0xffc8cdd2;
+    // The design's grooves read 1.1:1 to 1.6:1 on the card and its accents 2.2:1 to 3:1: both
+    // are shaded until they stand out 3:1. Off and on differ in more than the knob's side, as the
+    // two shades come out alike in the dark schemes.
+    const TAlphaColor card = DesignColorFor(1, scheme, DesignColor::Card);
+    const TAlphaColor groove
+        = DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button);
+    l.trackOff = ShadeToContrast(groove, {card}, kControlContrast);
+    l.trackOn = DesignDrawnColorFor(1, scheme, DesignColor::Accent);
     return l;
 }
 
@@ -69,23 +76,30 @@ void TzCellToggle::setDimmed(bool d)
 
 void TzCellToggle::paint(QPainter& p)
 {
-    const QRectF r = QRectF(geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double line = std::max(1.5, height() * 0.1);
+    const QRectF r = QRectF(geometry()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     if (r.width() <= 0 || r.height() <= 0)
         return;
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     if (dimmed_)
         p.setOpacity(0.45);
     const double rad = r.height() / 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(ToQColor(on_ ? look_.trackOn : look_.trackOff));
+    if (on_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToQColor(look_.trackOn));
+    } else {
+        p.setPen(QPen(ToQColor(look_.trackOff), line));
+        p.setBrush(Qt::NoBrush);
+    }
     p.drawRoundedRect(r, rad, rad);
-    const double inset = std::max(2.0, r.height() * 0.1);
+    const double inset = std::max(2.0, r.height() * 0.15);
     const double d = r.height() - 2 * inset;
     const double x = on_ ? r.right() - inset - d : r.left() + inset;
-    if (look_.knobBorder != 0 && !on_)
-        p.setPen(QPen(ToQColor(look_.knobBorder), 1));
-    p.setBrush(ToQColor(look_.knob));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(on_ ? look_.knob : look_.trackOff));
     p.drawEllipse(QRectF(x, r.top() + inset, d, d));
+    p.restore();
 }
 
 void TzCellRoundRect::setFill(TAlphaColor c)

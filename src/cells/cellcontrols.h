@@ -11,12 +11,12 @@ class QEvent;
 // the event was the polish and has been answered.
 bool SkipStylePolish(QWidget* w, QEvent* e);
 
-// The toggle's colours for a design and scheme.
+// The toggle's colours for a design and scheme. Off, the track is an outline around a knob of
+// the outline's colour; on, it is filled and the knob is white.
 struct TToggleLook {
     TAlphaColor trackOff = 0;
     TAlphaColor trackOn = 0;
     TAlphaColor knob = 0xffffffff;
-    TAlphaColor knobBorder = 0;
     bool operator==(const TToggleLook&) const = default;
 };
 TToggleLook ToggleLookFor(bool designOne, int scheme);

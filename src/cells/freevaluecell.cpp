@@ -72,9 +72,15 @@ void TzarvoFreeValueCell::setValue(const QString& id, const QString&, const QStr
 {
     if (!IsShownWithParent(this) || value.isEmpty() || !pagecomponent || id != statusGroup_)
         return;
-    const float v = float(ParseFloat(value));
-    pagecomponent->setCurrentFValue(double(v));
-    const QString text = format_.text(v);
+    // A value that is no number is no reading: it shows as unknown ("- V"), where a scaled 0
+    // ("0.00 V") looked measured, and the last reading stays stored.
+    const std::optional<double> number = DotStrToFloat(value.trimmed());
+    QString text = format_.preunits + QStringLiteral("-") + format_.units;
+    if (number) {
+        const float v = float(*number);
+        pagecomponent->setCurrentFValue(double(v));
+        text = format_.text(v);
+    }
     // The same text keeps its place: no layout pass for a repeated value.
     if (text == rightLabel->text())
         return;

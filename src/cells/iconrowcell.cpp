@@ -186,6 +186,13 @@ void TRowIcon::paintEvent(QPaintEvent*)
     } else {
         const bool inverted = FSelected ? fginvsel : fginvunsel;
         fgTint = off ? 0xFF808080 : inverted ? 0xFFFFFFFF : 0xFF000000;
+        // A light icon on a light picture (demo 3's heating modes: white on the white button)
+        // vanishes: the picture is drawn in a shade the icon stands out from.
+        if (!off && !bg.isNull() && !fg.isNull()) {
+            const TAlphaColor under = AverageColor(bg);
+            if (ContrastRatio(under, fgTint) < kControlContrast)
+                bgTint = ShadeToContrast(under, {fgTint}, kControlContrast);
+        }
     }
     if (!bg.isNull())
         p.drawImage(r, bgTint ? TintedPicture(bg, bgTint) : bg);

@@ -383,18 +383,17 @@ void TRTCPopupForm::UpdateRTC()
 void TRTCPopupForm::layoutButtons(int q)
 {
     const double c = ButtonsPanel->width() / 2.0 - 40;
-    auto place = [&](int i, std::optional<double> x, bool lit, const QString& pic, bool grey) {
+    auto place = [&](int i, std::optional<TRTCButtonPlace> at, bool lit, const QString& pic, bool grey) {
         TzRTCPopupButton* b = Buttons[i];
-        if (!x) {
+        if (!at) {
             b->hide();
             return;
         }
         b->lit = lit;
         b->pictureName = pic;
-        if (lit)
-            b->setGeometry(int(*x) - 10, 0, 100, 100);
-        else
-            b->setGeometry(int(*x), 10, 80, 80);
+        const int size = int(std::lround(at->size)) + (lit ? 20 : 0);
+        const int x = int(at->x) - (lit ? 10 : 0);
+        b->setGeometry(x, (100 - size) / 2, size, size);
         const TAlphaColor bg = lit ? designButtonSelectedColor() : designButtonColor();
         const TAlphaColor icon = grey ? kGrey
             : lit                     ? designButtonSelectedIconColor()
@@ -409,19 +408,22 @@ void TRTCPopupForm::layoutButtons(int q)
         for (int i = 0; i < 6; ++i)
             shown[i] = options.hvacButton[i];
         const int lit = HVACButtonOfMode(status.HVACcontrol_v);
-        const auto xs = RTCHVACRowX(shown, lit, c, kSlot);
+        const auto row = RTCHVACRowX(shown, lit, c, kSlot);
+        const auto xs = RTCFitRow({row.begin(), row.end()}, lit, ButtonsPanel->width());
         for (int i = 0; i < 6; ++i)
-            place(i, xs[i], lit == i + 1, QStringLiteral("hvac02%1").arg(i + 1), status.HVACcontrol_v == -2);
+            place(i, xs[size_t(i)], lit == i + 1, QStringLiteral("hvac02%1").arg(i + 1),
+                status.HVACcontrol_v == -2);
         return;
     }
     const std::array<bool, 5> shown
         = {options.offButton, options.ecoButton, true, options.awayButton, options.bpButton};
-    const auto xs = RTCModeRowX(shown, q, c, kSlot);
+    const auto row = RTCModeRowX(shown, q, c, kSlot);
+    const auto xs = RTCFitRow({row.begin(), row.end()}, q, ButtonsPanel->width());
     const QString pics[] = {QStringLiteral("rtc008d1"),
         options.ecoType == 2 ? QStringLiteral("rtc023d1") : QStringLiteral("rtc022d1"),
         QStringLiteral("rtc021d1"), QStringLiteral("rtc020d1"), QStringLiteral("rtc004d1")};
     for (int i = 0; i < 5; ++i)
-        place(i, xs[i], q == i + 1, pics[i], q == -2);
+        place(i, xs[size_t(i)], q == i + 1, pics[i], q == -2);
     Buttons[5]->hide();
 }
 

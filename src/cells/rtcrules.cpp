@@ -163,8 +163,11 @@ TRTCOptions ParseRTCOptions(const QString& e)
         return float(ParseFloatDef(GetExtraValue(e, QString::fromLatin1(key)), def));
     };
     o.stepSize = number("stepSize", 0.5f);
-    o.tempMax = number("maxComfTemp", 26);
-    o.tempMin = number("minComfTemp", 16);
+    // The controller reports in the unit the option names: a Fahrenheit controller's 70 sat
+    // pinned at the top of a 16..26 dial. Without bounds of its own the dial spans the same
+    // comfort range in degrees Fahrenheit (16 °C is 60.8 °F, 26 °C 78.8 °F).
+    o.tempMax = number("maxComfTemp", o.fahrenheit ? 79 : 26);
+    o.tempMin = number("minComfTemp", o.fahrenheit ? 61 : 16);
     return o;
 }
 
@@ -441,4 +444,42 @@ std::array<std::optional<double>, 6> RTCHVACRowX(
         at += slot;
     }
     return x;
+}
+
+std::vector<std::optional<TRTCButtonPlace>> RTCFitRow(
+    const std::vector<std::optional<double>>& x, int lit, double width)
+{
+    constexpr double kSize = 80, kLitGrow = 10, kMargin = 10, kGap = 10;
+    std::vector<std::optional<TRTCButtonPlace>> out(x.size());
+    double lo = 0, hi = 0;
+    int shown = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (!x[i])
+            continue;
+        const double grow = int(i) + 1 == lit ? kLitGrow : 0;
+        lo = shown ? std::min(lo, *x[i] - grow) : *x[i] - grow;
+        hi = shown ? std::max(hi, *x[i] + kSize + grow) : *x[i] + kSize + grow;
+        ++shown;
+    }
+    if (!shown)
+        return out;
+    const double room = width - 2 * kMargin;
+    if (hi - lo <= room) {
+        // The row as it is, moved in from an edge it crosses.
+        const double shift = lo < kMargin ? kMargin - lo : hi > width - kMargin ? width - kMargin - hi : 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            if (x[i])
+                out[i] = TRTCButtonPlace {*x[i] + shift, kSize};
+        return out;
+    }
+    // Too many for the row: smaller buttons (never under a finger's 44), evenly spread, in order.
+    const double size = std::max(44.0, std::min(kSize, (room - 2 * kLitGrow - (shown - 1) * kGap) / shown));
+    const double pitch = shown > 1 ? std::min(120.0, (room - 2 * kLitGrow - size) / (shown - 1)) : 0;
+    double at = (width - ((shown - 1) * pitch + size)) / 2;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i]) {
+            out[i] = TRTCButtonPlace {at, size};
+            at += pitch;
+        }
+    return out;
 }

@@ -139,3 +139,14 @@ std::array<std::optional<double>, 5> RTCModeRowX(
     const std::array<bool, 5>& shown, int lit, double c, double slot);
 std::array<std::optional<double>, 6> RTCHVACRowX(
     const std::array<bool, 6>& shown, int lit, double c, double slot);
+// Where the buttons of a row go in a panel of the given width so that none is cut at its edges:
+// the row as the rules above place it, moved in from an edge it crosses; a row too long for the
+// panel in smaller buttons (at least 44) spread over it in their order. x: each button's x (80
+// wide) from the rules above, none for a hidden one; lit: the number of the lit button (1-based;
+// it is drawn 10 larger on every side).
+struct TRTCButtonPlace {
+    double x = 0;
+    double size = 80;
+};
+std::vector<std::optional<TRTCButtonPlace>> RTCFitRow(
+    const std::vector<std::optional<double>>& x, int lit, double width);

@@ -143,8 +143,19 @@ TChargerGeometry ChargerLayout(double w, double h, bool designOne, double SF)
     g.status = QRectF(w - 22.5 - sw, (h - sh) / 2, sw, sh);
     const double b = designOne ? 45 * SF : 40;
     g.buttonBg = QRectF(g.status.left() - 15 - b, (h - b) / 2, b, b);
-    // Its top 15 (classic 10) above the picture's, so it stays inside the row.
-    g.current = QRectF(g.status.left(), g.status.top() - (designOne ? 15 : 10), sw, 20 * SF);
+    // The current: its top 15 (classic 10) above the picture's as the Part places it, but at
+    // least 4 inside the row and ending where the ring begins; where the row has too little
+    // room above the picture for a line of text, the picture moves down below it.
+    const double line = 14 * SF;
+    if (g.status.top() - 4 < line)
+        g.status.moveTop(std::min(4 + line, std::max(0.0, h - 2 - sh)));
+    const double top = std::max(4.0, g.status.top() - std::max(line, designOne ? 15.0 : 10.0));
+    g.current = QRectF(g.status.left(), top, sw, std::max(0.0, g.status.top() - top));
+    // The ring's inner edge lies at three quarters of its radius: a car of about half the ring's
+    // size clears it (drawn as large as the ring, it ran over it).
+    const double side = std::min(sw, sh) * 0.52;
+    g.picture = QRectF(0, 0, side, side);
+    g.picture.moveCenter(g.status.center());
     return g;
 }
 
@@ -156,7 +167,8 @@ TzarvoOCPPChargerCell::TzarvoOCPPChargerCell(QObject* AOwner, TzarvoPageComponen
     statusicon = std::make_unique<TzCellImage>(this);
     button = std::make_unique<TzCellButton>(this, [this] { onButtonClick(); });
     currentLabel = std::make_unique<TzCellLabel>(this);
-    currentLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
+    // Centred over the picture, away from the card's edge.
+    currentLabel->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
     currentLabel->hide();
     gif = new TzGifPlayer(this, [this](const QImage& frame) { statusiconbg->setBitmap(frame); });
     extra = pc ? pc->options() : QString();
@@ -278,7 +290,8 @@ void TzarvoOCPPChargerCell::doLayout(QObject* Sender)
         return;
     const bool d1 = DesignOne();
     const TChargerGeometry g = ChargerLayout(width(), innerHeight, d1, SF);
-    statusicon->setGeometry(pixels(g.status));
+    // The car fills the picture's place unless the charging ring is drawn around it.
+    statusicon->setGeometry(pixels(statusiconbg->isHidden() ? g.status : g.picture));
     statusiconbg->setGeometry(pixels(g.status));
     button->place(g.buttonBg);
     currentLabel->setGeometry(pixels(g.current));

@@ -53,10 +53,11 @@ std::optional<TChargerCommand> ChargerButtonCommand(TChargerButton b, bool fast)
 // DoAction's codes: 0 stop, 1 start, 2 fast on, 3 fast off, 4 unplug.
 std::optional<TChargerCommand> ChargerActionCommand(int a);
 
-// Where the status picture, button and current label go in a cell of width w and height h (the
-// label over the picture's upper edge, right-aligned with it).
+// Where the status picture, button and current label go in a cell of width w and height h. The
+// charging ring fills `status`; the car inside it (`picture`) is drawn small enough to clear the
+// ring. The current stands centred above the picture, clear of the ring and of the row's top edge.
 struct TChargerGeometry {
-    QRectF status, buttonBg, current;
+    QRectF status, picture, buttonBg, current;
 };
 TChargerGeometry ChargerLayout(double w, double h, bool designOne, double SF);
 

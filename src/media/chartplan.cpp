@@ -1,5 +1,6 @@
 #include "media/chartplan.h"
 
+#include "base/colors.h"
 #include "base/text.h"
 #include "model/theme.h"
 
@@ -129,20 +130,35 @@ double ChartContrast(TAlphaColor a, TAlphaColor b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+namespace {
+
+// Lines stand out 3:1 from the chart's fill: pure blue read 1.8:1 on the dark cards and 2.1:1 on
+// the classic dark theme's fill. A fill of half strength or none leaves them as they are.
+void bandColoursOn(TChartLook& l)
+{
+    if (l.background >> 24 != 0xFF)
+        return;
+    l.minColor = ShadeToContrast(l.minColor, {l.background}, kControlContrast);
+    l.maxColor = ShadeToContrast(l.maxColor, {l.background}, kControlContrast);
+}
+
+} // namespace
+
 TChartLook ChartLookFor(int designType, int scheme, bool themeDark, int bgStyle, TAlphaColor fgColor)
 {
     TChartLook l;
     if (designType == 1) {
         l.designOne = true;
-        l.line1 = DesignColorFor(1, scheme, DesignColor::Chart);
-        l.line2 = DesignColorFor(1, scheme, DesignColor::SecondaryText);
-        l.label = DesignColorFor(1, scheme, DesignColor::Label);
-        l.background = DesignColorFor(1, scheme, DesignColor::Card);
+        l.line1 = DesignDrawnColorFor(1, scheme, DesignColor::Chart);
+        l.line2 = DesignDrawnColorFor(1, scheme, DesignColor::SecondaryText);
+        l.label = DesignDrawnColorFor(1, scheme, DesignColor::Label);
+        l.background = DesignDrawnColorFor(1, scheme, DesignColor::Card);
         l.title = l.label;
         l.yGrid = true;
         l.gridColor = kChartGridColor;
         l.axisLines = false;
         l.labelAngle = 0;
+        bandColoursOn(l);
         return l;
     }
     l.line1 = themeDark ? 0xFFFFFFFF : 0xFF000000;
@@ -161,6 +177,7 @@ TChartLook ChartLookFor(int designType, int scheme, bool themeDark, int bgStyle,
     l.gridColor = themeDark ? 0xFF4A4A4A : 0xFFC8C8C8;
     l.axisLines = true;
     l.labelAngle = 45;
+    bandColoursOn(l);
     return l;
 }
 
@@ -481,7 +498,7 @@ double plotted(const Tfdat& p, bool lines, bool band, int role, bool totals, dou
     }
 }
 
-void lookOf(TChartSeriesPlan& sp, bool lines, bool band, TAlphaColor lineColour)
+void lookOf(TChartSeriesPlan& sp, bool lines, bool band, TAlphaColor lineColour, const TChartLook& look)
 {
     const int r = sp.role;
     if (lines) {
@@ -492,11 +509,11 @@ void lookOf(TChartSeriesPlan& sp, bool lines, bool band, TAlphaColor lineColour)
         }
         sp.kind = r <= 1 ? TChartSeriesKind::StackedArea : TChartSeriesKind::Line;
         sp.fill = r == 1 ? kChartBandColor : 0;
-        sp.stroke = r == 2 ? kChartMinColor : r == 3 ? kChartMaxColor : r == 4 ? lineColour : 0;
+        sp.stroke = r == 2 ? look.minColor : r == 3 ? look.maxColor : r == 4 ? lineColour : 0;
         return;
     }
     sp.kind = TChartSeriesKind::StackedBar;
-    sp.fill = !band ? lineColour : r == 1 ? kChartMinColor : r == 2 ? kChartMaxColor : 0;
+    sp.fill = !band ? lineColour : r == 1 ? look.minColor : r == 2 ? look.maxColor : 0;
 }
 
 struct Group {
@@ -590,7 +607,7 @@ TChartPlan BuildChartPlan(const TChartInput& in)
             const int index = gr.firstIndex + k;
             sp.statistic = &gr == &g[0] ? 1 : 2;
             sp.role = sp.statistic == 2 && lines ? k + 2 : k;
-            lookOf(sp, lines, gr.band, gr.lineColour);
+            lookOf(sp, lines, gr.band, gr.lineColour, in.look);
             if (!lines)
                 sp.stackGroup = 1;
             else if (sp.statistic == 1)

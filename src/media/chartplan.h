@@ -68,6 +68,9 @@ struct TChartLook {
     TAlphaColor gridColor = 0;
     bool axisLines = true;
     double labelAngle = 0;
+    // The band's minimum and maximum: blue and red, lightened where the chart's fill is dark.
+    TAlphaColor minColor = 0xFF0000FF;
+    TAlphaColor maxColor = 0xFFFF0000;
 };
 inline constexpr TAlphaColor kChartMinColor = 0xFF0000FF;
 inline constexpr TAlphaColor kChartMaxColor = 0xFFFF0000;

@@ -1,5 +1,6 @@
 #include "media/playerlayout.h"
 
+#include "base/colors.h"
 #include "model/theme.h"
 
 #include <algorithm>
@@ -187,27 +188,35 @@ TPlayerFullColours PlayerFullColours(int designType, int scheme)
     if (designType != 1) {
         c.fg1 = 0xFFFFFFFF;
         c.fg1b = 0x55FFFFFF;
-        c.fg2 = 0xFF33CCF2;
+        // The light blues of mute and progress read 1.8:1 and 2.4:1 on white, and the panel
+        // buttons in the first 2.5:1 on the blue band: shades that stand out 3:1, and white
+        // panel buttons like the transport.
+        c.fg2 = ShadeToContrast(0xFF33CCF2, {0xFFFFFFFF}, kControlContrast);
         c.fg3 = 0xFF000000;
         c.fg3b = 0xFF000000;
         c.timeText = c.fg3b;
-        c.fg4 = 0xFF33CCF2;
+        c.fg4 = c.fg1;
         c.bg1 = 0xFFFFFFFF;
         c.bandTop = 0xFF00B9ED;
         c.bandBottom = 0xFF007BA6;
-        c.progress = 0xFF00B9ED;
+        c.progress = ShadeToContrast(0xFF00B9ED, {0xFFFFFFFF}, kControlContrast);
         return c;
     }
-    const auto colour = [&](DesignColor role) { return DesignColorFor(1, scheme, role); };
+    const auto colour = [&](DesignColor role) { return DesignDrawnColorFor(1, scheme, role); };
     c.fg1 = scheme == 4 ? 0xFF000000 : colour(DesignColor::ReverseText);
     c.fg1b = withAlpha(colour(DesignColor::ReverseText), 0x80);
     c.fg2 = colour(DesignColor::Accent);
     c.fg3 = colour(DesignColor::Text);
-    c.fg3b = withAlpha(c.fg3, 0x80);
+    // The seek track is a control: at half strength it read 2.4:1 on the light page.
+    c.fg3b = withAlpha(c.fg3, 0xB0);
     c.timeText = c.fg3;
-    c.fg4 = scheme == 4 ? 0x80000000 : c.fg1;
+    // Half-transparent black on the dark band read below 2:1; the buttons show their state by
+    // their own opacity.
+    c.fg4 = c.fg1;
     c.bg1 = colour(DesignColor::Page);
-    c.bandTop = c.bandBottom = colour(DesignColor::Accent);
+    // The band's buttons stand out 3:1 from it: the accent is shaded away from their colour
+    // where it does not (the light schemes' accents read 2.2:1 to 2.8:1 under their light icons).
+    c.bandTop = c.bandBottom = ShadeToContrast(colour(DesignColor::Accent), {c.fg1}, kControlContrast);
     c.progress = c.fg2;
     return c;
 }

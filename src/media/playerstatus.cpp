@@ -385,6 +385,11 @@ TPlayerFullApplied ApplyPlayerFullStatus(
 {
     TPlayerFullApplied r;
     const bool onlineBefore = s.online;
+    // What was playing before this status, for the position below.
+    const bool wasPlaying = s.playing;
+    const qint64 counted = m.seekCurPos;
+    const qint64 countedMax = m.seekMaxPos;
+    const QString wasLine1 = m.line1, wasLine2 = m.line2;
     s.online = false;
     if (json.isEmpty())
         return r;
@@ -425,6 +430,8 @@ TPlayerFullApplied ApplyPlayerFullStatus(
     m.seekCurPos = std::min(m.seekCurPos, m.seekMaxPos);
     if (!takeBase(s, *root))
         return r;
+    const bool sameTrack = m.seekMaxPos == countedMax && m.line1 == wasLine1 && m.line2 == wasLine2;
+    m.seekCurPos = PlayerPositionShown(counted, m.seekCurPos, wasPlaying && s.playing && sameTrack);
     r.stateTaken = true;
     const auto group = text(*root, QLatin1String("meta"), QLatin1String("group_name"));
     if (!group)
@@ -451,6 +458,14 @@ TPlayerFullApplied ApplyPlayerFullStatus(
         }
     }
     return r;
+}
+
+qint64 PlayerPositionShown(qint64 counted, qint64 reported, bool playingOn)
+{
+    constexpr qint64 kLag = 3000;
+    if (playingOn && reported < counted && counted - reported <= kLag)
+        return counted;
+    return reported;
 }
 
 QString PlayerTimeText(qint64 ms)

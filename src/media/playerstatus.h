@@ -160,6 +160,11 @@ QString PlayerMetaText(const QString& t);
 
 // --- time and sliders ---
 
+// The position to show after a status: the view counts a playing track on by itself, and the
+// controller's report lags that by up to its poll. While the same track plays on (playingOn), a
+// report at most 3 s behind the counted position keeps the counted one, so the time never steps
+// back (2:13 -> 2:12); one further back (a seek), ahead, or for a new or stopped track is taken.
+qint64 PlayerPositionShown(qint64 counted, qint64 reported, bool playingOn);
 // "m:ss" below an hour, "h:mm:ss" from an hour on; negative times show as 0.
 QString PlayerTimeText(qint64 ms);
 // The remaining time: "- " and the same format.

@@ -385,12 +385,15 @@ TSonosFSView::TSonosFSView(QWidget* parent)
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->viewport()->setAutoFillBackground(false);
         auto* content = new QWidget();
-        content->setAttribute(Qt::WA_NoSystemBackground);
         list = new QVBoxLayout(content);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(0);
         list->addStretch(1);
         area->setWidget(content);
+        // The list paints only its rows and the panel's fill shows below them. (A list that
+        // claimed to have no background counted as opaque: the view under the panel showed
+        // through below the last row.)
+        content->setAutoFillBackground(false);
         // A finger drags the list; a tap still reaches the row under it.
         QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
         p->hide();

@@ -1,5 +1,7 @@
 #include "model/theme.h"
 
+#include "base/colors.h"
+
 #include <array>
 #include <cmath>
 
@@ -62,7 +64,7 @@ constexpr std::array<SchemeRow, kRoles> kColors {{
 
 TAlphaColor currentColor(DesignColor role)
 {
-    return DesignColorFor(designType, colorScheme, role);
+    return DesignDrawnColorFor(designType, colorScheme, role);
 }
 
 const QString kDesignFamily = QStringLiteral("SF Pro Display");
@@ -103,6 +105,31 @@ TAlphaColor DesignColorFor(int type, int scheme, DesignColor role)
     if (scheme < 1 || scheme > kSchemes)
         scheme = 1;
     return kColors[static_cast<std::size_t>(role)][static_cast<std::size_t>(scheme - 1)];
+}
+
+TAlphaColor DesignDrawnColorFor(int type, int scheme, DesignColor role)
+{
+    const TAlphaColor own = DesignColorFor(type, scheme, role);
+    if (own == 0)
+        return 0;
+    auto c = [type, scheme](DesignColor r) { return DesignColorFor(type, scheme, r); };
+    // The light schemes' accents (turquoise, sky blue, coral) read about 2.2:1 to 2.8:1 on white,
+    // the dark ones 2.5:1 to 3:1 on their cards.
+    switch (role) {
+    case DesignColor::Accent:
+        return ShadeToContrast(own, {c(DesignColor::Card), c(DesignColor::Page)}, kControlContrast);
+    case DesignColor::ButtonIcon:
+        return ShadeToContrast(own, {c(DesignColor::Button), c(DesignColor::Card)}, kControlContrast);
+    case DesignColor::ButtonSelected:
+        // The selected button carries its icon in ButtonSelectedIcon.
+        return ShadeToContrast(own, {c(DesignColor::ButtonSelectedIcon)}, kControlContrast);
+    case DesignColor::BackButton:
+        return ShadeToContrast(own, {c(DesignColor::Header)}, kControlContrast);
+    case DesignColor::Chart:
+        return ShadeToContrast(own, {c(DesignColor::Card)}, kControlContrast);
+    default:
+        return own;
+    }
 }
 
 int getDesignType()

@@ -38,8 +38,13 @@ enum class DesignColor {
     Chart,
 };
 
-// The colour of a role for any design type and scheme (schemes other than 1..6 give scheme 1).
+// The scheme's own colour of a role for any design type and scheme (schemes other than 1..6 give
+// scheme 1).
 TAlphaColor DesignColorFor(int designType, int scheme, DesignColor role);
+// The colour a role is drawn in, which the getters below answer: the scheme's own, except where
+// an icon or a control drawn in it, or the look of a pressed or selected button, would stand out
+// less than 3:1 from the surface it lies on; such a colour is shaded, its hue kept, until it does.
+TAlphaColor DesignDrawnColorFor(int designType, int scheme, DesignColor role);
 
 int getDesignType();
 int getColorScheme();

@@ -253,6 +253,7 @@ void TzarvoBaseCell::doLayout(QObject*)
     }
     in.leftLabelMargins = leftLabelMargins;
     in.rightLabelMargins = rightLabelMargins;
+    in.titleIndent = titleIndent;
     const TCellLayoutOut out = LayoutCellParts(in);
     innerHeight = out.innerHeight;
     if (bgdesign)

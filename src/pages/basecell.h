@@ -131,6 +131,8 @@ public:
     TCellExtras factoryEntry;
     // Margins of the title label (left margin and the like change with icons).
     QMarginsF leftLabelMargins;
+    // How far the title moves right while the row has no left box (set by the page).
+    double titleIndent = 0;
     QMarginsF rightLabelMargins;
 
 protected:

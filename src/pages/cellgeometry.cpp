@@ -75,6 +75,8 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
     } else {
         leftLabelM.setLeft(left.exists ? 0 : 15);
     }
+    if (!left.exists)
+        leftLabelM.setLeft(leftLabelM.left() + in.titleIndent);
     out.leftBoxMargins = left.margins;
     out.rightBoxMargins = right.margins;
 
@@ -84,8 +86,10 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
     rl.setBottom(rl.bottom() + below);
     leftLabelM.setBottom(leftLabelM.bottom() + below);
 
-    // The separator lies over the bottom pixel row, whatever docks beside it.
-    out.separator = QRectF(0, in.height - 1, in.width, 1);
+    // The separator lies over the bottom pixel row, whatever docks beside it; on a card only as
+    // wide as the card, so the group's shadow runs on at its edges.
+    out.separator = in.hasCard ? QRectF(out.card.left(), in.height - 1, out.card.width(), 1)
+                               : QRectF(0, in.height - 1, in.width, 1);
     std::vector<TDockItem> items = {
         {TDockAlign::MostLeft, left.size, left.margins, left.exists},
         {TDockAlign::MostRight, right.size, right.margins, right.exists},
@@ -98,6 +102,27 @@ TCellLayoutOut LayoutCellParts(const TCellLayoutIn& in)
     out.rightLabel = r[2];
     out.leftLabel = r[3];
     return out;
+}
+
+std::vector<double> LinedUpTitleIndents(const std::vector<TTitleRow>& rows)
+{
+    std::vector<double> indents(rows.size(), 0.0);
+    size_t start = 0;
+    while (start < rows.size()) {
+        size_t end = start + 1;
+        while (end < rows.size() && !rows[end].startsGroup)
+            ++end;
+        double iconX = -1;
+        for (size_t i = start; i < end; ++i)
+            if (rows[i].navigation && rows[i].hasIcon)
+                iconX = std::max(iconX, rows[i].titleX);
+        if (iconX >= 0)
+            for (size_t i = start; i < end; ++i)
+                if (rows[i].navigation && !rows[i].hasIcon)
+                    indents[i] = std::max(0.0, iconX - rows[i].titleX);
+        start = end;
+    }
+    return indents;
 }
 
 QString EISFromOption(const QString& value)

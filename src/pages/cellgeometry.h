@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct TCellShape {
     bool designOne = false;
@@ -47,7 +48,23 @@ struct TCellLayoutIn {
     double rightTextWidth = 0;
     QMarginsF leftLabelMargins;
     QMarginsF rightLabelMargins;
+    // Without a left box the title moves this far right (titles lined up with those of rows
+    // that have an icon).
+    double titleIndent = 0;
 };
+
+// One row of a list for lining up titles: titleX is where its title starts without an indent.
+struct TTitleRow {
+    bool navigation = false;
+    bool startsGroup = false;
+    bool hasIcon = false;
+    double titleX = 0;
+};
+// The title indents that line the titles of navigation rows without an icon up with those of the
+// navigation rows with one in the same group (rows from one that starts a group, such as a group
+// header, to the next);
+// 0 for every other row and in groups whose navigation rows all have an icon or none.
+std::vector<double> LinedUpTitleIndents(const std::vector<TTitleRow>& rows);
 
 struct TCellLayoutOut {
     double innerHeight = 0;

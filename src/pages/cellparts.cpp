@@ -31,6 +31,12 @@ TzPart::~TzPart()
 
 void TzPart::setGeometry(const QRect& r)
 {
+    dockSize_ = r.size();
+    place(r);
+}
+
+void TzPart::place(const QRect& r)
+{
     if (r == rect_)
         return;
     update();
@@ -197,9 +203,31 @@ void TzCellCard::paint(QPainter& p)
     TGroupShapeLook fitted = look;
     fitGroupShapeLook(fitted, r.width(), r.height());
     if ((shadow_ >> 24) != 0) {
-        const QImage shadow = CardShadowImage(fitted, r.size(), shadow_, blur_);
-        const int m = (shadow.width() - r.width()) / 2;
-        p.drawImage(r.topLeft() - QPoint(m, m) + QPoint(0, 2), shadow);
+        // One row of a group is one piece of the group's card: its shadow runs on past the ends
+        // the row shares with its neighbours (cut off there), or the card's edge showed a notch at
+        // every row.
+        // A card that leaves its row a shadow margin below ends its group too.
+        const bool top = CardIsTopOfGroup(look);
+        const bool bottom = CardIsBottomOfGroup(look) || (host() && r.bottom() + 1 < host()->height());
+        const int reach = paintOverflow().top() + 2;
+        QRect shape = r;
+        if (!top)
+            shape.setTop(r.top() - reach);
+        if (!bottom)
+            shape.setBottom(r.bottom() + reach);
+        TGroupShapeLook shapeLook = look;
+        fitGroupShapeLook(shapeLook, shape.width(), shape.height());
+        const QImage shadow = CardShadowImage(shapeLook, shape.size(), shadow_, blur_);
+        const int m = (shadow.width() - shape.width()) / 2;
+        QRect clip = r.marginsAdded(paintOverflow());
+        if (!top)
+            clip.setTop(r.top());
+        if (!bottom)
+            clip.setBottom(r.bottom());
+        p.save();
+        p.setClipRect(clip, Qt::IntersectClip);
+        p.drawImage(shape.topLeft() - QPoint(m, m) + QPoint(0, 2), shadow);
+        p.restore();
     }
     if ((fill >> 24) == 0)
         return;
@@ -207,6 +235,19 @@ void TzCellCard::paint(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(ToQColor(fill));
     p.drawPath(groupShapeOutline(fitted, QRectF(r)));
+}
+
+bool CardIsTopOfGroup(const TGroupShapeLook& look)
+{
+    return look.kind == TzarvoGroupShape::Kind::Path ? (look.tag & 1) != 0
+                                                     : (look.corners & (CornerTopLeft | CornerTopRight)) != 0;
+}
+
+bool CardIsBottomOfGroup(const TGroupShapeLook& look)
+{
+    return look.kind == TzarvoGroupShape::Kind::Path
+        ? (look.tag & 2) != 0
+        : (look.corners & (CornerBottomLeft | CornerBottomRight)) != 0;
 }
 
 void BlurImage(QImage& img, int radius)
@@ -346,10 +387,15 @@ QRect TzCellBox::geometry() const
     return widget_ ? widget_->geometry() : QRect();
 }
 
+QSize TzCellBox::size() const
+{
+    return part_ ? part_->dockSize() : geometry().size();
+}
+
 void TzCellBox::setGeometry(const QRect& r)
 {
     if (part_)
-        part_->setGeometry(r);
+        part_->place(r);
     else if (widget_)
         widget_->setGeometry(r);
 }

@@ -60,6 +60,9 @@ public:
 
     // Where the cell's layout puts the part when it is a box beside the labels.
     QMarginsF dockMargins;
+    // The size the part asks for as such a box: the last one its owner gave it. The layout may
+    // give it less room for a while (a row laid out while still narrow) without shrinking that.
+    QSize dockSize() const { return dockSize_; }
 
     // Repaints the part's place in the host.
     void update();
@@ -70,8 +73,12 @@ public:
 
 private:
     friend class TzPartHost;
+    friend class TzCellBox;
+    // Moves the part where the layout puts it, keeping the size it asks for.
+    void place(const QRect& r);
     TzPartHost* host_ = nullptr;
     QRect rect_;
+    QSize dockSize_;
     bool hidden_ = false;
     bool hitTest_ = false;
 };
@@ -142,6 +149,10 @@ private:
     double blur_ = 0;
 };
 
+// Whether a card's look is that of the first or the last row of its group (rounded or cut there).
+bool CardIsTopOfGroup(const TGroupShapeLook& look);
+bool CardIsBottomOfGroup(const TGroupShapeLook& look);
+
 // The soft shadow of an outline: the outline filled with the colour and blurred by radius,
 // offset by (0, 2), as an image of the outline's size grown by the returned margin on every side.
 // Cards of one size, shape and colour share one image.
@@ -165,7 +176,8 @@ public:
     bool isHidden() const;
     QRect geometry() const;
     void setGeometry(const QRect& r);
-    QSize size() const { return geometry().size(); }
+    // What the box asks for: a part its own size (dockSize), a widget its present size.
+    QSize size() const;
     QMarginsF margins() const;
     // A widget keeps its dock settings (dock.h); a part only its margins.
     void setDock(TDockAlign align, const QMarginsF& m);

@@ -4,6 +4,7 @@
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
+#include "pages/cellgeometry.h"
 #include "pages/design.h"
 #include "pages/dragscroll.h"
 #include "pages/pagecell.h"
@@ -187,7 +188,32 @@ void TzarvoListPage::RebuildPage()
             prev = node;
         }
     });
+    lineUpTitles();
     placeCells();
+}
+
+void TzarvoListPage::lineUpTitles()
+{
+    std::vector<TTitleRow> rows;
+    rows.reserve(size_t(cells.size()));
+    for (TzarvoBaseCell* c : std::as_const(cells)) {
+        TTitleRow r;
+        r.navigation = qobject_cast<TzarvoPageCell*>(c) != nullptr;
+        // Design one makes every navigation row a card of its own: the rows under one group
+        // header are lined up.
+        r.startsGroup = c->isHeader;
+        r.hasIcon = bool(c->leftBox);
+        r.titleX = c->leftLabel->geometry().left() - c->titleIndent;
+        rows.push_back(r);
+    }
+    const std::vector<double> indents = LinedUpTitleIndents(rows);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        TzarvoBaseCell* c = cells[i];
+        if (c->titleIndent == indents[size_t(i)])
+            continue;
+        c->titleIndent = indents[size_t(i)];
+        c->doLayout(nullptr);
+    }
 }
 
 void TzarvoListPage::placeCells()
@@ -366,7 +392,9 @@ void TzarvoListPage::RefreshValues(QObject*)
 
 void TzarvoListPage::RefreshImages()
 {
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->RefreshImages(); });
+    // Icons may have come or gone.
+    if (forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->RefreshImages(); }))
+        lineUpTitles();
 }
 
 void TzarvoListPage::HideWebsites()

@@ -72,6 +72,8 @@ private:
     void onScroll();
     void freeCells();
     void addCell(std::unique_ptr<TzarvoBaseCell> cell, bool separatorColour);
+    // Navigation rows without an icon start their titles where those with one do.
+    void lineUpTitles();
 
     QWidget* content_ = nullptr;
     int batch_ = 0;

@@ -148,6 +148,12 @@ void TzarvoPageHeader::placeStatusIcon()
     statusIcon->setGeometry(width() - m - side, m, side, side);
 }
 
+QRect BackTapArea(const QRect& button, int barHeight, double scale)
+{
+    const int right = button.right() + 1 + int(std::lround(22 * scale));
+    return QRect(0, 0, std::max(44, right), barHeight);
+}
+
 void TzarvoPageHeader::doLayout(QObject*)
 {
     placeStatusIcon();
@@ -169,6 +175,10 @@ void TzarvoPageHeader::doLayout(QObject*)
     if (backButtonC) {
         const int bh = backButtonC->height();
         backButtonC->move(10, (height() - bh) / 2);
+        if (backTapArea) {
+            backTapArea->setGeometry(BackTapArea(backButtonC->geometry(), height(), gsf()));
+            backTapArea->raise();
+        }
         backButtonC->raise();
     }
     statusIcon->raise();
@@ -198,17 +208,24 @@ void TzarvoPageHeader::setBackButton(const QString& name)
     }
     button->onClick = [this] { back(backButtonC); };
     backButtonC = button;
+    auto* area = new TzTapTarget(this);
+    area->setHitTest(true);
+    area->onClick = button->onClick;
+    backTapArea = area;
+    area->show();
     button->show();
     doLayout(nullptr);
 }
 
 void TzarvoPageHeader::removeBackButton()
 {
-    if (backButtonC)
-        backButtonC->deleteLater();
-    if (backButtonC)
-        backButtonC->hide();
+    for (TzTapTarget* w : {backButtonC.data(), backTapArea.data()})
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
     backButtonC = nullptr;
+    backTapArea = nullptr;
 }
 
 void TzarvoPageHeader::rescale()

@@ -6,9 +6,15 @@
 #include "pages/zlabel.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class TzarvoPageComponent;
+
+// The part of the bar that takes taps for a back button drawn at `button`: from the bar's left
+// edge to a finger's breadth beyond the button (22 x the scale, at least 44 wide), the bar's
+// full height. A tap just beside the arrow went to the bar and opened the menu bar.
+QRect BackTapArea(const QRect& button, int barHeight, double scale);
 
 class TzarvoPageHeader : public QWidget, public IzarvoStatusIconHeader {
     Q_OBJECT
@@ -49,6 +55,9 @@ public:
     QPointer<QWidget> rightBox;
     TzImage* statusIcon = nullptr;
     QPointer<TzTapTarget> backButtonC;
+    // The finger's room around the back button: the left of the bar up to beyond the arrow, the
+    // bar's full height (the arrow is drawn 22 px).
+    QPointer<TzTapTarget> backTapArea;
     // The icon number last drawn (0: none).
     int statusIconNr = 0;
 

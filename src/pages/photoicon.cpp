@@ -42,6 +42,24 @@ namespace {
 
 constexpr TAlphaColor kDimColor = 0xB3F3C50F;
 constexpr TAlphaColor kWhite = 0xFFFFFFFF;
+
+// The plate reaches this far beyond its text on either side; the text keeps it inside the icon.
+constexpr int kPlatePad = 5;
+
+QPainterPath roundedPlate(const QRectF& text)
+{
+    QPainterPath path;
+    path.addRoundedRect(text.adjusted(-kPlatePad, -1, kPlatePad, 1), 4, 4);
+    return path;
+}
+
+// Where a text that may lie on a plate is drawn: in from the icon's sides by the plate's reach,
+// so the plate is not cut at the icon's edge.
+QRect plateText(const QRect& icon, bool plate)
+{
+    return plate ? icon.adjusted(kPlatePad, 0, -kPlatePad, 0) : icon;
+}
+
 // 3:1 against white and against the light schemes' button colour.
 constexpr TAlphaColor kLightButtonRim = 0xFF80858F;
 
@@ -330,9 +348,11 @@ QMarginsF TzarvoPhotoIcon::overdraw() const
 void TzarvoPhotoIcon::placeAt(const QRectF& rect)
 {
     QRectF r = rect;
-    // A sliding text ends at the page's edge: what lies beyond it slides into view.
-    if (flex_ && parentWidget() && r.right() > parentWidget()->width() && r.left() < parentWidget()->width())
-        r.setRight(parentWidget()->width());
+    // A sliding text ends inside the page's edge: what lies beyond it slides into view.
+    constexpr double kEdgeGap = 8;
+    if (flex_ && parentWidget() && r.right() > parentWidget()->width() - kEdgeGap
+        && r.left() < parentWidget()->width() - kEdgeGap)
+        r.setRight(parentWidget()->width() - kEdgeGap);
     logical_ = r;
     const QRectF outer = r.marginsAdded(overdraw());
     const int x = int(std::lround(outer.left()));
@@ -341,9 +361,14 @@ void TzarvoPhotoIcon::placeAt(const QRectF& rect)
         std::max(0, int(std::lround(outer.bottom())) - y));
     // A text icon that grew with its text takes its sliding label along.
     if (flex_) {
-        flex_->setGeometry(innerRect());
+        flex_->setGeometry(plateText(innerRect(), hasPlate()));
         flex_->DoResize();
     }
+}
+
+bool TzarvoPhotoIcon::hasPlate() const
+{
+    return traits.istext && traits.bgtype == 0 && textColor_ == kWhite;
 }
 
 QRect TzarvoPhotoIcon::innerRect() const
@@ -407,7 +432,7 @@ void TzarvoPhotoIcon::doLayout()
     if (flex_) {
         const bool fontChanged = flex_->FLabelx->labelFont() != font_;
         flex_->FLabelx->setLabelFont(font_);
-        flex_->setGeometry(inner);
+        flex_->setGeometry(plateText(inner, hasPlate()));
         if (fontChanged) {
             // Measured again in the new size.
             flex_->setText(QString());
@@ -604,6 +629,11 @@ void TzarvoPhotoIcon::mousePressEvent(QMouseEvent* e)
         return;
     }
     e->accept();
+    pressFromPage();
+}
+
+void TzarvoPhotoIcon::pressFromPage()
+{
     mdown = true;
     if (!longtimer_) {
         longtimer_ = std::make_unique<TzTimer>();
@@ -616,6 +646,11 @@ void TzarvoPhotoIcon::mousePressEvent(QMouseEvent* e)
 void TzarvoPhotoIcon::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
+    releaseFromPage();
+}
+
+void TzarvoPhotoIcon::releaseFromPage()
+{
     if (!mdown)
         return;
     if (longtimer_)
@@ -642,13 +677,6 @@ namespace {
 
 // Black at 60 %: white text on it reads at 4.5:1 or more over any photo, even a white one.
 constexpr QRgb kTextPlate = 0x99000000;
-
-QPainterPath roundedPlate(const QRectF& text)
-{
-    QPainterPath path;
-    path.addRoundedRect(text.adjusted(-4, -1, 4, 1), 4, 4);
-    return path;
-}
 
 } // namespace
 
@@ -726,21 +754,24 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
     }
     // White text straight on the photo reads only where the photo is dark: a dark plate lies
     // under it, so it reads on a pale plan or across a wall as well.
-    const bool plate = traits.istext && traits.bgtype == 0 && textColor_ == kWhite;
+    const bool plate = hasPlate();
     if (plate && flex_ && flex_->isVisible())
         p.fillPath(roundedPlate(QRectF(flex_->geometry()).translated(-od.left(), -od.top())),
             QColor::fromRgba(kTextPlate));
     if (traits.istext && !text_.isEmpty() && !flex_) {
         p.setFont(font_);
         const int flags = int(traits.alignright ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        // The plate's room comes out of the icon only where the text still fits beside it.
+        const bool room = QFontMetricsF(font_).horizontalAdvance(text_) + 2 * kPlatePad <= R.width();
+        const QRectF T = plate && room ? R.adjusted(kPlatePad, 0, -kPlatePad, 0) : R;
         if (plate)
-            p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(R, flags, text_)),
+            p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(T, flags, text_)),
                 QColor::fromRgba(kTextPlate));
         if (textShadow_) {
             p.setPen(qcolor(designPhotoShadowColor()));
-            p.drawText(R.translated(0.7, 0.7), flags, text_);
+            p.drawText(T.translated(0.7, 0.7), flags, text_);
         }
         p.setPen(qcolor(textColor_));
-        p.drawText(R, flags, text_);
+        p.drawText(T, flags, text_);
     }
 }

@@ -110,6 +110,11 @@ public:
     const TzTimer* clockTimer() const { return timeticker_.get(); }
     // Overdraw around the icon's rectangle (left, top, right, bottom).
     QMarginsF overdraw() const;
+    // White text straight on the photo lies on a dark plate.
+    bool hasPlate() const;
+    // A press and its release that the page hands over: a finger beside a small icon.
+    void pressFromPage();
+    void releaseFromPage();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

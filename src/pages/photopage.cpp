@@ -20,6 +20,8 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,9 @@ TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
     FGimage->onClick = [this] { bgClick(); };
     setHitTest(true);
     onClick = [this] { bgClick(); };
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(BGfill),
+             static_cast<QWidget*>(BGimage), static_cast<QWidget*>(FGimage)})
+        w->installEventFilter(this);
     BGimage->lower();
     BGfill->lower();
 
@@ -395,6 +400,38 @@ void TzarvoPhotoPage::closePopup()
         return;
     container->setFill(0);
     container->setGeometry(0, height(), width(), 0);
+}
+
+bool TzarvoPhotoPage::eventFilter(QObject* watched, QEvent* e)
+{
+    const auto type = e->type();
+    if (type == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (m->button() != Qt::LeftButton || !w)
+            return false;
+        const QPointF at = w->mapTo(this, m->position().toPoint());
+        std::vector<QRectF> rects;
+        std::vector<TzarvoPhotoIcon*> shown;
+        for (TzarvoPhotoIcon* i : icons)
+            if (i->isVisible()) {
+                shown.push_back(i);
+                rects.push_back(i->iconRect());
+            }
+        const std::optional<int> near = PhotoIconNearTap(rects, at);
+        if (!near)
+            return false;
+        nearIcon_ = shown[size_t(*near)];
+        nearIcon_->pressFromPage();
+        return true;
+    }
+    if (type == QEvent::MouseButtonRelease && nearIcon_) {
+        // The icon's tap may rebuild the page: the pointer is cleared first.
+        QPointer<TzarvoPhotoIcon> icon = std::exchange(nearIcon_, nullptr);
+        icon->releaseFromPage();
+        return true;
+    }
+    return false;
 }
 
 void TzarvoPhotoPage::bgClick()

@@ -93,6 +93,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Presses on the page, the photo or the background beside a small icon go to that icon.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     TzarvoLayout* layout() const;
@@ -117,6 +119,8 @@ private:
     QPointer<QWidget> sfvWidget_;
     TaskHandle settle1_;
     TaskHandle settle2_;
+    // The icon a press beside it went to, until its release.
+    QPointer<TzarvoPhotoIcon> nearIcon_;
 };
 
 // Makes a photo page for a page controller (the page framework's hook for nodes whose iex is 1).

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "model/pagecomponent.h"
+#include "pages/touch.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -97,6 +98,15 @@ TPhotoFrame PhotoFrameFor(double pageW, double pageH, int bordertype, double GSF
     f.x0 = (pageW - f.w) / 2;
     f.y0 = (pageH - f.bottom + f.side - f.h) / 2;
     return f;
+}
+
+std::optional<int> PhotoIconNearTap(const std::vector<QRectF>& icons, const QPointF& tap)
+{
+    // On an icon itself the tap is that icon's own, whichever widget it reached.
+    for (const QRectF& r : icons)
+        if (r.contains(tap))
+            return std::nullopt;
+    return NearestTouchTarget(icons, tap);
 }
 
 QRectF PhotoIconRect(const TPhotoIconGeom& g, const TPhotoFrame& f)

@@ -5,11 +5,13 @@
 #include "base/types.h"
 
 #include <QLocale>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TzarvoPageComponent;
 
@@ -69,6 +71,13 @@ double PhotoIconFontSize(double lenX, double fontsize);
 // Where the classic background picture goes (modes 2 and 3 scale it; other modes only move it
 // to the top). current: where it lies now (its X is kept by the other modes).
 QRectF PhotoBackgroundRect(int mode, double pageW, double pageH, double bw, double bh, const QRectF& current);
+
+// A tap beside the icons: the icon it was meant for, by its index in `icons` (their rectangles
+// on the page), when it lies within the icon's touch area (the rectangle grown about its centre
+// to at least 44 x 44); of several, the one whose centre is nearest. None for a tap on an icon
+// itself, which is that icon's own. Small icons (a floor plan in a narrow window) take a finger
+// this way while they are drawn at their size.
+std::optional<int> PhotoIconNearTap(const std::vector<QRectF>& icons, const QPointF& tap);
 
 // --- the pop-up strip ---
 

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "base/localimages.h"
+#include "pages/touch.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,6 +122,14 @@ int CalendarClickPlace(bool dayView, double x, double y)
     if (column < 1 || column > 7)
         return -1;
     return column * 100 + hour;
+}
+
+int CalendarBlockAt(const std::vector<QRectF>& blocks, const QPointF& at)
+{
+    for (size_t i = blocks.size(); i-- > 0;)
+        if (blocks[i].contains(at))
+            return int(i);
+    return NearestTouchTarget(blocks, at).value_or(-1);
 }
 
 class TCalCanvas : public QWidget {
@@ -326,12 +335,12 @@ void TCalView::paintCanvas(QPainter& p, const QRect& clip)
 
 void TCalView::canvasClicked(QPointF at)
 {
-    for (size_t i = layout_.blocks.size(); i-- > 0;) {
-        if (i < Items.size() && layout_.blocks[i].contains(at)) {
-            if (onTimeItemClick)
-                onTimeItemClick(Items[i].stime);
-            return;
-        }
+    std::vector<QRectF> blocks = layout_.blocks;
+    blocks.resize(std::min(blocks.size(), Items.size()));
+    if (const int i = CalendarBlockAt(blocks, at); i >= 0) {
+        if (onTimeItemClick)
+            onTimeItemClick(Items[size_t(i)].stime);
+        return;
     }
     const int place = CalendarClickPlace(ftype == 1, at.x(), at.y());
     if (place >= 0 && onTimeClick)

@@ -6,6 +6,7 @@
 #include "base/types.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,11 @@ struct TCalLayout {
 };
 // dayView: one 215-wide column; otherwise seven 65-wide weekday columns.
 TCalLayout LayoutCalendar(bool dayView, const std::vector<TCalItem>& items);
+// The block a tap at `at` means, by index: one under the finger (the last drawn of several);
+// else the one whose touch area (its rectangle grown about its centre to at least 44 x 44) holds
+// the tap, the nearest by centre; -1 for none. Blocks are drawn 15 px high: a finger beside one
+// still reaches it, and an empty hour next to a block is the block's.
+int CalendarBlockAt(const std::vector<QRectF>& blocks, const QPointF& at);
 // The place of a click on an empty part of the canvas: column x 100 + hour in the week view,
 // the hour in the day view; -1 outside the day columns. The hour stays within 0..23.
 int CalendarClickPlace(bool dayView, double x, double y);

@@ -1,5 +1,6 @@
 #include "windows/introform.h"
 
+#include "base/colors.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +76,19 @@ TIntroPage IntroPageFor(int p, bool hasbeensetup)
             QStringLiteral("intro_text002"), next, QStringLiteral("intro1"), dark, dark, teal, white,
             {on, off1, off1, off1}};
     }
+}
+
+TAlphaColor IntroDotMark(const TIntroPage& page)
+{
+    // The panels behind the dots: white, or the teal gradient of "panelpopupbgstyled1introx".
+    const bool teal = page.panelStyle == QLatin1String("panelpopupbgstyled1introx");
+    // The current page's dot is the one of its own colour.
+    TAlphaColor current = page.dots[0];
+    for (TAlphaColor d : page.dots)
+        if (std::count(page.dots.begin(), page.dots.end(), d) == 1)
+            current = d;
+    return teal ? ShadeToContrast(current, {0xFF117A85, 0xFF0E6A74}, kControlContrast)
+                : ShadeToContrast(current, {0xFFFFFFFF}, kControlContrast);
 }
 
 bool IntroHasBeenSetUp(int accountCount, const QString& firstUserName)
@@ -228,9 +244,11 @@ void TIntroForm::setToPage(int p)
     buttonRect->setLook(caption, colours.fill, colours.text, makeDesignFont(kFamily, QFont::DemiBold, 14));
 
     dots_ = page.dots;
+    const QString mark = CssColour(IntroDotMark(page));
     for (int i = 0; i < 4; ++i)
         circles[std::size_t(i)]->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 6px;").arg(CssColour(dots_[std::size_t(i)])));
+            QStringLiteral("background: %1; border: 2px solid %2; border-radius: 6px;")
+                .arg(i + 1 == currentpage ? mark : QStringLiteral("transparent"), mark));
 }
 
 QString TIntroForm::buttonText() const

@@ -23,6 +23,10 @@ struct TIntroPage {
 };
 // Page p (1 to 4; others give page 1); the last button's text depends on hasbeensetup.
 TIntroPage IntroPageFor(int p, bool hasbeensetup);
+// The colour the page dots are drawn in: the current page's dot colour, shaded until it stands
+// out 3:1 from the page's panel. (The design's pale dots read 1.1:1 to 1.6:1 there, the current
+// one hardly apart from the others.) The current dot is filled, the others are rings.
+TAlphaColor IntroDotMark(const TIntroPage& page);
 // The program already has a configured account: two or more accounts, or a first one with a
 // user name.
 bool IntroHasBeenSetUp(int accountCount, const QString& firstUserName);

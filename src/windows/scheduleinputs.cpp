@@ -9,9 +9,12 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -129,4 +132,32 @@ void TDateTextField::showCalendar()
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();
+}
+
+TTouchSpinBox::TTouchSpinBox(QWidget* parent)
+    : QSpinBox(parent)
+{
+    setButtonSymbols(QAbstractSpinBox::PlusMinus);
+    setAlignment(Qt::AlignCenter);
+}
+
+void TTouchSpinBox::paintEvent(QPaintEvent* e)
+{
+    QSpinBox::paintEvent(e);
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    for (const auto control : {QStyle::SC_SpinBoxDown, QStyle::SC_SpinBoxUp}) {
+        const QRectF r = style()->subControlRect(QStyle::CC_SpinBox, &opt, control, this);
+        if (r.isEmpty())
+            continue;
+        const double arm = std::min(r.width(), r.height()) / 6;
+        const QPointF c = r.center();
+        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c - QPointF(arm, 0), c + QPointF(arm, 0));
+        if (control == QStyle::SC_SpinBoxUp)
+            p.drawLine(c - QPointF(0, arm), c + QPointF(0, arm));
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The two inputs of a standard schedule that Qt lacks: an analogue clock whose clicks give hours
-// and minutes, and a date field holding its date as text ("1-3-2025", "*" for any part) with a
-// calendar pop-up.
+// The inputs of a standard schedule that Qt lacks: an analogue clock whose clicks give hours and
+// minutes, a date field holding its date as text ("1-3-2025", "*" for any part) with a calendar
+// pop-up, and a number field a finger can step.
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <functional>
@@ -49,4 +50,16 @@ private:
     QToolButton* button_ = nullptr;
     QCalendarWidget* calendar_ = nullptr;
     QWidget* popup_ = nullptr;
+};
+
+// A number field whose step buttons are a minus at the left and a plus at the right, each as
+// large as the window's style sheet makes them (44 x 44 in the schedule editor); the signs are
+// drawn over them in the field's text colour.
+class TTouchSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit TTouchSpinBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };

@@ -85,10 +85,12 @@ QLabel* label(QWidget* parent, const char* name)
 
 QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new TTouchSpinBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(lo, hi);
     s->setMinimumHeight(kTargetHeight);
+    // Minus and plus on either side leave the middle for the number.
+    s->setMinimumWidth(2 * kTargetHeight + 40);
     s->setSpecialValueText(QStringLiteral("*"));
     return s;
 }
@@ -125,13 +127,29 @@ QWidget* overlay(QWidget* page, const char* name, QWidget** card)
     return shade;
 }
 
-// What the shared window look leaves out: pressed tabs and mode buttons on the accent, radio
-// buttons in the window's text colour. Spin boxes keep the platform's arrows.
+// What the shared window look leaves out: pressed tabs and mode buttons on the accent, and spin
+// boxes with a finger-sized minus at the left and plus at the right (the platform's arrows were
+// about 10 px high).
 QString ScheduleControlsStyleSheet(bool designOne, int scheme)
 {
     const TSettingsPalette p = SettingsPalette(designOne, scheme);
     QString s;
-    s += QStringLiteral("#schedulercontent QRadioButton { color: %1; }\n").arg(CssColour(p.text));
+    s += QStringLiteral(
+        "#schedulercontent QSpinBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; "
+        "min-height: %4px; }\n")
+             .arg(CssColour(p.field), CssColour(p.fieldText), CssColour(p.fieldBorder))
+             .arg(kTargetHeight - 2);
+    s += QStringLiteral("#schedulercontent QSpinBox::down-button { subcontrol-origin: border; "
+                        "subcontrol-position: center left; "
+                        "width: %1px; height: %1px; border: none; border-right: 1px solid %2; }\n"
+                        "#schedulercontent QSpinBox::up-button { subcontrol-origin: border; "
+                        "subcontrol-position: center right; "
+                        "width: %1px; height: %1px; border: none; border-left: 1px solid %2; }\n")
+             .arg(kTargetHeight)
+             .arg(CssColour(p.fieldBorder));
+    s += QStringLiteral("#schedulercontent QSpinBox::up-button:pressed, #schedulercontent "
+                        "QSpinBox::down-button:pressed { background: %1; }\n")
+             .arg(CssColour(p.primary));
     s += QStringLiteral(
         "#schedulercontent QPushButton:checked { background: %1; color: %2; border: 1px solid %1; "
         "font-weight: bold; }\n")
@@ -429,11 +447,13 @@ QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
     Button1->setText(QStringLiteral("+12"));
     const char* names[] = {"YearLabel", "MonthLabel", "DayLabel", "HourLabel", "MinuteLabel", "DiffLabel"};
     QSpinBox* boxes[] = {YearSB, MonthSB, DaySB, HourSB, MinuteSB, DiffSB};
+    // The date on one row, the time on the next: six boxes with finger-sized buttons do not fit
+    // side by side.
     for (int i = 0; i < 6; ++i) {
-        spins->addWidget(label(panel, names[i]), 0, i);
-        spins->addWidget(boxes[i], 1, i);
+        spins->addWidget(label(panel, names[i]), 2 * (i / 3), i % 3);
+        spins->addWidget(boxes[i], 2 * (i / 3) + 1, i % 3);
     }
-    spins->addWidget(Button1, 1, 6);
+    spins->addWidget(Button1, 3, 3);
     box->addLayout(spins);
 
     auto* days = new QHBoxLayout;

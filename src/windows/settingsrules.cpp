@@ -270,7 +270,8 @@ TSettingsPalette SettingsPalette(bool designOne, int scheme)
         p.secondaryText = 0xFFB4BCD6;
         p.field = scheme == 5 ? 0xFF264C49 : scheme == 6 ? 0xFF462C3B : 0xFF2B2E42;
         p.fieldText = 0xFFFFFFFF;
-        p.fieldBorder = 0xFF5A5F7A;
+        // Outlines of fields and controls stand out 3:1 from the window and from a field.
+        p.fieldBorder = 0xFF8A90AD;
         p.button = p.field;
         p.buttonText = 0xFFDCE3FF;
         p.failed = 0xFFFF8A80;
@@ -280,7 +281,7 @@ TSettingsPalette SettingsPalette(bool designOne, int scheme)
         p.secondaryText = 0xFF5C636B;
         p.field = designOne ? 0xFFEFEFF4 : 0xFFFFFFFF;
         p.fieldText = 0xFF202020;
-        p.fieldBorder = 0xFF8A939C;
+        p.fieldBorder = 0xFF767C85;
         p.button = 0xFFFFFFFF;
         p.buttonText = 0xFF303438;
         p.failed = 0xFFB3261E;
@@ -311,7 +312,8 @@ QString WindowStyleSheet(const QString& root, bool designOne, int scheme)
     s += QStringLiteral("%R QListWidget { background: %1; color: %2; border: 1px solid %3; "
                         "border-radius: %4; }\n")
              .arg(css(p.field), css(p.fieldText), css(p.fieldBorder), radius);
-    s += QStringLiteral("%R QListWidget::item { min-height: 32px; padding-left: 6px; }\n");
+    // Rows of lists (scenes, schedules, accounts) are a finger high.
+    s += QStringLiteral("%R QListWidget::item { min-height: 44px; padding-left: 6px; }\n");
     s += QStringLiteral("%R QListWidget::item:selected { background: %1; color: %2; }\n")
              .arg(css(p.selection), css(p.selectionText));
     s += QStringLiteral("%R QListWidget::item:disabled { color: %1; }\n").arg(css(p.secondaryText));
@@ -323,13 +325,29 @@ QString WindowStyleSheet(const QString& root, bool designOne, int scheme)
         "fy:0.5, stop:0 %1, stop:0.8 %1, stop:0.9 %3, stop:1 %3); }\n")
              .arg(css(p.fieldBorder), designOne ? QStringLiteral("10px") : QStringLiteral("3px"),
                  css(p.field));
+    // Chosen controls are filled with the accent, lightened where it sinks into a dark window
+    // (2.6:1 on the darkest); buttons keep the accent their white captions need.
+    const TAlphaColor mark = ShadeToContrast(p.primary, {p.window, p.field}, kControlContrast);
     s += QStringLiteral(
         "%R QCheckBox::indicator:checked { border-color: %1; "
         "background: qradialgradient(cx:0.73, cy:0.5, radius:0.3, fx:0.73, fy:0.5, stop:0 %2, "
         "stop:0.8 %2, stop:0.9 %1, stop:1 %1); }\n")
-             .arg(css(p.primary), css(p.primaryText));
+             .arg(css(mark), css(p.primaryText));
     s += QStringLiteral("%R QCheckBox::indicator:disabled { border-color: %1; background: %2; }\n")
              .arg(css(p.secondaryText), css(p.window));
+    // Radio buttons: a ring, filled with the accent around a dot of the field colour when chosen.
+    s += QStringLiteral(
+        "%R QRadioButton { color: %1; background: transparent; spacing: 8px; min-height: 44px; }\n")
+             .arg(css(p.text));
+    s += QStringLiteral("%R QRadioButton::indicator { width: 18px; height: 18px; border: 2px solid %1; "
+                        "border-radius: 11px; background: %2; }\n")
+             .arg(css(p.fieldBorder), css(p.field));
+    s += QStringLiteral(
+        "%R QRadioButton::indicator:checked { border-color: %1; background: qradialgradient(cx:0.5, "
+        "cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %2, stop:0.3 %2, stop:0.4 %1, stop:1 %1); }\n")
+             .arg(css(mark), css(p.primaryText));
+    s += QStringLiteral("%R QRadioButton::indicator:disabled { border-color: %1; }\n")
+             .arg(css(p.secondaryText));
     s += QStringLiteral("%R QPushButton { background: %1; color: %2; border: 1px solid %3; "
                         "border-radius: %4; padding: 0px 10px; min-height: 38px; min-width: 44px; }\n")
              .arg(css(p.button), css(p.buttonText), css(p.fieldBorder), radius);

@@ -122,6 +122,9 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
              .arg(r, CssColour(QColor::fromRgba(p.primary).darker(110).rgba()));
     s += QStringLiteral("%1 QPushButton[role=\"primary\"]:pressed { background: %2; }\n")
              .arg(r, CssColour(QColor::fromRgba(p.primary).darker(120).rgba()));
+    // Marks of chosen controls: the accent of the buttons, lightened where it sinks into a dark
+    // window (2.6:1 to 3:1 in the dark schemes).
+    const TAlphaColor mark = ShadeToContrast(p.primary, {p.window}, kControlContrast);
     s += QStringLiteral("%1 QRadioButton, %1 QCheckBox { min-height: 44px; spacing: 10px; }\n").arg(r);
     s += QStringLiteral("%1 QRadioButton::indicator, %1 QCheckBox::indicator { width: 20px; height: 20px; "
                         "border: 2px solid %2; background: %3; }\n")
@@ -131,20 +134,22 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
     s += QStringLiteral("%1 QRadioButton::indicator:checked, %1 QCheckBox::indicator:checked { border: 2px "
                         "solid %2; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, "
                         "stop:0 %2, stop:0.55 %2, stop:0.65 %3, stop:1 %3); }\n")
-             .arg(r, CssColour(p.primary), CssColour(p.window));
+             .arg(r, CssColour(mark), CssColour(p.window));
+    // Tracks carry the range and the rest of a progress: they stand out 3:1, unlike the borders.
+    const TAlphaColor track = ShadeToContrast(p.border, {p.window}, kControlContrast);
     s += QStringLiteral(
         "%1 QSlider::groove:horizontal { height: 6px; border-radius: 3px; background: %2; }\n")
-             .arg(r, CssColour(p.border));
+             .arg(r, CssColour(track));
     s += QStringLiteral("%1 QSlider::sub-page:horizontal { border-radius: 3px; background: %2; }\n")
-             .arg(r, CssColour(p.primary));
+             .arg(r, CssColour(mark));
     s += QStringLiteral("%1 QSlider::handle:horizontal { width: 28px; height: 28px; margin: -11px 0; "
                         "border-radius: 14px; background: #ffffff; border: 1px solid %2; }\n")
-             .arg(r, CssColour(p.primary));
+             .arg(r, CssColour(mark));
     s += QStringLiteral("%1 QSlider { min-height: 44px; }\n").arg(r);
     s += QStringLiteral(
         "%1 QProgressBar { background: %2; border: none; border-radius: 6px; max-height: 12px; "
         "color: transparent; }\n")
-             .arg(r, CssColour(p.border));
+             .arg(r, CssColour(track));
     s += QStringLiteral("%1 QProgressBar::chunk { background: %2; border-radius: 6px; }\n")
              .arg(r, CssColour(p.primary));
     return s;

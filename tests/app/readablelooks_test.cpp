@@ -1,19 +1,29 @@
-// Texts measured on renders, in the classic design and in every colour scheme of design one: the
-// dialog box, the page header and the list cells each keep their texts at 4.5:1 or more against
-// what lies behind them.
+// Texts and controls measured on renders, in the classic design and in every colour scheme of
+// design one: the dialog box, the page header and the list cells each keep their texts at 4.5:1 or
+// more against what lies behind them; toggles, icon buttons, navigation icons and the player's
+// controls stand out 3:1 or more from what lies around them, and their state (a toggle's knob, a
+// lit button) from the control.
 #include "app/dialoggeometry.h"
 #include "app/dialoglayer.h"
 #include "base/clock.h"
 #include "base/colors.h"
 #include "cells/cellclasses.h"
+#include "cells/switchcell.h"
 #include "controller/mivofakes.h"
+#include "media/playercells.h"
+#include "media/playercontrols.h"
+#include "media/playerwidgets.h"
+#include "media/sonoscell.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
+#include "pages/pagecell.h"
 #include "pages/pageframework.h"
 #include "pages/pageheader.h"
 #include "pages/pagestestkit.h"
+#include "support/contrastshot.h"
+#include "support/showcase_players.h"
 #include "support/testutil.h"
 
 #include <QHash>
@@ -45,31 +55,10 @@ struct Measured {
     bool hasText = false;
 };
 
-// The background is the most frequent colour of the area; the text its pixel of highest
-// contrast to that (the core of a glyph; its smoothed edges lie in between).
 Measured measure(const QImage& img, const QRect& area)
 {
-    const QRect r = area.intersected(img.rect());
-    QHash<QRgb, int> counts;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            ++counts[img.pixel(x, y) | 0xff000000u];
-    Measured m;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            m.background = it.key();
-        }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double c = ContrastRatio(it.key(), m.background);
-        if (c > m.ratio) {
-            m.ratio = c;
-            m.text = it.key();
-        }
-    }
-    m.hasText = m.ratio > 1.5;
-    return m;
+    const contrastshot::Measured c = contrastshot::Measure(img, area);
+    return {c.ratio, c.ink, c.background, c.ratio > 1.5};
 }
 
 void expectReadable(const QImage& img, const QRect& area, const std::string& what)
@@ -91,19 +80,58 @@ protected:
         oldScheme = getColorScheme();
         InstallPageFramework();
         RegisterDeviceCells();
+        RegisterPlayerCells();
         TzarvoPageComponent* home = tree.addPage(1, QStringLiteral("Home"));
         Tree::addCell(home, "groupheader", "Living room");
         Tree::addCell(home, "switch", "Ceiling light", "1/1/1");
         Tree::addCell(home, "dimmer", "Reading lamp", "1/1/2");
         Tree::addCell(home, "subpage", "Garden", QString(), QString(), "2");
         tree.addPage(2, QStringLiteral("Garden"));
+        TzarvoPageComponent* controls = tree.addPage(3, QStringLiteral("Controls"));
+        Tree::addCell(controls, "groupheader", "Living room");
+        Tree::addCell(controls, "switch", "Toggle on", "1/1/1");
+        Tree::addCell(controls, "switch", "Toggle off", "1/1/2");
+        Tree::addCell(controls, "switch", "Light", "1/1/3", "SW001");
+        Tree::addCell(controls, "switch", "Roller blind", "1/1/4", "SW026,twobutton=1");
+        Tree::addCell(controls, "subpage", "Garden", QString(), QString(), "2");
+        Tree::addCell(controls, "sonos", "Kitchen", QString(), "udn=RINCON_SC1");
     }
     void TearDown() override
     {
         setDesign(oldType, oldScheme, false, false);
         MivoFixture::TearDown();
     }
+
+    // A picture of the page with the switches on and off and the player online and playing.
+    QImage render(TzarvoLayout& layout, TManualClockScope& time)
+    {
+        layout.resize(480, 1000);
+        layout.show();
+        QCoreApplication::processEvents();
+        time.advance(300); // the page's delayed initialisation
+        for (auto* sw : layout.findChildren<TzarvoSwitchCell*>()) {
+            const QString group = sw->pagecomponent->statusGroup();
+            sw->setValue(group, QString(), group == QLatin1String("1/1/2") ? "0" : "1", 0);
+        }
+        const QString status = ShowcasePlayerValues().value(QStringLiteral("sonosext-RINCON_SC1"));
+        for (auto* player : layout.findChildren<TzarvoSonosCell*>()) {
+            player->state.lastManualSend.reset();
+            player->setValue(QStringLiteral("sonosext-RINCON_SC1"), QString(), status, 0);
+        }
+        QCoreApplication::processEvents();
+        return layout.grab().toImage();
+    }
 };
+
+QRect boxOf(QWidget* root, QWidget* cell, const QRect& inCell)
+{
+    return QRect(cell->mapTo(root, inCell.topLeft()), inCell.size());
+}
+
+void expectStandsOut(const contrastshot::Measured& m, const std::string& what)
+{
+    EXPECT_GE(m.ratio, kControlContrast) << what << std::hex << ": " << m.ink << " on " << m.background;
+}
 
 } // namespace
 
@@ -175,5 +203,87 @@ TEST_F(ReadableLooks, PinDialog)
         const Measured entry = measure(shot, at(layer->edit()).adjusted(2, 2, -2, -2));
         EXPECT_EQ(RelativeLuminance(box.background) > 0.4, RelativeLuminance(entry.background) > 0.4)
             << std::hex << box.background << " / " << entry.background;
+    }
+}
+
+TEST_F(ReadableLooks, CellControlsStandOut)
+{
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(lookName(look));
+        setDesign(look.design, look.scheme, false, false);
+        TManualClockScope time;
+        auto root = pageFrame(10, 3);
+        TzarvoLayout layout(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        const QImage shot = render(layout, time);
+
+        int toggles = 0, pictures = 0, squares = 0;
+        for (auto* sw : layout.findChildren<TzarvoSwitchCell*>()) {
+            const std::string name = sw->pagecomponent->name().toStdString();
+            switch (sw->look()) {
+            case TzarvoSwitchCell::Look::Toggle: {
+                const QRect box = boxOf(&layout, sw, sw->switchPart->geometry());
+                expectStandsOut(contrastshot::MeasureControl(shot, box), name + ": track");
+                // The knob's centre against the track beside it (on) or the card (off).
+                const int knobX = sw->fonoff ? box.right() - box.height() / 2 : box.left() + box.height() / 2;
+                const TAlphaColor knob = contrastshot::ColourAt(shot, QPoint(knobX, box.center().y()));
+                const TAlphaColor beside = sw->fonoff
+                    ? contrastshot::ColourAt(shot, QPoint(box.left() + box.height() / 2, box.center().y()))
+                    : contrastshot::MostFrequent(shot, box.adjusted(-4, -4, 4, 4), box);
+                EXPECT_GE(ContrastRatio(knob, beside), kControlContrast)
+                    << name << std::hex << ": knob " << knob << " on " << beside;
+                ++toggles;
+                break;
+            }
+            case TzarvoSwitchCell::Look::OnePicture:
+                expectStandsOut(
+                    contrastshot::MeasureControl(shot, boxOf(&layout, sw, sw->swImage->geometry())), name);
+                ++pictures;
+                break;
+            case TzarvoSwitchCell::Look::TwoButtons:
+                if (look.design == 1) {
+                    // Each square's icon on its fill; the lit square apart from the other.
+                    const QRect on = boxOf(&layout, sw, sw->bgImage2->geometry());
+                    const QRect off = boxOf(&layout, sw, sw->bgImage1->geometry());
+                    expectStandsOut(contrastshot::Measure(shot, on), name + ": up square");
+                    expectStandsOut(contrastshot::Measure(shot, off), name + ": down square");
+                    EXPECT_GE(ContrastRatio(contrastshot::MostFrequent(shot, on),
+                                  contrastshot::MostFrequent(shot, off)),
+                        kControlContrast)
+                        << name << ": lit square";
+                    ++squares;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        EXPECT_EQ(toggles, 2);
+        EXPECT_EQ(pictures, 1);
+        EXPECT_EQ(squares, look.design == 1 ? 1 : 0);
+
+        int indicators = 0;
+        for (auto* nav : layout.findChildren<TzarvoPageCell*>()) {
+            if (!nav->isVisible() || !nav->rightImage)
+                continue;
+            expectStandsOut(
+                contrastshot::MeasureControl(shot, boxOf(&layout, nav, nav->rightImage->geometry())),
+                "navigation indicator");
+            ++indicators;
+        }
+        EXPECT_EQ(indicators, 1);
+
+        auto* player = layout.findChild<TzarvoSonosCell*>();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->state.online);
+        const TPlayerControls& c = *player->controls;
+        // Buttons at full strength: on the band in design one, on the card in the classic design.
+        for (TzPlayerButton* b : {c.playButton, c.nextButton, c.muteButton, player->fsButton}) {
+            if (!b->isVisible() || b->opacity() < 1)
+                continue;
+            expectStandsOut(contrastshot::Measure(shot, boxOf(&layout, b->parentWidget(), b->pictureRect())),
+                "player button");
+        }
+        expectStandsOut(contrastshot::MeasureControl(shot, boxOf(&layout, c.slider, c.slider->rect()), 2),
+            "volume slider");
     }
 }

@@ -99,6 +99,10 @@ TEST_F(ShowcasePlayers, ListCellAlbumArtAndFullScreenPlayerAgainstTheDevice)
     EXPECT_EQ(v->groups[0]->room.deviceId, QStringLiteral("RINCON_SC1"));
     EXPECT_TRUE(v->isVisible());
     ASSERT_TRUE(testutil::waitUntil([&] { return !v->metaImage->picture().isNull(); }, 15000));
+    // The album-art cell beside the player shows the same track's cover.
+    for (auto* c : form->findChildren<TzarvoImageCell*>())
+        if (c->isVisible())
+            EXPECT_EQ(c->url, v->model.imgurl);
     // Joining the kitchen to the group: the device names both.
     v->groups[1]->onClickEnable();
     ASSERT_TRUE(testutil::waitUntil(

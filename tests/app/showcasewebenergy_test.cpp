@@ -153,6 +153,10 @@ TEST_F(ShowcaseWebEnergy, EnergyStationAndWeatherShowTheDeviceAndTapsReachIt)
             testutil::waitUntil([&] { return !w->weatherview->model().currentTemp.isEmpty(); }, 15000));
         EXPECT_TRUE(w->weatherview->model().currentTemp.contains(QStringLiteral("19")))
             << w->weatherview->model().currentTemp.toStdString();
+        // Forecast hours are full hours, as a weather service gives them.
+        for (const TWeatherColumn& c : w->weatherview->model().columns)
+            if (c.texts.when.contains(u':'))
+                EXPECT_TRUE(c.texts.when.endsWith(QStringLiteral(":00"))) << c.texts.when.toStdString();
     }
 }
 

@@ -188,6 +188,35 @@ TEST(Colors, ReadableTextColorKeepsAReadableChoice)
     EXPECT_EQ(ReadableTextColor(0xFF000000u, {0xFF728CA7u, 0xFF39465Du, 0xFF0A0D10u}), 0xFFFFFFFFu);
 }
 
+TEST(Colors, ShadeToContrastGoesJustFarEnough)
+{
+    struct Case {
+        TAlphaColor colour;
+        std::initializer_list<TAlphaColor> surfaces;
+        double ratio;
+        bool darker;
+    };
+    // Turquoise on white and on a pale page; a dark scheme's slate on its card (lighter); coral.
+    const Case cases[] = {
+        {0xFF2DBECDu, {0xFFFFFFFFu, 0xFFEFEFF4u}, 3.0, true},
+        {0xFF5F6480u, {0xFF212436u}, 3.0, false},
+        {0xFFFD687Du, {0xFFFFFFFFu}, 4.5, true},
+        {0xFF404358u, {0xFF212436u, 0xFF10101Cu}, 3.0, false},
+    };
+    for (const Case& c : cases) {
+        const TAlphaColor s = ShadeToContrast(c.colour, c.surfaces, c.ratio);
+        EXPECT_GE(LeastContrast(s, c.surfaces), c.ratio) << std::hex << c.colour;
+        EXPECT_LT(LeastContrast(s, c.surfaces), c.ratio + 0.25) << "too far: " << std::hex << s;
+        EXPECT_EQ(RelativeLuminance(s) < RelativeLuminance(c.colour), c.darker) << std::hex << s;
+    }
+    // Standing out already: kept, alpha included.
+    EXPECT_EQ(ShadeToContrast(0x80000000u, {0xFFFFFFFFu}, 3.0), 0x80000000u);
+    EXPECT_EQ(ShadeToContrast(0xFF2DBECDu, {}, 3.0), 0xFF2DBECDu);
+    // A ratio no colour reaches against both black and white ends at white or black, never loops.
+    const TAlphaColor both = ShadeToContrast(0xFF808080u, {0xFFFFFFFFu, 0xFF000000u}, 5.0);
+    EXPECT_TRUE(both == 0xFF000000u || both == 0xFFFFFFFFu) << std::hex << both;
+}
+
 TEST(Colors, ReadableShadeKeepsTheHue)
 {
     for (TAlphaColor season : {0xFF4FC2E8u, 0xFFF2BDD6u, 0xFFCC9E21u, 0xFFB87508u}) {

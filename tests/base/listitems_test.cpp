@@ -234,7 +234,8 @@ TEST_F(Descriptions, TimeLine)
         const char* expected;
     };
     const Case cases[] = {
-        {0, 0, 0, (1 << 1) | (1 << 0), 7, 5, 0, false, "Wake - (Mon Sun ) 7:05"},
+        {0, 0, 0, (1 << 1) | (1 << 0), 7, 5, 0, false, "Wake - (Mon Sun) 7:05"},
+        {0, 0, 0, 1 << 6, 6, 50, 0, false, "Wake - (Sat) 6:50"},
         {0, 0, 0, 127, 7, 5, 0, false, "Wake - 7:05"},
         {0, 0, 0, 0, -1, -1, 0, false, "Wake - *:*"},
         {2030, 12, 24, 0, 18, 30, 0, false, "Wake - 2030-Dec-24 18:30"},
@@ -345,7 +346,7 @@ TEST_F(Descriptions, TranslatedTexts)
     s.wday = 1 << 1 | 1 << 0;
     s.hour = 7;
     s.minute = 5;
-    EXPECT_EQ(s.getDescString(1, 2025), QStringLiteral("Wake - (Mo So ) 7:05"));
+    EXPECT_EQ(s.getDescString(1, 2025), QStringLiteral("Wake - (Mo So) 7:05"));
     EXPECT_EQ(s.getDescString(2, 2025), QStringLiteral("Schalter setzen 'Lamp' ein"));
 }
 

@@ -1,12 +1,17 @@
 // The icon row: its layout, each icon type's action, status conditions with the value store,
 // pulses, and the bounds on counts, periods and links from the options.
+#include "base/colors.h"
 #include "base/folders.h"
 #include "base/valuestore.h"
 #include "cells/iconrowcell.h"
 
 #include "celltestkit.h"
 
+#include <QPainter>
 #include <QUrl>
+
+#include <tuple>
+#include <utility>
 
 using celltest::CellFixture;
 using celltest::Node;
@@ -203,4 +208,44 @@ TEST_F(IconRowTest, ReadOnlyAndDisabledIconsTakeNoInput)
     other->setEnabledChanged(false);
     click(other->icons[0]);
     EXPECT_TRUE(door.sends.isEmpty());
+}
+
+// Classic: a selected icon drawn light (inverted) on a light button picture stands out from it;
+// an icon that already does keeps the picture as it is.
+TEST_F(IconRowTest, ClassicSelectedIconStandsOutFromItsButton)
+{
+    setDesign(0, 0, false, false);
+    auto cell = row(QStringLiteral("nroficons=1,icon0bgcu=KnL0"));
+    TRowIcon* icon = cell->icons[0];
+    icon->resize(60, 60);
+    // A white rounded button with see-through corners, and a white glyph (a bar) on it.
+    QImage button(60, 60, QImage::Format_ARGB32);
+    button.fill(Qt::transparent);
+    {
+        QPainter p(&button);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(0, 0, 60, 60), 12, 12);
+    }
+    QImage glyph(60, 60, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QPainter(&glyph).fillRect(QRect(20, 10, 20, 40), Qt::white);
+    icon->bgBmpSel = icon->bgBmpUnsel = button;
+    icon->fgBmpSel = icon->fgBmpUnsel = glyph;
+    icon->fginvsel = true;
+    const auto shown = [icon] {
+        const QImage shot = icon->grab().toImage();
+        // The middle of the glyph and the button beside it, at the inner margin.
+        return std::pair(shot.pixel(30, 30) | 0xff000000u, shot.pixel(10, 30) | 0xff000000u);
+    };
+    icon->setStatus(true);
+    auto [glyphColour, buttonColour] = shown();
+    EXPECT_EQ(glyphColour, 0xffffffffu);
+    EXPECT_GE(ContrastRatio(glyphColour, buttonColour), kControlContrast) << std::hex << buttonColour;
+    // Unselected, the icon is drawn dark: the white button stays white.
+    icon->setStatus(false);
+    std::tie(glyphColour, buttonColour) = shown();
+    EXPECT_EQ(buttonColour, 0xffffffffu);
+    EXPECT_GE(ContrastRatio(glyphColour, buttonColour), kControlContrast);
 }

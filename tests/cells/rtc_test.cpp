@@ -1,5 +1,6 @@
 // Room-temperature controllers: the status record and its commands, the classic cell with its
 // fan panel and mode row, the compact cell and the dial pop-up with its 700 ms batch.
+#include "base/colors.h"
 #include "base/text.h"
 #include "cells/rtccell.h"
 #include "cells/rtcpopup.h"
@@ -240,6 +241,66 @@ TEST(RTCRules, Options)
     EXPECT_TRUE(o.hvacButton[3]);
     EXPECT_FALSE(o.hvacButton[2]);
     EXPECT_FLOAT_EQ(o.stepSize, 1);
+    // A Fahrenheit controller's dial spans the comfort range in its own unit, unless the options
+    // give bounds.
+    const TRTCOptions f = ParseRTCOptions(QStringLiteral("CF=1"));
+    EXPECT_FLOAT_EQ(f.tempMin, 61);
+    EXPECT_FLOAT_EQ(f.tempMax, 79);
+    EXPECT_NEAR(RTCDialFraction(70, f.tempMin, f.tempMax), 0.5, 1e-6);
+    const TRTCOptions given = ParseRTCOptions(QStringLiteral("CF=1,minComfTemp=50,maxComfTemp=90"));
+    EXPECT_FLOAT_EQ(given.tempMin, 50);
+    EXPECT_FLOAT_EQ(given.tempMax, 90);
+}
+
+// No button of a row is cut by the pop-up's edges: a row that fits moves in, one too long shrinks
+// its buttons (never under 44) and spreads them, in order and apart.
+TEST(RTCRules, ButtonRowsStayInsideThePanel)
+{
+    const double w = 477, c = w / 2 - 40, slot = 120;
+    struct Case {
+        const char* what;
+        std::vector<std::optional<double>> x;
+        int lit;
+    };
+    const auto hvac = [&](std::array<bool, 6> shown, int lit) {
+        const auto r = RTCHVACRowX(shown, lit, c, slot);
+        return std::vector<std::optional<double>>(r.begin(), r.end());
+    };
+    const auto modes = [&](std::array<bool, 5> shown, int lit) {
+        const auto r = RTCModeRowX(shown, lit, c, slot);
+        return std::vector<std::optional<double>>(r.begin(), r.end());
+    };
+    const Case cases[] = {
+        {"three modes, comfort lit", modes({true, true, true, false, false}, 3), 3},
+        {"three modes, off lit", modes({true, true, true, false, false}, 1), 1},
+        {"five modes", modes({true, true, true, true, true}, 3), 3},
+        {"six HVAC, cool lit", hvac({true, true, true, true, true, true}, 4), 4},
+        {"six HVAC, first lit", hvac({true, true, true, true, true, true}, 1), 1},
+        {"two HVAC", hvac({false, true, false, false, false, true}, 2), 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto fit = RTCFitRow(k.x, k.lit, w);
+        ASSERT_EQ(fit.size(), k.x.size());
+        double lastRight = -1;
+        for (size_t i = 0; i < fit.size(); ++i) {
+            ASSERT_EQ(fit[i].has_value(), k.x[i].has_value()) << i;
+            if (!fit[i])
+                continue;
+            const double grow = int(i) + 1 == k.lit ? 10 : 0;
+            EXPECT_GE(fit[i]->size, 44);
+            EXPECT_GE(fit[i]->x - grow, 0) << i;
+            EXPECT_LE(fit[i]->x + fit[i]->size + grow, w) << i;
+            EXPECT_GT(fit[i]->x, lastRight) << "overlaps the one before: " << i;
+            lastRight = fit[i]->x + fit[i]->size;
+        }
+    }
+    // A row that already fits is left as it is.
+    const auto two = hvac({false, true, false, false, false, true}, 2);
+    const auto kept = RTCFitRow(two, 2, w);
+    EXPECT_EQ(kept[1]->x, *two[1]);
+    EXPECT_EQ(kept[5]->x, *two[5]);
+    EXPECT_EQ(kept[5]->size, 80);
 }
 
 class RTCCellTest : public CellFixture {
@@ -568,6 +629,55 @@ protected:
     }
     std::unique_ptr<TzarvoPageComponent> node;
 };
+
+// The dial runs from blue at its cold end to red at its hot end, and its rings stand out 3:1 from
+// the pop-up in the light and the dark schemes; the row of six HVAC buttons lies inside the card.
+TEST_F(RTCPopupTest, DialColoursAndButtonRowInEveryLook)
+{
+    for (int scheme : {1, 4, 5, 6}) {
+        SCOPED_TRACE(scheme);
+        setDesign(1, scheme, false, false);
+        auto cell = open(QStringLiteral("hvaccontrol=1,HVAC1button=1,HVAC2button=1,HVAC3button=1,"
+                                        "HVAC4button=1,HVAC5button=1,HVAC6button=1"),
+            "iconState=0,canOperate=1,setPoint=26.0,HVACcontrolMode=3");
+        TRTCPopupForm& f = popup();
+        f.MainPanel->resize(f.MainPanel->size());
+        f.MainPanel->show();
+        const auto at = [&f](double degrees, double radius) {
+            const QPointF c = QRectF(f.CirclePanel->geometry()).center();
+            const double a = degrees * std::numbers::pi / 180;
+            return (c + QPointF(radius * std::cos(a), radius * std::sin(a))).toPoint();
+        };
+        QImage shot = f.MainPanel->grab().toImage();
+        const TAlphaColor panel = shot.pixel(5, f.MainPanel->height() / 2) | 0xff000000u;
+        // Clockwise from the lower left: just past the start, and just before the end.
+        // (The knob sits at the hot end.)
+        const TAlphaColor cold = shot.pixel(at(170, 100)) | 0xff000000u;
+        const TAlphaColor hot = shot.pixel(at(0, 100)) | 0xff000000u;
+        EXPECT_GT(cold & 0xff, (cold >> 16) & 0xff) << std::hex << "cold end " << cold;
+        EXPECT_GT((hot >> 16) & 0xff, hot & 0xff) << std::hex << "hot end " << hot;
+        for (TAlphaColor ring : {cold, hot})
+            EXPECT_GE(ContrastRatio(ring, panel), kControlContrast) << std::hex << ring << " on " << panel;
+        // At the bottom of the range the track above the set point is all there is.
+        f.setRTCstatus(QStringLiteral("setPoint=16.0"));
+        shot = f.MainPanel->grab().toImage();
+        for (double degrees : {200.0, 270.0, 340.0}) {
+            const TAlphaColor track = shot.pixel(at(degrees, 100)) | 0xff000000u;
+            EXPECT_GE(ContrastRatio(track, panel), kControlContrast) << std::hex << track << " on " << panel;
+        }
+        int shown = 0;
+        for (QWidget* b : f.Buttons) {
+            if (b->isHidden())
+                continue;
+            ++shown;
+            EXPECT_GE(b->x(), 0);
+            EXPECT_LE(b->geometry().right(), f.ButtonsPanel->width() - 1);
+            EXPECT_GE(b->width(), 44);
+        }
+        EXPECT_EQ(shown, 6);
+        cell.reset();
+    }
+}
 
 TEST_F(RTCPopupTest, DragSendsStepsAfterTheLastMove)
 {

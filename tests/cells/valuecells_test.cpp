@@ -115,9 +115,13 @@ TEST_F(ValueCells, StatusLinesShowAndStoreTheValue)
     status(*cell, "1/5/12", "60"); // another group
     status(*cell, "1/5/11", ""); // nothing
     EXPECT_EQ(cell->rightLabel->text(), QStringLiteral("55.00 %"));
-    status(*cell, "1/5/11", "abc"); // no number: 0, scaled
-    EXPECT_EQ(cell->rightLabel->text(), QStringLiteral("0.00 %"));
-    EXPECT_EQ(cell->pagecomponent->currentFValue(), 0);
+    // No number: no reading, shown as unknown; the last reading stays stored. Numbers with a
+    // comma or blanks around them are readings.
+    status(*cell, "1/5/11", "abc");
+    EXPECT_EQ(cell->rightLabel->text(), QStringLiteral("- %"));
+    EXPECT_FLOAT_EQ(float(cell->pagecomponent->currentFValue()), 55);
+    status(*cell, "1/5/11", " 12,5 ");
+    EXPECT_EQ(cell->rightLabel->text(), QStringLiteral("12.50 %"));
 
     // A hidden cell neither shows nor stores.
     status(*cell, "1/5/11", "70");

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using webenergytest::base64Json;
 
 TEST(ChargerRules, StatusIdIn64Bits)
@@ -150,6 +152,35 @@ TEST_F(ChargerCellTest, ChargingFastShowsCurrentAndSelectedButtonWhoseClickSwitc
     cell->processStatusString("cid1125899906843423", status(1), "T");
     EXPECT_FALSE(cell->gif->isPlaying());
     EXPECT_FALSE(cell->currentLabel->isVisible());
+}
+
+// While charging the car sits inside the ring without touching it, and the current stands above
+// them, inside the row and clear of the ring; the car fills its place again once charging ends.
+TEST_F(ChargerCellTest, ChargingCarClearsItsRingAndTheCurrentStaysInsideTheRow)
+{
+    for (bool designOne : {true, false}) {
+        for (double sf : {1.0, 1.5}) {
+            SCOPED_TRACE(testing::Message() << designOne << " " << sf);
+            const double h = (designOne ? 80 : 50) * sf;
+            const TChargerGeometry g = ChargerLayout(480, h, designOne, sf);
+            // The ring's inner edge: three quarters of its radius.
+            const double inner = std::min(g.status.width(), g.status.height()) / 2 * 0.75;
+            const QPointF c = g.status.center();
+            for (QPointF corner : {g.picture.topLeft(), g.picture.bottomRight()})
+                EXPECT_LT(std::hypot(corner.x() - c.x(), corner.y() - c.y()), inner);
+            EXPECT_GE(g.current.top(), 4);
+            EXPECT_LE(g.current.bottom(), g.status.top() + 0.5);
+            EXPECT_GE(g.current.height(), 14 * sf - 0.5);
+            EXPECT_LE(g.current.right(), 480 - 22);
+        }
+    }
+    TzarvoOCPPChargerCell* cell = station(QString());
+    cell->processStatusString("cid1125899906843423", status(2, 15.6), "T");
+    const TChargerGeometry g
+        = ChargerLayout(cell->width(), cell->innerHeight, getDesignType() == 1, cell->SF);
+    EXPECT_EQ(cell->statusicon->geometry(), g.picture.toAlignedRect());
+    cell->processStatusString("cid1125899906843423", status(1), "T");
+    EXPECT_EQ(cell->statusicon->geometry(), g.status.toAlignedRect());
 }
 
 TEST_F(ChargerCellTest, UnplugButtonAtStatus5)

@@ -1,6 +1,8 @@
 // The plan of a chart, without any chart component: options, series roles and colours, the Y
 // ranges and steps, the X unit and ticks.
 #include "media/chartplan.h"
+
+#include "base/colors.h"
 #include "model/theme.h"
 
 #include <QDateTime>
@@ -522,10 +524,12 @@ TEST(ChartPlan, ColoursFollowTheDesignAndTheTheme)
     const Case cases[] = {
         {0, false, "", 0xFF000000, 0xFF006400, 0xFF000000},
         {0, false, "theme=dark", 0xFFFFFFFF, 0xFF90EE90, 0xFFFFFFFF},
-        {1, false, "", DesignColorFor(1, 1, DesignColor::Chart),
-            DesignColorFor(1, 1, DesignColor::SecondaryText), DesignColorFor(1, 1, DesignColor::Label)},
-        {1, true, "theme=dark", DesignColorFor(1, 4, DesignColor::Chart),
-            DesignColorFor(1, 4, DesignColor::SecondaryText), DesignColorFor(1, 4, DesignColor::Label)},
+        {1, false, "", DesignDrawnColorFor(1, 1, DesignColor::Chart),
+            DesignDrawnColorFor(1, 1, DesignColor::SecondaryText),
+            DesignDrawnColorFor(1, 1, DesignColor::Label)},
+        {1, true, "theme=dark", DesignDrawnColorFor(1, 4, DesignColor::Chart),
+            DesignDrawnColorFor(1, 4, DesignColor::SecondaryText),
+            DesignDrawnColorFor(1, 4, DesignColor::Label)},
     };
     for (const Case& c : cases) {
         const QString o = two + QLatin1Char(',') + QLatin1String(c.options);
@@ -556,4 +560,27 @@ TEST(ChartPlan, ColoursFollowTheDesignAndTheTheme)
     EXPECT_EQ(ChartLookFor(0, 1, true, 0, 0xFF000000).title, 0xFF000000u);
     EXPECT_EQ(ChartLookFor(0, 1, true, 4, 0xFFFFCC00).title, 0xFFFFCC00u);
     EXPECT_NEAR(ChartContrast(0xFF000000, 0xFFFFFFFF), 21, 1e-9);
+}
+
+TEST(ChartLook, LinesStandOutFromAnOpaqueFill)
+{
+    struct Look {
+        int design, scheme;
+        bool themeDark;
+        int bgStyle;
+    };
+    std::vector<Look> looks = {{0, 1, false, 4}, {0, 1, true, 4}};
+    for (int scheme = 1; scheme <= 6; ++scheme)
+        looks.push_back({1, scheme, false, 0});
+    for (const Look& k : looks) {
+        SCOPED_TRACE(testing::Message() << k.design << "/" << k.scheme << (k.themeDark ? " dark" : ""));
+        const TChartLook l = ChartLookFor(k.design, k.scheme, k.themeDark, k.bgStyle, 0);
+        ASSERT_EQ(l.background >> 24, 0xFFu);
+        for (TAlphaColor line : {l.line1, l.line2, l.minColor, l.maxColor})
+            EXPECT_GE(ChartContrast(line, l.background), kControlContrast) << std::hex << line;
+    }
+    // Blue and red as they are wherever they already stand out, and on no fill of their own.
+    EXPECT_EQ(ChartLookFor(1, 1, false, 0, 0).minColor, kChartMinColor);
+    EXPECT_EQ(ChartLookFor(0, 1, true, 0, 0).minColor, kChartMinColor);
+    EXPECT_NE(ChartLookFor(1, 4, false, 0, 0).minColor, kChartMinColor);
 }

@@ -168,16 +168,22 @@ TEST(PlayerFullColours, TextsReadableInEveryLook)
             const TPlayerFullColours c = PlayerFullColours(design, scheme);
             EXPECT_GE(contrast(c.fg3, c.bg1), 4.5) << design << "/" << scheme;
             EXPECT_GE(contrast(c.timeText, c.bg1), 4.5) << design << "/" << scheme;
-            // The band's light buttons are the design's own reverse colour; the classic gradient
-            // keeps white buttons readable where it is darkest.
-            if (design == 0)
-                EXPECT_GE(contrast(c.fg1, c.bandBottom), 3.0) << "buttons " << design << "/" << scheme;
+            // The band's buttons are the design's own reverse colour, the band a shade of the
+            // accent they stand out from; the classic gradient keeps white buttons readable where
+            // it is darkest.
+            EXPECT_GE(contrast(c.fg1, c.bandBottom), 3.0) << "buttons " << design << "/" << scheme;
+            EXPECT_GE(contrast(c.fg4, c.bandBottom), 3.0) << "panel buttons " << design << "/" << scheme;
+            // Mute and progress on the page, the seek track under the progress.
+            EXPECT_GE(contrast(c.fg2, c.bg1), 3.0) << "mute " << design << "/" << scheme;
+            if (design == 1)
+                EXPECT_GE(contrast(c.fg3b, c.bg1), 3.0) << "seek track " << scheme;
         }
     }
     EXPECT_EQ(PlayerFullColours(0, 1).bandTop, 0xFF00B9EDu);
     EXPECT_EQ(PlayerFullColours(1, 4).fg1, 0xFF000000u);
-    EXPECT_EQ(PlayerFullColours(1, 4).fg4, 0x80000000u);
-    EXPECT_EQ(PlayerFullColours(1, 2).progress, DesignColorFor(1, 2, DesignColor::Accent));
+    // Where the accent already stands out from the buttons it stays the band.
+    EXPECT_EQ(PlayerFullColours(1, 4).bandTop, DesignDrawnColorFor(1, 4, DesignColor::Accent));
+    EXPECT_EQ(PlayerFullColours(1, 2).progress, DesignDrawnColorFor(1, 2, DesignColor::Accent));
     EXPECT_EQ(PlayerSliderStyle(true, 3), QStringLiteral("trackbarstyleD01C03"));
     EXPECT_EQ(PlayerSliderStyle(true, 9), QStringLiteral("trackbarstyleD01C01"));
     EXPECT_EQ(PlayerSliderStyle(false, 3), QStringLiteral("trackbarstyle"));

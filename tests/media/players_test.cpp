@@ -20,6 +20,7 @@
 #include "support/fakecontroller.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -416,6 +417,39 @@ TEST_F(FullScreen, TimesFollowPositionAndDurationAndThePositionRunsWhilePlaying)
     EXPECT_DOUBLE_EQ(view->seekImage->fraction(), 0.0);
 }
 
+// The view counts a playing track on each second; the next status, a second behind that count,
+// does not set the time back. A new track, a seek and a pause are shown as reported.
+TEST_F(FullScreen, ElapsedTimeNeverStepsBackBetweenStatuses)
+{
+    QJsonObject o = statusObject("X-----x");
+    QJsonObject meta = o["meta"].toObject();
+    const auto at = [&](qint64 pos, const char* flags = "X-----x") {
+        meta["curpos"] = double(pos);
+        o["meta"] = meta;
+        QJsonObject base = o["base"].toObject();
+        base["status"] = QString::fromLatin1(flags);
+        o["base"] = base;
+        apply(o);
+    };
+    at(130000);
+    EXPECT_EQ(view->seekLabel1->text(), "2:10");
+    clock.advance(3000);
+    EXPECT_EQ(view->seekLabel1->text(), "2:13");
+    at(132000); // the controller's position, sampled a moment before
+    EXPECT_EQ(view->seekLabel1->text(), "2:13");
+    clock.advance(1000);
+    EXPECT_EQ(view->seekLabel1->text(), "2:14");
+    at(60000); // a seek back
+    EXPECT_EQ(view->seekLabel1->text(), "1:00");
+    at(59000, "------x"); // paused: as reported
+    EXPECT_EQ(view->seekLabel1->text(), "0:59");
+    at(61000);
+    clock.advance(2000);
+    meta["tx1"] = QStringLiteral("Another song"); // a new track starts over
+    at(1000);
+    EXPECT_EQ(view->seekLabel1->text(), "0:01");
+}
+
 TEST_F(FullScreen, SeekSendsThePositionUnderTheFingerOnlyWhenItMay)
 {
     QJsonObject o = statusObject("X-----x");
@@ -491,6 +525,36 @@ TEST_F(FullScreen, FavouriteTapSendsItsGroupAndClosesThePanel)
     EXPECT_FALSE(view->favouritesOpen());
     view->favouritesSlide->setCurrentTime(300);
     EXPECT_TRUE(view->popupPanel2->isHidden());
+}
+
+// An open panel covers the view to its bottom edge: below a short list no strip of the album
+// art (nor of the titles) shows.
+TEST_F(FullScreen, OpenPanelsCoverTheArtBelowTheirRows)
+{
+    apply(extended(statusObject("X------")));
+    QImage red(300, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    view->parseImage(png);
+    ASSERT_FALSE(view->metaImage->isHidden());
+    const QRect art = view->metaImage->geometry();
+    const auto shows = [this](QWidget* panel, QPropertyAnimation* slide) {
+        slide->setCurrentTime(slide->duration());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->geometry(), QRect(0, 0, view->width(), panel->height()));
+        return view->grab().toImage();
+    };
+    view->onFavPLButtonClick();
+    ASSERT_LT(view->favpl.back()->geometry().bottom() + 50, art.bottom() - 10);
+    QImage shot = shows(view->popupPanel2, view->favouritesSlide);
+    EXPECT_EQ(shot.pixel(art.center().x(), art.bottom() - 5) | 0xff000000u, view->colours.bg1)
+        << "favourites";
+    view->onRoomButtonClick();
+    shot = shows(view->popupPanel1, view->roomsSlide);
+    EXPECT_EQ(shot.pixel(art.center().x(), art.bottom() - 5) | 0xff000000u, view->colours.bg1) << "rooms";
 }
 
 TEST_F(FullScreen, RoomsOwnRoomFirstAndItsCheckDoesNothing)

@@ -525,6 +525,24 @@ TEST(PlayerTime, TextsOfElapsedAndRemainingTime)
     EXPECT_EQ(PlayerRemainingText(3'725'000), QStringLiteral("- 1:02:05"));
 }
 
+TEST(PlayerTime, PositionNeverStepsBackWhileTheTrackPlaysOn)
+{
+    struct Case {
+        qint64 counted, reported;
+        bool playingOn;
+        qint64 shown;
+    } cases[] = {
+        {133000, 132000, true, 133000}, // the controller's lag: the counted time stays
+        {133000, 130000, true, 133000}, // up to 3 s
+        {133000, 129999, true, 129999}, // further back: a seek
+        {133000, 140000, true, 140000}, // ahead: taken
+        {133000, 132000, false, 132000}, // paused, stopped or another track: taken
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerPositionShown(c.counted, c.reported, c.playingOn), c.shown)
+            << c.counted << " " << c.reported << " " << c.playingOn;
+}
+
 TEST(PlayerSeek, FractionAndTargetNeverDivideByNothing)
 {
     EXPECT_DOUBLE_EQ(PlayerSeekFraction(3'725'000, 4'000'000), 0.93125);

@@ -309,3 +309,26 @@ TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)
     nav->SelectCell(nullptr);
     EXPECT_EQ(page.asked.size(), 1);
 }
+
+// A row laid out while it is still narrow (as a frame's first layout can be) gives its boxes
+// less room for that moment only: once wide, the classic indicator and a left icon are their
+// own size again.
+TEST_F(BaseCellTest, BoxesGetTheirSizeBackWhenTheRowWidens)
+{
+    setDesign(0, 0, false, false);
+    auto n = node("subpage");
+    TzarvoPageCell nav(nullptr, n.get());
+    nav.setIcon(true, 1, 0, false);
+    const QSize indicator = nav.rightImage->geometry().size();
+    const QSize icon = nav.iconim->geometry().size();
+    ASSERT_GT(indicator.width(), 0);
+    nav.resize(70, nav.height());
+    nav.doLayout(nullptr);
+    ASSERT_LT(nav.rightImage->geometry().width(), indicator.width());
+    nav.resize(340, nav.height());
+    nav.doLayout(nullptr);
+    EXPECT_EQ(nav.rightImage->geometry().size(), indicator);
+    EXPECT_EQ(nav.iconim->geometry().size(), icon);
+    // The indicator keeps its place at the right edge, its margins outside it.
+    EXPECT_EQ(nav.rightImage->geometry().right(), 340 - 15 - 1);
+}

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace pagestest;
 
 namespace {
@@ -213,6 +216,36 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
     ASSERT_FALSE(ScrolledRecently());
     tap(cell, card.center(), card.center());
     EXPECT_EQ(taps, 1);
+}
+
+// The rows of one group are one card: its shadow runs on along the card's edges past the rows'
+// joins, without a notch at each row.
+TEST(CellParts, AGroupsShadowRunsOnPastItsRows)
+{
+    DesignScope d1(1);
+    QWidget window;
+    whiteWindow(window, 300, 180);
+    struct Row {
+        bool top, bottom;
+    };
+    const Row rows[] = {{true, false}, {false, false}, {false, true}};
+    std::vector<std::unique_ptr<TzCellCard>> cards;
+    for (int i = 0; i < 3; ++i) {
+        auto* host = new TzPartHost(&window);
+        host->setGeometry(0, 60 * i, 300, 60);
+        cards.push_back(std::make_unique<TzCellCard>(host, *groupShapeLook(rows[i].top, rows[i].bottom)));
+        TzCellCard* card = cards.back().get();
+        card->setFill(0xffffffff);
+        card->setShadow(0xffa4a4a8, 0.3);
+        card->setGeometry(6, 0, 288, rows[i].bottom ? 54 : 60);
+    }
+    window.show();
+    const QImage shot = window.grab().toImage();
+    // Just left of the card: at the joins as dark as within a row.
+    const int within = qGray(shot.pixel(3, 90));
+    EXPECT_LT(within, 250);
+    for (int join : {59, 60, 119, 120})
+        EXPECT_NEAR(qGray(shot.pixel(3, join)), within, 4) << join;
 }
 
 TEST(CellParts, OnlyHostsWithAStyleNameTakeTheStyleSheet)

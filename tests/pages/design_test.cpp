@@ -1,18 +1,24 @@
 #include "pages/design.h"
 
 #include "base/builtin.h"
+#include "base/colors.h"
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "link/settings.h"
 
 #include <QFile>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -103,18 +109,59 @@ TEST_F(Design, EveryGetterFollowsItsSchemeTable)
             const TAlphaColor want = row.schemes[scheme - 1];
             EXPECT_EQ(DesignColorFor(1, scheme, row.role), want);
             setDesign(1, scheme, false, false);
-            EXPECT_EQ(row.getter(), want);
+            EXPECT_EQ(row.getter(), DesignDrawnColorFor(1, scheme, row.role));
         }
         // Schemes outside 1..6 answer as scheme 1; the classic design answers 0.
         for (int scheme : {0, 7, -1, 100}) {
             setDesign(1, scheme, false, false);
-            EXPECT_EQ(row.getter(), row.schemes[0]) << scheme;
+            EXPECT_EQ(row.getter(), DesignDrawnColorFor(1, 1, row.role)) << scheme;
         }
         for (int type : {0, 2, -1}) {
             setDesign(type, 4, false, false);
             EXPECT_EQ(row.getter(), 0u) << type;
         }
     }
+}
+
+// Icons and controls stand out 3:1 from the surfaces they are drawn on. A drawn colour is the
+// scheme's own wherever that already does, and otherwise a shade of it.
+TEST_F(Design, DrawnColoursStandOutFromTheirSurfaces)
+{
+    struct Pair {
+        DesignColor drawn;
+        std::vector<DesignColor> on;
+    };
+    const Pair pairs[] = {
+        {DesignColor::Accent, {DesignColor::Card, DesignColor::Page}},
+        {DesignColor::ButtonIcon, {DesignColor::Button, DesignColor::Card}},
+        {DesignColor::ButtonSelectedIcon, {DesignColor::ButtonSelected}},
+        {DesignColor::BackButton, {DesignColor::Header}},
+        {DesignColor::Chart, {DesignColor::Card}},
+        {DesignColor::Text, {DesignColor::Card, DesignColor::Page}},
+        {DesignColor::HeaderText, {DesignColor::Header}},
+    };
+    for (int scheme = 1; scheme <= 6; ++scheme) {
+        SCOPED_TRACE(scheme);
+        for (const Pair& p : pairs) {
+            const TAlphaColor c = DesignDrawnColorFor(1, scheme, p.drawn);
+            for (DesignColor surface : p.on)
+                EXPECT_GE(ContrastRatio(c, DesignDrawnColorFor(1, scheme, surface)), kControlContrast)
+                    << std::hex << c << " role " << int(p.drawn) << " on role " << int(surface);
+        }
+        // Shades keep the hue: the strongest channel of the own colour stays the strongest.
+        const TAlphaColor own = DesignColorFor(1, scheme, DesignColor::Accent);
+        const TAlphaColor drawn = DesignDrawnColorFor(1, scheme, DesignColor::Accent);
+        auto strongest = [](TAlphaColor c) {
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            return r >= g && r >= b ? 0 : g >= b ? 1 : 2;
+        };
+        EXPECT_EQ(strongest(drawn), strongest(own)) << std::hex << own << " -> " << drawn;
+    }
+    // Colours that already stand out, and the surfaces themselves, are the scheme's own.
+    EXPECT_EQ(DesignDrawnColorFor(1, 4, DesignColor::ButtonIcon), 0xffffffffu);
+    EXPECT_EQ(DesignDrawnColorFor(1, 1, DesignColor::Card), 0xffffffffu);
+    EXPECT_EQ(DesignDrawnColorFor(1, 4, DesignColor::BackButton), 0xffdce3ffu);
+    EXPECT_EQ(DesignDrawnColorFor(0, 1, DesignColor::Accent), 0u);
 }
 
 TEST_F(Design, DarkSchemes)
@@ -403,5 +450,39 @@ TEST_F(Design, StyleSheetFollowsTheDarkSchemes)
     EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
     setDesign(0, 5, false, false);
     EXPECT_FALSE(qApp->styleSheet().contains(dark));
+    qApp->setStyleSheet(QString());
+}
+
+// Under the program's style sheet every entry of a menu, of the menu bar and of an open drop-down
+// list is at least 44 px high: they were 22 to 26 px.
+TEST_F(Design, MenusAndDropDownRowsTakeAFinger)
+{
+    if (!BuiltinResourceExists(QStringLiteral("AppStyle")))
+        GTEST_SKIP() << "no built-in style sheet in this build";
+    for (int scheme : {1, 4}) {
+        SCOPED_TRACE(scheme);
+        setDesign(1, scheme, false, false);
+        qApp->setStyleSheet(designStyleSheet());
+        QWidget window;
+        auto* bar = new QMenuBar(&window);
+        QMenu* menu = bar->addMenu(QStringLiteral("zarvo"));
+        QAction* about = menu->addAction(QStringLiteral("About"));
+        menu->addSeparator();
+        QAction* quit = menu->addAction(QStringLiteral("Quit"));
+        auto* combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Français")});
+        combo->move(0, 80);
+        window.resize(400, 300);
+        window.show();
+        EXPECT_GE(bar->actionGeometry(menu->menuAction()).height(), 44);
+        menu->ensurePolished();
+        for (QAction* a : {about, quit})
+            EXPECT_GE(menu->actionGeometry(a).height(), 44) << a->text().toStdString();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_GE(view->visualRect(view->model()->index(i, 0)).height(), 44) << i;
+        combo->hidePopup();
+    }
     qApp->setStyleSheet(QString());
 }

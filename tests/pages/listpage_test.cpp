@@ -355,3 +355,34 @@ TEST_F(ListPageTest, RebuiltPageReturnsToItsScrollPlaceAfterStartingUp)
     EXPECT_EQ(p.verticalScrollBar()->value(), 240);
     EXPECT_EQ(p.scrollPlace(), 240);
 }
+
+// In a group where some navigation rows have an icon, the others' titles start where theirs do;
+// a group without icons keeps its titles at the edge, and other rows are not moved.
+TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
+{
+    tree.addPage(2, QStringLiteral("Two"));
+    Tree::addCell(page, "groupheader", "Rooms");
+    Tree::addCell(page, "subpage", "Garden", {}, {}, "2");
+    Tree::addCell(page, "subpage", "Cameras", {}, QStringLiteral("Image=IM221"), "2");
+    Tree::addCell(page, "switch", "Lamp", "1/1/1");
+    Tree::addCell(page, "groupheader", "More");
+    Tree::addCell(page, "subpage", "Kitchen", {}, {}, "2");
+    for (int design : {0, 1}) {
+        SCOPED_TRACE(design);
+        setDesign(design, 1, false, false);
+        TzarvoListPage list(nullptr, page);
+        list.resize(400, 600);
+        std::vector<TzarvoBaseCell*> rows;
+        for (TzarvoBaseCell* c : list.cells)
+            if (c->pagecomponent && !c->isTopSpacer && !c->isHeader)
+                rows.push_back(c);
+        ASSERT_EQ(rows.size(), 4u);
+        const auto titleX = [](TzarvoBaseCell* c) { return c->leftLabel->geometry().left(); };
+        ASSERT_TRUE(rows[1]->leftBox);
+        EXPECT_EQ(titleX(rows[0]), titleX(rows[1]));
+        EXPECT_GT(titleX(rows[0]), titleX(rows[3]));
+        EXPECT_EQ(rows[2]->titleIndent, 0); // not a navigation row
+        EXPECT_EQ(rows[3]->titleIndent, 0); // a group without icons
+    }
+    setDesign(0, 0, false, false);
+}

@@ -194,7 +194,8 @@ TEST(CellRules, PartsOfARow)
     EXPECT_EQ(o.leftBox.size(), QSizeF(54, 54));
     EXPECT_DOUBLE_EQ(o.leftBox.left(), 37.5);
     EXPECT_DOUBLE_EQ(o.leftBox.top(), (120 - 54) / 2.0);
-    EXPECT_EQ(o.separator, QRectF(0, 119, 400, 1));
+    // On a card the separator is as wide as the card: the group's shadow runs on at its edges.
+    EXPECT_EQ(o.separator, QRectF(6, 119, 388, 1));
     EXPECT_DOUBLE_EQ(o.rightLabel.right(), 400 - 46.5);
 
     // Classic: the title starts 15 in without a left box, at the box with one.
@@ -386,4 +387,19 @@ TEST(CellFactoryTable, TypesClassesAndSteps)
         EXPECT_EQ(steps(r), c.steps) << c.type << " " << c.extra;
     }
     EXPECT_EQ(CellClassName(TCellClass::EmptyStart), "TzarvoEmptyStartCell");
+}
+
+TEST(CellLayout, TitleIndentsLineUpNavigationRowsPerGroup)
+{
+    const auto row = [](bool nav, bool starts, bool icon, double x) {
+        return TTitleRow {nav, starts, icon, x};
+    };
+    const std::vector<TTitleRow> rows = {
+        row(true, true, false, 25), // group 1: moves to the icon rows' title
+        row(true, false, true, 71), row(false, false, false, 25), // not navigation
+        row(true, true, false, 25), // group 2: no icon anywhere
+        row(true, false, false, 25), row(true, true, true, 60), // group 3: only icons
+    };
+    EXPECT_EQ(LinedUpTitleIndents(rows), (std::vector<double> {46, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(LinedUpTitleIndents({}).empty());
 }

@@ -1,6 +1,7 @@
 // Page stacks, page controllers and headers: pushes, pops and slides, the status icon moving
 // with the top page, the back button, colours, polls and questions.
 #include "base/dialoghooks.h"
+#include "pages/design.h"
 #include "pages/listpage.h"
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
@@ -9,6 +10,8 @@
 
 #include "pages/pagestestkit.h"
 #include "support/testutil.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,50 @@ TEST_F(PageStackTest, PushShowsBackButtonWithCoveredPageName)
     EXPECT_FALSE(s->animating);
     EXPECT_EQ(cellOf(top)->didShows, 0);
     EXPECT_FALSE(s->pagesL.first()->pageHeader->backButtonC);
+}
+
+// The arrow is drawn 22 px; a finger beside it, or a little below it, still means back and does
+// not reach the bar (whose tap opens the menu bar). Further right it is the bar's.
+TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
+{
+    // A tap goes to the widget under the finger, as the window would send it.
+    const auto tapAt = [](QWidget* w, QPoint p) {
+        QWidget* under = w->childAt(p);
+        QWidget* target = under ? under : w;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, p));
+    };
+    int headerTaps = 0;
+    const auto hookBefore = onHeaderClick;
+    onHeaderClick = [&headerTaps] { ++headerTaps; };
+    for (int design : {1, 0}) {
+        SCOPED_TRACE(design);
+        setDesign(design, 1, false, false);
+        auto s = stack(a);
+        s->show();
+        s->PushPage(b, false);
+        TzarvoPageHeader* h = s->top()->pageHeader;
+        ASSERT_TRUE(h->backButtonC);
+        const QRect arrow = h->backButtonC->geometry();
+        if (design == 1)
+            EXPECT_EQ(arrow.size(), QSize(22, 22)); // drawn as the design gives it
+        for (QPoint at : {QPoint(arrow.right() + 16, arrow.center().y()),
+                 QPoint(arrow.center().x(), h->height() - 3), QPoint(2, 2)}) {
+            s->PushPage(b, false);
+            const int depth = s->pagesL.size();
+            tapAt(s->top()->pageHeader, at);
+            EXPECT_EQ(s->pagesL.size(), depth - 1) << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(headerTaps, 0);
+        tapAt(s->top()->pageHeader, QPoint(s->top()->pageHeader->width() / 2, 25));
+        EXPECT_EQ(headerTaps, 1);
+        headerTaps = 0;
+    }
+    setDesign(0, 0, false, false);
+    onHeaderClick = hookBefore;
+    // The rule itself: a design-one arrow at 10..31 takes up to 54; a small one at least 44.
+    EXPECT_EQ(BackTapArea(QRect(10, 14, 22, 22), 50, 1), QRect(0, 0, 54, 50));
+    EXPECT_EQ(BackTapArea(QRect(10, 10, 11, 11), 25, 0.5), QRect(0, 0, 44, 25));
+    EXPECT_EQ(BackTapArea(QRect(10, 14, 80, 22), 50, 1), QRect(0, 0, 112, 50));
 }
 
 TEST_F(PageStackTest, PopNeedsTwoPagesAndFreesTheTop)

@@ -155,10 +155,11 @@ TEST_F(PhotoIconTest, ScrollingTextIconSlidesWithinThePage)
     c->setStringValue(QStringLiteral("&amp;lt;short&amp;gt;"));
     EXPECT_EQ(flex->text(), QStringLiteral("News: &lt;short&gt;")); // entities decoded once
     EXPECT_FALSE(flex->sliding());
-    // A text much longer than the page: the icon ends at the page's edge and the label slides.
+    // A text much longer than the page: the icon ends inside the page's edge and the label
+    // slides; a white text keeps its plate's margin inside the icon.
     c->setStringValue(QString(200, u'x'));
-    EXPECT_LE(c->iconRect().right(), parent.width());
-    EXPECT_EQ(flex->width(), int(std::lround(c->iconRect().width())));
+    EXPECT_LE(c->iconRect().right(), parent.width() - 8);
+    EXPECT_EQ(flex->width(), int(std::lround(c->iconRect().width())) - (c->hasPlate() ? 10 : 0));
     EXPECT_TRUE(flex->sliding());
     // Other text icons paint their text themselves.
     EXPECT_EQ(icon(node("freevalue"))->flexLabel(), nullptr);
@@ -435,6 +436,46 @@ TEST_F(PhotoIconTest, DesignOneValueTextReadsOnAPalePhoto)
     // The plate is dark, not the photo's white: the text's white is on it.
     EXPECT_GE(ContrastRatio(0xffffffff, darkest), kReadableContrast);
     EXPECT_LT(RelativeLuminance(darkest), 0.2);
+}
+
+// A white value text lies on its plate with room on either side: the plate starts before the
+// first letter and ends after the last, inside the icon.
+TEST_F(PhotoIconTest, PlateLeavesRoomAroundTheText)
+{
+    setDesign(1, 1, false, false);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(pal);
+    TzarvoPageComponent* fv = node("freevalue", QStringLiteral("units=*s;*g;C,decimals=1"));
+    fv->setCurrentFValue(21.3);
+    auto a = icon(fv);
+    ASSERT_TRUE(a->hasPlate());
+    a->placeAt(QRectF(100, 100, 200, 40));
+    a->doLayout();
+    parent.show();
+    const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
+    // Where the plate begins and ends; then, between its rounded ends, where the white letters do.
+    int plateLeft = shot.width(), plateRight = -1, plateTop = shot.height(), plateBottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (RelativeLuminance(shot.pixel(x, y) | 0xff000000u) < 0.2) {
+                plateLeft = std::min(plateLeft, x);
+                plateRight = std::max(plateRight, x);
+                plateTop = std::min(plateTop, y);
+                plateBottom = std::max(plateBottom, y);
+            }
+    ASSERT_GE(plateBottom - plateTop, 10);
+    int textLeft = shot.width(), textRight = -1;
+    for (int y = plateTop + 4; y <= plateBottom - 4; ++y)
+        for (int x = plateLeft; x <= plateRight; ++x)
+            if (RelativeLuminance(shot.pixel(x, y) | 0xff000000u) > 0.8) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+    ASSERT_GE(textRight, 0);
+    EXPECT_GE(textLeft - plateLeft, 4) << plateLeft << " " << textLeft;
+    EXPECT_GE(plateRight - textRight, 4) << textRight << " " << plateRight;
 }
 
 TEST_F(PhotoIconTest, LightSchemeButtonsStandOffAPalePlan)

@@ -417,6 +417,51 @@ TEST_F(PhotoPageTest, TapOnThePhotoClosesThePopup)
     EXPECT_FALSE(p->cell);
 }
 
+// A floor plan in a narrow window draws its icons at 20 px; a finger a little beside one still
+// means that icon (the nearest of two), a press held there is its long press, and a tap well
+// away is the photo's.
+TEST_F(PhotoPageTest, SmallIconsTakeAFingerBesideThem)
+{
+    TzarvoPageComponent* left = add("switch", "1/1/1", {}, {}, "Left");
+    left->setRawOptions(QStringLiteral("posx=200,posy=200"));
+    TzarvoPageComponent* right = add("sendvalue", "1/1/2", {}, {}, "Right");
+    right->setRawOptions(QStringLiteral("posx=330,posy=200"));
+    TzarvoPhotoPage* p = show(300, 500);
+    TzarvoPhotoIcon* a = iconOf(p, left);
+    TzarvoPhotoIcon* b = iconOf(p, right);
+    ASSERT_TRUE(a && b);
+    const QRectF ra = a->iconRect(), rb = b->iconRect();
+    ASSERT_LT(ra.width(), 30); // drawn small
+    EXPECT_EQ(ra.size(), rb.size());
+    const auto tapAt = [p](QPointF at, bool hold = false) {
+        QWidget* under = p->childAt(at.toPoint());
+        QWidget* target = under ? under : p;
+        const QPoint local = target->mapFrom(p, at.toPoint());
+        QTest::mousePress(target, Qt::LeftButton, {}, local);
+        if (hold)
+            for (TzarvoPhotoIcon* i : p->icons)
+                if (i->longPressTimer() && i->longPressTimer()->isActive())
+                    i->IconLongClick();
+        QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+    };
+    // Beside the left icon, nearer to it than to the right one.
+    tapAt(QPointF(ra.left() - 8, ra.center().y()));
+    ASSERT_TRUE(acting(p));
+    EXPECT_EQ(acting(p)->pagecomponent, left);
+    EXPECT_EQ(acting(p)->selects, 1);
+    // Between the two, just right of the middle: the right one.
+    tapAt(QPointF((ra.right() + rb.left()) / 2 + 2, rb.bottom() + 6));
+    ASSERT_TRUE(acting(p));
+    EXPECT_EQ(acting(p)->pagecomponent, right);
+    // Held beside the right icon: its long action.
+    tapAt(QPointF(rb.right() + 10, rb.center().y()), true);
+    EXPECT_EQ(acting(p)->pagecomponent, right);
+    EXPECT_EQ(acting(p)->longs, 1);
+    // Well away from both: the photo's tap, which closes the strip.
+    tapAt(QPointF(ra.center().x(), ra.bottom() + 60));
+    EXPECT_FALSE(p->cell);
+}
+
 TEST_F(PhotoPageTest, RebuildClosesThePopupAndMakesNewIcons)
 {
     TzarvoPageComponent* sw = add("switch", "1/1/1");

@@ -146,6 +146,29 @@ TEST(PhotoIconRect, PlacesIconsInThousandthsOfThePhoto)
     EXPECT_EQ(PhotoIconRect({.posx = 500, .posy = 500, .poss = 150}, whole), QRectF(400, 300, 80, 80));
 }
 
+TEST(PhotoIconNearTap, SmallIconsGrowToAFingerBigOnesDoNot)
+{
+    const std::vector<QRectF> icons
+        = {QRectF(100, 100, 20, 20), QRectF(140, 100, 20, 20), QRectF(300, 300, 80, 80), QRectF(0, 0, 0, 0)};
+    struct Case {
+        QPointF tap;
+        std::optional<int> icon;
+    };
+    const Case cases[] = {
+        {{89, 110}, 0}, // 11 px left of the first: its 44 px square reaches 88
+        {{87, 110}, std::nullopt}, // beyond it
+        {{128, 110}, 0}, // between the two, nearer the first
+        {{133, 110}, 1}, // nearer the second
+        {{110, 131}, 0}, // below the first
+        {{295, 340}, std::nullopt}, // a big icon does not grow
+        {{2, 2}, std::nullopt}, // an empty rectangle takes nothing
+        {{141, 110}, std::nullopt}, // on the first's ring but inside the second: the second's own
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PhotoIconNearTap(icons, c.tap), c.icon) << c.tap.x() << "," << c.tap.y();
+    EXPECT_EQ(PhotoIconNearTap({}, QPointF(1, 1)), std::nullopt);
+}
+
 TEST(PhotoBackground, ModesTwoAndThreeScaleOthersOnlyMoveToTheTop)
 {
     const QRectF cur(7, 30, 1, 1);

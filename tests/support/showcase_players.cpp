@@ -97,6 +97,12 @@ struct TPlayers {
         return others > 0 ? QStringLiteral("%1 + %2").arg(p.room).arg(others) : p.room;
     }
 
+    // The address of a player's album art, one per track.
+    static QString coverAddress(const TPlayer& p)
+    {
+        return QStringLiteral("http://127.0.0.1:1400/getaa?s=1&u=") + p.udn + QString::number(p.track);
+    }
+
     QJsonObject status(const TPlayer& p, bool ext) const
     {
         const TTrack& t = kTracks[p.track % std::size(kTracks)];
@@ -107,9 +113,8 @@ struct TPlayers {
                                     : 'x')
             + QChar('-') + QChar('x');
         QJsonObject meta {{"tx1", QString::fromUtf8(t.title)}, {"tx2", QString::fromUtf8(t.artist)},
-            {"tx3", QString::fromUtf8(t.album)},
-            {"img", QStringLiteral("http://127.0.0.1:1400/getaa?s=1&u=") + p.udn + QString::number(p.track)},
-            {"curpos", p.pos}, {"duration", t.ms}, {"group_name", groupName(p)}};
+            {"tx3", QString::fromUtf8(t.album)}, {"img", coverAddress(p)}, {"curpos", p.pos},
+            {"duration", t.ms}, {"group_name", groupName(p)}};
         QJsonObject base {{"status", flags}, {"muted", p.muted}, {"volume", p.volume}};
         if (!p.online)
             base.insert("online", false);
@@ -141,6 +146,9 @@ struct TPlayers {
             out.insert(QStringLiteral("sonosext-") + udn, encoded(status(p, true)));
             out.insert(QStringLiteral("sonosbas-") + udn, encoded(status(p, false)));
         }
+        // The album-art group follows the living room's track, as the player's own status does.
+        if (const auto it = byUdn.find(QStringLiteral("RINCON_SC1")); it != byUdn.end())
+            out.insert(QStringLiteral("4/0/1"), coverAddress(it->second));
         return out;
     }
 

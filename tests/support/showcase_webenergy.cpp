@@ -75,8 +75,11 @@ QString ShowcaseWeatherValue(qint64 now)
     const char* hourIcons[] = {"02d", "10d", "04n", "01n"};
     const char* dayIcons[] = {"10d", "02d", "13d", "01d", "04d"};
     QJsonArray hourly, daily;
-    for (int k = 0; k <= 4; ++k)
-        hourly.append(weatherEntry(now + k * 10800, 291.5 - 1.5 * k, hourIcons[k % 4]));
+    // As a weather service gives them: one entry every full hour (the forecast columns show
+    // their times, "15:00", not the minute the device was asked).
+    const qint64 hour = now - now % 3600;
+    for (int k = 0; k <= 13; ++k)
+        hourly.append(weatherEntry(hour + k * 3600, 291.5 - 0.5 * k, hourIcons[(k / 3) % 4]));
     for (int k = 0; k <= 4; ++k)
         daily.append(QJsonObject {{"dt", now + k * 86400},
             {"temp", QJsonObject {{"day", 290.0 + k}, {"min", 281.0 + k}, {"max", 294.5 + k}}}, {"pop", 0.3},

@@ -146,6 +146,28 @@ TEST(CalendarLayout, ClickPlaces)
         EXPECT_EQ(CalendarClickPlace(c.day, c.x, c.y), c.place) << c.x << "," << c.y;
 }
 
+// Blocks are 15 px high: a finger just above or below one still reaches it, the nearest of
+// neighbours wins, and a tap clear of every block's 44 px is a place.
+TEST(CalendarLayout, BlocksTakeAFingerBesideThem)
+{
+    const TCalLayout l = LayoutCalendar(false, {at(1, 7), at(1, 7), at(1, 7), at(3, 10)});
+    const std::vector<QRectF>& b = l.blocks;
+    ASSERT_EQ(b.size(), 4u);
+    struct Case {
+        QPointF tap;
+        int block;
+    } cases[] = {
+        {b[1].center(), 1}, // on a block
+        {QPointF(b[0].center().x(), b[0].top() - 8), 0}, // above the first third
+        {QPointF(b[2].center().x(), b[2].bottom() + 12), 2}, // below the last third
+        {QPointF(b[3].center().x(), b[3].top() - 14), 3}, // the hour above Wednesday's 10:00
+        {QPointF(b[3].center().x(), b[3].top() - 30), -1}, // two hours above: a place
+        {QPointF(b[3].right() + 30, b[3].center().y()), -1}, // Thursday beside it: a place
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalendarBlockAt(b, c.tap), c.block) << c.tap.x() << "," << c.tap.y();
+}
+
 TEST(CalendarView, ClicksReportTheBlockOrThePlace)
 {
     TCalView view(0);

@@ -1,3 +1,4 @@
+#include "base/colors.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "link/settings.h"
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,42 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
                     << "page " << p << ": " << l->text().toStdString();
             }
         }
+    }
+}
+
+// The current page's dot is filled, the others are rings of the same colour.
+TEST(IntroRules, CurrentDotFilledOthersRings)
+{
+    TFakeController door;
+    TIntroForm form;
+    form.FormShow();
+    for (int p = 1; p <= 2; ++p) {
+        if (p == 2)
+            form.buttonTextClick();
+        QWidget* row = form.circles[0]->parentWidget();
+        row->window()->resize(600, 600);
+        row->window()->show();
+        const QImage shot = row->grab().toImage();
+        const TAlphaColor mark = IntroDotMark(IntroPageFor(p, false));
+        for (int i = 0; i < 4; ++i) {
+            const QPoint centre = form.circles[size_t(i)]->geometry().center();
+            const TAlphaColor at = shot.pixel(centre) | 0xff000000u;
+            EXPECT_EQ(at == (mark | 0xff000000u), i + 1 == p)
+                << "page " << p << " dot " << i + 1 << std::hex << " " << at;
+        }
+    }
+}
+
+// The page dots stand out 3:1 from their panel, white or teal at either end of its gradient.
+TEST(IntroRules, PageDotsStandOutFromTheirPanel)
+{
+    for (int p = 1; p <= 4; ++p) {
+        const TAlphaColor mark = IntroDotMark(IntroPageFor(p, false));
+        const auto panels = p == 1 ? std::vector<TAlphaColor> {0xFFFFFFFF}
+                                   : std::vector<TAlphaColor> {0xFF117A85, 0xFF0E6A74};
+        for (TAlphaColor panel : panels)
+            EXPECT_GE(ContrastRatio(mark, panel), kControlContrast)
+                << "page " << p << std::hex << " " << mark;
     }
 }
 

@@ -13,12 +13,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +165,33 @@ TEST_F(SchedulerFormTest, NewScheduleOpensForEveryDayAnyTimeSendingTimeAndDate)
     EXPECT_EQ(form->action1.ActionName->text(), "Send time/date");
     EXPECT_FALSE(form->DeleteButton->isEnabled());
     EXPECT_TRUE(form->RadioButton1->isChecked());
+}
+
+// The number fields step by a minus at the left and a plus at the right, each a finger's 44 px
+// square: a tap near either corner of an edge steps, and the number keeps room between them.
+TEST_F(SchedulerFormTest, NumberFieldsStepByFingerSizedButtons)
+{
+    form->resize(form->ScrollBox->size());
+    form->show();
+    loadWith({});
+    openNew();
+    QCoreApplication::processEvents();
+    for (QSpinBox* box : {form->MonthSB, form->DaySB, form->HourSB}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_GE(box->height(), 44);
+        EXPECT_GE(box->width(), 2 * 44 + 30);
+        box->setValue(box->minimum() + 2 * box->singleStep());
+        const int start = box->value();
+        // Bottom left, top left: down; top right, bottom right: up.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(40, box->height() - 3));
+        EXPECT_EQ(box->value(), start - box->singleStep());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(box->value(), start - 2 * box->singleStep());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 40, 3));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, box->height() - 3));
+        EXPECT_EQ(box->value(), start);
+    }
 }
 
 TEST_F(SchedulerFormTest, SunsetOffsetWeekdaysAndALightAreSavedAsOneRecordThenReloaded)

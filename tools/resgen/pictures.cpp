@@ -1230,22 +1230,26 @@ QStringList generatePictures(const QString& outDir)
     }
 
     // Thermostat dial of the room-temperature pop-up: track, part above, part up to the set
-    // point (the program masks the arcs), and the knob, turned by the program.
-    png(QStringLiteral("rtcdesign01-r1"), dialRing([](Painter& p, QRectF r) {
-        p.setPen(QPen(QColor(0xd5, 0xda, 0xdf), 22, Qt::SolidLine, Qt::FlatCap));
-        p.drawEllipse(r);
-    }));
-    png(QStringLiteral("rtcdesign01-r2"), dialRing([](Painter& p, QRectF r) {
-        p.setPen(QPen(QColor(0xe9, 0xec, 0xef), 22, Qt::SolidLine, Qt::FlatCap));
-        p.drawEllipse(r);
-    }));
+    // point (the program masks the arcs), and the knob, turned by the program. Every colour of
+    // the rings is of one lightness that stands out 3:1 from the white pop-up and from the dark
+    // schemes' ones alike.
+    const QColor dialTrack(0x8d, 0x92, 0x98);
+    for (const char* name : {"rtcdesign01-r1", "rtcdesign01-r2"})
+        png(QString::fromLatin1(name), dialRing([dialTrack](Painter& p, QRectF r) {
+            p.setPen(QPen(dialTrack, 22, Qt::SolidLine, Qt::FlatCap));
+            p.drawEllipse(r);
+        }));
     png(QStringLiteral("rtcdesign01-r3"), dialRing([](Painter& p, QRectF r) {
-        QConicalGradient g(r.center(), 240);
-        g.setColorAt(0.0, QColor(0x1e, 0x88, 0xe5));
-        g.setColorAt(0.33, QColor(0x2d, 0xbe, 0xcd));
-        g.setColorAt(0.55, QColor(0xff, 0xb3, 0x00));
-        g.setColorAt(0.67, QColor(0xe5, 0x39, 0x35));
-        g.setColorAt(1.0, QColor(0x1e, 0x88, 0xe5));
+        // Cold blue where the dial starts (lower left) to hot red where it ends (lower right):
+        // the gradient runs counter-clockwise from the hot end, through the top, to the cold end
+        // two thirds round; the last third lies in the dial's gap.
+        QConicalGradient g(r.center(), -30);
+        g.setColorAt(0.0, QColor(0xeb, 0x68, 0x64));
+        g.setColorAt(0.2, QColor(0xcd, 0x81, 0x00));
+        g.setColorAt(0.325, QColor(0x6f, 0xa0, 0x3b));
+        g.setColorAt(0.45, QColor(0x00, 0xa1, 0xb1));
+        g.setColorAt(0.667, QColor(0x39, 0x96, 0xe8));
+        g.setColorAt(1.0, QColor(0xeb, 0x68, 0x64));
         p.setPen(QPen(QBrush(g), 22, Qt::SolidLine, Qt::FlatCap));
         p.drawEllipse(r);
     }));
@@ -1263,9 +1267,9 @@ QStringList generatePictures(const QString& outDir)
             p.drawEllipse(c, 17, 17);
         };
     };
-    png(QStringLiteral("rtcdesign01-r4"), dialRing(knob(Qt::white, QColor(0xc8, 0xcd, 0xd2))));
-    png(QStringLiteral("rtcdesign01-r4dm"),
-        dialRing(knob(QColor(0x3a, 0x3f, 0x45), QColor(0x22, 0x25, 0x29))));
+    // The knob's rim in the rings' lightness keeps it apart from the pop-up where it overhangs.
+    png(QStringLiteral("rtcdesign01-r4"), dialRing(knob(Qt::white, dialTrack)));
+    png(QStringLiteral("rtcdesign01-r4dm"), dialRing(knob(QColor(0x3a, 0x3f, 0x45), dialTrack)));
 
     {
         QImage slat = canvas(256, 32);
