@@ -6,6 +6,7 @@
 // Medians with min and max over the repetitions.
 #include "link/linktestkit.h"
 #include "media/cameraframe.h"
+#include "media/cameratestkit.h"
 #include "media/cameraview.h"
 #include "support/fakecontroller.h"
 #include "support/rtsp/rtspsource.h"
@@ -135,6 +136,7 @@ void addMinMax(benchmark::internal::Benchmark* b)
 void BM_MJPEG640x480(benchmark::State& state)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
     BenchCamera cam(0);
     for (auto _ : state) {
         TCameraView view;
@@ -162,6 +164,7 @@ BENCHMARK(BM_MJPEG640x480)->Apply(addMinMax);
 void BM_RTSPSentToShown(benchmark::State& state)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
     TRtspTestSource::Options o;
     o.stamped = true;
     o.width = 640;
@@ -210,6 +213,7 @@ BENCHMARK(BM_RTSPSentToShown)->Apply(addMinMax);
 void BM_QuadOfFourMJPEG(benchmark::State& state)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
     std::vector<std::unique_ptr<BenchCamera>> cams;
     for (int i = 0; i < 4; ++i)
         cams.push_back(std::make_unique<BenchCamera>(i));

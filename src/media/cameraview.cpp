@@ -430,7 +430,8 @@ void TCameraView::makeDecoder()
 {
     decoder_ = new TMJPEGDecoder(this);
     decoder_->SetAuth(FUsername, FPassword);
-    decoder_->OnFrame = [this](TMJPEGDecoder*, const QImage& f) { onFrame(f); };
+    decoder_->OnFrame = [this](TMJPEGDecoder* d, const QImage& f) { onFrame(f, d->sourceSize()); };
+    decoder_->setShownSize(shownPixels());
     decoder_->OnFailed = [this](TMJPEGDecoder*, int code, const QString&) { onFailed(code); };
 }
 
@@ -577,6 +578,13 @@ void TCameraView::Connect()
     }
     if (player_ || Clock().elapsedMs() < rtspRetryAt_)
         return;
+    const QString address = CameraRTSPURL(FRTSPURL, FRTSPURLex, Controller().connectionIsLocal());
+    if (!address.trimmed().startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
+        // Told once, not at every refresh.
+        if (std::exchange(rtspRefused_, address) != address)
+            Log(QStringLiteral("RTSP stream refused: the address is not rtsp"));
+        return;
+    }
     player_ = new TRtspPlayer(this);
     player_->onFrame = [this](const QImage& f) {
         rtspRetryMs_ = 0;
@@ -592,7 +600,10 @@ void TCameraView::Connect()
     };
     TRtspPlayer::Options o;
     o.tcp = rtsptcp;
-    player_->play(CameraRTSPURL(FRTSPURL, FRTSPURLex, Controller().connectionIsLocal()), o);
+    o.guard.active = true;
+    if (const TzarvoSettings* account = Controller().currentAccount())
+        o.guard.allowedHosts = account->ownHosts();
+    player_->play(address, o);
 }
 
 void TCameraView::Disconnect()
@@ -663,9 +674,10 @@ void TCameraView::onRefreshTimer()
     Connect();
 }
 
-void TCameraView::onFrame(const QImage& frame)
+void TCameraView::onFrame(const QImage& frame, QSize source)
 {
     image_ = frame;
+    sourceSize_ = source.isEmpty() ? frame.size() : source;
     warned_.clear();
     update(pictureRect_.toAlignedRect());
 }
@@ -719,6 +731,10 @@ void TCameraView::sendCommand(const QString& path, const QString& body, const QS
     const TCameraRoute r = route();
     auto* call = new THTTPcall(this);
     call->SetAuth(FUsername, FPassword);
+    // The address comes from the configuration.
+    call->guard.active = true;
+    if (const TzarvoSettings* account = Controller().currentAccount())
+        call->guard.allowedHosts = account->ownHosts();
     call->post = body;
     QPointer<TCameraView> self(this);
     call->OnFinished = [self](THTTPcall* c, int status, int, bool bodyText, const QString& text) {
@@ -887,7 +903,8 @@ void TCameraView::MouseClick()
     }
     if (Fcenterpath.isEmpty())
         return;
-    if (const auto p = CenterClickPoint(lastMouse_, pictureRect_, image_.size()))
+    // In the camera's own pixels, whatever size the picture was decoded at.
+    if (const auto p = CenterClickPoint(lastMouse_, pictureRect_, sourceSize_))
         sendCommand(CenterPathFor(Fcenterpath, *p), QString(), QString());
 }
 
@@ -917,9 +934,15 @@ void TCameraView::SelectCam()
     }
 }
 
+QSize TCameraView::shownPixels() const
+{
+    return (pictureRect_.size() * devicePixelRatioF()).toSize();
+}
+
 void TCameraView::doLayout()
 {
     pictureRect_ = CameraPictureRect(QSizeF(size()), QSize(Fcsizex, Fcsizey));
+    decoder_->setShownSize(shownPixels());
     const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
     Fzooms->setGeometry(g.zoom);
     Ftilts->setGeometry(g.tilt);

@@ -142,9 +142,10 @@ public:
     // The outline the frame rounds, in this view's coordinates; empty: square corners.
     void setCornerClip(const QPainterPath& clip);
 
-    // Where the picture lies in the view, and the last picture shown.
+    // Where the picture lies in the view, the last picture shown and the size the camera sent it in.
     QRectF pictureRect() const { return pictureRect_; }
     const QImage& picture() const { return image_; }
+    QSize pictureSourceSize() const { return sourceSize_; }
     bool controlsShown() const { return !hidden; }
     QSlider* panSlider() const { return Fpans; }
     QSlider* tiltSlider() const { return Ftilts; }
@@ -164,7 +165,9 @@ public:
     void onPanChange();
     void onTiltChange();
     void onZoomChange();
-    void onFrame(const QImage& frame);
+    // source: the size the camera sent the picture in (it may arrive scaled down); empty: the
+    // picture's own.
+    void onFrame(const QImage& frame, QSize source = {});
     void onFailed(int code);
     void onFinishedCommand(int status, bool bodyText, const QString& body);
 
@@ -179,6 +182,8 @@ protected:
 
 private:
     void makeDecoder();
+    // The picture's place in device pixels.
+    QSize shownPixels() const;
     void applySliderRanges();
     void sendCommand(const QString& path, const QString& body, const QString& method);
     void positionRequest();
@@ -210,6 +215,7 @@ private:
     // A failed RTSP stream is tried again after a pause that grows (ms, Clock().elapsedMs()).
     qint64 rtspRetryAt_ = 0;
     int rtspRetryMs_ = 0;
+    QString rtspRefused_;
 
     TMJPEGDecoder* decoder_ = nullptr;
     TRtspPlayer* player_ = nullptr;
@@ -223,5 +229,6 @@ private:
     QSlider* Fpans = nullptr;
     QWidget* SelectCamI = nullptr;
     QImage image_;
+    QSize sourceSize_;
     QRectF pictureRect_;
 };

@@ -6,7 +6,9 @@
 // the latest one winning. Retries and their pacing are the component's, on the program clock.
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -54,9 +56,25 @@ struct TMJPEGLimits {
     int maxRetryMs = 30000;
     // A multipart picture is skipped when this much of the next one has already arrived.
     int catchUpBytes = 100;
+    // Pictures larger than this are refused: on a side, in pixels, and in pixels for a format
+    // that cannot be decoded scaled down (all but JPEG), which is decoded whole first.
+    int maxPictureSide = 16384;
+    qint64 maxPicturePixels = 64'000'000;
+    qint64 maxWholeDecodePixels = 16'000'000;
 };
 // The limits in force (tests shorten the time-outs).
 TMJPEGLimits& MJPEGLimits();
+
+// A picture as the reader hands it over: decoded no larger than needed for the size it is shown
+// at (JPEG in halves down to an eighth, while decoding), with the size the camera sent.
+struct TCameraPicture {
+    QImage image;
+    QSize source;
+    // Why there is no image.
+    QString error;
+};
+// shown: the picture's place in device pixels; empty: not known yet (a full-HD screen is assumed).
+TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TMJPEGLimits& limits);
 
 // Failure codes handed to OnFailed.
 enum TMJPEGFailure {
@@ -82,8 +100,14 @@ public:
     // Configured credentials: they replace the stored ones. Kept in memory only.
     void SetAuth(const QString& username, const QString& password);
     // The first call after creation or after Disconnect takes effect; later ones do nothing
-    // until Disconnect. useZCS: through the relay of the current account.
+    // until Disconnect. useZCS: through the relay of the current account. An address comes from
+    // the configuration: only http (a scheme of https is read as http), and nothing of this
+    // machine or the link-local network except the controller's own hosts.
     void Connect(const QString& URI, bool useZCS);
+    // Where the pictures are shown, in device pixels: larger ones are decoded scaled down.
+    void setShownSize(QSize size);
+    // The size the camera sent the picture OnFrame hands over in (valid during OnFrame).
+    QSize sourceSize() const { return sourceSize_; }
     void Disconnect();
 
     bool ThreadConnect() const { return connectRequested_; }
@@ -121,6 +145,8 @@ private:
     QString path_;
     bool useZCS_ = false;
     quint64 accountId_ = 0;
+    QStringList ownHosts_;
+    QSize sourceSize_;
     bool connectRequested_ = false;
     bool running_ = false;
     quint64 serial_ = 0;

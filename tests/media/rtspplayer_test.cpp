@@ -1,5 +1,6 @@
 // RTSP through FFmpeg against a real RTSP server on loopback (GStreamer's), over TCP and UDP:
 // pictures arrive, a stop returns at once and the worker is gone right after.
+#include "cameratestkit.h"
 #include "media/cameraview.h"
 #include "media/rtspplayer.h"
 #include "support/fakecontroller.h"
@@ -68,6 +69,7 @@ TEST(RtspPlayer, AStopReturnsAtOnceAndTheWorkerEndsRightAfter)
 TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
     TRtspTestSource source;
     ASSERT_TRUE(source.ok());
     TCameraView view;

@@ -61,6 +61,7 @@ protected:
         RegisterMediaCells();
     }
     TFakeController door;
+    cameratest::ControllerHere here {door};
 };
 
 } // namespace
