@@ -6,6 +6,7 @@
 // Medians with min and max over the repetitions.
 #include "link/linktestkit.h"
 #include "media/cameraframe.h"
+#include "media/camerastreams.h"
 #include "media/cameratestkit.h"
 #include "media/cameraview.h"
 #include "support/fakecontroller.h"
@@ -137,9 +138,10 @@ void BM_MJPEG640x480(benchmark::State& state)
 {
     TFakeController door;
     cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
     BenchCamera cam(0);
     for (auto _ : state) {
-        TCameraView view;
+        TCameraView view(streams);
         view.resize(640, 480);
         view.setCsize(QStringLiteral("640x480"));
         view.setUrl(cam.url());
@@ -165,6 +167,7 @@ void BM_RTSPSentToShown(benchmark::State& state)
 {
     TFakeController door;
     cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
     TRtspTestSource::Options o;
     o.stamped = true;
     o.width = 640;
@@ -175,7 +178,7 @@ void BM_RTSPSentToShown(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        TCameraView view;
+        TCameraView view(streams);
         view.resize(640, 480);
         view.setCsize(QStringLiteral("640x480"));
         view.setRTSPurl(source.url());
@@ -214,12 +217,13 @@ void BM_QuadOfFourMJPEG(benchmark::State& state)
 {
     TFakeController door;
     cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
     std::vector<std::unique_ptr<BenchCamera>> cams;
     for (int i = 0; i < 4; ++i)
         cams.push_back(std::make_unique<BenchCamera>(i));
     auto hex = [](const QString& s) { return QString::fromLatin1(s.toUtf8().toHex()); };
     for (auto _ : state) {
-        TCameraFrame frame;
+        TCameraFrame frame(streams);
         frame.resize(1280, 960);
         frame.setExtra(
             QStringLiteral("QUAD=1,size=640x480,url=%1,CAM02url=%2,CAM03url=%3,CAM04url=%4")

@@ -14,6 +14,7 @@
 #include "link/linktestkit.h"
 #include "link/settings.h"
 #include "media/browserframe.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "model/alerts.h"
 #include "model/pagecomponent.h"
@@ -464,7 +465,7 @@ int main(int argc, char** argv)
         qputenv(name.constData(), value);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InstallPageFramework();
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     const int rc = RunWidgetBenchmarks(argc, argv);
     ::kill(peerPid, SIGKILL);
     ::waitpid(peerPid, nullptr, 0);

@@ -4,6 +4,7 @@
 // shown and while it is hidden.
 #include "../tests/support/loopbackweb.h"
 #include "media/browserframe.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "media/mediapictures.h"
 #include "media/pwroverview.h"
@@ -244,7 +245,7 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InstallPageFramework();
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     // The pictures and GIF files lie in the build's Images folder, one up from the benchmarks.
     MediaImagesFolderSource
         = [] { return QCoreApplication::applicationDirPath() + QStringLiteral("/../Images/"); };

@@ -10,6 +10,7 @@
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "pages/pageframework.h"
 
@@ -64,7 +65,7 @@ int RunProgram(int argc, char** argv)
     // The page framework and its cells, before the first page interface is built.
     InstallPageFramework();
     RegisterDeviceCells();
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     RegisterFunctionWindow(
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();

@@ -10,10 +10,12 @@
 #include "link/httpcall.h"
 #include "link/httpengine.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/democlip.h"
 #include "media/mjpegdecoder.h"
 #include "media/rtspplayer.h"
 #include "model/theme.h"
+#include "pages/zwidgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -375,12 +377,19 @@ bool designOneLook()
 
 } // namespace
 
-TCameraView::TCameraView(QWidget* parent)
+TCameraView::TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
     : QWidget(parent)
+    , streams_(std::move(streams))
 {
     setMouseTracking(true);
     setObjectName(QStringLiteral("panelstylenb"));
     makeDecoder();
+    graceTimer_ = new TzTimer(this);
+    graceTimer_->setSingleShot(true);
+    connect(graceTimer_, &TzTimer::timeout, this, [this] {
+        if (!WidgetCanBeSeen(this))
+            stopStream();
+    });
 
     const bool d1 = designOneLook();
     const QString style = sliderStyle(d1);
@@ -428,7 +437,7 @@ TCameraView::~TCameraView() = default;
 
 void TCameraView::makeDecoder()
 {
-    decoder_ = new TMJPEGDecoder(this);
+    decoder_ = new TMJPEGDecoder(streams_, this);
     decoder_->SetAuth(FUsername, FPassword);
     decoder_->OnFrame = [this](TMJPEGDecoder* d, const QImage& f) { onFrame(f, d->sourceSize()); };
     decoder_->setShownSize(shownPixels());
@@ -571,6 +580,48 @@ void TCameraView::Connect()
             demo_->play();
         return;
     }
+    streamWanted_ = true;
+    updateStream();
+}
+
+bool TCameraView::streaming() const
+{
+    return decoder_->ThreadConnect() || player_;
+}
+
+void TCameraView::updateStream()
+{
+    if (!streamWanted_ || demonr >= 0)
+        return;
+    if (!WidgetCanBeSeen(this)) {
+        if (streaming() && !graceTimer_->isActive())
+            graceTimer_->start(kCameraStreamGraceMs);
+        return;
+    }
+    graceTimer_->stop();
+    // The first paint starts it: the page around it has painted by then.
+    if (painted_)
+        startStream();
+}
+
+void TCameraView::stopStream()
+{
+    stopPlayer();
+    decoder_->Disconnect();
+}
+
+void TCameraView::stopPlayer()
+{
+    if (player_) {
+        player_->stop();
+        player_->deleteLater();
+        player_ = nullptr;
+    }
+    playerPlace_.reset();
+}
+
+void TCameraView::startStream()
+{
     if (!isRTSP) {
         const TCameraRoute r = route();
         decoder_->Connect(r.base + FimagePath, r.useZCS);
@@ -585,6 +636,9 @@ void TCameraView::Connect()
             Log(QStringLiteral("RTSP stream refused: the address is not rtsp"));
         return;
     }
+    playerPlace_ = streams_->takePlayerPlace();
+    if (!playerPlace_)
+        return; // all players play: asked again at the next refresh
     player_ = new TRtspPlayer(this);
     player_->onFrame = [this](const QImage& f) {
         rtspRetryMs_ = 0;
@@ -594,6 +648,7 @@ void TCameraView::Connect()
         Log(QStringLiteral("RTSP stream failed. (%1)").arg(why));
         player_->deleteLater();
         player_ = nullptr;
+        playerPlace_.reset();
         rtspRetryMs_ = rtspRetryMs_ == 0 ? MJPEGLimits().firstRetryMs
                                          : std::min(rtspRetryMs_ * 2, MJPEGLimits().maxRetryMs);
         rtspRetryAt_ = Clock().elapsedMs() + rtspRetryMs_;
@@ -608,11 +663,9 @@ void TCameraView::Connect()
 
 void TCameraView::Disconnect()
 {
-    if (player_) {
-        player_->stop();
-        player_->deleteLater();
-        player_ = nullptr;
-    }
+    streamWanted_ = false;
+    graceTimer_->stop();
+    stopPlayer();
     rTimer->stop();
     if (!demoRunning())
         decoder_->Disconnect();
@@ -627,12 +680,12 @@ void TCameraView::willHide()
 {
     if (demo_)
         demo_->pause();
-    if (player_) {
-        player_->stop();
-        player_->deleteLater();
-        player_ = nullptr;
-    }
+    stopPlayer();
     rTimer->stop();
+    // The page leaves (it may still be in sight while it slides): the stream runs on for the
+    // grace, then stops unless the view can be seen again.
+    if (streaming())
+        graceTimer_->start(kCameraStreamGraceMs);
 }
 
 void TCameraView::pauseDemoVideo()
@@ -658,6 +711,8 @@ void TCameraView::showEvent(QShowEvent* e)
     // the refresh start again.
     if (!firstConnect && !rTimer->isActive())
         Connect();
+    else
+        updateStream();
 }
 
 void TCameraView::hideEvent(QHideEvent* e)
@@ -665,6 +720,7 @@ void TCameraView::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     if (demo_)
         demo_->pause();
+    updateStream();
 }
 
 void TCameraView::onRefreshTimer()
@@ -943,6 +999,8 @@ void TCameraView::doLayout()
 {
     pictureRect_ = CameraPictureRect(QSizeF(size()), QSize(Fcsizex, Fcsizey));
     decoder_->setShownSize(shownPixels());
+    // A list lays its cells out as it scrolls: a view may have come into sight or left it.
+    updateStream();
     const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
     Fzooms->setGeometry(g.zoom);
     Ftilts->setGeometry(g.tilt);
@@ -964,6 +1022,11 @@ void TCameraView::setCornerClip(const QPainterPath& clip)
 
 void TCameraView::paintEvent(QPaintEvent*)
 {
+    if (!std::exchange(painted_, true) && streamWanted_) {
+        // Started after this paint, not inside it.
+        QMetaObject::invokeMethod(
+            this, [this] { updateStream(); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     const QRectF all(rect());
     QPainterPath area;

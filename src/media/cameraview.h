@@ -13,9 +13,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QSlider;
+class TCameraStreams;
 class THTTPcall;
 class TMJPEGDecoder;
 class TRtspPlayer;
@@ -78,10 +80,16 @@ TCameraSliderGeometry CameraSliderGeometry(bool designOne, QSize view);
 
 // --- the view ---
 
+// A stream runs while its view can be seen, from the view's first paint on (a page paints before
+// its cameras connect), and for this long after it could last be seen; then it stops until the
+// view is seen again.
+inline constexpr int kCameraStreamGraceMs = 10000;
+
 class TCameraView : public QWidget {
     Q_OBJECT
 public:
-    explicit TCameraView(QWidget* parent = nullptr);
+    // streams: the threads its stream runs on.
+    explicit TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
     ~TCameraView() override;
 
     // Addresses and paths.
@@ -153,6 +161,8 @@ public:
     QWidget* selectIcon() const { return SelectCamI; }
     TMJPEGDecoder* decoder() const { return decoder_; }
     TRtspPlayer* rtspPlayer() const { return player_; }
+    // The stream is connected or connecting (MJPEG), or playing (RTSP).
+    bool streaming() const;
     bool demoRunning() const;
     // The base address and route the next request would use.
     TCameraRoute route() const;
@@ -182,6 +192,11 @@ protected:
 
 private:
     void makeDecoder();
+    // Starts or stops the stream as the view can be seen.
+    void updateStream();
+    void startStream();
+    void stopStream();
+    void stopPlayer();
     // The picture's place in device pixels.
     QSize shownPixels() const;
     void applySliderRanges();
@@ -216,6 +231,13 @@ private:
     qint64 rtspRetryAt_ = 0;
     int rtspRetryMs_ = 0;
     QString rtspRefused_;
+    std::shared_ptr<TCameraStreams> streams_;
+    // Connect asked for the stream; Disconnect takes it back.
+    bool streamWanted_ = false;
+    bool painted_ = false;
+    TzTimer* graceTimer_ = nullptr;
+    // The RTSP player's place among the players that may play at once.
+    std::shared_ptr<void> playerPlace_;
 
     TMJPEGDecoder* decoder_ = nullptr;
     TRtspPlayer* player_ = nullptr;

@@ -8,6 +8,7 @@
 #include "link/linksocket.h"
 #include "link/relayhello.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -163,9 +164,10 @@ TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TM
 
 // ---------------------------------------------------------------------------------------------
 
-// The reader thread: takes one connection request at a time from the component and runs it
-// to its end. Everything it tells the component goes through the UI thread's queue.
-class TMJPEGDecoderThread : public std::enable_shared_from_this<TMJPEGDecoderThread> {
+// The reader of one component: takes one connection request at a time from the component and
+// runs it to its end on a thread of the cameras' shared readers, which it holds only while a
+// connection runs. Everything it tells the component goes through the UI thread's queue.
+class TMJPEGReader : public std::enable_shared_from_this<TMJPEGReader> {
 public:
     struct Job {
         quint64 serial = 0;
@@ -187,27 +189,23 @@ public:
         }
     };
 
-    explicit TMJPEGDecoderThread(TMJPEGDecoder* owner)
+    TMJPEGReader(TMJPEGDecoder* owner, std::shared_ptr<TCameraStreams> streams)
         : owner_(owner)
+        , streams_(std::move(streams))
     {
-    }
-
-    static std::shared_ptr<TMJPEGDecoderThread> start(TMJPEGDecoder* owner)
-    {
-        auto t = std::make_shared<TMJPEGDecoderThread>(owner);
         liveReaders.fetch_add(1);
-        std::thread([t] {
-            t->run();
-            liveReaders.fetch_sub(1);
-        }).detach();
-        return t;
     }
+    ~TMJPEGReader() { liveReaders.fetch_sub(1); }
 
     void post(Job job)
     {
-        std::lock_guard lock(m_);
-        pending_ = std::move(job);
-        cv_.notify_one();
+        {
+            std::lock_guard lock(m_);
+            pending_ = std::move(job);
+            if (std::exchange(scheduled_, true))
+                return; // the running task takes it next
+        }
+        streams_->run([self = shared_from_this()] { self->work(); });
     }
 
     // Ends every connection up to serial at once (UI thread; never waits for the reader).
@@ -228,7 +226,6 @@ public:
         pending_.reset();
         if (socket_)
             socket_->stop();
-        cv_.notify_one();
     }
 
     QImage takeFrame(quint64& serial, QSize& source)
@@ -257,15 +254,17 @@ public:
 private:
     enum class Step { Continue, PictureDone, Retry, Idle, Stopped, AgainWithDigest };
 
-    void run()
+    // On a reader thread: the connections asked for, until none is left.
+    void work()
     {
         for (;;) {
             Job job;
             {
-                std::unique_lock lock(m_);
-                cv_.wait(lock, [this] { return terminated_ || pending_.has_value(); });
-                if (terminated_)
+                std::lock_guard lock(m_);
+                if (terminated_ || !pending_) {
+                    scheduled_ = false;
                     return;
+                }
                 job = std::move(*pending_);
                 pending_.reset();
             }
@@ -607,9 +606,11 @@ private:
     }
 
     const QPointer<TMJPEGDecoder> owner_;
+    const std::shared_ptr<TCameraStreams> streams_;
     std::mutex m_;
-    std::condition_variable cv_;
     std::optional<Job> pending_;
+    // A task of the shared readers runs or waits for this reader.
+    bool scheduled_ = false;
     bool terminated_ = false;
     quint64 cancelUpTo_ = 0;
     TLinkSocket* socket_ = nullptr;
@@ -628,13 +629,13 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-TMJPEGDecoder::TMJPEGDecoder(QObject* owner)
+TMJPEGDecoder::TMJPEGDecoder(std::shared_ptr<TCameraStreams> streams, QObject* owner)
     : QObject(owner)
 {
     next_ = new TzTimer(this);
     next_->setSingleShot(true);
     connect(next_, &TzTimer::timeout, this, [this] { startConnection(); });
-    thread_ = TMJPEGDecoderThread::start(this);
+    thread_ = std::make_shared<TMJPEGReader>(this, std::move(streams));
 }
 
 TMJPEGDecoder::~TMJPEGDecoder()
@@ -719,7 +720,7 @@ void TMJPEGDecoder::startConnection()
 {
     if (!connectRequested_ || running_)
         return;
-    TMJPEGDecoderThread::Job job;
+    TMJPEGReader::Job job;
     job.serial = ++serial_;
     job.host = host_;
     job.port = port_;

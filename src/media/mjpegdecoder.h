@@ -1,9 +1,10 @@
 #pragma once
 // The stream reader of an HTTP camera: a continuous MJPEG stream (multipart/x-mixed-replace)
 // or single pictures fetched again and again, directly or through the relay, with Basic or
-// Digest authorisation. All network work runs on one reader thread per component over the
-// link's poll()-driven socket; pictures are decoded there and handed to the UI thread queued,
-// the latest one winning. Retries and their pacing are the component's, on the program clock.
+// Digest authorisation. All network work runs on a thread of the cameras' shared readers
+// (TCameraStreams), held while a connection runs, over the link's poll()-driven socket; pictures
+// are decoded there and handed to the UI thread queued, the latest one winning. Retries and their
+// pacing are the component's, on the program clock.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -87,12 +88,14 @@ enum TMJPEGFailure {
     kMJPEGRelayHashFailed = 7,
 };
 
-class TMJPEGDecoderThread;
+class TCameraStreams;
+class TMJPEGReader;
 
 class TMJPEGDecoder : public QObject {
     Q_OBJECT
 public:
-    explicit TMJPEGDecoder(QObject* owner = nullptr);
+    // streams: the threads it connects on.
+    explicit TMJPEGDecoder(std::shared_ptr<TCameraStreams> streams, QObject* owner = nullptr);
     ~TMJPEGDecoder() override;
     TMJPEGDecoder(const TMJPEGDecoder&) = delete;
     TMJPEGDecoder& operator=(const TMJPEGDecoder&) = delete;
@@ -118,7 +121,8 @@ public:
     // Connections the reader has made since creation (Digest retries count).
     int connectionCount() const;
 
-    // Readers whose thread has not ended, process-wide (tests, benchmarks).
+    // Readers not yet gone (a reader outlives its component by the end of its connection),
+    // process-wide (tests, benchmarks).
     static int LiveCount();
 
     std::function<void(TMJPEGDecoder* sender, const QImage& frame)> OnFrame;
@@ -129,7 +133,7 @@ public:
     enum class End { PictureDone, Retry, Idle };
 
 private:
-    friend class TMJPEGDecoderThread;
+    friend class TMJPEGReader;
     void startConnection();
     void connectionEnded(quint64 serial, End how);
     void takeFrame(quint64 serial);
@@ -137,7 +141,7 @@ private:
     void info(quint64 serial, const QString& text);
     void scheduleNext(int ms);
 
-    std::shared_ptr<TMJPEGDecoderThread> thread_;
+    std::shared_ptr<TMJPEGReader> thread_;
     QString username_;
     QString password_;
     QString host_;

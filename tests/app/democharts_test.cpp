@@ -8,6 +8,7 @@
 #include "cells/cellclasses.h"
 #include "controller/democontroller.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/chartview.h"
 #include "media/graphcell.h"
 #include "media/mediacells.h"
@@ -40,7 +41,7 @@ protected:
         // controller makes) before the main window.
         InstallPageFramework();
         RegisterDeviceCells();
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
         MainFormFixture::SetUp();
         fullScreen = std::make_unique<TCameraFullScreenForm>();
         showForm();

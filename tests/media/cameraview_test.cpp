@@ -6,6 +6,7 @@
 #include "cameratestkit.h"
 #include "link/httpcall.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/cameraview.h"
 #include "media/mjpegdecoder.h"
 #include "media/rtspplayer.h"
@@ -180,7 +181,7 @@ protected:
     void SetUp() override
     {
         MJPEGLimits().readTimeoutMs = 500;
-        view = std::make_unique<TCameraView>();
+        view = std::make_unique<TCameraView>(streams);
         view->resize(640, 480);
     }
     void TearDown() override
@@ -198,6 +199,7 @@ protected:
     }
     TFakeController door;
     cameratest::ControllerHere here {door};
+    std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     std::unique_ptr<TCameraView> view;
 };
 
@@ -263,7 +265,7 @@ TEST_F(View, SinglePathsSendTheChangedValueAndOnlyTheirSlidersShow)
     EXPECT_FALSE(view->panSlider()->isVisibleTo(view.get()));
 
     // With only the combined template no slider is ever shown.
-    TCameraView only;
+    TCameraView only(streams);
     only.ptzpath = QStringLiteral("/ptz?%f%f%f");
     only.allowselect = true;
     only.MouseClick();
@@ -452,20 +454,22 @@ TEST_F(View, CameraCommandsAndRTSPAddressesKeepToTheConfigurationAddressRule)
     ASSERT_TRUE(waitUntil([&] { return asked() == 1; }));
 
     // An RTSP camera: only rtsp addresses, judged on the address they resolve to.
-    TCameraView rtsp;
+    auto logged = [&](const char* text) {
+        QFile f(logDir.filePath(QStringLiteral("log.txt")));
+        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(QLatin1String(text));
+    };
+    TCameraView rtsp(streams);
+    rtsp.resize(320, 240);
+    rtsp.show();
     rtsp.setRTSPurl(QStringLiteral("http://127.0.0.1:%1/live").arg(cam->port()));
     rtsp.Connect();
+    ASSERT_TRUE(waitUntil([&] { return logged("RTSP stream refused: the address is not rtsp"); }));
     EXPECT_EQ(rtsp.rtspPlayer(), nullptr);
     rtsp.setRTSPurl(QStringLiteral("rtsp://2130706433:%1/live").arg(cam->port()));
     here.account.LocalHost = QStringLiteral("box.example");
     rtsp.Connect();
-    ASSERT_NE(rtsp.rtspPlayer(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rtsp.rtspPlayer() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return logged("RTSP stream failed. (address: address refused)"); }));
+    EXPECT_EQ(rtsp.rtspPlayer(), nullptr);
     EXPECT_EQ(asked(), 1);
     CloseLogFile();
-    QFile f(logDir.filePath(QStringLiteral("log.txt")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("RTSP stream refused: the address is not rtsp")));
-    EXPECT_TRUE(text.contains(QStringLiteral("RTSP stream failed. (address: address refused)")));
 }

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "cameratestkit.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/mjpegdecoder.h"
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
@@ -111,7 +112,7 @@ protected:
     }
     TMJPEGDecoder& make()
     {
-        decoder = std::make_unique<TMJPEGDecoder>();
+        decoder = std::make_unique<TMJPEGDecoder>(streams);
         decoder->OnFrame = [this](TMJPEGDecoder*, const QImage& f) { ev.frames << f; };
         decoder->OnFailed = [this](TMJPEGDecoder*, int code, const QString& msg) {
             ev.failures << code;
@@ -122,6 +123,7 @@ protected:
     }
     TFakeController door;
     cameratest::ControllerHere here {door};
+    std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     std::unique_ptr<TMJPEGDecoder> decoder;
     Events ev;
 
