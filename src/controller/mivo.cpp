@@ -65,6 +65,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
 
 TMivo::~TMivo()
 {
+    snapshotWishes_.clear();
     reconnecttimer_.stop();
     activetimer_.reset();
     cancelAllHTTPcalls();
