@@ -4,7 +4,8 @@
 //   the page to its first paint, and after 8 s of running the threads, open descriptors and
 //   sockets, the connections the cameras saw and the peak memory;
 // - a page of 100 web cells on a local page: the time to the first paint of the page, and after
-//   8 s the browser's processes and their memory, the threads and the peak memory;
+//   8 s the browser's processes and their memory, the threads and the peak memory, and once a
+//   user has scrolled through the whole page;
 // - 50 alerts with a snapshot a second for 8 s against a controller that takes 20 s to answer a
 //   snapshot: the threads and descriptors at the end and the most seen meanwhile.
 // Repetitions give medians with min and max; the snapshot flood runs once a process.
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -368,6 +370,22 @@ void BM_WebCells(benchmark::State& state)
             state.counters["children_pss_mb"] = c.pssMb;
             state.counters["threads"] = threads();
             state.counters["rss_mb"] = double(statusKb(QStringLiteral("self"), "VmRSS:")) / 1024.0;
+            // A user scrolls through the whole page, a screen a second.
+            if (TzarvoPageController* top = s.stack->top(); top && top->listpage) {
+                QScrollBar* bar = top->listpage->verticalScrollBar();
+                while (bar->value() < bar->maximum()) {
+                    bar->setValue(bar->value() + bar->pageStep());
+                    spinFor(1000);
+                }
+            }
+            spinFor(2000);
+            int scrolledViews = 0;
+            for (TBrowserFrame* f : s.host.findChildren<TBrowserFrame*>())
+                scrolledViews += f->view() ? 1 : 0;
+            state.counters["scrolled_views"] = scrolledViews;
+            const Children scrolled = children();
+            state.counters["scrolled_processes"] = scrolled.processes;
+            state.counters["scrolled_children_pss_mb"] = scrolled.pssMb;
         }
         state.counters["threads_max"] = maxThreads;
         state.counters["vmhwm_mb"] = double(statusKb(QStringLiteral("self"), "VmHWM:")) / 1024.0;
