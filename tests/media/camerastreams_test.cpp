@@ -19,6 +19,7 @@
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,18 @@ TEST(CameraStreams, AtMostTheReaderThreadsRunTheRestWaitAndIdleThreadsEnd)
     std::condition_variable cv;
     bool release = false;
     std::atomic<int> running {0}, most {0}, done {0};
+    auto releaseAll = [&] {
+        {
+            std::lock_guard lock(m);
+            release = true;
+        }
+        cv.notify_all();
+    };
+    // The tasks end whatever the checks find.
+    const auto always = qScopeGuard([&] {
+        releaseAll();
+        waitUntil([&] { return done.load() == 8; });
+    });
     for (int i = 0; i < 8; ++i) {
         streams->run([&] {
             const int now = ++running;
@@ -55,11 +68,7 @@ TEST(CameraStreams, AtMostTheReaderThreadsRunTheRestWaitAndIdleThreadsEnd)
     ASSERT_TRUE(waitUntil([&] { return running.load() == 3; }));
     EXPECT_EQ(streams->readerThreads(), 3);
     EXPECT_EQ(streams->waitingTasks(), 5);
-    {
-        std::lock_guard lock(m);
-        release = true;
-    }
-    cv.notify_all();
+    releaseAll();
     ASSERT_TRUE(waitUntil([&] { return done.load() == 8; }));
     EXPECT_EQ(most.load(), 3);
     // Without work the threads end.
