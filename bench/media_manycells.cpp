@@ -340,7 +340,7 @@ void BM_CameraCells(benchmark::State& state)
         spinFor(1500); // the readers of the freed page end
     }
 }
-BENCHMARK(BM_CameraCells)->Arg(2)->Arg(200)->Apply(minMax);
+BENCHMARK(BM_CameraCells)->Arg(2)->Arg(200)->Arg(10000)->Apply(minMax);
 
 void BM_WebCells(benchmark::State& state)
 {

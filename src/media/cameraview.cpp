@@ -391,6 +391,26 @@ TCameraView::TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* paren
             stopStream();
     });
 
+    rTimer = new TzTimer(this);
+    rTimer->setInterval(int(Frefreshtime * 1000));
+    connect(rTimer, &TzTimer::timeout, this, [this] { onRefreshTimer(); });
+    rTimer->start();
+    hidetimer = new TzTimer(this);
+    hidetimer->setInterval(100);
+    connect(hidetimer, &TzTimer::timeout, this, [this] { onHideTimer(); });
+    clickTimer_ = new TzTimer(this);
+    clickTimer_->setSingleShot(true);
+    connect(clickTimer_, &TzTimer::timeout, this, [this] { MouseClick(); });
+}
+
+// Camera commands still under way are children of the view and are cancelled with it.
+TCameraView::~TCameraView() = default;
+
+void TCameraView::makeControls()
+{
+    // Made on first use: a page of many cameras builds none until one is tapped.
+    if (Fzooms)
+        return;
     const bool d1 = designOneLook();
     const QString style = sliderStyle(d1);
     const QString name = d1 ? QStringLiteral("trackbarstyleD01CamC0%1")
@@ -418,22 +438,19 @@ TCameraView::TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* paren
     icon->onClick = [this] { SelectCam(); };
     icon->hide();
     SelectCamI = icon;
-
-    rTimer = new TzTimer(this);
-    rTimer->setInterval(int(Frefreshtime * 1000));
-    connect(rTimer, &TzTimer::timeout, this, [this] { onRefreshTimer(); });
-    rTimer->start();
-    hidetimer = new TzTimer(this);
-    hidetimer->setInterval(100);
-    connect(hidetimer, &TzTimer::timeout, this, [this] { onHideTimer(); });
-    clickTimer_ = new TzTimer(this);
-    clickTimer_->setSingleShot(true);
-    connect(clickTimer_, &TzTimer::timeout, this, [this] { MouseClick(); });
+    placeControls();
     applySliderRanges();
 }
 
-// Camera commands still under way are children of the view and are cancelled with it.
-TCameraView::~TCameraView() = default;
+void TCameraView::placeControls()
+{
+    if (!Fzooms)
+        return;
+    const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
+    Fzooms->setGeometry(g.zoom);
+    Ftilts->setGeometry(g.tilt);
+    Fpans->setGeometry(g.pan);
+}
 
 void TCameraView::makeDecoder()
 {
@@ -490,6 +507,8 @@ double TCameraView::sliderValue(const QSlider* s) const
 
 void TCameraView::setSlider(QSlider* s, double v)
 {
+    if (!s)
+        return;
     updatingslider = true;
     s->setValue(int(std::lround(v * kSliderScale)));
     updatingslider = false;
@@ -497,6 +516,8 @@ void TCameraView::setSlider(QSlider* s, double v)
 
 void TCameraView::applySliderRanges()
 {
+    if (!Fzooms)
+        return;
     updatingslider = true;
     auto range = [](QSlider* s, double a, double b) {
         s->setRange(
@@ -890,24 +911,28 @@ void TCameraView::sendPTZ(int changed)
 
 void TCameraView::onPanChange()
 {
-    Fpan = sliderValue(Fpans);
+    if (Fpans)
+        Fpan = sliderValue(Fpans);
     sendPTZ(0);
 }
 
 void TCameraView::onTiltChange()
 {
-    Ftilt = maxtilt - sliderValue(Ftilts) + mintilt;
+    if (Ftilts)
+        Ftilt = maxtilt - sliderValue(Ftilts) + mintilt;
     sendPTZ(1);
 }
 
 void TCameraView::onZoomChange()
 {
-    Fzoom = sliderValue(Fzooms);
+    if (Fzooms)
+        Fzoom = sliderValue(Fzooms);
     sendPTZ(2);
 }
 
 void TCameraView::showControls()
 {
+    makeControls();
     SelectCamI->setVisible(allowselect);
     Fzooms->setVisible(!Fzoompath.isEmpty());
     Fpans->setVisible(!Fpanpath.isEmpty());
@@ -921,9 +946,11 @@ void TCameraView::showControls()
 
 void TCameraView::hideControls()
 {
-    for (QWidget* w : {static_cast<QWidget*>(Fzooms), static_cast<QWidget*>(Fpans),
-             static_cast<QWidget*>(Ftilts), SelectCamI})
-        w->hide();
+    if (Fzooms) {
+        for (QWidget* w : {static_cast<QWidget*>(Fzooms), static_cast<QWidget*>(Fpans),
+                 static_cast<QWidget*>(Ftilts), SelectCamI})
+            w->hide();
+    }
     hidden = true;
     hidetimer->stop();
 }
@@ -976,6 +1003,7 @@ void TCameraView::MouseDblClick()
 void TCameraView::SelectCam()
 {
     lastactive = Clock().elapsedMs();
+    makeControls();
     auto* icon = static_cast<TCameraSelectIcon*>(SelectCamI);
     if (Fselected) {
         Fselected = false;
@@ -1001,10 +1029,7 @@ void TCameraView::doLayout()
     decoder_->setShownSize(shownPixels());
     // A list lays its cells out as it scrolls: a view may have come into sight or left it.
     updateStream();
-    const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
-    Fzooms->setGeometry(g.zoom);
-    Ftilts->setGeometry(g.tilt);
-    Fpans->setGeometry(g.pan);
+    placeControls();
     update();
 }
 

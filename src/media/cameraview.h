@@ -155,10 +155,11 @@ public:
     const QImage& picture() const { return image_; }
     QSize pictureSourceSize() const { return sourceSize_; }
     bool controlsShown() const { return !hidden; }
-    QSlider* panSlider() const { return Fpans; }
-    QSlider* tiltSlider() const { return Ftilts; }
-    QSlider* zoomSlider() const { return Fzooms; }
-    QWidget* selectIcon() const { return SelectCamI; }
+    // The controls, made on first use (a tap shows them).
+    QSlider* panSlider() { return makeControls(), Fpans; }
+    QSlider* tiltSlider() { return makeControls(), Ftilts; }
+    QSlider* zoomSlider() { return makeControls(), Fzooms; }
+    QWidget* selectIcon() { return makeControls(), SelectCamI; }
     TMJPEGDecoder* decoder() const { return decoder_; }
     TRtspPlayer* rtspPlayer() const { return player_; }
     // The stream is connected or connecting (MJPEG), or playing (RTSP).
@@ -192,6 +193,8 @@ protected:
 
 private:
     void makeDecoder();
+    void makeControls();
+    void placeControls();
     // Starts or stops the stream as the view can be seen.
     void updateStream();
     void startStream();
