@@ -19,7 +19,7 @@ struct TCameraStreams::Core {
     int idle = 0;
     int players = 0;
     bool closing = false;
-    // The last time all readers were busy was logged (the log tells the change, not each wait).
+    // A task had to wait and that was logged: told again only after one found a reader at once.
     bool toldFull = false;
 };
 
