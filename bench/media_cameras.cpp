@@ -6,6 +6,8 @@
 // Medians with min and max over the repetitions.
 #include "link/linktestkit.h"
 #include "media/cameraframe.h"
+#include "media/camerastreams.h"
+#include "media/cameratestkit.h"
 #include "media/cameraview.h"
 #include "support/fakecontroller.h"
 #include "support/rtsp/rtspsource.h"
@@ -135,9 +137,11 @@ void addMinMax(benchmark::internal::Benchmark* b)
 void BM_MJPEG640x480(benchmark::State& state)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
     BenchCamera cam(0);
     for (auto _ : state) {
-        TCameraView view;
+        TCameraView view(streams);
         view.resize(640, 480);
         view.setCsize(QStringLiteral("640x480"));
         view.setUrl(cam.url());
@@ -162,6 +166,8 @@ BENCHMARK(BM_MJPEG640x480)->Apply(addMinMax);
 void BM_RTSPSentToShown(benchmark::State& state)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
     TRtspTestSource::Options o;
     o.stamped = true;
     o.width = 640;
@@ -172,7 +178,7 @@ void BM_RTSPSentToShown(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        TCameraView view;
+        TCameraView view(streams);
         view.resize(640, 480);
         view.setCsize(QStringLiteral("640x480"));
         view.setRTSPurl(source.url());
@@ -210,12 +216,14 @@ BENCHMARK(BM_RTSPSentToShown)->Apply(addMinMax);
 void BM_QuadOfFourMJPEG(benchmark::State& state)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
     std::vector<std::unique_ptr<BenchCamera>> cams;
     for (int i = 0; i < 4; ++i)
         cams.push_back(std::make_unique<BenchCamera>(i));
     auto hex = [](const QString& s) { return QString::fromLatin1(s.toUtf8().toHex()); };
     for (auto _ : state) {
-        TCameraFrame frame;
+        TCameraFrame frame(streams);
         frame.resize(1280, 960);
         frame.setExtra(
             QStringLiteral("QUAD=1,size=640x480,url=%1,CAM02url=%2,CAM03url=%3,CAM04url=%4")

@@ -6,6 +6,7 @@
 // Medians with min and max over the repetitions.
 #include "../tests/support/fakecontroller.h"
 #include "base/modulestate.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "media/sonoscell.h"
 #include "media/sonosfsview.h"
@@ -125,7 +126,7 @@ void BM_StatusPushToTenCells(benchmark::State& state)
 {
     TFakeController door;
     setDesignState(0, 1);
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     QWidget page;
     page.resize(480, 1600);
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;

@@ -4,6 +4,7 @@
 // shown and while it is hidden.
 #include "../tests/support/loopbackweb.h"
 #include "media/browserframe.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "media/mediapictures.h"
 #include "media/pwroverview.h"
@@ -13,6 +14,8 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "support/benchpage.h"
+#include "support/procstat.h"
 #include "support/widgetmain.h"
 
 #include <QDir>
@@ -49,24 +52,7 @@ TLoopbackWeb& web()
     return *w;
 }
 
-struct Page {
-    std::unique_ptr<TzarvoPageComponent> root;
-    TzarvoPageComponent* node = nullptr;
-    Page()
-    {
-        root = std::make_unique<TzarvoPageComponent>();
-        root->setComponentType(QStringLiteral("page"));
-        TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});
-        node = rootSection->addChild(
-            {QStringLiteral("page"), QStringLiteral("Bench"), {}, {}, QStringLiteral("1")});
-        node->addChild({QStringLiteral("section")});
-    }
-    TzarvoPageComponent* add(
-        const QString& type, const QString& status, const QString& extra, const QString& value = {})
-    {
-        return node->getSection(0)->addChild({type, type, status, {}, value, extra});
-    }
-};
+using Page = BenchPage;
 
 struct Shown {
     QWidget host;
@@ -116,21 +102,11 @@ double rssMb(pid_t pid)
 double childrenRssMb()
 {
     double total = 0;
-    const pid_t self = getpid();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = entry.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        // pid (comm) state ppid ...: the fields after the last ')'.
-        const QByteArray stat = f.readAll();
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.value(1).toInt() == self)
-            total += rssMb(pid);
-    }
+    const int self = getpid();
+    const QHash<int, int> parents = ProcessParents();
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+        if (it.value() == self)
+            total += rssMb(it.key());
     return total;
 }
 
@@ -269,7 +245,7 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InstallPageFramework();
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     // The pictures and GIF files lie in the build's Images folder, one up from the benchmarks.
     MediaImagesFolderSource
         = [] { return QCoreApplication::applicationDirPath() + QStringLiteral("/../Images/"); };

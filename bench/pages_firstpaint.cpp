@@ -8,6 +8,7 @@
 #include "cells/cellclasses.h"
 #include "controller/accountcaches.h"
 #include "controller/profileparser.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "model/alerts.h"
 #include "model/framedata.h"
@@ -40,7 +41,7 @@ struct Fixture {
         qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
         InstallPageFramework();
         RegisterDeviceCells();
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
         TProfileParseResult parsed = parseProfileXML(profilegen::Generate(800).xml);
         written = parsed.complete() && parsed.alerts
             && WriteAccountCaches(kLargeAccount, *parsed.basePage, *parsed.startFrame, *parsed.alerts);

@@ -10,6 +10,7 @@
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "pages/pageframework.h"
 
@@ -29,13 +30,20 @@ StartEnvironment startEnvironment(bool graphicsFixMarker, bool runningAsRoot, co
         env.softwareRendering = true;
         set("QT_OPENGL", "software");
         set("LIBGL_ALWAYS_SOFTWARE", "1");
-        if (!chromiumFlags.contains("--disable-gpu")) {
-            const QByteArray flags = chromiumFlags.trimmed().isEmpty()
-                ? QByteArray("--disable-gpu")
-                : chromiumFlags.trimmed() + " --disable-gpu";
-            set("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-        }
     }
+    // Pages of one site share a renderer process, and all pages at most two: a page of many web
+    // cells costs a few processes, not one each. Flags given from outside stay and win.
+    QList<QByteArray> wanted {"--process-per-site", "--renderer-process-limit=2"};
+    if (graphicsFixMarker)
+        wanted << "--disable-gpu";
+    QByteArray flags = chromiumFlags.trimmed();
+    for (const QByteArray& f : wanted) {
+        if (chromiumFlags.contains(f.left(f.indexOf('=') < 0 ? f.size() : f.indexOf('='))))
+            continue;
+        flags += (flags.isEmpty() ? "" : " ") + f;
+    }
+    if (flags != chromiumFlags.trimmed())
+        set("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     if (runningAsRoot)
         set("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return env;
@@ -64,7 +72,7 @@ int RunProgram(int argc, char** argv)
     // The page framework and its cells, before the first page interface is built.
     InstallPageFramework();
     RegisterDeviceCells();
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     RegisterFunctionWindow(
         FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();

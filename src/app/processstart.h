@@ -11,9 +11,10 @@ struct StartEnvironment {
     QList<QPair<QByteArray, QByteArray>> variables;
 };
 
-// What the process sets up: with the marker file "GPXF" in the per-user folder everything
-// renders in software (also inside the browser engine); as root the browser engine runs
-// without its sandbox, which refuses to start otherwise.
+// What the process sets up: the browser engine's process model (renderer processes shared by
+// the pages); with the marker file "GPXF" in the per-user folder everything renders in software
+// (also inside the browser engine); as root the browser engine runs without its sandbox, which
+// refuses to start otherwise.
 StartEnvironment startEnvironment(
     bool graphicsFixMarker, bool runningAsRoot, const QByteArray& chromiumFlags);
 

@@ -67,6 +67,7 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
 
 TMivo::~TMivo()
 {
+    snapshotWishes_.clear();
     reconnecttimer_.stop();
     activetimer_.reset();
     cancelAllHTTPcalls();

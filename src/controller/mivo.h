@@ -253,8 +253,10 @@ public:
     void getProfiles(QObject* Sender);
     void getAlertLog(QObject* Sender, qint64 SinceWhen);
     void SetDeviceToken();
-    // With an access code the web service answers; without one the controller.
+    // With an access code the web service answers; without one the controller, at most
+    // kMaxSnapshotFetches at once.
     void getSnapShot(int snapshot, int snapdevice, const QString& snapac, QObject* Sender);
+    static constexpr int kMaxSnapshotFetches = 2;
     void getFirmwareInfo(QObject* Sender);
     void getFirmwareUpdate(QObject* Sender, bool onlystatus);
     void getScenes(QObject* Sender);
@@ -426,6 +428,21 @@ private:
     std::unordered_set<TzarvoRequest*> settledTwins_;
     QSet<QObject*> watchedSenders_;
     TzarvoRequest* dispatching_ = nullptr;
+
+    // Alert snapshots through the controller take a connection each: at most a few at once.
+    // While they run, the newest wish of each asker waits (an older one is dropped: only the
+    // last alert's picture is shown), and a wish for a snapshot already on its way is dropped.
+    struct SnapshotWish {
+        int snapshot = 0;
+        int device = 0;
+        bool hasSender = false;
+        QPointer<QObject> sender;
+    };
+    std::deque<SnapshotWish> snapshotWishes_;
+    void sendSnapshot(const SnapshotWish& w);
+    void sendWaitingSnapshots();
+    int snapshotsUnderWay() const;
+    bool snapshotUnderWay(const SnapshotWish& w) const;
 
     std::vector<std::unique_ptr<IzarvoWebCall>> finishedCalls_;
     // Reports of web calls under way (a handler may be waiting in a dialog).

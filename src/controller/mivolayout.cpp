@@ -175,12 +175,8 @@ void TMivo::getLocalImage(TImageInfo* item)
     const int identifier = item->identifier;
     // The configuration names the address: the controller's own hosts are the only local ones
     // it may reach.
-    QStringList ownHosts;
-    if (TzarvoSettings* acc = currentAccount()) {
-        for (const QString& h : {acc->LocalHost, acc->RemoteHost})
-            if (!h.isEmpty())
-                ownHosts << h;
-    }
+    TzarvoSettings* acc = currentAccount();
+    const QStringList ownHosts = acc ? acc->ownHosts() : QStringList();
     startWebCallTo(
         item->LoadURL, QByteArray(), QString(),
         [this, identifier](IzarvoWebCall*, const WebCallResult& r) {

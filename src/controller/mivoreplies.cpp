@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -405,6 +406,11 @@ void TMivo::RequestSucces(TzarvoRequest* req)
     if (!req)
         return;
     RemoveAllRequests(req);
+    // A snapshot's connection is free: a waiting one goes out once this reply was handled.
+    const auto next = qScopeGuard([this, code = req->toDo] {
+        if (code == TReplyCode::AlertSnapshot)
+            sendWaitingSnapshots();
+    });
     settledTwins_.erase(req);
     // Once one twin has an answer, the other's later failure says nothing; settled before any
     // warning, whose dialog may see the other fail.
@@ -531,6 +537,10 @@ void TMivo::RequestFailed(TzarvoRequest* req)
     if (!req)
         return;
     RemoveAllRequests(req);
+    const auto next = qScopeGuard([this, code = req->toDo] {
+        if (code == TReplyCode::AlertSnapshot)
+            sendWaitingSnapshots();
+    });
     if (req->ErrorNr == kErrRequestHandedBack || settledTwins_.count(req)) {
         settledTwins_.erase(req);
         req->unlinkTwin();
@@ -611,6 +621,8 @@ void TMivo::RemoveAllSenders(QObject* s)
         if (!s || sub->sender == s)
             detach(sub.get());
     }
+    std::erase_if(
+        snapshotWishes_, [s](const SnapshotWish& w) { return w.hasSender && (!s || w.sender == s); });
 }
 
 void TMivo::RemoveAllRequests(TzarvoRequest* s)

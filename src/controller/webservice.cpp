@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QUrl>
 
+#include <algorithm>
+
 using mivo::CRLF;
 
 namespace {
@@ -211,12 +213,19 @@ void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QOb
     if (snapac.isEmpty()) {
         if (!zarvoConnector)
             return;
-        auto r = makeRequest(QStringLiteral("/iphone/getsnapshot"), 3, -1,
-            md5Line() + QStringLiteral("snapshot=") + QString::number(snapshot) + CRLF
-                + QStringLiteral("device=") + QString::number(snapdevice) + CRLF + CRLF,
-            TReplyCode::AlertSnapshot, Sender);
-        r->nid = snapshot;
-        send(std::move(r), false);
+        SnapshotWish w {snapshot, snapdevice, Sender != nullptr, Sender};
+        if (snapshotUnderWay(w))
+            return;
+        if (snapshotsUnderWay() < kMaxSnapshotFetches) {
+            sendSnapshot(w);
+            return;
+        }
+        const auto same = std::find_if(snapshotWishes_.begin(), snapshotWishes_.end(),
+            [&](const SnapshotWish& o) { return o.hasSender == w.hasSender && o.sender == w.sender; });
+        if (same != snapshotWishes_.end())
+            *same = w;
+        else
+            snapshotWishes_.push_back(w);
         return;
     }
     IzarvoWebCall* call = startWebCall(QStringLiteral("/iphone/getsnapshot.php"),
@@ -233,6 +242,46 @@ void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QOb
         });
     if (call)
         call->sid = snapshot;
+}
+
+void TMivo::sendSnapshot(const SnapshotWish& w)
+{
+    auto r = makeRequest(QStringLiteral("/iphone/getsnapshot"), 3, -1,
+        md5Line() + QStringLiteral("snapshot=") + QString::number(w.snapshot) + CRLF
+            + QStringLiteral("device=") + QString::number(w.device) + CRLF + CRLF,
+        TReplyCode::AlertSnapshot, w.sender);
+    r->nid = w.snapshot;
+    r->tag = w.device;
+    send(std::move(r), false);
+}
+
+void TMivo::sendWaitingSnapshots()
+{
+    while (!snapshotWishes_.empty() && zarvoConnector && snapshotsUnderWay() < kMaxSnapshotFetches) {
+        const SnapshotWish w = snapshotWishes_.front();
+        snapshotWishes_.pop_front();
+        // An asker that went meanwhile wants nothing any more.
+        if (w.hasSender && !w.sender)
+            continue;
+        if (!snapshotUnderWay(w))
+            sendSnapshot(w);
+    }
+}
+
+int TMivo::snapshotsUnderWay() const
+{
+    QMutexLocker lock(&allrequestsLock_);
+    return int(std::count_if(allrequests_.begin(), allrequests_.end(),
+        [](const TzarvoRequest* r) { return r->toDo == TReplyCode::AlertSnapshot; }));
+}
+
+bool TMivo::snapshotUnderWay(const SnapshotWish& w) const
+{
+    QMutexLocker lock(&allrequestsLock_);
+    return std::any_of(allrequests_.begin(), allrequests_.end(), [&](const TzarvoRequest* r) {
+        return r->toDo == TReplyCode::AlertSnapshot && r->nid == w.snapshot && r->tag == w.device
+            && r->doReturn && r->sender == w.sender.data();
+    });
 }
 
 void TMivo::getZCSinfoFromServer(const TzarvoSettings& msetting)

@@ -11,8 +11,11 @@
 #include <QUrl>
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -122,6 +125,46 @@ bool IsLocalOnlyAddress(quint32 address)
 {
     const quint32 first = address >> 24;
     return first == 127 || first == 0 || (address >> 16) == ((169u << 8) | 254u);
+}
+
+bool NamesLocalOnlyAddress(const QString& host)
+{
+    const QString h = host.trimmed();
+    if (h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || h.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
+        return true;
+    // inet_aton reads every numeric form the resolver does, unlike inet_pton.
+    in_addr literal {};
+    return ::inet_aton(h.toLatin1().constData(), &literal) != 0 && IsLocalOnlyAddress(ntohl(literal.s_addr));
+}
+
+std::optional<QString> ResolveGuardedHost(const QString& host, const TFetchGuard& guard, QString* why)
+{
+    auto refuse = [why](const QString& text) -> std::optional<QString> {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
+    if (host.isEmpty())
+        return refuse(QStringLiteral("no address"));
+    const bool own = std::any_of(guard.allowedHosts.begin(), guard.allowedHosts.end(),
+        [&](const QString& h) { return h.compare(host, Qt::CaseInsensitive) == 0; });
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &list) != 0 || !list)
+        return refuse(QStringLiteral("host not found"));
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> hold(list, ::freeaddrinfo);
+    for (const addrinfo* a = list; a; a = a->ai_next) {
+        const in_addr in = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        if (guard.active && !own && IsLocalOnlyAddress(ntohl(in.s_addr)))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &in, text, sizeof text);
+        return QString::fromLatin1(text);
+    }
+    return refuse(QStringLiteral("address refused"));
 }
 
 TDigestChallenge ParseDigestChallenge(const QString& line)
@@ -298,10 +341,7 @@ THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket)
     if (pass.guard.active && !ownHost) {
         if (pass.useRelay) {
             // The relay connects for us: only the address as written can be judged.
-            in_addr literal {};
-            if (pass.url.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-                || (::inet_pton(AF_INET, pass.url.host.toLatin1().constData(), &literal) == 1
-                    && IsLocalOnlyAddress(ntohl(literal.s_addr))))
+            if (NamesLocalOnlyAddress(pass.url.host))
                 return noConnection(QStringLiteral("address refused"));
         } else {
             // Judged on the address connected to, so a name cannot lead there either.

@@ -43,6 +43,13 @@ struct TFetchGuard {
 };
 // The address (IPv4, host order) is of this machine or the link-local network.
 bool IsLocalOnlyAddress(quint32 address);
+// A host as written names such an address: "localhost" (and names under it), or a number in any
+// form the resolver reads as one (dotted, decimal, hex, short: "127.1", "2130706433"). For a
+// target that others resolve (the relay), where only the text can be judged.
+bool NamesLocalOnlyAddress(const QString& host);
+// The guard's verdict on a host the caller resolves itself: the dotted IPv4 address to use (the
+// first the guard allows), or nothing with why it was refused.
+std::optional<QString> ResolveGuardedHost(const QString& host, const TFetchGuard& guard, QString* why);
 
 struct TDigestChallenge {
     QString realm;

@@ -204,6 +204,15 @@ void TzarvoSettings::setRemote(const QString& host)
     splitHostPort(host, RemoteHost, RemotePort);
 }
 
+QStringList TzarvoSettings::ownHosts() const
+{
+    QStringList hosts;
+    for (const QString& h : {LocalHost, RemoteHost})
+        if (!h.isEmpty())
+            hosts << h;
+    return hosts;
+}
+
 void TzarvoSettings::SaveToStream(QIODevice& stream) const
 {
     auto put = [&](const QString& t) { WriteStreamString(t, stream); };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -59,6 +60,9 @@ public:
     // "host" or "host:port"; port 2199 when none is given.
     void setLocal(const QString& host);
     void setRemote(const QString& host);
+    // The controller's own hosts, which a configuration may always name (the fetch guard lets
+    // them through even when they are of this machine or the link-local network).
+    QStringList ownHosts() const;
 
     // Writes the current record version (protected fields through DataProtector).
     void SaveToStream(QIODevice& stream) const;

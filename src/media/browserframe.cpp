@@ -2,6 +2,7 @@
 
 #include "base/folders.h"
 #include "base/log.h"
+#include "pages/zwidgets.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace {
 
@@ -236,14 +239,27 @@ void TBrowserFrame::CreateBrowser()
     if (wanted_)
         return;
     wanted_ = true;
-    if (isVisible())
-        makeView();
+    makeViewIfSeen();
 }
 
 void TBrowserFrame::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (wanted_ && !view_)
+    makeViewIfSeen();
+}
+
+void TBrowserFrame::paintEvent(QPaintEvent* e)
+{
+    QWidget::paintEvent(e);
+    // Made after this paint, not inside it: the page around it shows first.
+    if (!std::exchange(painted_, true) && wanted_ && !view_)
+        QMetaObject::invokeMethod(
+            this, [this] { makeViewIfSeen(); }, Qt::QueuedConnection);
+}
+
+void TBrowserFrame::makeViewIfSeen()
+{
+    if (wanted_ && !view_ && painted_ && WidgetCanBeSeen(this))
         makeView();
 }
 

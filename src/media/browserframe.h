@@ -2,9 +2,10 @@
 // The program's embedded web view: one browser per frame on a shared off-the-record profile (no
 // cookies, cache or history on disk). It opens only http and https pages and the page texts its
 // owner hands it; it opens no new windows, exposes nothing to the page, refuses a certificate the
-// system does not trust, and keeps the keyboard inside the page. The browser engine starts only
-// when a frame is first shown with something to load, so a program without a visible web cell
-// never pays for it.
+// system does not trust, and keeps the keyboard inside the page. A frame makes its browser only
+// once it has painted in sight with something to load (a list of many web cells makes views for
+// those a user scrolls to, not for all), so a program without a web cell in sight never starts
+// the browser engine.
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -48,8 +49,8 @@ public:
 
     // The address the browser opens when it is created; empty: none.
     QString FHomepage;
-    // Creates the browser once; later calls do nothing. The view itself is made when the frame is
-    // first shown.
+    // Creates the browser once; later calls do nothing. The view itself is made when the frame
+    // has first painted in sight.
     void CreateBrowser();
     bool browserCreated() const { return wanted_; }
     // Loads a text as the page of the main frame (no address). The same text again changes
@@ -69,6 +70,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -76,10 +78,12 @@ protected:
 private:
     friend class TzWebPage;
     void makeView();
+    void makeViewIfSeen();
     void loadText();
     void noteRefused(const QUrl& url);
 
     bool wanted_ = false;
+    bool painted_ = false;
     QPointer<QWebEngineView> view_;
     TzWebPage* page_ = nullptr;
     QString text_;

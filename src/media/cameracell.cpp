@@ -30,7 +30,8 @@ TCameraCellHeight CameraCellHeight(
     return r;
 }
 
-TzarvoCameraCell::TzarvoCameraCell(QObject* AOwner, TzarvoPageComponent* pc)
+TzarvoCameraCell::TzarvoCameraCell(
+    QObject* AOwner, TzarvoPageComponent* pc, std::shared_ptr<TCameraStreams> streams)
     : TzarvoBaseCell(AOwner, pc)
 {
     BGfill->setHitTest(false);
@@ -46,7 +47,7 @@ TzarvoCameraCell::TzarvoCameraCell(QObject* AOwner, TzarvoPageComponent* pc)
     leftLabel->setTextAlign(Qt::AlignLeft | Qt::AlignTop);
     if (DesignOne())
         leftLabel->setLabelFont(designGroupHeaderFont());
-    cameraFrame = new TCameraFrame(this);
+    cameraFrame = new TCameraFrame(std::move(streams), this);
     const TCameraCellHeight h = CameraCellHeight(
         width(), pc->cameraAspect(), pc->cameraRotation(), hasName(), DesignOne(), SF, true);
     resize(width(), int(std::lround(h.height)));

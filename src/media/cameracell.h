@@ -3,7 +3,10 @@
 // camera's picture. A component without a picture size is an intercom: the cell is invisible.
 #include "pages/basecell.h"
 
+#include <memory>
+
 class TCameraFrame;
+class TCameraStreams;
 
 struct TCameraCellHeight {
     double height = 0;
@@ -18,7 +21,8 @@ TCameraCellHeight CameraCellHeight(
 class TzarvoCameraCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoCameraCell(QObject* AOwner, TzarvoPageComponent* pc);
+    // streams: the threads its cameras' streams run on.
+    TzarvoCameraCell(QObject* AOwner, TzarvoPageComponent* pc, std::shared_ptr<TCameraStreams> streams);
     ~TzarvoCameraCell() override;
 
     void setExtra(const QString& e) override;

@@ -37,8 +37,9 @@ std::vector<QRect> CameraFrameLayout(
     return r;
 }
 
-TCameraFrame::TCameraFrame(QWidget* parent)
+TCameraFrame::TCameraFrame(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
     : QWidget(parent)
+    , streams_(std::move(streams))
 {
     setObjectName(QStringLiteral("panelstylenb"));
     const int scheme = getColorScheme();
@@ -59,7 +60,7 @@ TCameraFrame::~TCameraFrame()
 
 TCameraView* TCameraFrame::makeView()
 {
-    auto* v = new TCameraView(this);
+    auto* v = new TCameraView(streams_, this);
     v->hide();
     v->allowselect = fallowSelect;
     v->onDoubleClick = [this](TCameraView*) { MouseDblClick(); };

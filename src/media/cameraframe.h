@@ -6,8 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+class TCameraStreams;
 class TCameraView;
 class TzTimer;
 
@@ -21,7 +23,8 @@ std::vector<QRect> CameraFrameLayout(
 class TCameraFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TCameraFrame(QWidget* parent = nullptr);
+    // streams: the threads its cameras' streams run on.
+    explicit TCameraFrame(std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
     ~TCameraFrame() override;
 
     // Applies the camera options (key "=" value items separated by ",").
@@ -66,6 +69,7 @@ private:
     TCameraView* makeView();
     QWidget* host() const;
 
+    std::shared_ptr<TCameraStreams> streams_;
     std::vector<TCameraView*> cams;
     bool fallowSelect = false;
     TzTimer* sti = nullptr;

@@ -10,10 +10,12 @@
 #include "link/httpcall.h"
 #include "link/httpengine.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/democlip.h"
 #include "media/mjpegdecoder.h"
 #include "media/rtspplayer.h"
 #include "model/theme.h"
+#include "pages/zwidgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -375,13 +377,40 @@ bool designOneLook()
 
 } // namespace
 
-TCameraView::TCameraView(QWidget* parent)
+TCameraView::TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
     : QWidget(parent)
+    , streams_(std::move(streams))
 {
     setMouseTracking(true);
     setObjectName(QStringLiteral("panelstylenb"));
     makeDecoder();
+    graceTimer_ = new TzTimer(this);
+    graceTimer_->setSingleShot(true);
+    connect(graceTimer_, &TzTimer::timeout, this, [this] {
+        if (!WidgetCanBeSeen(this))
+            stopStream();
+    });
 
+    rTimer = new TzTimer(this);
+    rTimer->setInterval(int(Frefreshtime * 1000));
+    connect(rTimer, &TzTimer::timeout, this, [this] { onRefreshTimer(); });
+    rTimer->start();
+    hidetimer = new TzTimer(this);
+    hidetimer->setInterval(100);
+    connect(hidetimer, &TzTimer::timeout, this, [this] { onHideTimer(); });
+    clickTimer_ = new TzTimer(this);
+    clickTimer_->setSingleShot(true);
+    connect(clickTimer_, &TzTimer::timeout, this, [this] { MouseClick(); });
+}
+
+// Camera commands still under way are children of the view and are cancelled with it.
+TCameraView::~TCameraView() = default;
+
+void TCameraView::makeControls()
+{
+    // Made on first use: a page of many cameras builds none until one is tapped.
+    if (Fzooms)
+        return;
     const bool d1 = designOneLook();
     const QString style = sliderStyle(d1);
     const QString name = d1 ? QStringLiteral("trackbarstyleD01CamC0%1")
@@ -409,28 +438,26 @@ TCameraView::TCameraView(QWidget* parent)
     icon->onClick = [this] { SelectCam(); };
     icon->hide();
     SelectCamI = icon;
-
-    rTimer = new TzTimer(this);
-    rTimer->setInterval(int(Frefreshtime * 1000));
-    connect(rTimer, &TzTimer::timeout, this, [this] { onRefreshTimer(); });
-    rTimer->start();
-    hidetimer = new TzTimer(this);
-    hidetimer->setInterval(100);
-    connect(hidetimer, &TzTimer::timeout, this, [this] { onHideTimer(); });
-    clickTimer_ = new TzTimer(this);
-    clickTimer_->setSingleShot(true);
-    connect(clickTimer_, &TzTimer::timeout, this, [this] { MouseClick(); });
+    placeControls();
     applySliderRanges();
 }
 
-// Camera commands still under way are children of the view and are cancelled with it.
-TCameraView::~TCameraView() = default;
+void TCameraView::placeControls()
+{
+    if (!Fzooms)
+        return;
+    const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
+    Fzooms->setGeometry(g.zoom);
+    Ftilts->setGeometry(g.tilt);
+    Fpans->setGeometry(g.pan);
+}
 
 void TCameraView::makeDecoder()
 {
-    decoder_ = new TMJPEGDecoder(this);
+    decoder_ = new TMJPEGDecoder(streams_, this);
     decoder_->SetAuth(FUsername, FPassword);
-    decoder_->OnFrame = [this](TMJPEGDecoder*, const QImage& f) { onFrame(f); };
+    decoder_->OnFrame = [this](TMJPEGDecoder* d, const QImage& f) { onFrame(f, d->sourceSize()); };
+    decoder_->setShownSize(shownPixels());
     decoder_->OnFailed = [this](TMJPEGDecoder*, int code, const QString&) { onFailed(code); };
 }
 
@@ -480,6 +507,8 @@ double TCameraView::sliderValue(const QSlider* s) const
 
 void TCameraView::setSlider(QSlider* s, double v)
 {
+    if (!s)
+        return;
     updatingslider = true;
     s->setValue(int(std::lround(v * kSliderScale)));
     updatingslider = false;
@@ -487,6 +516,8 @@ void TCameraView::setSlider(QSlider* s, double v)
 
 void TCameraView::applySliderRanges()
 {
+    if (!Fzooms)
+        return;
     updatingslider = true;
     auto range = [](QSlider* s, double a, double b) {
         s->setRange(
@@ -570,6 +601,48 @@ void TCameraView::Connect()
             demo_->play();
         return;
     }
+    streamWanted_ = true;
+    updateStream();
+}
+
+bool TCameraView::streaming() const
+{
+    return decoder_->ThreadConnect() || player_;
+}
+
+void TCameraView::updateStream()
+{
+    if (!streamWanted_ || demonr >= 0)
+        return;
+    if (!WidgetCanBeSeen(this)) {
+        if (streaming() && !graceTimer_->isActive())
+            graceTimer_->start(kCameraStreamGraceMs);
+        return;
+    }
+    graceTimer_->stop();
+    // The first paint starts it: the page around it has painted by then.
+    if (painted_)
+        startStream();
+}
+
+void TCameraView::stopStream()
+{
+    stopPlayer();
+    decoder_->Disconnect();
+}
+
+void TCameraView::stopPlayer()
+{
+    if (player_) {
+        player_->stop();
+        player_->deleteLater();
+        player_ = nullptr;
+    }
+    playerPlace_.reset();
+}
+
+void TCameraView::startStream()
+{
     if (!isRTSP) {
         const TCameraRoute r = route();
         decoder_->Connect(r.base + FimagePath, r.useZCS);
@@ -577,6 +650,16 @@ void TCameraView::Connect()
     }
     if (player_ || Clock().elapsedMs() < rtspRetryAt_)
         return;
+    const QString address = CameraRTSPURL(FRTSPURL, FRTSPURLex, Controller().connectionIsLocal());
+    if (!address.trimmed().startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
+        // Told once, not at every refresh.
+        if (std::exchange(rtspRefused_, address) != address)
+            Log(QStringLiteral("RTSP stream refused: the address is not rtsp"));
+        return;
+    }
+    playerPlace_ = streams_->takePlayerPlace();
+    if (!playerPlace_)
+        return; // all players play: asked again at the next refresh
     player_ = new TRtspPlayer(this);
     player_->onFrame = [this](const QImage& f) {
         rtspRetryMs_ = 0;
@@ -586,22 +669,24 @@ void TCameraView::Connect()
         Log(QStringLiteral("RTSP stream failed. (%1)").arg(why));
         player_->deleteLater();
         player_ = nullptr;
+        playerPlace_.reset();
         rtspRetryMs_ = rtspRetryMs_ == 0 ? MJPEGLimits().firstRetryMs
                                          : std::min(rtspRetryMs_ * 2, MJPEGLimits().maxRetryMs);
         rtspRetryAt_ = Clock().elapsedMs() + rtspRetryMs_;
     };
     TRtspPlayer::Options o;
     o.tcp = rtsptcp;
-    player_->play(CameraRTSPURL(FRTSPURL, FRTSPURLex, Controller().connectionIsLocal()), o);
+    o.guard.active = true;
+    if (const TzarvoSettings* account = Controller().currentAccount())
+        o.guard.allowedHosts = account->ownHosts();
+    player_->play(address, o);
 }
 
 void TCameraView::Disconnect()
 {
-    if (player_) {
-        player_->stop();
-        player_->deleteLater();
-        player_ = nullptr;
-    }
+    streamWanted_ = false;
+    graceTimer_->stop();
+    stopPlayer();
     rTimer->stop();
     if (!demoRunning())
         decoder_->Disconnect();
@@ -616,12 +701,12 @@ void TCameraView::willHide()
 {
     if (demo_)
         demo_->pause();
-    if (player_) {
-        player_->stop();
-        player_->deleteLater();
-        player_ = nullptr;
-    }
+    stopPlayer();
     rTimer->stop();
+    // The page leaves (it may still be in sight while it slides): the stream runs on for the
+    // grace, then stops unless the view can be seen again.
+    if (streaming())
+        graceTimer_->start(kCameraStreamGraceMs);
 }
 
 void TCameraView::pauseDemoVideo()
@@ -647,6 +732,8 @@ void TCameraView::showEvent(QShowEvent* e)
     // the refresh start again.
     if (!firstConnect && !rTimer->isActive())
         Connect();
+    else
+        updateStream();
 }
 
 void TCameraView::hideEvent(QHideEvent* e)
@@ -654,6 +741,7 @@ void TCameraView::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     if (demo_)
         demo_->pause();
+    updateStream();
 }
 
 void TCameraView::onRefreshTimer()
@@ -663,9 +751,10 @@ void TCameraView::onRefreshTimer()
     Connect();
 }
 
-void TCameraView::onFrame(const QImage& frame)
+void TCameraView::onFrame(const QImage& frame, QSize source)
 {
     image_ = frame;
+    sourceSize_ = source.isEmpty() ? frame.size() : source;
     warned_.clear();
     update(pictureRect_.toAlignedRect());
 }
@@ -719,6 +808,10 @@ void TCameraView::sendCommand(const QString& path, const QString& body, const QS
     const TCameraRoute r = route();
     auto* call = new THTTPcall(this);
     call->SetAuth(FUsername, FPassword);
+    // The address comes from the configuration.
+    call->guard.active = true;
+    if (const TzarvoSettings* account = Controller().currentAccount())
+        call->guard.allowedHosts = account->ownHosts();
     call->post = body;
     QPointer<TCameraView> self(this);
     call->OnFinished = [self](THTTPcall* c, int status, int, bool bodyText, const QString& text) {
@@ -818,24 +911,28 @@ void TCameraView::sendPTZ(int changed)
 
 void TCameraView::onPanChange()
 {
-    Fpan = sliderValue(Fpans);
+    if (Fpans)
+        Fpan = sliderValue(Fpans);
     sendPTZ(0);
 }
 
 void TCameraView::onTiltChange()
 {
-    Ftilt = maxtilt - sliderValue(Ftilts) + mintilt;
+    if (Ftilts)
+        Ftilt = maxtilt - sliderValue(Ftilts) + mintilt;
     sendPTZ(1);
 }
 
 void TCameraView::onZoomChange()
 {
-    Fzoom = sliderValue(Fzooms);
+    if (Fzooms)
+        Fzoom = sliderValue(Fzooms);
     sendPTZ(2);
 }
 
 void TCameraView::showControls()
 {
+    makeControls();
     SelectCamI->setVisible(allowselect);
     Fzooms->setVisible(!Fzoompath.isEmpty());
     Fpans->setVisible(!Fpanpath.isEmpty());
@@ -849,9 +946,11 @@ void TCameraView::showControls()
 
 void TCameraView::hideControls()
 {
-    for (QWidget* w : {static_cast<QWidget*>(Fzooms), static_cast<QWidget*>(Fpans),
-             static_cast<QWidget*>(Ftilts), SelectCamI})
-        w->hide();
+    if (Fzooms) {
+        for (QWidget* w : {static_cast<QWidget*>(Fzooms), static_cast<QWidget*>(Fpans),
+                 static_cast<QWidget*>(Ftilts), SelectCamI})
+            w->hide();
+    }
     hidden = true;
     hidetimer->stop();
 }
@@ -887,7 +986,8 @@ void TCameraView::MouseClick()
     }
     if (Fcenterpath.isEmpty())
         return;
-    if (const auto p = CenterClickPoint(lastMouse_, pictureRect_, image_.size()))
+    // In the camera's own pixels, whatever size the picture was decoded at.
+    if (const auto p = CenterClickPoint(lastMouse_, pictureRect_, sourceSize_))
         sendCommand(CenterPathFor(Fcenterpath, *p), QString(), QString());
 }
 
@@ -903,6 +1003,7 @@ void TCameraView::MouseDblClick()
 void TCameraView::SelectCam()
 {
     lastactive = Clock().elapsedMs();
+    makeControls();
     auto* icon = static_cast<TCameraSelectIcon*>(SelectCamI);
     if (Fselected) {
         Fselected = false;
@@ -917,13 +1018,18 @@ void TCameraView::SelectCam()
     }
 }
 
+QSize TCameraView::shownPixels() const
+{
+    return (pictureRect_.size() * devicePixelRatioF()).toSize();
+}
+
 void TCameraView::doLayout()
 {
     pictureRect_ = CameraPictureRect(QSizeF(size()), QSize(Fcsizex, Fcsizey));
-    const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
-    Fzooms->setGeometry(g.zoom);
-    Ftilts->setGeometry(g.tilt);
-    Fpans->setGeometry(g.pan);
+    decoder_->setShownSize(shownPixels());
+    // A list lays its cells out as it scrolls: a view may have come into sight or left it.
+    updateStream();
+    placeControls();
     update();
 }
 
@@ -941,6 +1047,11 @@ void TCameraView::setCornerClip(const QPainterPath& clip)
 
 void TCameraView::paintEvent(QPaintEvent*)
 {
+    if (!std::exchange(painted_, true) && streamWanted_) {
+        // Started after this paint, not inside it.
+        QMetaObject::invokeMethod(
+            this, [this] { updateStream(); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     const QRectF all(rect());
     QPainterPath area;

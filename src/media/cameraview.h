@@ -13,9 +13,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QSlider;
+class TCameraStreams;
 class THTTPcall;
 class TMJPEGDecoder;
 class TRtspPlayer;
@@ -78,10 +80,16 @@ TCameraSliderGeometry CameraSliderGeometry(bool designOne, QSize view);
 
 // --- the view ---
 
+// A stream runs while its view can be seen, from the view's first paint on (a page paints before
+// its cameras connect), and for this long after it could last be seen; then it stops until the
+// view is seen again.
+inline constexpr int kCameraStreamGraceMs = 10000;
+
 class TCameraView : public QWidget {
     Q_OBJECT
 public:
-    explicit TCameraView(QWidget* parent = nullptr);
+    // streams: the threads its stream runs on.
+    explicit TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
     ~TCameraView() override;
 
     // Addresses and paths.
@@ -142,16 +150,20 @@ public:
     // The outline the frame rounds, in this view's coordinates; empty: square corners.
     void setCornerClip(const QPainterPath& clip);
 
-    // Where the picture lies in the view, and the last picture shown.
+    // Where the picture lies in the view, the last picture shown and the size the camera sent it in.
     QRectF pictureRect() const { return pictureRect_; }
     const QImage& picture() const { return image_; }
+    QSize pictureSourceSize() const { return sourceSize_; }
     bool controlsShown() const { return !hidden; }
-    QSlider* panSlider() const { return Fpans; }
-    QSlider* tiltSlider() const { return Ftilts; }
-    QSlider* zoomSlider() const { return Fzooms; }
-    QWidget* selectIcon() const { return SelectCamI; }
+    // The controls, made on first use (a tap shows them).
+    QSlider* panSlider() { return makeControls(), Fpans; }
+    QSlider* tiltSlider() { return makeControls(), Ftilts; }
+    QSlider* zoomSlider() { return makeControls(), Fzooms; }
+    QWidget* selectIcon() { return makeControls(), SelectCamI; }
     TMJPEGDecoder* decoder() const { return decoder_; }
     TRtspPlayer* rtspPlayer() const { return player_; }
+    // The stream is connected or connecting (MJPEG), or playing (RTSP).
+    bool streaming() const;
     bool demoRunning() const;
     // The base address and route the next request would use.
     TCameraRoute route() const;
@@ -164,7 +176,9 @@ public:
     void onPanChange();
     void onTiltChange();
     void onZoomChange();
-    void onFrame(const QImage& frame);
+    // source: the size the camera sent the picture in (it may arrive scaled down); empty: the
+    // picture's own.
+    void onFrame(const QImage& frame, QSize source = {});
     void onFailed(int code);
     void onFinishedCommand(int status, bool bodyText, const QString& body);
 
@@ -179,6 +193,15 @@ protected:
 
 private:
     void makeDecoder();
+    void makeControls();
+    void placeControls();
+    // Starts or stops the stream as the view can be seen.
+    void updateStream();
+    void startStream();
+    void stopStream();
+    void stopPlayer();
+    // The picture's place in device pixels.
+    QSize shownPixels() const;
     void applySliderRanges();
     void sendCommand(const QString& path, const QString& body, const QString& method);
     void positionRequest();
@@ -210,6 +233,14 @@ private:
     // A failed RTSP stream is tried again after a pause that grows (ms, Clock().elapsedMs()).
     qint64 rtspRetryAt_ = 0;
     int rtspRetryMs_ = 0;
+    QString rtspRefused_;
+    std::shared_ptr<TCameraStreams> streams_;
+    // Connect asked for the stream; Disconnect takes it back.
+    bool streamWanted_ = false;
+    bool painted_ = false;
+    TzTimer* graceTimer_ = nullptr;
+    // The RTSP player's place among the players that may play at once.
+    std::shared_ptr<void> playerPlace_;
 
     TMJPEGDecoder* decoder_ = nullptr;
     TRtspPlayer* player_ = nullptr;
@@ -223,5 +254,6 @@ private:
     QSlider* Fpans = nullptr;
     QWidget* SelectCamI = nullptr;
     QImage image_;
+    QSize sourceSize_;
     QRectF pictureRect_;
 };

@@ -16,8 +16,8 @@ namespace {
 // The camera frame a photo-page icon embeds; freed with the icon.
 class TCameraIconFrame final : public TCameraFrame, public IzarvoPhotoView {
 public:
-    explicit TCameraIconFrame(QWidget* parent)
-        : TCameraFrame(parent)
+    TCameraIconFrame(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
+        : TCameraFrame(std::move(streams), parent)
     {
     }
     QWidget* viewWidget() override { return this; }
@@ -35,15 +35,15 @@ public:
 
 } // namespace
 
-void RegisterMediaCells()
+void RegisterMediaCells(std::shared_ptr<TCameraStreams> cameraStreams)
 {
     RegisterCellMaker(TCellClass::Camera,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoCameraCell>(owner, pc);
+        [cameraStreams](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoCameraCell>(owner, pc, cameraStreams);
         });
-    RegisterPhotoViewMaker(
-        TPhotoViewKind::Camera, [](const TPhotoViewRequest&, QWidget* parent) -> IzarvoPhotoView* {
-            return new TCameraIconFrame(parent);
+    RegisterPhotoViewMaker(TPhotoViewKind::Camera,
+        [cameraStreams](const TPhotoViewRequest&, QWidget* parent) -> IzarvoPhotoView* {
+            return new TCameraIconFrame(cameraStreams, parent);
         });
     RegisterWebEnergyCells();
     RegisterChartCells();

@@ -8,7 +8,10 @@
 #include "link/linksocket.h"
 #include "link/relayhello.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -16,6 +19,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -119,11 +123,51 @@ TMJPEGLimits& MJPEGLimits()
     return limits;
 }
 
+TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TMJPEGLimits& limits)
+{
+    TCameraPicture p;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size as the header tells it, before anything is decoded.
+    p.source = reader.size();
+    if (p.source.isEmpty()) {
+        p.error = QStringLiteral("not a picture");
+        return p;
+    }
+    const qint64 pixels = qint64(p.source.width()) * p.source.height();
+    const bool scalable = reader.supportsOption(QImageIOHandler::ScaledSize)
+        && reader.format().compare("jpeg", Qt::CaseInsensitive) == 0;
+    if (p.source.width() > limits.maxPictureSide || p.source.height() > limits.maxPictureSide
+        || pixels > limits.maxPicturePixels || (!scalable && pixels > limits.maxWholeDecodePixels)) {
+        p.error = QStringLiteral("a picture of %1 x %2 pixels is larger than allowed")
+                      .arg(p.source.width())
+                      .arg(p.source.height());
+        return p;
+    }
+    if (shown.isEmpty())
+        shown = QSize(1920, 1080);
+    if (scalable) {
+        // Halves the decoder makes itself (as libjpeg rounds them): no scaling pass afterwards.
+        int k = 1;
+        while (k < 8 && p.source.width() / (2 * k) >= shown.width()
+            && p.source.height() / (2 * k) >= shown.height())
+            k *= 2;
+        if (k > 1)
+            reader.setScaledSize(QSize((p.source.width() + k - 1) / k, (p.source.height() + k - 1) / k));
+    }
+    if (!reader.read(&p.image))
+        p.error = reader.errorString();
+    return p;
+}
+
 // ---------------------------------------------------------------------------------------------
 
-// The reader thread: takes one connection request at a time from the component and runs it
-// to its end. Everything it tells the component goes through the UI thread's queue.
-class TMJPEGDecoderThread : public std::enable_shared_from_this<TMJPEGDecoderThread> {
+// The reader of one component: takes one connection request at a time from the component and
+// runs it to its end on a thread of the cameras' shared readers, which it holds only while a
+// connection runs. Everything it tells the component goes through the UI thread's queue.
+class TMJPEGReader : public std::enable_shared_from_this<TMJPEGReader> {
 public:
     struct Job {
         quint64 serial = 0;
@@ -135,29 +179,33 @@ public:
         QString username;
         QString password;
         TMJPEGLimits limits;
+        // Addresses of this machine and the link-local network are refused unless the host is
+        // one of these (the controller's).
+        QStringList ownHosts;
+        bool ownHost() const
+        {
+            return std::any_of(ownHosts.begin(), ownHosts.end(),
+                [this](const QString& h) { return h.compare(host, Qt::CaseInsensitive) == 0; });
+        }
     };
 
-    explicit TMJPEGDecoderThread(TMJPEGDecoder* owner)
+    TMJPEGReader(TMJPEGDecoder* owner, std::shared_ptr<TCameraStreams> streams)
         : owner_(owner)
+        , streams_(std::move(streams))
     {
-    }
-
-    static std::shared_ptr<TMJPEGDecoderThread> start(TMJPEGDecoder* owner)
-    {
-        auto t = std::make_shared<TMJPEGDecoderThread>(owner);
         liveReaders.fetch_add(1);
-        std::thread([t] {
-            t->run();
-            liveReaders.fetch_sub(1);
-        }).detach();
-        return t;
     }
+    ~TMJPEGReader() { liveReaders.fetch_sub(1); }
 
     void post(Job job)
     {
-        std::lock_guard lock(m_);
-        pending_ = std::move(job);
-        cv_.notify_one();
+        {
+            std::lock_guard lock(m_);
+            pending_ = std::move(job);
+            if (std::exchange(scheduled_, true))
+                return; // the running task takes it next
+        }
+        streams_->run([self = shared_from_this()] { self->work(); });
     }
 
     // Ends every connection up to serial at once (UI thread; never waits for the reader).
@@ -178,15 +226,27 @@ public:
         pending_.reset();
         if (socket_)
             socket_->stop();
-        cv_.notify_one();
     }
 
-    QImage takeFrame(quint64& serial)
+    QImage takeFrame(quint64& serial, QSize& source)
     {
         std::lock_guard lock(frameMutex_);
         framePosted_ = false;
         serial = frameSerial_;
+        source = frameSource_;
         return std::exchange(frame_, QImage());
+    }
+
+    // Any thread.
+    void setShown(QSize size)
+    {
+        shown_.store(
+            (quint64(quint32(std::max(0, size.width()))) << 32) | quint32(std::max(0, size.height())));
+    }
+    QSize shown() const
+    {
+        const quint64 v = shown_.load();
+        return QSize(int(v >> 32), int(v & 0xFFFFFFFFu));
     }
 
     int connections() const { return connections_.load(); }
@@ -194,15 +254,17 @@ public:
 private:
     enum class Step { Continue, PictureDone, Retry, Idle, Stopped, AgainWithDigest };
 
-    void run()
+    // On a reader thread: the connections asked for, until none is left.
+    void work()
     {
         for (;;) {
             Job job;
             {
-                std::unique_lock lock(m_);
-                cv_.wait(lock, [this] { return terminated_ || pending_.has_value(); });
-                if (terminated_)
+                std::lock_guard lock(m_);
+                if (terminated_ || !pending_) {
+                    scheduled_ = false;
                     return;
+                }
                 job = std::move(*pending_);
                 pending_.reset();
             }
@@ -237,12 +299,13 @@ private:
         toOwner([serial, text](TMJPEGDecoder* d) { d->info(serial, text); });
     }
 
-    void deliver(const Job& job, QImage frame)
+    void deliver(const Job& job, QImage frame, QSize source)
     {
         bool post = false;
         {
             std::lock_guard lock(frameMutex_);
             frame_ = std::move(frame);
+            frameSource_ = source;
             frameSerial_ = job.serial;
             post = !framePosted_;
             framePosted_ = true;
@@ -307,6 +370,11 @@ private:
 
     Step connectRelayed(const Job& job, TLinkSocket& sock)
     {
+        // The relay resolves the address: only its text can be judged.
+        if (!job.ownHost() && NamesLocalOnlyAddress(job.host)) {
+            Log(QStringLiteral("Camera stream: address refused (this machine or the link-local network)"));
+            return Step::Idle;
+        }
         QString hash;
         int ec = -1;
         TzarvoSettings::RelayTarget relay;
@@ -389,9 +457,18 @@ private:
         } else {
             if (job.host.isEmpty())
                 return Step::Idle;
-            if (!sock.connectTcp(job.host, job.port, lim.connectTimeoutMs)) {
+            // Judged on the address connected to, so a name cannot lead there either.
+            if (!job.ownHost())
+                sock.addressAllowed = [](quint32 a) { return !IsLocalOnlyAddress(a); };
+            QString why;
+            if (!sock.connectTcp(job.host, job.port, lim.connectTimeoutMs, &why)) {
                 if (sock.stopped())
                     return Step::Stopped;
+                if (why == QLatin1String("address refused")) {
+                    Log(QStringLiteral(
+                        "Camera stream: address refused (this machine or the link-local network)"));
+                    return Step::Idle;
+                }
                 info(job, QStringLiteral("Error: Could not connect to server"));
                 return Step::Retry;
             }
@@ -514,13 +591,14 @@ private:
         // The next picture is already coming: skip this one (never decoded) to catch up.
         if (stream && sock.pendingBytes() >= lim.catchUpBytes)
             return Step::Continue;
-        QImage picture;
-        if (!picture.loadFromData(data)) {
+        TCameraPicture picture = DecodeCameraPicture(data, shown(), lim);
+        if (picture.image.isNull()) {
+            Log(QStringLiteral("Camera stream: ") + picture.error);
             fail(job, kMJPEGPictureFailed);
             sock.close();
             return Step::Retry;
         }
-        deliver(job, std::move(picture));
+        deliver(job, std::move(picture.image), picture.source);
         if (stream)
             return Step::Continue;
         sock.close();
@@ -528,9 +606,11 @@ private:
     }
 
     const QPointer<TMJPEGDecoder> owner_;
+    const std::shared_ptr<TCameraStreams> streams_;
     std::mutex m_;
-    std::condition_variable cv_;
     std::optional<Job> pending_;
+    // A task of the shared readers runs or waits for this reader.
+    bool scheduled_ = false;
     bool terminated_ = false;
     quint64 cancelUpTo_ = 0;
     TLinkSocket* socket_ = nullptr;
@@ -539,21 +619,23 @@ private:
     // Reader only: the Digest challenge kept for later connections.
     QString challenge_;
 
+    std::atomic<quint64> shown_ {0};
     std::mutex frameMutex_;
     QImage frame_;
+    QSize frameSource_;
     quint64 frameSerial_ = 0;
     bool framePosted_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
 
-TMJPEGDecoder::TMJPEGDecoder(QObject* owner)
+TMJPEGDecoder::TMJPEGDecoder(std::shared_ptr<TCameraStreams> streams, QObject* owner)
     : QObject(owner)
 {
     next_ = new TzTimer(this);
     next_->setSingleShot(true);
     connect(next_, &TzTimer::timeout, this, [this] { startConnection(); });
-    thread_ = TMJPEGDecoderThread::start(this);
+    thread_ = std::make_shared<TMJPEGReader>(this, std::move(streams));
 }
 
 TMJPEGDecoder::~TMJPEGDecoder()
@@ -591,6 +673,12 @@ void TMJPEGDecoder::Connect(const QString& URI, bool useZCS)
     if (connectRequested_)
         return;
     connectRequested_ = true;
+    if (!IsHttpAddress(URI)) {
+        // Spoken as http, an address of another kind would reach whatever listens there.
+        Log(QStringLiteral("Camera stream: address refused (%1 is not http)")
+                .arg(URI.trimmed().section(QLatin1String("://"), 0, 0).left(16)));
+        return;
+    }
     const TCameraAddress a = ParseCameraAddress(URI);
     if (a.hasCredentials) {
         // Credentials in an address never replace configured ones.
@@ -612,6 +700,7 @@ void TMJPEGDecoder::Connect(const QString& URI, bool useZCS)
     useZCS_ = useZCS;
     const TzarvoSettings* account = Controller().currentAccount();
     accountId_ = useZCS && account ? account->accountId() : 0;
+    ownHosts_ = account ? account->ownHosts() : QStringList();
     retryDelay_ = 0;
     framesSinceRetry_ = false;
     startConnection();
@@ -631,7 +720,7 @@ void TMJPEGDecoder::startConnection()
 {
     if (!connectRequested_ || running_)
         return;
-    TMJPEGDecoderThread::Job job;
+    TMJPEGReader::Job job;
     job.serial = ++serial_;
     job.host = host_;
     job.port = port_;
@@ -641,6 +730,7 @@ void TMJPEGDecoder::startConnection()
     job.username = username_;
     job.password = password_;
     job.limits = MJPEGLimits();
+    job.ownHosts = ownHosts_;
     running_ = true;
     thread_->post(std::move(job));
 }
@@ -677,12 +767,19 @@ void TMJPEGDecoder::connectionEnded(quint64 serial, End how)
 void TMJPEGDecoder::takeFrame(quint64)
 {
     quint64 serial = 0;
-    const QImage frame = thread_->takeFrame(serial);
+    QSize source;
+    const QImage frame = thread_->takeFrame(serial, source);
     if (frame.isNull() || serial != serial_ || !connectRequested_)
         return;
     framesSinceRetry_ = true;
+    sourceSize_ = source;
     if (OnFrame)
         OnFrame(this, frame);
+}
+
+void TMJPEGDecoder::setShownSize(QSize size)
+{
+    thread_->setShown(size);
 }
 
 void TMJPEGDecoder::failed(quint64 serial, int code)

@@ -1,12 +1,15 @@
 #pragma once
 // The stream reader of an HTTP camera: a continuous MJPEG stream (multipart/x-mixed-replace)
 // or single pictures fetched again and again, directly or through the relay, with Basic or
-// Digest authorisation. All network work runs on one reader thread per component over the
-// link's poll()-driven socket; pictures are decoded there and handed to the UI thread queued,
-// the latest one winning. Retries and their pacing are the component's, on the program clock.
+// Digest authorisation. All network work runs on a thread of the cameras' shared readers
+// (TCameraStreams), held while a connection runs, over the link's poll()-driven socket; pictures
+// are decoded there and handed to the UI thread queued, the latest one winning. Retries and their
+// pacing are the component's, on the program clock.
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -54,9 +57,25 @@ struct TMJPEGLimits {
     int maxRetryMs = 30000;
     // A multipart picture is skipped when this much of the next one has already arrived.
     int catchUpBytes = 100;
+    // Pictures larger than this are refused: on a side, in pixels, and in pixels for a format
+    // that cannot be decoded scaled down (all but JPEG), which is decoded whole first.
+    int maxPictureSide = 16384;
+    qint64 maxPicturePixels = 64'000'000;
+    qint64 maxWholeDecodePixels = 16'000'000;
 };
 // The limits in force (tests shorten the time-outs).
 TMJPEGLimits& MJPEGLimits();
+
+// A picture as the reader hands it over: decoded no larger than needed for the size it is shown
+// at (JPEG in halves down to an eighth, while decoding), with the size the camera sent.
+struct TCameraPicture {
+    QImage image;
+    QSize source;
+    // Why there is no image.
+    QString error;
+};
+// shown: the picture's place in device pixels; empty: not known yet (a full-HD screen is assumed).
+TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TMJPEGLimits& limits);
 
 // Failure codes handed to OnFailed.
 enum TMJPEGFailure {
@@ -69,12 +88,14 @@ enum TMJPEGFailure {
     kMJPEGRelayHashFailed = 7,
 };
 
-class TMJPEGDecoderThread;
+class TCameraStreams;
+class TMJPEGReader;
 
 class TMJPEGDecoder : public QObject {
     Q_OBJECT
 public:
-    explicit TMJPEGDecoder(QObject* owner = nullptr);
+    // streams: the threads it connects on.
+    explicit TMJPEGDecoder(std::shared_ptr<TCameraStreams> streams, QObject* owner = nullptr);
     ~TMJPEGDecoder() override;
     TMJPEGDecoder(const TMJPEGDecoder&) = delete;
     TMJPEGDecoder& operator=(const TMJPEGDecoder&) = delete;
@@ -82,8 +103,14 @@ public:
     // Configured credentials: they replace the stored ones. Kept in memory only.
     void SetAuth(const QString& username, const QString& password);
     // The first call after creation or after Disconnect takes effect; later ones do nothing
-    // until Disconnect. useZCS: through the relay of the current account.
+    // until Disconnect. useZCS: through the relay of the current account. An address comes from
+    // the configuration: only http (a scheme of https is read as http), and nothing of this
+    // machine or the link-local network except the controller's own hosts.
     void Connect(const QString& URI, bool useZCS);
+    // Where the pictures are shown, in device pixels: larger ones are decoded scaled down.
+    void setShownSize(QSize size);
+    // The size the camera sent the picture OnFrame hands over in (valid during OnFrame).
+    QSize sourceSize() const { return sourceSize_; }
     void Disconnect();
 
     bool ThreadConnect() const { return connectRequested_; }
@@ -94,7 +121,8 @@ public:
     // Connections the reader has made since creation (Digest retries count).
     int connectionCount() const;
 
-    // Readers whose thread has not ended, process-wide (tests, benchmarks).
+    // Readers not yet gone (a reader outlives its component by the end of its connection),
+    // process-wide (tests, benchmarks).
     static int LiveCount();
 
     std::function<void(TMJPEGDecoder* sender, const QImage& frame)> OnFrame;
@@ -105,7 +133,7 @@ public:
     enum class End { PictureDone, Retry, Idle };
 
 private:
-    friend class TMJPEGDecoderThread;
+    friend class TMJPEGReader;
     void startConnection();
     void connectionEnded(quint64 serial, End how);
     void takeFrame(quint64 serial);
@@ -113,7 +141,7 @@ private:
     void info(quint64 serial, const QString& text);
     void scheduleNext(int ms);
 
-    std::shared_ptr<TMJPEGDecoderThread> thread_;
+    std::shared_ptr<TMJPEGReader> thread_;
     QString username_;
     QString password_;
     QString host_;
@@ -121,6 +149,8 @@ private:
     QString path_;
     bool useZCS_ = false;
     quint64 accountId_ = 0;
+    QStringList ownHosts_;
+    QSize sourceSize_;
     bool connectRequested_ = false;
     bool running_ = false;
     quint64 serial_ = 0;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -145,7 +146,19 @@ QString TRtspPlayer::State::run(const std::shared_ptr<State>& self)
         av_dict_set(&opts, "max_delay", "100000", 0);
         av_dict_set(&opts, "reorder_queue_size", "0", 0);
     }
-    const QByteArray u = url.toUtf8();
+    QString target = url;
+    if (rtsp && options.guard.active) {
+        QUrl parsed(url);
+        QString why;
+        const std::optional<QString> address = ResolveGuardedHost(parsed.host(), options.guard, &why);
+        if (!address) {
+            av_dict_free(&opts);
+            return QStringLiteral("address: ") + why;
+        }
+        parsed.setHost(*address);
+        target = parsed.toString(QUrl::FullyEncoded);
+    }
+    const QByteArray u = target.toUtf8();
     int rc = avformat_open_input(&c.fmt, u.constData(), nullptr, &opts);
     av_dict_free(&opts);
     if (rc < 0)

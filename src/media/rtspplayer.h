@@ -3,6 +3,8 @@
 // own, decoding into pictures that reach the UI thread queued, the latest one winning. A stop
 // returns at once: the worker notices it through FFmpeg's interrupt callback and closes itself;
 // the program's end waits for the workers still closing.
+#include "link/httpengine.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,9 @@ public:
         bool loop = false;
         // No data for this long ends the playback as failed (microseconds, FFmpeg's unit).
         qint64 ioTimeoutUs = 5'000'000;
+        // An RTSP address from the configuration: the host is resolved here and judged on its
+        // address, which FFmpeg is then given, so a name cannot lead elsewhere afterwards.
+        TFetchGuard guard;
     };
     // Starts playing; a running playback is stopped first.
     void play(const QString& url, const Options& options);

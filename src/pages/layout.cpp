@@ -600,10 +600,16 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
         lastsnapid = snapshotid;
         snapshotfailedcount = 0;
         lastsnapshotcam = snapshotcam;
-        RunDelayed(200, [self] {
-            if (self)
+        // Alerts that follow each other within the moment share one fetch: the last one's.
+        if (!snapshotDue) {
+            snapshotDue = true;
+            RunDelayed(200, [self] {
+                if (!self)
+                    return;
+                self->snapshotDue = false;
                 self->getSnapShotDelayed();
-        });
+            });
+        }
     } else {
         lastsnapid = -1;
     }
@@ -611,6 +617,9 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
 
 void TzarvoLayout::getSnapShotDelayed()
 {
+    // A later alert without a snapshot took the picture area away.
+    if (lastsnapid <= 0)
+        return;
     Controller().getSnapShot(lastsnapid, lastsnapshotcam, QString(), this);
 }
 

@@ -47,6 +47,8 @@ public:
     int snapshotfailedcount = 0;
     int lastsnapshotcam = 0;
     int lastsnapid = -1;
+    // The fetch a moment after an alert is waiting; it fetches the snapshot current then.
+    bool snapshotDue = false;
     std::unique_ptr<TzTimer> refreshtimer;
     QPointer<QWidget> currentFSframe;
     QPointer<TzarvoPages> currentFSpage;

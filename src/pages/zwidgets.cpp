@@ -253,3 +253,17 @@ bool IsShownWithParent(const QWidget* w)
 {
     return w && (!w->isHidden() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
+
+bool WidgetCanBeSeen(const QWidget* w)
+{
+    if (!w || !w->isVisible() || w->window()->isMinimized())
+        return false;
+    QRect r = w->rect();
+    for (const QWidget* cur = w; !cur->isWindow(); cur = cur->parentWidget()) {
+        r.translate(cur->pos());
+        r &= cur->parentWidget()->rect();
+        if (r.isEmpty())
+            return false;
+    }
+    return !r.isEmpty();
+}

@@ -151,3 +151,7 @@ protected:
 void ShowWithParent(QWidget* w);
 // Not hidden on purpose: shown, or waiting to be shown with its parent.
 bool IsShownWithParent(const QWidget* w);
+// Some of the widget can be seen: it is shown in a window that is not minimised, and part of it
+// lies inside every widget around it (a list scrolled away, or a page slid out of its stack,
+// leaves none).
+bool WidgetCanBeSeen(const QWidget* w);

@@ -8,6 +8,7 @@
 #include "cells/cellclasses.h"
 #include "controller/democontroller.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/chartview.h"
 #include "media/graphcell.h"
 #include "media/mediacells.h"

@@ -6,6 +6,7 @@
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "pages/pageframework.h"
 
@@ -23,7 +24,7 @@ protected:
     {
         InstallPageFramework();
         RegisterDeviceCells();
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
         MainFormFixture::SetUp();
         fullScreen = std::make_unique<TCameraFullScreenForm>();
         showForm();

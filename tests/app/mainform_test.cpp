@@ -365,23 +365,30 @@ TEST(MainForm, BoxesGoBackToTheirWindowsAtShutdown)
 
 TEST(ProcessStart, EnvironmentBeforeTheApplication)
 {
+    const QByteArray kModel = "--process-per-site --renderer-process-limit=2";
     struct Case {
         bool marker, root;
         QByteArray flags;
         bool software;
         QList<QPair<QByteArray, QByteArray>> vars;
     } cases[] = {
-        {false, false, "", false, {}},
-        {false, true, "", false, {{"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
+        {false, false, "", false, {{"QTWEBENGINE_CHROMIUM_FLAGS", kModel}}},
+        {false, true, "", false,
+            {{"QTWEBENGINE_CHROMIUM_FLAGS", kModel}, {"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
         {true, false, "", true,
             {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"}}},
+                {"QTWEBENGINE_CHROMIUM_FLAGS", kModel + " --disable-gpu"}}},
         {true, false, " --foo ", true,
             {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                {"QTWEBENGINE_CHROMIUM_FLAGS", "--foo --disable-gpu"}}},
+                {"QTWEBENGINE_CHROMIUM_FLAGS", "--foo " + kModel + " --disable-gpu"}}},
         {true, true, "--disable-gpu", true,
             {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu " + kModel},
                 {"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
+        // A limit given from outside wins; flags that are all there already are left alone.
+        {false, false, "--renderer-process-limit=6", false,
+            {{"QTWEBENGINE_CHROMIUM_FLAGS", "--renderer-process-limit=6 --process-per-site"}}},
+        {false, false, kModel, false, {}},
     };
     for (const auto& c : cases) {
         const auto env = startEnvironment(c.marker, c.root, c.flags);

@@ -11,6 +11,7 @@
 #include "link/connector.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
@@ -68,7 +69,7 @@ protected:
         InstallLinkServices();
         InstallPageFramework();
         RegisterDeviceCells();
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
         form = MakeProgramWindow();
         // The device's configuration is offered: yes.
         PopupYNHook = [](const QString&, const QString&) { return true; };

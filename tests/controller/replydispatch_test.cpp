@@ -569,6 +569,55 @@ TEST_F(ReplyDispatch, SnapshotsGoToTheLayoutOrTheSnapshotEvent)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(ReplyDispatch, AlertSnapshotsGoOutAFewAtATimeAndOnlyTheNewestWishOfAnAskerWaits)
+{
+    FakeLayout layout;
+    auto sent = [&] {
+        QList<int> ids;
+        for (const SentRequest& s : con->sent)
+            if (s.req->toDo == TReplyCode::AlertSnapshot)
+                ids << s.req->nid;
+        return ids;
+    };
+    auto request = [&](int id) {
+        for (const SentRequest& s : con->sent)
+            if (s.req->toDo == TReplyCode::AlertSnapshot && s.req->nid == id)
+                return s.req;
+        return static_cast<TzarvoRequest*>(nullptr);
+    };
+    // Fifty alerts, each with a snapshot, while the controller is slow to answer.
+    for (int id = 1; id <= 50; ++id)
+        mivo->getSnapShot(id, 1, QString(), &layout);
+    ASSERT_EQ(TMivo::kMaxSnapshotFetches, 2);
+    EXPECT_EQ(sent(), (QList<int> {1, 2}));
+    // The same snapshot again while it is on its way: nothing more.
+    mivo->getSnapShot(2, 1, QString(), &layout);
+    // The alert log's wish waits beside the layout's.
+    mivo->getSnapShot(7, 0, QString(), nullptr);
+    EXPECT_EQ(sent().size(), 2);
+
+    // An answer frees a connection: the layout's newest wish goes, not the 47 before it.
+    answer(request(1), 200, QString());
+    EXPECT_EQ(sent(), (QList<int> {1, 2, 50}));
+    EXPECT_EQ(layout.snapOk, QList<int> {1});
+    // A failure frees one too: the alert log's wish.
+    fail(request(2), 103, 0);
+    EXPECT_EQ(sent(), (QList<int> {1, 2, 50, 7}));
+
+    // An asker that goes takes its waiting wish with it.
+    {
+        FakeLayout gone;
+        mivo->getSnapShot(9, 1, QString(), &gone);
+    }
+    mivo->getSnapShot(11, 1, QString(), &layout);
+    answer(request(50), 200, QString());
+    EXPECT_EQ(sent(), (QList<int> {1, 2, 50, 7, 11}));
+    answer(request(7), 200, QString());
+    answer(request(11), 200, QString());
+    EXPECT_EQ(sent().size(), 5);
+    EXPECT_EQ(mivo->outstandingCount(), 0);
+}
+
 TEST_F(ReplyDispatch, AlbumArtGoesToImageReceiversOnly)
 {
     FakeImageReceiver icon;

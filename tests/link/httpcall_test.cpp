@@ -376,6 +376,43 @@ TEST(HttpAddress, SchemesAndLocalAddresses)
         EXPECT_EQ(IsLocalOnlyAddress(a), local) << std::hex << a;
 }
 
+TEST(HttpAddress, HostTextsAndResolvedHostsOfThisMachine)
+{
+    // Every form the resolver reads as a number, and the names of this machine.
+    const std::vector<std::pair<const char*, bool>> texts = {{"localhost", true}, {"LocalHost", true},
+        {"cam.localhost", true}, {"127.0.0.1", true}, {"127.0.0.2", true}, {"127.1", true},
+        {"2130706433", true}, {"0x7f000001", true}, {"0177.0.0.1", true}, {"0.0.0.0", true}, {"0", true},
+        {"169.254.169.254", true}, {"10.0.0.1", false}, {"192.168.1.10", false}, {"cam.example", false},
+        {"localhost.example", false}, {"", false}};
+    for (const auto& [host, local] : texts)
+        EXPECT_EQ(NamesLocalOnlyAddress(QString::fromLatin1(host)), local) << host;
+
+    struct Case {
+        const char* host;
+        bool active;
+        QStringList own;
+        const char* address; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"127.1", true, {}, ""},
+        {"localhost", true, {}, ""},
+        {"169.254.1.1", true, {}, ""},
+        {"127.1", true, {QStringLiteral("127.1")}, "127.0.0.1"},
+        {"LOCALHOST", true, {QStringLiteral("localhost")}, "127.0.0.1"},
+        {"10.1.2.3", true, {}, "10.1.2.3"},
+        {"localhost", false, {}, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        TFetchGuard guard;
+        guard.active = c.active;
+        guard.allowedHosts = c.own;
+        QString why;
+        const std::optional<QString> a = ResolveGuardedHost(QString::fromLatin1(c.host), guard, &why);
+        EXPECT_EQ(a.value_or(QString()), QString::fromLatin1(c.address)) << c.host;
+        EXPECT_EQ(why.isEmpty(), a.has_value()) << c.host;
+    }
+}
+
 TEST_F(HttpCall, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect)
 {
     HttpServer srv([](const HttpRequest& r, int) {

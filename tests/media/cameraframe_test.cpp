@@ -5,6 +5,7 @@
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/cameraview.h"
 #include "media/mediacells.h"
 #include "model/pagecomponent.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override { setDesign(0, 1, false, false); }
     void TearDown() override { setDesign(1, 1, false, false); }
     TFakeController door;
+    std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
 };
 
 } // namespace
@@ -64,7 +66,7 @@ TEST(CameraFrameLayout, SingleSequenceQuadAndSelection)
 
 TEST_F(Frame, CameraOptionsReachTheirViewsInOrder)
 {
-    TCameraFrame f;
+    TCameraFrame f(streams);
     // The count must come before the keys of camera 2.
     f.setExtra(QStringLiteral("SCC=2,CAM02url=%1,CAM01url=%2,username=%3,password=%4,size=640x480,refresh=0,"
                               "pan-min=-50,tilt-max=bad,ZCS=0,tilt-inv=1,noWarning=,forceUDP=1,demonr=x,"
@@ -95,7 +97,7 @@ TEST_F(Frame, CameraOptionsReachTheirViewsInOrder)
     EXPECT_EQ(f.getCamera(0), nullptr);
 
     // The other order: camera 2 does not exist yet when its address is read.
-    TCameraFrame g;
+    TCameraFrame g(streams);
     g.setExtra(QStringLiteral("CAM02url=%1,SCC=2").arg(hex("http://cam2")));
     ASSERT_EQ(g.count(), 2);
     EXPECT_TRUE(g.getCamera(2)->FURL.isEmpty());
@@ -111,7 +113,7 @@ TEST_F(Frame, CameraOptionsReachTheirViewsInOrder)
 
 TEST_F(Frame, QuadWithSelectionFillsTheFrameWithOneCamera)
 {
-    TCameraFrame f;
+    TCameraFrame f(streams);
     f.resize(420, 320);
     f.show();
     f.setExtra(QStringLiteral("QUAD=1,CSEL=1"));
@@ -135,7 +137,7 @@ TEST_F(Frame, QuadWithSelectionFillsTheFrameWithOneCamera)
 TEST_F(Frame, SequenceShowsEachCameraInTurnOnTheClock)
 {
     TManualClockScope clock;
-    TCameraFrame f;
+    TCameraFrame f(streams);
     f.resize(400, 300);
     f.show();
     f.setExtra(QStringLiteral("SEQ=5,SCC=3"));
@@ -158,7 +160,7 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
     TCameraFullScreenForm form;
     QWidget home;
     home.resize(500, 400);
-    auto* f = new TCameraFrame(&home);
+    auto* f = new TCameraFrame(streams, &home);
     f->setGeometry(0, 0, 420, 320);
     f->setExtra(QStringLiteral("QUAD=1"));
     home.show();
@@ -198,7 +200,7 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
 TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
 {
     TCameraFullScreenForm form;
-    auto f = std::make_unique<TCameraFrame>();
+    auto f = std::make_unique<TCameraFrame>(streams);
     f->MouseDblClick();
     ASSERT_EQ(fullScreenOwner, f.get());
     f.reset();
@@ -209,7 +211,7 @@ TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
     EXPECT_TRUE(form.findChildren<TCameraView*>().isEmpty());
 
     // Another panel (a chart later) takes the window: the frame shown before leaves first.
-    TCameraFrame a, b;
+    TCameraFrame a(streams), b(streams);
     a.MouseDblClick();
     QObject chart;
     bool chartLeft = false;
@@ -253,7 +255,7 @@ TEST(CameraCellHeight, FollowsThePictureAndTheTitle)
 
 TEST_F(Frame, TheFactoryMakesCameraCellsThatConnectAndIntercomsThatHide)
 {
-    RegisterMediaCells();
+    RegisterMediaCells(streams);
     // The picture's aspect comes from the "size" option.
     auto node = [](const QString& name, const QString& extra) {
         auto pc = std::make_unique<TzarvoPageComponent>();

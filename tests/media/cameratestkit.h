@@ -2,6 +2,8 @@
 // Loopback cameras for the camera tests: a scripted HTTP camera on the link tests' server,
 // pictures made at test time, and the replies cameras give.
 #include "link/linktestkit.h"
+#include "link/settings.h"
+#include "support/fakecontroller.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -47,6 +49,29 @@ inline QByteArray PictureReply(const QByteArray& jpeg, const QByteArray& type = 
     return linktest::HttpReply(
         200, "OK", jpeg, {"Content-Type: " + type, "Content-Length: " + QByteArray::number(jpeg.size())});
 }
+
+// The cameras of these tests listen on 127.0.0.1, which a configuration may name only as its
+// controller's own host: the front door's account is one of a controller on this machine.
+class ControllerHere {
+public:
+    explicit ControllerHere(TFakeController& door)
+        : door_(door)
+    {
+        account.LocalHost = QStringLiteral("127.0.0.1");
+        door.account = &account;
+    }
+    ~ControllerHere()
+    {
+        if (door_.account == &account)
+            door_.account = nullptr;
+    }
+    ControllerHere(const ControllerHere&) = delete;
+    ControllerHere& operator=(const ControllerHere&) = delete;
+    TzarvoSettings account;
+
+private:
+    TFakeController& door_;
+};
 
 // A camera on 127.0.0.1: each connection reads the request, records it and runs the script.
 class FakeCamera {

@@ -2,15 +2,21 @@
 // centre, position replies, and the view's commands against a loopback camera.
 #include "base/clock.h"
 #include "base/dialoghooks.h"
+#include "base/log.h"
 #include "cameratestkit.h"
+#include "link/httpcall.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/cameraview.h"
 #include "media/mjpegdecoder.h"
+#include "media/rtspplayer.h"
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <clocale>
 
@@ -175,7 +181,7 @@ protected:
     void SetUp() override
     {
         MJPEGLimits().readTimeoutMs = 500;
-        view = std::make_unique<TCameraView>();
+        view = std::make_unique<TCameraView>(streams);
         view->resize(640, 480);
     }
     void TearDown() override
@@ -192,6 +198,8 @@ protected:
         });
     }
     TFakeController door;
+    cameratest::ControllerHere here {door};
+    std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     std::unique_ptr<TCameraView> view;
 };
 
@@ -257,7 +265,7 @@ TEST_F(View, SinglePathsSendTheChangedValueAndOnlyTheirSlidersShow)
     EXPECT_FALSE(view->panSlider()->isVisibleTo(view.get()));
 
     // With only the combined template no slider is ever shown.
-    TCameraView only;
+    TCameraView only(streams);
     only.ptzpath = QStringLiteral("/ptz?%f%f%f");
     only.allowselect = true;
     only.MouseClick();
@@ -397,4 +405,71 @@ TEST_F(View, CommandCredentialsDoNotFollowARedirectToAnotherServer)
     ASSERT_TRUE(waitUntil([&] { return other.requests().size() == 1; }));
     EXPECT_FALSE(cam.requests().at(0).header("Authorization").isEmpty());
     EXPECT_TRUE(other.requests().at(0).header("Authorization").isEmpty());
+}
+
+TEST_F(View, ACentreClickCountsInTheCamerasOwnPixelsWhateverSizeThePictureArrivedIn)
+{
+    TManualClockScope clock;
+    auto cam = commands();
+    view->setUrl(cam->url(QString()));
+    view->Fcenterpath = QStringLiteral("/center?x=[x]&y=[y]");
+    view->setCsize(QStringLiteral("1600x1200"));
+    // Decoded at a quarter of the camera's size.
+    view->onFrame(QImage(400, 300, QImage::Format_RGB32), QSize(1600, 1200));
+    EXPECT_EQ(view->pictureSourceSize(), QSize(1600, 1200));
+    view->ViewMouseUp(QPointF(320, 240));
+    clock.advance(1000);
+    clock.advance(1000);
+    view->ViewMouseUp(QPointF(320, 240));
+    clock.advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return cam->requests().size() == 1; }));
+    EXPECT_EQ(cam->requests().at(0).requestLine, QByteArray("GET /center?x=800&y=600 HTTP/1.1"));
+}
+
+TEST_F(View, CameraCommandsAndRTSPAddressesKeepToTheConfigurationAddressRule)
+{
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    OpenLogFile(logDir.filePath(QStringLiteral("log.txt")));
+    auto cam = commands();
+    view->Finfopath = QStringLiteral("/info");
+    auto asked = [&] {
+        int n = 0;
+        for (const linktest::HttpRequest& r : cam->requests())
+            n += r.requestLine.startsWith("GET /info ") ? 1 : 0;
+        return n;
+    };
+    auto commandsDone = [&] { return view->findChildren<THTTPcall*>().isEmpty(); };
+    // A name of this machine that is not the controller's: the position request never goes out.
+    here.account.LocalHost = QStringLiteral("box.example");
+    view->setUrl(QStringLiteral("http://localhost:%1").arg(cam->port()));
+    view->Connect();
+    ASSERT_TRUE(waitUntil(commandsDone));
+    EXPECT_TRUE(cam->requests().isEmpty()); // the stream neither
+    // The controller's own host: it does.
+    here.account.LocalHost = QStringLiteral("localhost");
+    view->firstConnect = true;
+    view->decoder()->Disconnect();
+    view->Connect();
+    ASSERT_TRUE(waitUntil([&] { return asked() == 1; }));
+
+    // An RTSP camera: only rtsp addresses, judged on the address they resolve to.
+    auto logged = [&](const char* text) {
+        QFile f(logDir.filePath(QStringLiteral("log.txt")));
+        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(QLatin1String(text));
+    };
+    TCameraView rtsp(streams);
+    rtsp.resize(320, 240);
+    rtsp.show();
+    rtsp.setRTSPurl(QStringLiteral("http://127.0.0.1:%1/live").arg(cam->port()));
+    rtsp.Connect();
+    ASSERT_TRUE(waitUntil([&] { return logged("RTSP stream refused: the address is not rtsp"); }));
+    EXPECT_EQ(rtsp.rtspPlayer(), nullptr);
+    rtsp.setRTSPurl(QStringLiteral("rtsp://2130706433:%1/live").arg(cam->port()));
+    here.account.LocalHost = QStringLiteral("box.example");
+    rtsp.Connect();
+    ASSERT_TRUE(waitUntil([&] { return logged("RTSP stream failed. (address: address refused)"); }));
+    EXPECT_EQ(rtsp.rtspPlayer(), nullptr);
+    EXPECT_EQ(asked(), 1);
+    CloseLogFile();
 }

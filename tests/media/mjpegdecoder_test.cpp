@@ -5,10 +5,12 @@
 #include "base/log.h"
 #include "cameratestkit.h"
 #include "link/settings.h"
+#include "media/camerastreams.h"
 #include "media/mjpegdecoder.h"
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,7 +112,7 @@ protected:
     }
     TMJPEGDecoder& make()
     {
-        decoder = std::make_unique<TMJPEGDecoder>();
+        decoder = std::make_unique<TMJPEGDecoder>(streams);
         decoder->OnFrame = [this](TMJPEGDecoder*, const QImage& f) { ev.frames << f; };
         decoder->OnFailed = [this](TMJPEGDecoder*, int code, const QString& msg) {
             ev.failures << code;
@@ -120,6 +122,8 @@ protected:
         return *decoder;
     }
     TFakeController door;
+    cameratest::ControllerHere here {door};
+    std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     std::unique_ptr<TMJPEGDecoder> decoder;
     Events ev;
 
@@ -422,6 +426,8 @@ protected:
         account->ZCShost = QStringLiteral("127.0.0.1");
         account->ZCSdevID = 4711;
         account->cliID = 99;
+        // The cameras behind the relay run beside the controller.
+        account->LocalHost = QStringLiteral("127.0.0.1");
         door.account = account.get();
         ASSERT_TRUE(logDir.isValid());
         OpenLogFile(logDir.filePath(QStringLiteral("log.txt")));
@@ -507,10 +513,135 @@ TEST_F(RelayReader, ATargetTooLongForTheHelloOrNoHashNeverReachesTheRelay)
         ev = {};
         account->ZCSHashID = QStringLiteral("not hex");
         door.account = withAccount ? account.get() : nullptr;
-        make().Connect(QStringLiteral("http://127.0.0.1:1/v"), true);
+        make().Connect(QStringLiteral("http://cam.example:1/v"), true);
         ASSERT_TRUE(waitUntil([&] { return !ev.failures.isEmpty(); }));
         EXPECT_EQ(ev.failures, QList<int> {kMJPEGRelayHashFailed});
     }
     EXPECT_TRUE(relay.hellos().isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Hash failed: -1")));
+}
+
+TEST_F(RelayReader, AConfiguredAddressReachesNothingOfThisMachineButTheControllersOwn)
+{
+    FakeCamera cam(FakeCamera::Stream(Jpeg(Qt::red)));
+    linktest::FakeRelay relay({"OK"}, cam.port());
+    account->ZCSport = relay.port();
+    struct Case {
+        const char* what;
+        QString url;
+        bool relayed;
+        const char* own; // the controller's host
+        bool reached;
+    };
+    const QString port = QString::number(cam.port());
+    const std::vector<Case> cases = {
+        {"loopback by name", "http://localhost:" + port + "/v", false, "box.example", false},
+        {"the any address", "http://0.0.0.0:" + port + "/v", false, "box.example", false},
+        {"loopback in decimal", "http://2130706433:" + port + "/v", false, "box.example", false},
+        {"loopback in hex", "http://0x7f000001:" + port + "/v", false, "box.example", false},
+        {"loopback in short form", "http://127.1:" + port + "/v", false, "box.example", false},
+        {"loopback in octal", "http://0177.0.0.1:" + port + "/v", false, "box.example", false},
+        {"link-local", "http://169.254.7.7:" + port + "/v", false, "box.example", false},
+        {"through the relay, loopback in decimal", "http://2130706433:" + port + "/v", true, "box.example",
+            false},
+        {"through the relay, loopback by name", "http://localhost:" + port + "/v", true, "box.example",
+            false},
+        {"another scheme, even to the controller's own host", "ftp://127.0.0.1:" + port + "/v", false,
+            "127.0.0.1", false},
+        {"the controller's own host", "http://127.0.0.1:" + port + "/v", false, "127.0.0.1", true},
+        {"the controller's own host by name", "http://localhost:" + port + "/v", false, "localhost", true},
+        {"an https address is spoken as http", "https://127.0.0.1:" + port + "/v", false, "127.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        decoder.reset();
+        ev = {};
+        account->LocalHost = QString::fromLatin1(c.own);
+        const int before = cam.connections();
+        const int hellos = int(relay.hellos().size());
+        make().Connect(c.url, c.relayed);
+        if (c.reached) {
+            EXPECT_TRUE(waitUntil([&] { return !ev.frames.isEmpty(); }));
+            EXPECT_EQ(cam.connections(), before + 1);
+            continue;
+        }
+        // Refused at once, for good: the reader rests without a retry.
+        EXPECT_TRUE(waitUntil([&] { return !decoder->busy(); }));
+        EXPECT_EQ(decoder->retryDelayMs(), 0);
+        EXPECT_EQ(cam.connections(), before);
+        EXPECT_EQ(int(relay.hellos().size()), hellos);
+        EXPECT_TRUE(ev.frames.isEmpty());
+    }
+    decoder.reset();
+    CloseLogFile();
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("address refused (this machine or the link-local network)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("address refused (ftp is not http)")));
+}
+
+TEST(CameraPicture, DecodedNoLargerThanShownAndBoundedInSize)
+{
+    auto encode = [](QSize size, const char* format) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, format);
+        return out;
+    };
+    const QByteArray bigJpeg = encode(QSize(2400, 1800), "JPEG");
+    const QByteArray bigPng = encode(QSize(2400, 1800), "PNG");
+    TMJPEGLimits small;
+    small.maxPictureSide = 2000;
+    TMJPEGLimits wholeBound;
+    wholeBound.maxWholeDecodePixels = 1'000'000;
+    struct Case {
+        const char* what;
+        const QByteArray& data;
+        QSize shown;
+        TMJPEGLimits limits;
+        QSize decoded; // 0 x 0: refused
+    };
+    const std::vector<Case> cases = {
+        {"a quarter of the camera's size in each direction", bigJpeg, QSize(600, 450), {}, QSize(600, 450)},
+        {"never below the size shown", bigJpeg, QSize(601, 450), {}, QSize(1200, 900)},
+        {"an eighth at most", bigJpeg, QSize(100, 75), {}, QSize(300, 225)},
+        {"never scaled up", bigJpeg, QSize(4000, 3000), {}, QSize(2400, 1800)},
+        {"before the first layout a full-HD screen", bigJpeg, QSize(), {}, QSize(2400, 1800)},
+        {"a format decoded whole", bigPng, QSize(600, 450), {}, QSize(2400, 1800)},
+        {"a side over the bound", bigJpeg, QSize(600, 450), small, QSize(0, 0)},
+        {"decoded whole over its bound", bigPng, QSize(600, 450), wholeBound, QSize(0, 0)},
+        {"JPEG of that size is decoded scaled", bigJpeg, QSize(600, 450), wholeBound, QSize(600, 450)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCameraPicture p = DecodeCameraPicture(c.data, c.shown, c.limits);
+        EXPECT_EQ(p.source, QSize(2400, 1800));
+        EXPECT_EQ(p.image.size(), c.decoded);
+        EXPECT_EQ(p.error.isEmpty(), !c.decoded.isEmpty()) << p.error.toStdString();
+    }
+    const TCameraPicture garbage = DecodeCameraPicture("no picture at all", QSize(100, 100), {});
+    EXPECT_TRUE(garbage.image.isNull());
+    EXPECT_FALSE(garbage.error.isEmpty());
+}
+
+TEST_F(Reader, ALargePictureArrivesScaledToItsPlaceAndOneOverTheBoundIsRefused)
+{
+    const QByteArray big = Jpeg(Qt::red, QSize(1600, 1200));
+    FakeCamera cam(FakeCamera::Stream(big));
+    TMJPEGDecoder& d = make();
+    d.setShownSize(QSize(400, 300));
+    d.Connect(cam.url(), false);
+    ASSERT_TRUE(waitUntil([&] { return !ev.frames.isEmpty(); }));
+    EXPECT_EQ(ev.frames[0].size(), QSize(400, 300));
+    EXPECT_EQ(d.sourceSize(), QSize(1600, 1200));
+
+    decoder.reset();
+    ev = {};
+    MJPEGLimits().maxPictureSide = 1000;
+    make().Connect(cam.url(), false);
+    ASSERT_TRUE(waitUntil([&] { return !ev.failures.isEmpty(); }));
+    EXPECT_EQ(ev.failures.first(), kMJPEGPictureFailed);
+    EXPECT_TRUE(ev.frames.isEmpty());
 }

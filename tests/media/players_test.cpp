@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/delayedtask.h"
 #include "base/modulestate.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "media/playercontrols.h"
 #include "media/playerwidgets.h"
@@ -93,7 +94,7 @@ protected:
     void SetUp() override
     {
         setDesignState(0, 1);
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
         // Statuses that come in the first second after a view is made are held back.
         clock.advance(5000);
     }

@@ -1,5 +1,7 @@
 // RTSP through FFmpeg against a real RTSP server on loopback (GStreamer's), over TCP and UDP:
 // pictures arrive, a stop returns at once and the worker is gone right after.
+#include "cameratestkit.h"
+#include "media/camerastreams.h"
 #include "media/cameraview.h"
 #include "media/rtspplayer.h"
 #include "support/fakecontroller.h"
@@ -68,11 +70,13 @@ TEST(RtspPlayer, AStopReturnsAtOnceAndTheWorkerEndsRightAfter)
 TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
 {
     TFakeController door;
+    cameratest::ControllerHere here(door);
     TRtspTestSource source;
     ASSERT_TRUE(source.ok());
-    TCameraView view;
+    TCameraView view(TCameraStreams::Create());
     view.resize(320, 240);
     view.setRTSPurl(source.url());
+    view.show();
     view.Connect();
     ASSERT_TRUE(waitUntil([&] { return !view.picture().isNull(); }, 15000));
     EXPECT_EQ(view.picture().size(), QSize(320, 240));
@@ -82,7 +86,6 @@ TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
     ASSERT_NE(view.rtspPlayer(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return view.rtspPlayer()->frames() > 0; }, 15000));
     // A photo page tells its icons only that they hide: showing the view again restarts it.
-    view.show();
     view.willHide();
     view.hide();
     EXPECT_EQ(view.rtspPlayer(), nullptr);

@@ -5,6 +5,7 @@
 #include "controller/profileparser.h"
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
+#include "media/camerastreams.h"
 #include "media/cameraview.h"
 #include "media/mediacells.h"
 #include "model/pagecomponent.h"
@@ -58,9 +59,10 @@ protected:
     void SetUp() override
     {
         InstallPageFramework();
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
     }
     TFakeController door;
+    cameratest::ControllerHere here {door};
 };
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "media/browserframe.h"
 #include "media/webcell.h"
 #include "model/theme.h"
+#include "pages/listpage.h"
+#include "pages/zwidgets.h"
 
 #include "support/fakecontroller.h"
 #include "support/loopbackweb.h"
 #include "webenergytestkit.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -333,6 +336,36 @@ TEST_F(WebEngineSmoke, TabStaysInThePage)
     EXPECT_TRUE(target->hasFocus());
 }
 
+TEST_F(WebEngineSmoke, OnlyTheWebCellsInSightMakeTheirViewsOthersWhenScrolledTo)
+{
+    web.pages["/"] = "<html><body>Device</body></html>";
+    for (int i = 0; i < 20; ++i)
+        host.addCell("url", "Device", "", "url=" + hex(web.url("/")), "600");
+    host.show();
+    QList<TzarvoWebCell*> cells;
+    for (int i = 0; i < 20; ++i)
+        cells << host.cell<TzarvoWebCell>(i);
+    ASSERT_FALSE(cells.contains(nullptr));
+    // Every cell has its view exactly when it can be seen.
+    auto viewsAsSeen = [&] {
+        return std::all_of(cells.begin(), cells.end(),
+            [](TzarvoWebCell* c) { return (c->webv->view() != nullptr) == WidgetCanBeSeen(c->webv); });
+    };
+    auto views = [&] {
+        return std::count_if(cells.begin(), cells.end(), [](TzarvoWebCell* c) { return c->webv->view(); });
+    };
+    ASSERT_TRUE(testutil::waitUntil([&] { return views() > 0 && viewsAsSeen(); }));
+    EXPECT_LE(views(), 4);
+    EXPECT_TRUE(cells.first()->webv->view());
+    // At the end of the list: the last cells make theirs, those scrolled past in between none.
+    QScrollBar* bar = host.list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(testutil::waitUntil([&] { return cells.last()->webv->view() != nullptr; }));
+    EXPECT_TRUE(cells.first()->webv->view()); // kept while its page stands
+    EXPECT_FALSE(cells[10]->webv->view());
+    EXPECT_LE(views(), 8);
+}
+
 TEST_F(WebEngineSmoke, LargePageTextGoesThroughTheScheme)
 {
     TBrowserFrame frame;
@@ -343,7 +376,7 @@ TEST_F(WebEngineSmoke, LargePageTextGoesThroughTheScheme)
     frame.loadPageText(big);
     EXPECT_FALSE(frame.view()); // not shown yet: no browser
     frame.show();
-    ASSERT_TRUE(frame.view());
+    ASSERT_TRUE(testutil::waitUntil([&] { return frame.view() != nullptr; }));
     ASSERT_TRUE(testutil::waitUntil([&] { return frame.view()->title() == "big"; }, 30000));
     EXPECT_EQ(frame.view()->url().scheme(), QLatin1String(kPageTextScheme));
     EXPECT_TRUE(testutil::waitUntil(

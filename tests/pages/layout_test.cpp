@@ -295,8 +295,14 @@ TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
     l->snapshotfailed(55);
     EXPECT_FALSE(l->alertframe->spinnerRunning()); // the no-picture icon
     EXPECT_EQ(requests("/iphone/getsnapshot"), 1);
-    for (int i = 0; i < 10; ++i)
-        l->snapshotfailed(55);
+    // The link reports each fetch failed in turn.
+    for (int i = 0; i < 10; ++i) {
+        TzarvoRequest* r = con->sent.back().req;
+        if (!mivo->isOutstanding(r))
+            break;
+        r->ErrorNr = 103;
+        mivo->RequestFailed(r);
+    }
     EXPECT_EQ(requests("/iphone/getsnapshot"), 1 + TzarvoLayout::kMaxSnapshotRetries);
     EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("device=0"));
 
@@ -304,6 +310,30 @@ TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
     l->processStatusData(QStringLiteral("A1 7 0 56\n"));
     l->snapshotsucces(56, QByteArray("no picture"));
     EXPECT_EQ(l->snapshotfailedcount, 1);
+}
+
+TEST_F(LayoutTest, AlertsInQuickSuccessionShareOneSnapshotFetchOfTheLast)
+{
+    TManualClockScope time;
+    defineAlert(7, QStringLiteral("Camera"));
+    auto l = make(twoFrames());
+    // Fifty pushed blocks within a tenth of a second, each with an alert and its snapshot.
+    for (int id = 1; id <= 50; ++id) {
+        l->processStatusData(QStringLiteral("A1 7 0 %1 2 Open\n").arg(id));
+        time.advance(2);
+    }
+    time.advance(200);
+    ASSERT_EQ(requests("/iphone/getsnapshot"), 1);
+    EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("snapshot=50"));
+    // An alert without a snapshot right after one with: its picture area is gone, nothing is fetched.
+    l->processStatusData(QStringLiteral("A1 7 0 60 2\n"));
+    l->processStatusData(QStringLiteral("A 7 0\n"));
+    time.advance(200);
+    EXPECT_EQ(requests("/iphone/getsnapshot"), 1);
+    // The next alert with a snapshot is fetched again.
+    l->processStatusData(QStringLiteral("A1 7 0 61 2\n"));
+    time.advance(200);
+    EXPECT_EQ(requests("/iphone/getsnapshot"), 2);
 }
 
 TEST_F(LayoutTest, AlertOpensItsPageInTheBaseFrameAfterThePIN)

@@ -9,6 +9,7 @@
 #include "controller/profileparser.h"
 #include "controller/services.h"
 #include "media/camerafullscreen.h"
+#include "media/camerastreams.h"
 #include "media/chartview.h"
 #include "media/mediacells.h"
 #include "media/sonoscell.h"
@@ -288,7 +289,7 @@ int main(int argc, char** argv)
     addClimateRenders();
     InstallPageFramework();
     RegisterDeviceCells();
-    RegisterMediaCells();
+    RegisterMediaCells(TCameraStreams::Create());
     ExtraRenders().push_back({"player-full", [] { return fullScreenPlayer(QSize(800, 600), 0); }});
     ExtraRenders().push_back({"player-full-portrait", [] { return fullScreenPlayer(QSize(600, 1000), 0); }});
     ExtraRenders().push_back({"player-favourites", [] { return fullScreenPlayer(QSize(800, 600), 1); }});
