@@ -540,6 +540,7 @@ bool TMainMenus::openHosted(FunctionWindow w)
     IHostedWindow* hosted = windows_->hosted(w);
     if (!box || !hosted)
         return false;
+    ++openings_;
     form_.subWindows()->popupWindow(box);
     QPointer<QWidget> window(windows_->window(w));
     RunDelayed(250, [window, hosted] {
@@ -785,9 +786,12 @@ void TMainMenus::showDesign()
 void TMainMenus::closeSubWindowLater(int ms)
 {
     QPointer<TSubWindowLayer> layer(form_.subWindows());
-    RunDelayedEx(ms, false, [layer] {
-        if (layer)
-            layer->ClosePopupWindow();
+    // Only what is hosted now: a window opened meanwhile stays.
+    QPointer<QWidget> box(layer->windowpopupitem());
+    const int opening = openings_;
+    RunDelayedEx(ms, false, [self = QPointer<TMainMenus>(this), layer, box, opening] {
+        if (self && layer && box && opening == self->openings_)
+            layer->closepopupWindow2(box);
     });
 }
 
@@ -848,11 +852,12 @@ void TMainMenus::GeneralSettingsDone()
     // 1.
     if (settings)
         settings->formHide();
-    // Only the settings window's own box: whatever is hosted 1250 ms later may be another.
+    // Only the settings window's own box, and not once it was opened again meanwhile.
     QPointer<TSubWindowLayer> layer(form_.subWindows());
     QPointer<QWidget> box(windows_ ? windows_->scrollBox(FunctionWindow::Settings) : nullptr);
-    RunDelayedEx(1250, false, [layer, box] {
-        if (layer && box)
+    const int opening = openings_;
+    RunDelayedEx(1250, false, [self = QPointer<TMainMenus>(this), layer, box, opening] {
+        if (self && layer && box && opening == self->openings_)
             layer->closepopupWindow2(box);
     });
     const int result = settings ? settings->modalResult() : 2;

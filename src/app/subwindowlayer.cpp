@@ -110,6 +110,20 @@ void TSubWindowLayer::ClosePopupWindow()
     closeHosted(true);
 }
 
+void TSubWindowLayer::escapePressed()
+{
+    QPointer<QWidget> box = hosted_.window;
+    if (!box)
+        return;
+    if (const auto inner = escapeInner) {
+        QPointer<TSubWindowLayer> self(this);
+        // A question may run meanwhile; whatever is hosted after it is no longer what Esc meant.
+        if (inner(box) || !self || box != hosted_.window)
+            return;
+    }
+    closeHosted(false);
+}
+
 void TSubWindowLayer::closeHosted(bool askInner)
 {
     if (askInner && popupwindowcount_ == 0 && hosted_.window && closeInner) {

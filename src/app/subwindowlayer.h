@@ -31,12 +31,17 @@ public:
     // Asked before a sub-window closes without one stacked below: true when the hosted window
     // closed an inner panel of its own instead (the settings PIN panel, an open schedule).
     std::function<bool(QWidget* hosted)> closeInner;
+    // Asked when Esc reaches the sub-windows: true when the hosted window handled the key itself
+    // (closed an inner panel, asked about unapplied edits, closed through its own Cancel).
+    std::function<bool(QWidget* hosted)> escapeInner;
 
     void popupWindow2(QWidget* item, bool usePanelBackground, bool backgroundCanclose, bool closeOthers);
     void popupWindow(QWidget* item);
     void closepopupWindow2(QWidget* item);
     void closepopupWindow3();
     void ClosePopupWindow();
+    // Esc: the hosted window first, then the sub-window itself.
+    void escapePressed();
     // Hands every box back to where it came from (shut-down).
     void releaseAll();
     // The window was resized.

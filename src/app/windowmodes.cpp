@@ -336,7 +336,7 @@ bool TWindowModes::FormKeyDown(int key)
         return key == Qt::Key_F10;
     }
     if (key == Qt::Key_Escape) {
-        form_.subWindows()->ClosePopupWindow();
+        form_.escapePressed();
         return true;
     }
     return false;
@@ -639,6 +639,8 @@ bool TWindowModes::eventFilter(QObject* watched, QEvent* e)
             // The window's own turn: no widget inside took the key.
             auto* k = static_cast<QKeyEvent*>(e);
             UserActive();
+            if (form_.dialogs()->handleKey(k->key()))
+                return true;
             if (!k->isAutoRepeat() && FormKeyDown(k->key()))
                 return true;
             break;
@@ -663,8 +665,13 @@ bool TWindowModes::eventFilter(QObject* watched, QEvent* e)
         }
         break;
     case QEvent::KeyPress:
-        if (insideForm(watched))
+        if (insideForm(watched)) {
             UserActive();
+            // A shown dialog takes Esc and Enter, wherever the focus was left (the menu bar, an
+            // edit of the window beneath it).
+            if (form_.dialogs()->handleKey(static_cast<QKeyEvent*>(e)->key()))
+                return true;
+        }
         break;
     case QEvent::Wheel:
         if (insideForm(watched))

@@ -260,8 +260,10 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
             ShowWarning(WarningKey(i, shortPassword));
             break;
         }
+        // Only a warning shown comes to the front: failing reconnects every 2 s must not pull
+        // the window over whatever the user looks at.
+        if (MainWindowObject)
+            BringAppToFront();
     }
-    if (MainWindowObject)
-        BringAppToFront();
     return shown;
 }

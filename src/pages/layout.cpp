@@ -561,12 +561,13 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
         return;
     QPointer<TzarvoLayout> self(this);
     WakeDisplay();
-    BringAppToFront();
     const QString text = FormatAlertMessage(alert->Message, Value, t);
+    // The alert ends a full-screen view first: the window the view covered comes to the front.
     if (fullScreenOwner && fullScreenExitProc)
         fullScreenExitProc();
     if (!self)
         return;
+    BringAppToFront();
     if (text != QLatin1String("-")) {
         if (IsPlainSoundName(alert->Sound))
             PlayAppSound(alert->Sound);

@@ -336,6 +336,14 @@ void TAlertLogForm::Image1Click()
     Panel1->hide();
 }
 
+bool TAlertLogForm::escapePressed()
+{
+    if (Panel1->isHidden())
+        return false;
+    Image1Click();
+    return true;
+}
+
 void TAlertLogForm::OKButtonClick()
 {
     modalResult = 1;

@@ -55,6 +55,8 @@ public:
     void AlertsLVItemClick(QListWidgetItem* item);
     void Image1Click();
     void OKButtonClick();
+    // Esc: an open snapshot viewer closes first (true); otherwise the window may close.
+    bool escapePressed();
 
     // The window's own copies of the entries shown.
     std::vector<std::unique_ptr<AlertLogItem>> alerts;

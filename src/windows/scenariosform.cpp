@@ -664,6 +664,15 @@ void TScenariosForm::CancelButtonClick()
     finish();
 }
 
+bool TScenariosForm::escapePressed()
+{
+    if (!open_)
+        return false;
+    if (!closeInnerPanel())
+        CancelButtonClick();
+    return true;
+}
+
 bool TScenariosForm::closeInnerPanel()
 {
     if (SceneRenameBGPanel->isHidden())

@@ -998,6 +998,19 @@ void TSchedulerForm::closeDetail()
     fchanged = false;
 }
 
+bool TSchedulerForm::escapePressed()
+{
+    if (!open_)
+        return false;
+    if (!SelectItemPanel->isHidden() || !SelectItemPanelEN->isHidden()) {
+        SelectItemPanel->hide();
+        SelectItemPanelEN->hide();
+        return true;
+    }
+    CancelButtonClick();
+    return true;
+}
+
 bool TSchedulerForm::closeInnerPanel()
 {
     if (!selectSli)

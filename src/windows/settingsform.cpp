@@ -406,6 +406,7 @@ void TsettingsForm::FormShow()
     Init();
     ConfigWindowOpen = true;
     open_ = true;
+    ++openings_;
     openedAccount_ = Controller().accountNr();
     selectRow(qBound(0, openedAccount_, settingsLV->count() - 1));
 }

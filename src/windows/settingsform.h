@@ -92,6 +92,9 @@ public:
     int selectedAccount() const;
     // Esc while the PIN set-up is open closes only that.
     bool closeInnerPanel();
+    // Esc: an open PIN set-up or check result closes first; unapplied account edits are asked
+    // about, and a "no" keeps the window open (true: handled here).
+    bool escapePressed();
 
     // --- accounts ---
     void settingsLVChange(int row);
@@ -179,5 +182,6 @@ private:
     void boxLeftTheWindow();
 
     bool open_ = false;
+    int openings_ = 0;
     int openedAccount_ = 0;
 };

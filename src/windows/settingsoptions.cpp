@@ -100,6 +100,9 @@ void TsettingsForm::OKClick()
         pinPanel->applyKey();
         return;
     }
+    QPointer<TsettingsForm> guard(this);
+    if (!confirmDiscard() || !guard || !open_)
+        return;
     SetGraphicsFixMarker(GraphicsFixCB->isChecked());
     modalResult = SettingsOK;
     IzarvoController& c = Controller();
@@ -133,6 +136,9 @@ void TsettingsForm::CancelButtonClick()
 {
     if (!open_)
         return;
+    QPointer<TsettingsForm> self(this);
+    if (!confirmDiscard() || !self || !open_)
+        return;
     stagedPIN.reset();
     finish(SettingsCancel);
 }
@@ -164,7 +170,11 @@ void TsettingsForm::boxLeftTheWindow()
     // window closes as by Cancel, after the sub-window layer has finished its close.
     ConfigWindowOpen = false;
     stagedPIN.reset();
-    QTimer::singleShot(0, this, [this] { finish(SettingsCancel); });
+    // Not the opening that follows, should the window be opened again before this runs.
+    QTimer::singleShot(0, this, [this, opening = openings_] {
+        if (opening == openings_)
+            finish(SettingsCancel);
+    });
 }
 
 int TsettingsForm::selectedAccount() const
@@ -172,6 +182,19 @@ int TsettingsForm::selectedAccount() const
     if (modalResult == SettingsOK || modalResult == SettingsLoadProfile)
         return prevIndex;
     return Controller().accountNr();
+}
+
+bool TsettingsForm::escapePressed()
+{
+    if (closeInnerPanel())
+        return true;
+    if (PopupPanel->isVisible()) {
+        Button2Click();
+        return true;
+    }
+    QPointer<TsettingsForm> self(this);
+    const bool discard = confirmDiscard();
+    return !self || !discard;
 }
 
 bool TsettingsForm::closeInnerPanel()

@@ -20,6 +20,7 @@
 #include "pages/scrollboxfix.h"
 #include "pages/zlabel.h"
 #include "pages/zzbutton.h"
+#include "support/codeprinters.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
 #include "windows/pinsetup.h"
@@ -387,4 +388,63 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains(password));
+}
+
+TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
+{
+    enum class Way { OK, Cancel, Esc };
+    struct Case {
+        const char* name;
+        Way way;
+        bool yes;
+    } const cases[] = {
+        {"OK, yes", Way::OK, true},
+        {"OK, no", Way::OK, false},
+        {"Cancel, yes", Way::Cancel, true},
+        {"Cancel, no", Way::Cancel, false},
+        {"Esc, yes", Way::Esc, true},
+        {"Esc, no", Way::Esc, false},
+    };
+    Program p;
+    Mivo->settings.front()->Accountname = QStringLiteral("Home");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList asked;
+        bool answer = c.yes;
+        p.answerDialogs([&](TDialogLayer& d) {
+            asked << d.label2()->text();
+            (answer ? d.button1() : d.button2())->click();
+            return true;
+        });
+        p.form->parts()->menus()->GeneralSettingsMenuClick();
+        ASSERT_TRUE(p.settingsShown());
+        TsettingsForm* s = p.settings();
+        typeInto(s->AccountNameEdit, "Holiday");
+        ASSERT_TRUE(s->changed);
+        switch (c.way) {
+        case Way::OK:
+            QTest::mouseClick(s->OKButton, Qt::LeftButton);
+            break;
+        case Way::Cancel:
+            QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+            break;
+        case Way::Esc:
+            QTest::keyClick(p.form.get(), Qt::Key_Escape);
+            break;
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(
+            asked.front().startsWith(QLatin1String("Settings have changed, are you sure to continue")))
+            << asked.front().toStdString();
+        // Closing without applying keeps the stored account; "no" keeps the window and the edit.
+        EXPECT_EQ(Mivo->settings.front()->Accountname, QStringLiteral("Home"));
+        EXPECT_EQ(testutil::waitUntil([&] { return !p.settingsShown(); }, 2000), c.yes);
+        if (!c.yes) {
+            EXPECT_EQ(s->AccountNameEdit->text(), QStringLiteral("Holiday"));
+            answer = true;
+            QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+            ASSERT_TRUE(testutil::waitUntil([&] { return !p.settingsShown(); }, 3000));
+        }
+        p.answerer.stop();
+    }
 }

@@ -360,6 +360,22 @@ TEST_F(WindowModesTest, EscapeClosesTheHostedSubWindow)
     EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
 }
 
+TEST_F(WindowModesTest, EscapeReachesTheDialogBeforeTheSubWindowBeneathIt)
+{
+    QWidget box;
+    box.resize(200, 200);
+    form->subWindows()->popupWindow(&box);
+    form->dialogs()->popupOK("Warning", "Password too short.");
+    // Wherever the focus was left: the menu bar here.
+    form->menuBar()->show();
+    form->menuBar()->setFocus();
+    QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+    EXPECT_TRUE(form->dialogs()->queue().empty());
+    EXPECT_EQ(form->subWindows()->windowpopupitem(), &box);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
+}
+
 TEST_F(WindowModesTest, SnapsAfterAMoveWhenAutosnapIsOn)
 {
     placeAt(200, 200);
