@@ -319,7 +319,8 @@ void TsettingsForm::restyle()
 void TsettingsForm::initLanguage()
 {
     const auto ls = [](const char* key) { return LocalizedString(QLatin1String(key)); };
-    if (auto* t = findChild<QLabel*>(QStringLiteral("TitleLabel")))
+    // While the main window hosts the box, the labels are found through it, not through the form.
+    if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Open settings"));
     const std::pair<const char*, const char*> labels[] = {
         {"AccountNameEditLabel", "Account name"},
@@ -333,7 +334,7 @@ void TsettingsForm::initLanguage()
         {"DeviceNameLabel", "Device name"},
     };
     for (const auto& [name, key] : labels)
-        if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+        if (auto* l = ScrollBox->findChild<QLabel*>(QLatin1String(name)))
             l->setText(ls(key));
     ZCSCB->setText(ls("Enabled"));
     ApplyButton->setText(ls("Apply"));

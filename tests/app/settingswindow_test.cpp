@@ -26,6 +26,7 @@
 #include "windows/pinsetup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -447,4 +448,41 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
         }
         p.answerer.stop();
     }
+}
+
+TEST_F(SettingsWindowProgram, ALanguageChosenTranslatesTheOpenWindowAtOnce)
+{
+    LoadLanguage(QStringLiteral("en"));
+    Program p;
+    p.form->parts()->menus()->GeneralSettingsMenuClick();
+    ASSERT_TRUE(p.settingsShown());
+    TsettingsForm* s = p.settings();
+    const QList<TMLang>& langs = LanguageList();
+    const auto german
+        = std::find_if(langs.begin(), langs.end(), [](const TMLang& l) { return l.code == "de"; });
+    ASSERT_NE(german, langs.end());
+    s->LangCB->setCurrentIndex(int(german - langs.begin()));
+    ASSERT_EQ(CurrentLanguageCode(), QStringLiteral("de"));
+    // The window's own title and every label, while the main window hosts it.
+    const std::pair<const char*, const char*> shown[] = {
+        {"TitleLabel", "Open settings"},
+        {"AccountNameEditLabel", "Account name"},
+        {"IPEditLabel", "IP or host"},
+        {"IPExternEditLabel", "IP or host (remote)"},
+        {"DeviceNameLabel", "Device name"},
+        {"LangLabel", "Language"},
+    };
+    for (const auto& [name, key] : shown) {
+        const auto* label = s->ScrollBox->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), LocalizedString(QLatin1String(key))) << name;
+        EXPECT_NE(label->text(), QLatin1String(key)) << name << ": no German text";
+    }
+    EXPECT_EQ(s->CancelButton->text(), LocalizedString(QStringLiteral("Cancel")));
+    p.answerDialogs([](TDialogLayer& d) {
+        d.button1()->click();
+        return true;
+    });
+    QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+    LoadLanguage(QStringLiteral("en"));
 }
