@@ -413,12 +413,20 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     });
     // The shortcut works while the menu bar is hidden.
     form_.addAction(quit);
+    QPointer<TMainMenus> self(this);
+    form_.subWindows()->onChanged = [self] {
+        if (self)
+            self->websitesIfUncovered();
+    };
 
     InitLanguage();
     zarvoMenuClick();
 }
 
-TMainMenus::~TMainMenus() = default;
+TMainMenus::~TMainMenus()
+{
+    form_.subWindows()->onChanged = nullptr;
+}
 
 TMivo* TMainMenus::mivo() const
 {
@@ -488,8 +496,33 @@ void TMainMenus::hideMenuBar()
 void TMainMenus::websites(bool visible)
 {
     TMivo* m = mivo();
-    if (m && m->layout && hooks_.setWebsitesVisible)
-        hooks_.setWebsitesVisible(visible);
+    if (!m || !m->layout || !hooks_.setWebsitesVisible)
+        return;
+    websitesHidden_ = !visible;
+    hooks_.setWebsitesVisible(visible);
+}
+
+bool TMainMenus::hidingWindowOpen() const
+{
+    if (!windows_)
+        return false;
+    const QList<QWidget*> open = form_.subWindows()->boxes();
+    return std::any_of(std::begin(kHostedWindows), std::end(kHostedWindows), [&](const HostedWindow& h) {
+        return h.hidesWebsites && open.contains(windows_->scrollBox(h.window));
+    });
+}
+
+void TMainMenus::websitesIfUncovered()
+{
+    if (websitesHidden_ && !modalOpen_ && !hidingWindowOpen())
+        websites(true);
+}
+
+void TMainMenus::layoutChanged()
+{
+    updateMenu();
+    if (websitesHidden_)
+        websites(false);
 }
 
 bool TMainMenus::pinAccepted(bool windowAsks)
@@ -525,6 +558,8 @@ bool TMainMenus::openHosted(FunctionWindow w)
         // A refused PIN opens nothing, and must not keep the warnings silent for the run.
         if (self && configWindow && mivo())
             mivo()->inConfigMenu = false;
+        if (self)
+            websitesIfUncovered();
         return false;
     }
     if (!windows_)
@@ -562,11 +597,13 @@ void TMainMenus::showModal(FunctionWindow w)
     if (!windows_)
         return;
     QPointer<TMainMenus> self(this);
+    modalOpen_ = true;
     hooks_.showModal(windows_->window(w));
     if (!self)
         return;
+    modalOpen_ = false;
     form_.SetFocus();
-    websites(true);
+    websitesIfUncovered();
 }
 
 void TMainMenus::AboutActionExecute()
@@ -581,8 +618,12 @@ void TMainMenus::FirmwareUpdateActionExecute()
     websites(false);
     hideMenuBar();
     TMivo* m = mivo();
-    if (!pinAccepted(m && m->PINreqFirmwareUpdate))
+    QPointer<TMainMenus> self(this);
+    if (!pinAccepted(m && m->PINreqFirmwareUpdate)) {
+        if (self)
+            websitesIfUncovered();
         return;
+    }
     showModal(FunctionWindow::FirmwareUpdate);
 }
 
@@ -1016,7 +1057,7 @@ void TMainParts::shown()
 void TMainParts::layoutChanged()
 {
     modes_->UserActive();
-    menus_->updateMenu();
+    menus_->layoutChanged();
 }
 
 void TMainParts::focused()

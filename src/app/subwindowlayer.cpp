@@ -31,6 +31,7 @@ TSubWindowLayer::TSubWindowLayer(QWidget* parent)
 
 TSubWindowLayer::~TSubWindowLayer()
 {
+    onChanged = nullptr;
     releaseAll();
 }
 
@@ -87,6 +88,24 @@ void TSubWindowLayer::host(const TPopupWindowInfo& info, bool panelBackground)
     hosted_ = info;
     placeHosted();
     info.window->show();
+    changed();
+}
+
+void TSubWindowLayer::changed()
+{
+    if (const auto notice = onChanged)
+        notice();
+}
+
+QList<QWidget*> TSubWindowLayer::boxes() const
+{
+    QList<QWidget*> all;
+    if (hosted_.window)
+        all << hosted_.window;
+    for (const auto& info : prevpopupwindows_)
+        if (info.window)
+            all << info.window;
+    return all;
 }
 
 void TSubWindowLayer::popupWindow(QWidget* item)
@@ -143,16 +162,20 @@ void TSubWindowLayer::closeHosted(bool askInner)
     }
     hide();
     popupwindowcount_ = 0;
+    changed();
 }
 
 void TSubWindowLayer::releaseAll()
 {
+    const bool held = hosted_.window || !prevpopupwindows_.empty();
     for (const auto& info : prevpopupwindows_)
         giveBack(info);
     prevpopupwindows_.clear();
     popupwindowcount_ = 0;
     giveBackHosted();
     hide();
+    if (held)
+        changed();
 }
 
 void TSubWindowLayer::relayout()
@@ -222,4 +245,5 @@ void TSubWindowLayer::dropBox(QWidget* box)
     popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
     box->hide();
     box->deleteLater();
+    changed();
 }

@@ -31,6 +31,10 @@ public:
     // Asked before a sub-window closes without one stacked below: true when the hosted window
     // closed an inner panel of its own instead (the settings PIN panel, an open schedule).
     std::function<bool(QWidget* hosted)> closeInner;
+    // Told after every change of what the layer hosts or keeps stacked (opened, closed, freed).
+    std::function<void()> onChanged;
+    // Every box the layer holds: the hosted one, then those stacked below it.
+    QList<QWidget*> boxes() const;
     // Asked when Esc reaches the sub-windows: true when the hosted window handled the key itself
     // (closed an inner panel, asked about unapplied edits, closed through its own Cancel).
     std::function<bool(QWidget* hosted)> escapeInner;
@@ -63,6 +67,7 @@ private:
     // The window a box came from was freed while the box was here.
     void dropBox(QWidget* box);
     void setBackgroundCloses(bool on);
+    void changed();
 
     TStyledPanel* windowpopuppanel_ = nullptr;
     // The hosted box; its bgcanclose says whether a background click closes it.
