@@ -7,6 +7,8 @@
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "model/theme.h"
+#include "pages/pageheader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,19 +256,30 @@ void TWindowModes::UpdateFSButtons()
         b->setVisible(show);
     if (show)
         placeFSButtons();
-    if (m) {
+    reserveButtonRoom();
+    // The pages follow the window's size by themselves; only a new page scale rebuilds them. A
+    // rebuild restarts all they show (the demo's running time, camera streams, web pages).
+    if (m && !qFuzzyCompare(getDesignScale(), double(m->GSF))) {
         QPointer<TMivo> guard(m);
+        // A demo keeps its pages: they are built again from memory, not from the caches.
         RunDelayed(500, [guard] {
-            if (!guard)
-                return;
-            // A demo's pages exist only in memory: reloading from the account's caches would
-            // put the account's pages in its place.
-            if (guard->demo != 0)
-                guard->recreateLayout();
-            else
+            if (guard)
                 guard->rescaleLayout();
         });
     }
+}
+
+void TWindowModes::reserveButtonRoom()
+{
+    // The connection icon and the titles keep clear of the window buttons.
+    const QRect room = FSCloseButton_->isVisibleTo(&form_)
+        ? FSCloseButton_->geometry().united(FSNormButton_->geometry()).united(FSMinButton_->geometry())
+        : QRect();
+    if (form_.property(kWindowTopRightReserve).toRect() == room)
+        return;
+    form_.setProperty(kWindowTopRightReserve, room);
+    for (TzarvoPageHeader* h : form_.findChildren<TzarvoPageHeader*>())
+        h->doLayout(nullptr);
 }
 
 void TWindowModes::placeFSButtons()
@@ -281,6 +294,7 @@ void TWindowModes::placeFSButtons()
         b->setIconSize(b->size());
         b->raise();
     }
+    reserveButtonRoom();
 }
 
 void TWindowModes::FSCloseButtonClick()

@@ -150,6 +150,7 @@ private:
     bool normalState() const;
     QRect frameRect() const;
     void placeFSButtons();
+    void reserveButtonRoom();
     // The window's bounds become the remembered normal bounds.
     void saveBounds();
     void showCover();

@@ -10,6 +10,11 @@
 
 class TzarvoPageComponent;
 
+// A property of the top-level window (a QRect in its coordinates): room its own controls take at
+// its top right (the window buttons of full screen). A header under it keeps its status icon
+// and title clear of it.
+inline constexpr char kWindowTopRightReserve[] = "zTopRightReserve";
+
 class TzarvoPageHeader : public QWidget, public IzarvoStatusIconHeader {
     Q_OBJECT
 public:
