@@ -41,6 +41,9 @@ QString WarningKey(TWarningNr nr, bool shortPassword);
 // The text of warning 22 from its translation: followed by the support address, or, without
 // one, without the closing sentence that would introduce it.
 QString TooManyAttemptsText(const QString& text, const QString& supportAddress);
+// A warning about reaching the account's controller (credentials, connection, relay, too many
+// attempts): while a demo runs, such warnings of the real account wait for its end.
+bool AccountConnectionWarning(TWarningNr nr);
 // Which warning a failed connection race raises.
 std::optional<TWarningNr> ConnectionFailedWarning(int errorNr, int statusCode);
 // Which warning a failed request raises: errorNr 110 means the controller answered with an HTTP

@@ -94,10 +94,17 @@ TCheckPanel::TCheckPanel(QWidget* parent)
     remoteLabel = new QLabel(this);
     remoteResult = new QLabel(this);
     remoteResult->setObjectName(QStringLiteral("remoteResult"));
-    grid->addWidget(localLabel, 0, 0);
-    grid->addWidget(localResult, 0, 1, Qt::AlignRight);
-    grid->addWidget(remoteLabel, 1, 0);
-    grid->addWidget(remoteResult, 1, 1, Qt::AlignRight);
+    // A failure says why: the result may take two lines.
+    for (QLabel* r : {localResult, remoteResult}) {
+        r->setWordWrap(true);
+        r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        r->setMinimumWidth(180);
+    }
+    grid->addWidget(localLabel, 0, 0, Qt::AlignTop);
+    grid->addWidget(localResult, 0, 1);
+    grid->addWidget(remoteLabel, 1, 0, Qt::AlignTop);
+    grid->addWidget(remoteResult, 1, 1);
+    grid->setColumnStretch(1, 1);
     v->addLayout(grid);
     Button2 = button(this, "Button2");
     Button2->setProperty("role", QStringLiteral("primary"));
@@ -112,6 +119,14 @@ void TCheckPanel::translate()
     checking->setText(LocalizedString(QStringLiteral("Checking settings ...")));
     localLabel->setText(LocalizedString(QStringLiteral("Local host")));
     remoteLabel->setText(LocalizedString(QStringLiteral("Remote host")));
+}
+
+void TCheckPanel::showPaths(bool local, bool remote)
+{
+    localLabel->setVisible(local);
+    localResult->setVisible(local);
+    remoteLabel->setVisible(remote);
+    remoteResult->setVisible(remote);
 }
 
 void TCheckPanel::setBusy(bool busy)
@@ -461,6 +476,9 @@ void TsettingsForm::settingsLVChange(int row)
     }
     if (!self)
         return;
+    // The last check's results belong to the account it checked.
+    if (row != prevIndex)
+        PopupPanel->hide();
     loadAccount(row);
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -213,9 +214,25 @@ bool TsettingsForm::eventFilter(QObject* o, QEvent* e)
         && o == ScrollBox->content()->findChild<QWidget*>(QStringLiteral("settingscontent"))) {
         auto* page = static_cast<QWidget*>(o);
         pinPanel->setGeometry(page->rect());
-        const QSize want = PopupPanel->sizeHint().expandedTo(QSize(320, 0)).boundedTo(page->size());
-        PopupPanel->setGeometry(
-            QRect(QPoint((page->width() - want.width()) / 2, (page->height() - want.height()) / 2), want));
+        placeCheckPanel();
     }
     return QWidget::eventFilter(o, e);
+}
+
+void TsettingsForm::placeCheckPanel()
+{
+    const auto* page = PopupPanel->parentWidget();
+    if (!page)
+        return;
+    // As wide as its texts want, and tall enough for the reasons that wrap.
+    if (QLayout* l = PopupPanel->layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    const int w = std::clamp(PopupPanel->sizeHint().width(), std::min(360, page->width()), page->width());
+    const int h
+        = PopupPanel->hasHeightForWidth() ? PopupPanel->heightForWidth(w) : PopupPanel->sizeHint().height();
+    const QSize want = QSize(w, h).boundedTo(page->size());
+    PopupPanel->setGeometry(
+        QRect(QPoint((page->width() - want.width()) / 2, (page->height() - want.height()) / 2), want));
 }

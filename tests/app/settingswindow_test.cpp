@@ -157,13 +157,15 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
     TestController tc;
     const QString ok = LocalizedString("OK");
     const QString failed = LocalizedString("Failed");
+    // The remote port is closed: the path says so, as the link found it.
+    const QString refused = failed + ": " + LocalizedString(CheckFailureKey(CheckFailure::Refused));
     struct Case {
         int localStatus;
         QString credentials, local, remote;
     };
     const Case cases[] = {
-        {200, ok, ok, failed},
-        {401, failed, ok, failed},
+        {200, ok, ok, refused},
+        {401, failed, ok, refused},
     };
     Program p;
     // Nothing here asks a question; one that came anyway is declined rather than waited for.
