@@ -1,7 +1,6 @@
 #include "app/menus.h"
 
 #include "app/accountswitch.h"
-#include "app/dialoggeometry.h"
 #include "app/discovery.h"
 #include "app/mainform.h"
 #include "app/powermonitor.h"
@@ -29,7 +28,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QShortcut>
 
 namespace {
 
@@ -278,43 +276,26 @@ MenuTarget GotoMenuTarget(int i)
     }
 }
 
-// A modal window opens over the middle of the main window, where the user looks, not where
-// the platform happens to put a window without owner.
-static void PlaceOverMainWindow(QWidget* window)
-{
-    const auto* owner = qobject_cast<const QWidget*>(MainWindowObject);
-    if (!owner || !owner->isVisible() || !owner->screen())
-        return;
-    if (!window->testAttribute(Qt::WA_Resized))
-        window->adjustSize();
-    const QSize frame = window->size().grownBy(dialoggeometry::kTypicalWindowFrame);
-    window->move(
-        dialoggeometry::centredOver(owner->frameGeometry(), frame, owner->screen()->availableGeometry()));
-}
-
-void ShowModalWindow(QWidget* window)
+void ShowModalWindow(TSubWindowLayer& layer, QWidget* window)
 {
     if (!window)
         return;
-    PlaceOverMainWindow(window);
-    if (auto* dialog = qobject_cast<QDialog*>(window)) {
-        dialog->exec();
-        return;
-    }
     QEventLoop loop;
     ModalWatch watch(loop);
     QPointer<QWidget> w(window);
-    window->installEventFilter(&watch);
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // Panels often run without a window manager: Esc is a way out that needs none.
-    QShortcut escape(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(&escape, &QShortcut::activated, window, &QWidget::close);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    window->raise();
+    // Inside the main window, in the frame of the other windows over the dimmed pages; stacked
+    // over whatever window is open, which comes back when this one closes.
+    layer.popupWindow2(window, true, false, false);
+    if (!w || !w->isVisible())
+        return;
+    window->installEventFilter(&watch);
     loop.exec();
-    if (w)
-        w->removeEventFilter(&watch);
+    if (!w)
+        return;
+    w->removeEventFilter(&watch);
+    // The window closed itself (its OK, Close or Esc): its place is given back.
+    layer.closepopupWindow2(w);
 }
 
 // --- menus ---
@@ -327,7 +308,7 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     if (!hooks_.controller)
         hooks_.controller = [] { return ::Mivo; };
     if (!hooks_.showModal)
-        hooks_.showModal = ShowModalWindow;
+        hooks_.showModal = [this](QWidget* w) { ShowModalWindow(*form_.subWindows(), w); };
     if (!hooks_.screenGeometry)
         hooks_.screenGeometry = [this] {
             QScreen* s = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();

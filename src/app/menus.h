@@ -23,6 +23,7 @@ class TDiscovery;
 class TMainForm;
 class TMivo;
 class TPowerMonitor;
+class TSubWindowLayer;
 class TWindowModes;
 class TzarvoSettings;
 
@@ -237,5 +238,6 @@ private:
     std::unique_ptr<TPowerMonitor> power_;
 };
 
-// Shows a window as a modal one: returns once it was hidden, closed or freed.
-void ShowModalWindow(QWidget* window);
+// Shows a window as a modal one inside the main window, as its sub-windows are shown: returns
+// once it was hidden, closed or freed.
+void ShowModalWindow(TSubWindowLayer& layer, QWidget* window);

@@ -3,6 +3,9 @@
 #include "app/dialoggeometry.h"
 #include "pages/scrollboxfix.h"
 
+#include <QEvent>
+#include <QScopedValueRollback>
+
 namespace {
 const QString kWindowStyle = QStringLiteral("panelwindowstyle");
 const QString kNoBackground = QStringLiteral("panelstylenb");
@@ -12,6 +15,10 @@ QSizeF preferedSizeOf(const QWidget* box)
 {
     if (const auto* sb = qobject_cast<const TScrollBoxFix*>(box))
         return {sb->preferedWidth, sb->preferedHeight};
+    // A window laid out by its layout (the about box, the firmware update) asks for what its
+    // content needs, which changes with its texts.
+    if (box->layout() && box->sizeHint().isValid())
+        return QSizeF(box->sizeHint().expandedTo(box->minimumSize()));
     const QSize s = box->size().isEmpty() ? box->sizeHint() : box->size();
     return QSizeF(s);
 }
@@ -85,10 +92,30 @@ void TSubWindowLayer::host(const TPopupWindowInfo& info, bool panelBackground)
 {
     showInFront();
     windowpopuppanel_->setStyleName(panelBackground ? kWindowStyle : kNoBackground);
+    if (hosted_.window && hosted_.window != info.window)
+        hosted_.window->removeEventFilter(this);
     hosted_ = info;
     placeHosted();
     info.window->show();
+    // A box without a preferred size follows its content as that changes.
+    if (!qobject_cast<TScrollBoxFix*>(info.window.data()))
+        info.window->installEventFilter(this);
     changed();
+}
+
+bool TSubWindowLayer::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == hosted_.window && e->type() == QEvent::LayoutRequest && !placing_) {
+        // After the box's own layout has settled.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hosted_.window && isVisible())
+                    placeHosted();
+            },
+            Qt::QueuedConnection);
+    }
+    return TStyledPanel::eventFilter(watched, e);
 }
 
 void TSubWindowLayer::changed()
@@ -200,6 +227,7 @@ void TSubWindowLayer::showInFront()
 void TSubWindowLayer::placeHosted()
 {
     QWidget* item = hosted_.window;
+    const QScopedValueRollback guard(placing_, true);
     const auto fit = dialoggeometry::subWindowPanel(preferedSizeOf(item), size());
     windowpopuppanel_->setGeometry(fit.panel);
     item->setGeometry(QRect(QPoint(0, 0), fit.panel.size()));
@@ -221,6 +249,7 @@ void TSubWindowLayer::giveBack(const TPopupWindowInfo& info)
     QWidget* box = info.window;
     if (!box)
         return;
+    box->removeEventFilter(this);
     box->hide();
     if (info.home)
         box->setParent(info.home);

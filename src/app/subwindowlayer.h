@@ -56,6 +56,9 @@ public:
     const std::vector<TPopupWindowInfo>& prevpopupwindows() const { return prevpopupwindows_; }
     TStyledPanel* panel() const { return windowpopuppanel_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void showInFront();
     void placeHosted();
@@ -74,6 +77,7 @@ private:
     TPopupWindowInfo hosted_;
     int popupwindowcount_ = 0;
     std::vector<TPopupWindowInfo> prevpopupwindows_;
+    bool placing_ = false;
 };
 
 // The size a hosted box asks for: a scroll box's preferred size, else the widget's own size.

@@ -63,12 +63,16 @@ public:
     // The snapshot asked for last.
     int saveid = 0;
 
+    QLabel* TitleLabel = nullptr;
     QFrame* Panel3 = nullptr;
     QListWidget* AlertsLV = nullptr;
     QPushButton* OKButton = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
     TActivityIndicator* ImageLoading = nullptr;
+    // Says that no picture came, in place of the picture.
+    QLabel* ImageMissing = nullptr;
+    static constexpr int kSnapshotWaitMs = 20000;
     // What the viewer shows (tests, renders); null when nothing.
     const QImage& shownSnapshot() const { return snapshot_; }
 
@@ -80,6 +84,7 @@ private:
     void showSnapshot();
 
     QImage snapshot_;
+    class TzTimer* snapshotWait_ = nullptr;
 };
 
 // The small circular activity indicator of the snapshot viewer; turns only while shown.

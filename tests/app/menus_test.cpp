@@ -662,19 +662,18 @@ TEST_F(MenusTest, DemoItemsStartOrEndTheirDemo)
 }
 
 // A modal window without a close control of its own (no window manager on a panel) ends with Esc.
-TEST(ModalWindow, EscapeClosesAWindowThatIsNoDialog)
+TEST_F(MenusTest, EscapeClosesAModalWindowThatIsNoDialog)
 {
     QWidget window;
     window.resize(200, 100);
     bool closedByKey = false;
     QTimer::singleShot(0, &window, [&] {
-        if (!QTest::qWaitForWindowExposed(&window))
-            return;
         QTest::keyClick(&window, Qt::Key_Escape);
         closedByKey = !window.isVisible();
         if (!closedByKey)
             window.close(); // never leave the loop running
     });
-    ShowModalWindow(&window);
+    ShowModalWindow(*form->subWindows(), &window);
     EXPECT_TRUE(closedByKey);
+    EXPECT_EQ(hosted(), nullptr);
 }
