@@ -408,10 +408,15 @@ bool TDialogLayer::popupYN(const QString& title, const QString& mess)
 
 bool TDialogLayer::popupPIN(const QString& title, const QString& pin)
 {
+    QPointer<TDialogLayer> self(this);
     QString entry;
     const int button = ask(
         title, QStringLiteral("PIN"), QStringLiteral("Cancel"), QStringLiteral("OK"), pin, &entry, true);
-    return button == 2 && entry == pin;
+    const bool right = button == 2 && entry == pin;
+    // After the shake the pad is gone: the user is told why nothing opened.
+    if (button == 2 && !right && self)
+        self->popupOK(QStringLiteral("Warning"), QStringLiteral("Wrong PIN."));
+    return right;
 }
 
 bool TDialogLayer::popupMVC(const QString& title, const QString& mess, int code)

@@ -192,6 +192,10 @@ void TzarvoLayout::doLayout(QObject*)
         frame->setVisible(!currentFSpage);
         frame->setGeometry(r);
         frame->doLayout(this);
+        // The connection icon is also the way out of a kiosk: it goes with the first page that
+        // is shown when the window is too small for the frame that had it.
+        if (TzarvoPages* first = frame->findFirstShownPages(); first && first->top())
+            Controller().setStatusIconHeader(first->top()->pageHeader);
     }
     if (currentFSpage) {
         currentFSpage->setGeometry(r);

@@ -244,8 +244,13 @@ TEST_F(DialogLayer, WrongPinShakesTheBoxBeforeItCloses)
     EXPECT_GE(t.elapsed(), TDialogLayer::kShakeMs - 50);
     EXPECT_TRUE(shookWhileOpen);
     EXPECT_TRUE(std::any_of(xs.begin(), xs.end(), [](int dx) { return std::abs(dx) >= 3; })) << xs.size();
-    EXPECT_FALSE(layer->isVisible());
     EXPECT_FALSE(layer->shaking());
+    // Then the pad is gone and a message says why nothing opened; Esc sends it away.
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_FALSE(layer->pad()->isVisible());
+    EXPECT_EQ(layer->label2()->text(), LocalizedString("Wrong PIN."));
+    EXPECT_TRUE(layer->handleKey(Qt::Key_Escape));
+    EXPECT_FALSE(layer->isVisible());
     // The right PIN closes at once.
     soon([&] {
         layer->edit()->setText("4711");
