@@ -556,7 +556,6 @@ bool TMainMenus::openHosted(FunctionWindow w)
     IHostedWindow* hosted = windows_->hosted(w);
     if (!box || !hosted)
         return false;
-    ++openings_;
     form_.subWindows()->popupWindow(box);
     QPointer<QWidget> window(windows_->window(w));
     RunDelayed(250, [window, hosted] {
@@ -808,11 +807,11 @@ void TMainMenus::showDesign()
 void TMainMenus::closeSubWindowLater(int ms)
 {
     QPointer<TSubWindowLayer> layer(form_.subWindows());
-    // Only what is hosted now: a window opened meanwhile stays.
+    // Only what is hosted now, in this hosting: a window opened meanwhile stays.
     QPointer<QWidget> box(layer->windowpopupitem());
-    const int opening = openings_;
-    RunDelayedEx(ms, false, [self = QPointer<TMainMenus>(this), layer, box, opening] {
-        if (self && layer && box && opening == self->openings_)
+    const int hosting = layer->hostingOf(box);
+    RunDelayedEx(ms, false, [layer, box, hosting] {
+        if (layer && box && layer->hostingOf(box) == hosting)
             layer->closepopupWindow2(box);
     });
 }
@@ -877,9 +876,9 @@ void TMainMenus::GeneralSettingsDone()
     // Only the settings window's own box, and not once it was opened again meanwhile.
     QPointer<TSubWindowLayer> layer(form_.subWindows());
     QPointer<QWidget> box(windows_ ? windows_->scrollBox(FunctionWindow::Settings) : nullptr);
-    const int opening = openings_;
-    RunDelayedEx(1250, false, [self = QPointer<TMainMenus>(this), layer, box, opening] {
-        if (self && layer && box && opening == self->openings_)
+    const int hosting = layer->hostingOf(box);
+    RunDelayedEx(1250, false, [layer, box, hosting] {
+        if (layer && box && hosting != 0 && layer->hostingOf(box) == hosting)
             layer->closepopupWindow2(box);
     });
     const int result = settings ? settings->modalResult() : 2;

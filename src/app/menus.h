@@ -189,9 +189,6 @@ private:
     QMenu* SettingsMenu_ = nullptr;
     bool websitesHidden_ = false;
     bool modalOpen_ = false;
-    // Counts the windows opened: a delayed close of a window that reported back leaves a window
-    // opened after the report alone.
-    int openings_ = 0;
     // The demo each demo item ends instead of starting (set when the menu opens).
     std::array<bool, 3> demoItemStops_ {};
 };

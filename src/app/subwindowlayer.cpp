@@ -71,6 +71,7 @@ void TSubWindowLayer::popupWindow2(
             popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
         } else {
             info.window = item;
+            info.serial = ++hostings_;
             info.home = item->parentWidget();
             info.hadHome = info.home != nullptr;
             if (info.home) {
@@ -122,6 +123,18 @@ void TSubWindowLayer::changed()
 {
     if (const auto notice = onChanged)
         notice();
+}
+
+int TSubWindowLayer::hostingOf(const QWidget* box) const
+{
+    if (!box)
+        return 0;
+    if (hosted_.window == box)
+        return hosted_.serial;
+    for (const auto& info : prevpopupwindows_)
+        if (info.window == box)
+            return info.serial;
+    return 0;
 }
 
 QList<QWidget*> TSubWindowLayer::boxes() const
@@ -232,8 +245,9 @@ void TSubWindowLayer::placeHosted()
     windowpopuppanel_->setGeometry(fit.panel);
     item->setGeometry(QRect(QPoint(0, 0), fit.panel.size()));
     if (auto* sb = qobject_cast<TScrollBoxFix*>(item)) {
-        sb->keepContentAtPreferedSize();
-        sb->setShowScrollBars(fit.scrollBars);
+        sb->fitContent();
+        // A panel has no scroll bars to pull: what must scroll moves by drag.
+        sb->setShowScrollBars(false);
     }
 }
 

@@ -18,6 +18,8 @@ struct TPopupWindowInfo {
     QMetaObject::Connection homeWatch;
     bool bgcanclose = false;
     bool bggrey = false;
+    // Which hosting this is: every box taken in anew gets the next number.
+    int serial = 0;
 };
 
 class TSubWindowLayer : public TStyledPanel {
@@ -35,6 +37,9 @@ public:
     std::function<void()> onChanged;
     // Every box the layer holds: the hosted one, then those stacked below it.
     QList<QWidget*> boxes() const;
+    // The number of the hosting that holds box (hosted or stacked); 0 when it holds none. A
+    // delayed close acts only while the same hosting lasts, never on a box opened again.
+    int hostingOf(const QWidget* box) const;
     // Asked when Esc reaches the sub-windows: true when the hosted window handled the key itself
     // (closed an inner panel, asked about unapplied edits, closed through its own Cancel).
     std::function<bool(QWidget* hosted)> escapeInner;
@@ -78,6 +83,7 @@ private:
     int popupwindowcount_ = 0;
     std::vector<TPopupWindowInfo> prevpopupwindows_;
     bool placing_ = false;
+    int hostings_ = 0;
 };
 
 // The size a hosted box asks for: a scroll box's preferred size, else the widget's own size.

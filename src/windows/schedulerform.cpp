@@ -216,7 +216,8 @@ void TSchedulerForm::buildControls()
     DetailPanelDayWeek = buildDayWeekPanel(detailStack);
     detailStack->addWidget(DetailPanelStandard);
     detailStack->addWidget(DetailPanelDayWeek);
-    detail->addWidget(detailStack, 1);
+    // The schedule's controls scroll by drag in a low window; name, type and the buttons stay.
+    detail->addWidget(DragScrolledMiddle(DetailPanel, detailStack), 1);
     body->addWidget(DetailPanel);
     root->addWidget(body, 1);
 

@@ -179,9 +179,14 @@ void TsettingsForm::buildControls()
     title->setObjectName(QStringLiteral("TitleLabel"));
     title->setProperty("role", QStringLiteral("heading"));
     root->addWidget(title);
-    auto* columns = new QHBoxLayout;
+    // The two columns scroll by drag when the window is lower than they want; the title and the
+    // buttons stay in view.
+    auto* middle = new QWidget;
+    middle->setObjectName(QStringLiteral("settingscolumns"));
+    auto* columns = new QHBoxLayout(middle);
+    columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
-    root->addLayout(columns, 1);
+    root->addWidget(DragScrolledMiddle(page, middle), 1);
 
     // Left: accounts, their order, the profiles.
     auto* left = new QVBoxLayout;
