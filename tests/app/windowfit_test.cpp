@@ -120,8 +120,9 @@ TEST_F(WindowFit, EveryWindowFitsTheMainWindowAtEveryScreenSize)
                     << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << panel->width()
                     << "x" << panel->height() << " parent " << b->parentWidget()->objectName().toStdString();
             }
-            if (w != FunctionWindow::Intro && w != FunctionWindow::CleanScreen)
+            if (w != FunctionWindow::Intro && w != FunctionWindow::CleanScreen) {
                 EXPECT_GT(buttons, 0);
+            }
             form->subWindows()->releaseAll();
             window->hide();
         }
