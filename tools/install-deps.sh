@@ -13,6 +13,9 @@ packages=(
   qt6-translations-l10n
   xvfb openssl
   iproute2
+  # Test-only: the desktop tests run the program under a real window manager and drive it as a
+  # user does.
+  openbox xdotool x11-utils
   # Test-only: a real RTSP server on loopback for the camera tests and benchmarks.
   libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )

@@ -138,11 +138,11 @@ PanelFit subWindowPanel(const QSizeF& prefered, const QSize& layer)
     int h = qRound(prefered.height());
     if (w > layer.width()) {
         w = layer.width();
-        fit.scrollBars = true;
+        fit.clamped = true;
     }
     if (h > layer.height()) {
         h = layer.height();
-        fit.scrollBars = true;
+        fit.clamped = true;
     }
     fit.panel = QRect((layer.width() - w) / 2, (layer.height() - h) / 2, w, h);
     return fit;

@@ -68,10 +68,10 @@ int codeFromEntry(const QString& entry);
 
 struct PanelFit {
     QRect panel;
-    bool scrollBars = false;
+    // The preferred size did not fit: the content reflows, or scrolls by drag.
+    bool clamped = false;
 };
-// A sub-window panel: the preferred size, clamped to the layer (scroll bars on when clamped),
-// centred in the layer.
+// A sub-window panel: the preferred size, clamped to the layer, centred in the layer.
 PanelFit subWindowPanel(const QSizeF& prefered, const QSize& layer);
 
 // The frame a window manager typically adds (borders, a title bar): the guess before a window

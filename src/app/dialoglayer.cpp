@@ -243,29 +243,55 @@ void TDialogLayer::Label1Click(int index)
 
 bool TDialogLayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == popupedit1_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            popupbutton2Click();
-            return true;
-        }
-    }
+    if (watched == popupedit1_ && event->type() == QEvent::KeyPress
+        && handleKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return TStyledPanel::eventFilter(watched, event);
 }
 
 void TDialogLayer::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && popupbutton1_->isVisible()) {
-        popupbutton1Click();
+    if (handleKey(event->key()))
         return;
-    }
     TStyledPanel::keyPressEvent(event);
+}
+
+int TDialogLayer::escapeButton(const TPopupRec& rec)
+{
+    if (!rec.pin.isEmpty() && !rec.b1.isEmpty())
+        return 1;
+    if (!rec.b2.isEmpty())
+        return 2;
+    return rec.b1.isEmpty() ? 0 : 1;
+}
+
+bool TDialogLayer::handleKey(int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((!enter && key != Qt::Key_Escape) || isHidden())
+        return false;
+    const TPopupRec* rec = popuprs_.current();
+    if (!rec)
+        return false;
+    int button = 0;
+    if (key == Qt::Key_Escape)
+        button = escapeButton(*rec);
+    else if (!rec->pin.isEmpty())
+        button = rec->b2.isEmpty() ? 0 : 2;
+    else
+        button = rec->b1.isEmpty() ? 0 : 1;
+    if (button == 1)
+        popupbutton1Click();
+    else if (button == 2)
+        popupbutton2Click();
+    return true;
 }
 
 int TDialogLayer::ask(const QString& l1, const QString& l2, const QString& b1, const QString& b2,
     const QString& pin, QString* entry, bool checkEntry)
 {
+    QPointer<QObject> subject = nextSubject_;
+    nextSubject_ = nullptr;
     auto st = std::make_shared<Pending>();
     QPointer<TDialogLayer> self(this);
     auto settle = [self, weak = std::weak_ptr<Pending>(st)](int button) {
@@ -293,11 +319,25 @@ int TDialogLayer::ask(const QString& l1, const QString& l2, const QString& b1, c
     pending_.push_back(st);
     st->id = showPopupEx(
         QString(), l1, l2, b1, b2, [answer] { answer(1); }, [answer] { answer(2); }, true, pin);
-    if (st->button == 0) {
+    QMetaObject::Connection subjectWatch;
+    if (subject) {
+        // A question about something that is gone has nobody to answer to.
+        subjectWatch = connect(subject, &QObject::destroyed, this, [self, weak = std::weak_ptr<Pending>(st)] {
+            const auto state = weak.lock();
+            if (!self || !state || state->button != 0)
+                return;
+            if (self->popuprs_.contains(state->id))
+                self->closePopup(state->id);
+            if (state->loop)
+                state->loop->quit();
+        });
+    }
+    if (st->button == 0 && popuprs_.contains(st->id)) {
         QEventLoop loop;
         st->loop = &loop;
         loop.exec();
     }
+    disconnect(subjectWatch);
     // Anything may have happened meanwhile, including the end of this layer.
     if (self) {
         std::erase(self->pending_, st);
@@ -368,10 +408,15 @@ bool TDialogLayer::popupYN(const QString& title, const QString& mess)
 
 bool TDialogLayer::popupPIN(const QString& title, const QString& pin)
 {
+    QPointer<TDialogLayer> self(this);
     QString entry;
     const int button = ask(
         title, QStringLiteral("PIN"), QStringLiteral("Cancel"), QStringLiteral("OK"), pin, &entry, true);
-    return button == 2 && entry == pin;
+    const bool right = button == 2 && entry == pin;
+    // After the shake the pad is gone: the user is told why nothing opened.
+    if (button == 2 && !right && self)
+        self->popupOK(QStringLiteral("Warning"), QStringLiteral("Wrong PIN."));
+    return right;
 }
 
 bool TDialogLayer::popupMVC(const QString& title, const QString& mess, int code)

@@ -36,6 +36,9 @@ public:
 
     void popupOK(const QString& title, const QString& mess);
     bool popupOC(const QString& title, const QString& mess);
+    // The next question is about subject: when subject goes while it is open, it closes and
+    // answers false. Set just before asking; the question takes it.
+    void setNextQuestionSubject(QObject* subject) { nextSubject_ = subject; }
     bool popupOC2(const QString& title, const QString& mess, const QString& but1, const QString& but2);
     bool popupYN(const QString& title, const QString& mess);
     bool popupPIN(const QString& title, const QString& pin);
@@ -44,6 +47,14 @@ public:
     void ShowLoadingWithText(const QString& mess);
     void ShowLoadingForm();
     void HideLoadingForm();
+
+    // Esc or Enter for the shown dialog, wherever in the window the key was typed; true while a
+    // dialog is shown, so the key never reaches what lies beneath it. Esc answers with the
+    // dialog's cancelling button, Enter with its default one (OK of a PIN or code entry).
+    bool handleKey(int key);
+    // The button Esc presses: Cancel of a PIN or code entry, else the second button, else the
+    // only one; 0 for a dialog without buttons.
+    static int escapeButton(const TPopupRec& rec);
 
     // The shown dialog again at its own height (the window was resized).
     void relayout();
@@ -82,7 +93,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Enter answers with the first (default) button.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -100,6 +110,7 @@ private:
     // The PIN or code entry whose digits the edit holds.
     int pinEntryId_ = 0;
     std::vector<std::shared_ptr<Pending>> pending_;
+    QPointer<QObject> nextSubject_;
 
     TStyledPanel* popuppanel_ = nullptr;
     QLabel* popupbiglabel_ = nullptr;

@@ -57,6 +57,10 @@ public:
     // Esc or a close while shown: a window with an inner panel open (the settings window's PIN
     // set-up, the schedule editor's open schedule) closes only that and answers true.
     virtual bool closeInnerPanel() { return false; }
+    // Esc while shown: true when the window handled the key itself (an inner panel closed, a
+    // question about unapplied edits kept it open, or its own Cancel closes it); false lets the
+    // main window close the sub-window.
+    virtual bool escapePressed() { return closeInnerPanel(); }
 };
 
 // Stand-in for a window that is not built yet: hidden, with an empty scroll box.

@@ -17,6 +17,7 @@
 #include "pages/layout.h"
 #include "pages/scrollboxfix.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -249,12 +250,23 @@ void TMainForm::setFunctionWindows(TFunctionWindows* windows)
         IHostedWindow* owner = functionWindows_ ? functionWindows_->ownerOfBox(hosted) : nullptr;
         return owner && owner->closeInnerPanel();
     };
+    windowpopupbgpanel_->escapeInner = [this](QWidget* hosted) {
+        IHostedWindow* owner = functionWindows_ ? functionWindows_->ownerOfBox(hosted) : nullptr;
+        return owner && owner->escapePressed();
+    };
+}
+
+void TMainForm::escapePressed()
+{
+    if (popupbgpanel_->handleKey(Qt::Key_Escape))
+        return;
+    windowpopupbgpanel_->escapePressed();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        windowpopupbgpanel_->ClosePopupWindow();
+        escapePressed();
         return;
     }
     QMainWindow::keyPressEvent(e);
@@ -353,7 +365,7 @@ void TMainForm::bindHooks()
             QStringLiteral("SimulateUserActivity")));
     };
     BringAppToFrontHook = [self] {
-        if (!self)
+        if (!self || self->userWindowInFront())
             return;
         if (self->isMinimized())
             self->showNormal();
@@ -548,6 +560,17 @@ void TMainForm::hostLayout(QWidget* layoutWidget)
     layoutWidget->lower();
     layoutWidget->show();
     layoutWidget->installEventFilter(this);
+    if (auto* l = qobject_cast<TzarvoLayout*>(layoutWidget)) {
+        QPointer<TDialogLayer> dialogs(popupbgpanel_);
+        l->askAbout = [dialogs](QObject* subject, const QString& message) {
+            if (dialogs)
+                dialogs->setNextQuestionSubject(subject);
+            const bool yes = ConfirmQuestion(message);
+            if (dialogs)
+                dialogs->setNextQuestionSubject(nullptr);
+            return yes;
+        };
+    }
     if (popupbgpanel_->isVisible())
         popupbgpanel_->raise();
     popupbgpanel_->closePopup(popupbgpanel_->loadingID);
@@ -563,10 +586,20 @@ void TMainForm::SetFocus()
 {
     if (parts_)
         parts_->focused();
-    if (!isVisible())
+    if (!isVisible() || userWindowInFront())
         return;
     raise();
     activateWindow();
+}
+
+bool TMainForm::userWindowInFront() const
+{
+    const auto topLevels = QApplication::topLevelWidgets();
+    return std::any_of(topLevels.begin(), topLevels.end(), [this](const QWidget* w) {
+        const Qt::WindowType type = w->windowType();
+        return w != this && w->isVisible() && !w->isMinimized()
+            && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+    });
 }
 
 void TMainForm::rememberBounds()

@@ -70,6 +70,11 @@ public:
     void commitSessionData();
     bool registerPowerNotification(bool doRegister);
     void setToFullScreen(bool fs);
+    // A window the user opened over this one is shown (a full-screen view, the about box, the
+    // firmware update, the screen-cleaning lock): nothing in the background raises this one.
+    bool userWindowInFront() const;
+    // Esc anywhere in the window: the shown dialog first, then the hosted sub-window.
+    void escapePressed();
     // A tap on a page title: shows or hides the menu bar (never in kiosk mode).
     void HeaderClick();
     // A tap on the connection status icon: in kiosk mode leaves full screen (after the kiosk

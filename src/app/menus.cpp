@@ -1,7 +1,6 @@
 #include "app/menus.h"
 
 #include "app/accountswitch.h"
-#include "app/dialoggeometry.h"
 #include "app/discovery.h"
 #include "app/mainform.h"
 #include "app/powermonitor.h"
@@ -29,7 +28,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QShortcut>
 
 namespace {
 
@@ -278,43 +276,26 @@ MenuTarget GotoMenuTarget(int i)
     }
 }
 
-// A modal window opens over the middle of the main window, where the user looks, not where
-// the platform happens to put a window without owner.
-static void PlaceOverMainWindow(QWidget* window)
-{
-    const auto* owner = qobject_cast<const QWidget*>(MainWindowObject);
-    if (!owner || !owner->isVisible() || !owner->screen())
-        return;
-    if (!window->testAttribute(Qt::WA_Resized))
-        window->adjustSize();
-    const QSize frame = window->size().grownBy(dialoggeometry::kTypicalWindowFrame);
-    window->move(
-        dialoggeometry::centredOver(owner->frameGeometry(), frame, owner->screen()->availableGeometry()));
-}
-
-void ShowModalWindow(QWidget* window)
+void ShowModalWindow(TSubWindowLayer& layer, QWidget* window)
 {
     if (!window)
         return;
-    PlaceOverMainWindow(window);
-    if (auto* dialog = qobject_cast<QDialog*>(window)) {
-        dialog->exec();
-        return;
-    }
     QEventLoop loop;
     ModalWatch watch(loop);
     QPointer<QWidget> w(window);
-    window->installEventFilter(&watch);
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // Panels often run without a window manager: Esc is a way out that needs none.
-    QShortcut escape(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(&escape, &QShortcut::activated, window, &QWidget::close);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    window->raise();
+    // Inside the main window, in the frame of the other windows over the dimmed pages; stacked
+    // over whatever window is open, which comes back when this one closes.
+    layer.popupWindow2(window, true, false, false);
+    if (!w || !w->isVisible())
+        return;
+    window->installEventFilter(&watch);
     loop.exec();
-    if (w)
-        w->removeEventFilter(&watch);
+    if (!w)
+        return;
+    w->removeEventFilter(&watch);
+    // The window closed itself (its OK, Close or Esc): its place is given back.
+    layer.closepopupWindow2(w);
 }
 
 // --- menus ---
@@ -327,7 +308,7 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     if (!hooks_.controller)
         hooks_.controller = [] { return ::Mivo; };
     if (!hooks_.showModal)
-        hooks_.showModal = ShowModalWindow;
+        hooks_.showModal = [this](QWidget* w) { ShowModalWindow(*form_.subWindows(), w); };
     if (!hooks_.screenGeometry)
         hooks_.screenGeometry = [this] {
             QScreen* s = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
@@ -413,12 +394,20 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     });
     // The shortcut works while the menu bar is hidden.
     form_.addAction(quit);
+    QPointer<TMainMenus> self(this);
+    form_.subWindows()->onChanged = [self] {
+        if (self)
+            self->websitesIfUncovered();
+    };
 
     InitLanguage();
     zarvoMenuClick();
 }
 
-TMainMenus::~TMainMenus() = default;
+TMainMenus::~TMainMenus()
+{
+    form_.subWindows()->onChanged = nullptr;
+}
 
 TMivo* TMainMenus::mivo() const
 {
@@ -488,8 +477,33 @@ void TMainMenus::hideMenuBar()
 void TMainMenus::websites(bool visible)
 {
     TMivo* m = mivo();
-    if (m && m->layout && hooks_.setWebsitesVisible)
-        hooks_.setWebsitesVisible(visible);
+    if (!m || !m->layout || !hooks_.setWebsitesVisible)
+        return;
+    websitesHidden_ = !visible;
+    hooks_.setWebsitesVisible(visible);
+}
+
+bool TMainMenus::hidingWindowOpen() const
+{
+    if (!windows_)
+        return false;
+    const QList<QWidget*> open = form_.subWindows()->boxes();
+    return std::any_of(std::begin(kHostedWindows), std::end(kHostedWindows), [&](const HostedWindow& h) {
+        return h.hidesWebsites && open.contains(windows_->scrollBox(h.window));
+    });
+}
+
+void TMainMenus::websitesIfUncovered()
+{
+    if (websitesHidden_ && !modalOpen_ && !hidingWindowOpen())
+        websites(true);
+}
+
+void TMainMenus::layoutChanged()
+{
+    updateMenu();
+    if (websitesHidden_)
+        websites(false);
 }
 
 bool TMainMenus::pinAccepted(bool windowAsks)
@@ -525,6 +539,8 @@ bool TMainMenus::openHosted(FunctionWindow w)
         // A refused PIN opens nothing, and must not keep the warnings silent for the run.
         if (self && configWindow && mivo())
             mivo()->inConfigMenu = false;
+        if (self)
+            websitesIfUncovered();
         return false;
     }
     if (!windows_)
@@ -561,11 +577,13 @@ void TMainMenus::showModal(FunctionWindow w)
     if (!windows_)
         return;
     QPointer<TMainMenus> self(this);
+    modalOpen_ = true;
     hooks_.showModal(windows_->window(w));
     if (!self)
         return;
+    modalOpen_ = false;
     form_.SetFocus();
-    websites(true);
+    websitesIfUncovered();
 }
 
 void TMainMenus::AboutActionExecute()
@@ -580,8 +598,12 @@ void TMainMenus::FirmwareUpdateActionExecute()
     websites(false);
     hideMenuBar();
     TMivo* m = mivo();
-    if (!pinAccepted(m && m->PINreqFirmwareUpdate))
+    QPointer<TMainMenus> self(this);
+    if (!pinAccepted(m && m->PINreqFirmwareUpdate)) {
+        if (self)
+            websitesIfUncovered();
         return;
+    }
     showModal(FunctionWindow::FirmwareUpdate);
 }
 
@@ -785,9 +807,12 @@ void TMainMenus::showDesign()
 void TMainMenus::closeSubWindowLater(int ms)
 {
     QPointer<TSubWindowLayer> layer(form_.subWindows());
-    RunDelayedEx(ms, false, [layer] {
-        if (layer)
-            layer->ClosePopupWindow();
+    // Only what is hosted now, in this hosting: a window opened meanwhile stays.
+    QPointer<QWidget> box(layer->windowpopupitem());
+    const int hosting = layer->hostingOf(box);
+    RunDelayedEx(ms, false, [layer, box, hosting] {
+        if (layer && box && layer->hostingOf(box) == hosting)
+            layer->closepopupWindow2(box);
     });
 }
 
@@ -848,11 +873,12 @@ void TMainMenus::GeneralSettingsDone()
     // 1.
     if (settings)
         settings->formHide();
-    // Only the settings window's own box: whatever is hosted 1250 ms later may be another.
+    // Only the settings window's own box, and not once it was opened again meanwhile.
     QPointer<TSubWindowLayer> layer(form_.subWindows());
     QPointer<QWidget> box(windows_ ? windows_->scrollBox(FunctionWindow::Settings) : nullptr);
-    RunDelayedEx(1250, false, [layer, box] {
-        if (layer && box)
+    const int hosting = layer->hostingOf(box);
+    RunDelayedEx(1250, false, [layer, box, hosting] {
+        if (layer && box && hosting != 0 && layer->hostingOf(box) == hosting)
             layer->closepopupWindow2(box);
     });
     const int result = settings ? settings->modalResult() : 2;
@@ -1011,7 +1037,7 @@ void TMainParts::shown()
 void TMainParts::layoutChanged()
 {
     modes_->UserActive();
-    menus_->updateMenu();
+    menus_->layoutChanged();
 }
 
 void TMainParts::focused()

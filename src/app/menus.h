@@ -23,6 +23,7 @@ class TDiscovery;
 class TMainForm;
 class TMivo;
 class TPowerMonitor;
+class TSubWindowLayer;
 class TWindowModes;
 class TzarvoSettings;
 
@@ -110,6 +111,8 @@ public:
     ~TMainMenus() override;
 
     void setFunctionWindows(TFunctionWindows* windows) { windows_ = windows; }
+    // A new page interface was hosted: its web cells hide too while a window covers them.
+    void layoutChanged();
     // Tests replace single hooks.
     Hooks& hooks() { return hooks_; }
     QAction* item(MenuItem m) const { return items_[std::size_t(m)]; }
@@ -161,6 +164,10 @@ private:
     QAction* addItem(QMenu* menu, MenuItem m, const QString& caption, const char* name);
     void hideMenuBar();
     void websites(bool visible);
+    // Web cells hidden for a window come back once no window that hides them is open any more,
+    // whichever way it closed (its buttons, Esc, a refused PIN, another window in its place).
+    void websitesIfUncovered();
+    bool hidingWindowOpen() const;
     // True when no PIN is set up, the window does not ask for one, or the right one was typed.
     bool pinAccepted(bool windowAsks);
     IMenuWindow* control(FunctionWindow w) const;
@@ -180,6 +187,8 @@ private:
     QMenu* ViewMenu_ = nullptr;
     QMenu* ActionsMenu_ = nullptr;
     QMenu* SettingsMenu_ = nullptr;
+    bool websitesHidden_ = false;
+    bool modalOpen_ = false;
     // The demo each demo item ends instead of starting (set when the menu opens).
     std::array<bool, 3> demoItemStops_ {};
 };
@@ -226,5 +235,6 @@ private:
     std::unique_ptr<TPowerMonitor> power_;
 };
 
-// Shows a window as a modal one: returns once it was hidden, closed or freed.
-void ShowModalWindow(QWidget* window);
+// Shows a window as a modal one inside the main window, as its sub-windows are shown: returns
+// once it was hidden, closed or freed.
+void ShowModalWindow(TSubWindowLayer& layer, QWidget* window);

@@ -62,11 +62,8 @@ void PrepareProcess()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-int RunProgram(int argc, char** argv)
+void InstallProgramParts()
 {
-    PrepareProcess();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zarvo"));
     // HTTPS for the web service (relay tokens, certificate fingerprints) before any account is read.
     InstallLinkServices();
     // The page framework and its cells, before the first page interface is built.
@@ -78,6 +75,14 @@ int RunProgram(int argc, char** argv)
     RegisterSettingsWindow();
     RegisterSmallWindows();
     RegisterSceneWindows();
+}
+
+int RunProgram(int argc, char** argv)
+{
+    PrepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zarvo"));
+    InstallProgramParts();
 
     TSignalWatcher signalWatch;
     MainFormOptions options;

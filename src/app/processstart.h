@@ -21,5 +21,9 @@ StartEnvironment startEnvironment(
 // Applies startEnvironment for this process; call before the application object exists.
 void PrepareProcess();
 
+// The services, the page framework with its cells and the function windows the program is made
+// of; once, after the application object and before the main window.
+void InstallProgramParts();
+
 // The program: returns when the main window has closed or a signal ended it.
 int RunProgram(int argc, char** argv);

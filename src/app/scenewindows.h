@@ -15,6 +15,7 @@ public:
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TScenariosForm::InitDelayed(); }
     bool closeInnerPanel() override { return TScenariosForm::closeInnerPanel(); }
+    bool escapePressed() override { return TScenariosForm::escapePressed(); }
     void prepareShow() override { Init(); }
 };
 
@@ -38,6 +39,7 @@ public:
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TSchedulerForm::InitDelayed(); }
     bool closeInnerPanel() override { return TSchedulerForm::closeInnerPanel(); }
+    bool escapePressed() override { return TSchedulerForm::escapePressed(); }
     void prepareShow() override { FormShow(); }
     int modalResult() const override { return result_; }
 

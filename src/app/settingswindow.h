@@ -14,6 +14,7 @@ public:
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TsettingsForm::InitDelayed(); }
     bool closeInnerPanel() override { return TsettingsForm::closeInnerPanel(); }
+    bool escapePressed() override { return TsettingsForm::escapePressed(); }
     void prepareShow() override { FormShow(); }
     void formHide() override { FormHide(); }
     bool needToReloadLayoutAndSaveSettings() const override { return NeedToReloadLayoutAndSaveSettings; }

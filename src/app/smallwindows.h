@@ -18,6 +18,7 @@ public:
     void InitDelayed() override { TAlertLogForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
     int modalResult() const override { return TAlertLogForm::modalResult; }
+    bool escapePressed() override { return TAlertLogForm::escapePressed(); }
 };
 
 class TAppIntroWindow : public TIntroForm, public IHostedWindow, public IMenuWindow {

@@ -3,6 +3,9 @@
 #include "app/dialoggeometry.h"
 #include "pages/scrollboxfix.h"
 
+#include <QEvent>
+#include <QScopedValueRollback>
+
 namespace {
 const QString kWindowStyle = QStringLiteral("panelwindowstyle");
 const QString kNoBackground = QStringLiteral("panelstylenb");
@@ -12,6 +15,10 @@ QSizeF preferedSizeOf(const QWidget* box)
 {
     if (const auto* sb = qobject_cast<const TScrollBoxFix*>(box))
         return {sb->preferedWidth, sb->preferedHeight};
+    // A window laid out by its layout (the about box, the firmware update) asks for what its
+    // content needs, which changes with its texts.
+    if (box->layout() && box->sizeHint().isValid())
+        return QSizeF(box->sizeHint().expandedTo(box->minimumSize()));
     const QSize s = box->size().isEmpty() ? box->sizeHint() : box->size();
     return QSizeF(s);
 }
@@ -31,6 +38,7 @@ TSubWindowLayer::TSubWindowLayer(QWidget* parent)
 
 TSubWindowLayer::~TSubWindowLayer()
 {
+    onChanged = nullptr;
     releaseAll();
 }
 
@@ -63,6 +71,7 @@ void TSubWindowLayer::popupWindow2(
             popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
         } else {
             info.window = item;
+            info.serial = ++hostings_;
             info.home = item->parentWidget();
             info.hadHome = info.home != nullptr;
             if (info.home) {
@@ -84,9 +93,59 @@ void TSubWindowLayer::host(const TPopupWindowInfo& info, bool panelBackground)
 {
     showInFront();
     windowpopuppanel_->setStyleName(panelBackground ? kWindowStyle : kNoBackground);
+    if (hosted_.window && hosted_.window != info.window)
+        hosted_.window->removeEventFilter(this);
     hosted_ = info;
     placeHosted();
     info.window->show();
+    // A box without a preferred size follows its content as that changes.
+    if (!qobject_cast<TScrollBoxFix*>(info.window.data()))
+        info.window->installEventFilter(this);
+    changed();
+}
+
+bool TSubWindowLayer::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == hosted_.window && e->type() == QEvent::LayoutRequest && !placing_) {
+        // After the box's own layout has settled.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hosted_.window && isVisible())
+                    placeHosted();
+            },
+            Qt::QueuedConnection);
+    }
+    return TStyledPanel::eventFilter(watched, e);
+}
+
+void TSubWindowLayer::changed()
+{
+    if (const auto notice = onChanged)
+        notice();
+}
+
+int TSubWindowLayer::hostingOf(const QWidget* box) const
+{
+    if (!box)
+        return 0;
+    if (hosted_.window == box)
+        return hosted_.serial;
+    for (const auto& info : prevpopupwindows_)
+        if (info.window == box)
+            return info.serial;
+    return 0;
+}
+
+QList<QWidget*> TSubWindowLayer::boxes() const
+{
+    QList<QWidget*> all;
+    if (hosted_.window)
+        all << hosted_.window;
+    for (const auto& info : prevpopupwindows_)
+        if (info.window)
+            all << info.window;
+    return all;
 }
 
 void TSubWindowLayer::popupWindow(QWidget* item)
@@ -110,6 +169,20 @@ void TSubWindowLayer::ClosePopupWindow()
     closeHosted(true);
 }
 
+void TSubWindowLayer::escapePressed()
+{
+    QPointer<QWidget> box = hosted_.window;
+    if (!box)
+        return;
+    if (const auto inner = escapeInner) {
+        QPointer<TSubWindowLayer> self(this);
+        // A question may run meanwhile; whatever is hosted after it is no longer what Esc meant.
+        if (inner(box) || !self || box != hosted_.window)
+            return;
+    }
+    closeHosted(false);
+}
+
 void TSubWindowLayer::closeHosted(bool askInner)
 {
     if (askInner && popupwindowcount_ == 0 && hosted_.window && closeInner) {
@@ -129,16 +202,20 @@ void TSubWindowLayer::closeHosted(bool askInner)
     }
     hide();
     popupwindowcount_ = 0;
+    changed();
 }
 
 void TSubWindowLayer::releaseAll()
 {
+    const bool held = hosted_.window || !prevpopupwindows_.empty();
     for (const auto& info : prevpopupwindows_)
         giveBack(info);
     prevpopupwindows_.clear();
     popupwindowcount_ = 0;
     giveBackHosted();
     hide();
+    if (held)
+        changed();
 }
 
 void TSubWindowLayer::relayout()
@@ -163,12 +240,14 @@ void TSubWindowLayer::showInFront()
 void TSubWindowLayer::placeHosted()
 {
     QWidget* item = hosted_.window;
+    const QScopedValueRollback guard(placing_, true);
     const auto fit = dialoggeometry::subWindowPanel(preferedSizeOf(item), size());
     windowpopuppanel_->setGeometry(fit.panel);
     item->setGeometry(QRect(QPoint(0, 0), fit.panel.size()));
     if (auto* sb = qobject_cast<TScrollBoxFix*>(item)) {
-        sb->keepContentAtPreferedSize();
-        sb->setShowScrollBars(fit.scrollBars);
+        sb->fitContent();
+        // A panel has no scroll bars to pull: what must scroll moves by drag.
+        sb->setShowScrollBars(false);
     }
 }
 
@@ -184,6 +263,7 @@ void TSubWindowLayer::giveBack(const TPopupWindowInfo& info)
     QWidget* box = info.window;
     if (!box)
         return;
+    box->removeEventFilter(this);
     box->hide();
     if (info.home)
         box->setParent(info.home);
@@ -208,4 +288,5 @@ void TSubWindowLayer::dropBox(QWidget* box)
     popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
     box->hide();
     box->deleteLater();
+    changed();
 }

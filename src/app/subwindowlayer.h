@@ -18,6 +18,8 @@ struct TPopupWindowInfo {
     QMetaObject::Connection homeWatch;
     bool bgcanclose = false;
     bool bggrey = false;
+    // Which hosting this is: every box taken in anew gets the next number.
+    int serial = 0;
 };
 
 class TSubWindowLayer : public TStyledPanel {
@@ -31,12 +33,24 @@ public:
     // Asked before a sub-window closes without one stacked below: true when the hosted window
     // closed an inner panel of its own instead (the settings PIN panel, an open schedule).
     std::function<bool(QWidget* hosted)> closeInner;
+    // Told after every change of what the layer hosts or keeps stacked (opened, closed, freed).
+    std::function<void()> onChanged;
+    // Every box the layer holds: the hosted one, then those stacked below it.
+    QList<QWidget*> boxes() const;
+    // The number of the hosting that holds box (hosted or stacked); 0 when it holds none. A
+    // delayed close acts only while the same hosting lasts, never on a box opened again.
+    int hostingOf(const QWidget* box) const;
+    // Asked when Esc reaches the sub-windows: true when the hosted window handled the key itself
+    // (closed an inner panel, asked about unapplied edits, closed through its own Cancel).
+    std::function<bool(QWidget* hosted)> escapeInner;
 
     void popupWindow2(QWidget* item, bool usePanelBackground, bool backgroundCanclose, bool closeOthers);
     void popupWindow(QWidget* item);
     void closepopupWindow2(QWidget* item);
     void closepopupWindow3();
     void ClosePopupWindow();
+    // Esc: the hosted window first, then the sub-window itself.
+    void escapePressed();
     // Hands every box back to where it came from (shut-down).
     void releaseAll();
     // The window was resized.
@@ -46,6 +60,9 @@ public:
     int popupwindowcount() const { return popupwindowcount_; }
     const std::vector<TPopupWindowInfo>& prevpopupwindows() const { return prevpopupwindows_; }
     TStyledPanel* panel() const { return windowpopuppanel_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void showInFront();
@@ -58,12 +75,15 @@ private:
     // The window a box came from was freed while the box was here.
     void dropBox(QWidget* box);
     void setBackgroundCloses(bool on);
+    void changed();
 
     TStyledPanel* windowpopuppanel_ = nullptr;
     // The hosted box; its bgcanclose says whether a background click closes it.
     TPopupWindowInfo hosted_;
     int popupwindowcount_ = 0;
     std::vector<TPopupWindowInfo> prevpopupwindows_;
+    bool placing_ = false;
+    int hostings_ = 0;
 };
 
 // The size a hosted box asks for: a scroll box's preferred size, else the widget's own size.

@@ -7,6 +7,8 @@
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "model/theme.h"
+#include "pages/pageheader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,19 +256,30 @@ void TWindowModes::UpdateFSButtons()
         b->setVisible(show);
     if (show)
         placeFSButtons();
-    if (m) {
+    reserveButtonRoom();
+    // The pages follow the window's size by themselves; only a new page scale rebuilds them. A
+    // rebuild restarts all they show (the demo's running time, camera streams, web pages).
+    if (m && !qFuzzyCompare(getDesignScale(), double(m->GSF))) {
         QPointer<TMivo> guard(m);
+        // A demo keeps its pages: they are built again from memory, not from the caches.
         RunDelayed(500, [guard] {
-            if (!guard)
-                return;
-            // A demo's pages exist only in memory: reloading from the account's caches would
-            // put the account's pages in its place.
-            if (guard->demo != 0)
-                guard->recreateLayout();
-            else
+            if (guard)
                 guard->rescaleLayout();
         });
     }
+}
+
+void TWindowModes::reserveButtonRoom()
+{
+    // The connection icon and the titles keep clear of the window buttons.
+    const QRect room = FSCloseButton_->isVisibleTo(&form_)
+        ? FSCloseButton_->geometry().united(FSNormButton_->geometry()).united(FSMinButton_->geometry())
+        : QRect();
+    if (form_.property(kWindowTopRightReserve).toRect() == room)
+        return;
+    form_.setProperty(kWindowTopRightReserve, room);
+    for (TzarvoPageHeader* h : form_.findChildren<TzarvoPageHeader*>())
+        h->doLayout(nullptr);
 }
 
 void TWindowModes::placeFSButtons()
@@ -281,6 +294,7 @@ void TWindowModes::placeFSButtons()
         b->setIconSize(b->size());
         b->raise();
     }
+    reserveButtonRoom();
 }
 
 void TWindowModes::FSCloseButtonClick()
@@ -336,7 +350,7 @@ bool TWindowModes::FormKeyDown(int key)
         return key == Qt::Key_F10;
     }
     if (key == Qt::Key_Escape) {
-        form_.subWindows()->ClosePopupWindow();
+        form_.escapePressed();
         return true;
     }
     return false;
@@ -639,6 +653,8 @@ bool TWindowModes::eventFilter(QObject* watched, QEvent* e)
             // The window's own turn: no widget inside took the key.
             auto* k = static_cast<QKeyEvent*>(e);
             UserActive();
+            if (form_.dialogs()->handleKey(k->key()))
+                return true;
             if (!k->isAutoRepeat() && FormKeyDown(k->key()))
                 return true;
             break;
@@ -663,8 +679,13 @@ bool TWindowModes::eventFilter(QObject* watched, QEvent* e)
         }
         break;
     case QEvent::KeyPress:
-        if (insideForm(watched))
+        if (insideForm(watched)) {
             UserActive();
+            // A shown dialog takes Esc and Enter, wherever the focus was left (the menu bar, an
+            // edit of the window beneath it).
+            if (form_.dialogs()->handleKey(static_cast<QKeyEvent*>(e)->key()))
+                return true;
+        }
         break;
     case QEvent::Wheel:
         if (insideForm(watched))

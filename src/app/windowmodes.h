@@ -106,8 +106,8 @@ public:
     QToolButton* FSMinButton() const { return FSMinButton_; }
 
     // --- menu bar ---
-    // Alt and F10 show the menu bar (not in kiosk mode), Esc closes the hosted sub-window; true
-    // when the key was used.
+    // Alt and F10 show the menu bar (not in kiosk mode), Esc goes to the topmost dialog or
+    // sub-window; true when the key was used.
     bool FormKeyDown(int key);
     void MenuTimerTimer();
     void FormFocusChanged();
@@ -150,6 +150,7 @@ private:
     bool normalState() const;
     QRect frameRect() const;
     void placeFSButtons();
+    void reserveButtonRoom();
     // The window's bounds become the remembered normal bounds.
     void saveBounds();
     void showCover();

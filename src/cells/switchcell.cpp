@@ -434,20 +434,22 @@ void TzarvoSwitchCell::DoSwitch(QObject*)
     const QString sure = QStringLiteral("Are you sure?");
     if (look() == Look::Toggle) {
         const bool old = fonoff;
-        setOnOff(!old);
+        const bool wanted = !old;
+        setOnOff(wanted);
         UpdateSwitchComp();
         if (confirmb) {
             const bool yes = Confirm(this, sure);
             if (!self)
                 return;
-            if (!yes) {
-                setOnOff(old);
-                UpdateSwitchComp();
+            // A status read while the question was open may have moved the switch: the answer
+            // is about the position the user asked for.
+            setOnOff(yes ? wanted : old);
+            UpdateSwitchComp();
+            if (!yes)
                 return;
-            }
         }
-        send(sendGroup_, SwitchValue(fonoff, inverted));
-        writeItem(fonoff);
+        send(sendGroup_, SwitchValue(wanted, inverted));
+        writeItem(wanted);
         return;
     }
     if (confirmb) {

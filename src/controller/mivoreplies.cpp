@@ -197,9 +197,10 @@ struct TReplyDispatch {
                     [](TMivo& m, TzarvoRequest& r) {
                         raise(m.events.onAccountCheckResult, r.statusCode, r.tag, QString());
                     },
+                // The settings window tells why, as the link logged it.
                 .failure =
                     [](TMivo& m, TzarvoRequest& r) {
-                        raise(m.events.onAccountCheckResult, r.statusCode, r.tag, QString());
+                        raise(m.events.onAccountCheckResult, r.statusCode, r.tag, r.errorText);
                     },
                 .warnings = W::None},
             {.code = C::DeviceRegistration, .warnings = W::Silent},

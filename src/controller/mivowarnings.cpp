@@ -108,6 +108,23 @@ QString WarningKey(TWarningNr nr, bool shortPassword)
     return QString();
 }
 
+bool AccountConnectionWarning(TWarningNr nr)
+{
+    switch (nr) {
+    case TWarningNr::InvalidCredentials:
+    case TWarningNr::ConnectFailed:
+    case TWarningNr::RelayDeviceNotFound:
+    case TWarningNr::RelayNoToken:
+    case TWarningNr::RelayNotAuthorized:
+    case TWarningNr::RelayNoSubscription:
+    case TWarningNr::RelayOtherDevice:
+    case TWarningNr::TooManyAttempts:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<TWarningNr> ConnectionFailedWarning(int errorNr, int statusCode)
 {
     if (errorNr == 111) {
@@ -253,6 +270,13 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
 {
     if (justActive)
         return false;
+    // The demo is what the user looks at; the account's own link is tried again, and warns
+    // again, when the demo ends. Nothing is marked as shown meanwhile.
+    if (demo != 0 && AccountConnectionWarning(i)) {
+        log(QStringLiteral("Mivo.WarningNR ") + QLatin1String(name(i))
+            + QStringLiteral(" waits for the demo's end"));
+        return false;
+    }
     bool TMivo::*const flag = flagOf(i);
     if (i == TWarningNr::TooManyAttempts)
         alwaysshow = false;
@@ -289,8 +313,10 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
             ShowWarning(WarningKey(i, shortPassword));
             break;
         }
+        // Only a warning shown comes to the front: failing reconnects every 2 s must not pull
+        // the window over whatever the user looks at.
+        if (MainWindowObject)
+            BringAppToFront();
     }
-    if (MainWindowObject)
-        BringAppToFront();
     return shown;
 }

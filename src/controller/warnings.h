@@ -44,6 +44,9 @@ QString TooManyAttemptsText(const QString& text, const QString& supportAddress);
 // The reason of a reply refused for its size in the user's language: the link's words with their
 // numbers, or, for words the table does not know, that it is too large.
 QString LocalizedRefusalReason(const QString& why);
+// A warning about reaching the account's controller (credentials, connection, relay, too many
+// attempts): while a demo runs, such warnings of the real account wait for its end.
+bool AccountConnectionWarning(TWarningNr nr);
 // Which warning a failed connection race raises.
 std::optional<TWarningNr> ConnectionFailedWarning(int errorNr, int statusCode);
 // Which warning a failed request raises: errorNr 110 means the controller answered with an HTTP

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -96,8 +97,17 @@ QWidget* TCameraFullScreenForm::enter(
     destroyedWatch_ = connect(owner, &QObject::destroyed, this, [this](QObject* o) { ownerDestroyed(o); });
     // The screen the panel is on.
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (const auto* w = qobject_cast<const QWidget*>(owner))
+    if (const auto* w = qobject_cast<const QWidget*>(owner)) {
         screen = w->screen();
+        // A window manager keeps a transient window above the window it belongs to, also when
+        // that one is full screen itself or takes the activation back.
+        QWidget* top = w->window();
+        if (top && top != this && top->windowHandle()) {
+            winId();
+            if (windowHandle())
+                windowHandle()->setTransientParent(top->windowHandle());
+        }
+    }
     if (screen)
         setGeometry(screen->geometry());
     showFullScreen();

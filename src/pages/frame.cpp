@@ -100,6 +100,18 @@ TzarvoPages* TzarvoFrame::findFirstPages() const
     return nullptr;
 }
 
+TzarvoPages* TzarvoFrame::findFirstShownPages() const
+{
+    if (!m_shown)
+        return nullptr;
+    if (frameType == QLatin1String("p"))
+        return page;
+    for (const TzarvoFrame* c : childeren)
+        if (TzarvoPages* p = c->findFirstShownPages())
+            return p;
+    return nullptr;
+}
+
 void TzarvoFrame::doLayout(QObject* sender)
 {
     Q_UNUSED(sender);

@@ -67,6 +67,8 @@ public:
     // Every page frame back to its configured page.
     void InitPages();
     TzarvoPages* findFirstPages() const;
+    // The first page stack whose frame is shown (not hidden below its minimum length).
+    TzarvoPages* findFirstShownPages() const;
     void doLayout(QObject* sender = nullptr);
     // -2 stands for this frame's baseframeid.
     TzarvoFrame* getFrameById(int idtf);

@@ -192,6 +192,10 @@ void TzarvoLayout::doLayout(QObject*)
         frame->setVisible(!currentFSpage);
         frame->setGeometry(r);
         frame->doLayout(this);
+        // The connection icon is also the way out of a kiosk: it goes with the first page that
+        // is shown when the window is too small for the frame that had it.
+        if (TzarvoPages* first = frame->findFirstShownPages(); first && first->top())
+            Controller().setStatusIconHeader(first->top()->pageHeader);
     }
     if (currentFSpage) {
         currentFSpage->setGeometry(r);
@@ -561,12 +565,13 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
         return;
     QPointer<TzarvoLayout> self(this);
     WakeDisplay();
-    BringAppToFront();
     const QString text = FormatAlertMessage(alert->Message, Value, t);
+    // The alert ends a full-screen view first: the window the view covered comes to the front.
     if (fullScreenOwner && fullScreenExitProc)
         fullScreenExitProc();
     if (!self)
         return;
+    BringAppToFront();
     if (text != QLatin1String("-")) {
         if (IsPlainSoundName(alert->Sound))
             PlayAppSound(alert->Sound);

@@ -56,6 +56,9 @@ public:
 
     // The alert definitions in force; the controller's when unset.
     std::function<TzarvoAlerts*()> alertsSource;
+    // The cells' confirmations, given by whoever hosts the layout: the question closes when its
+    // subject goes while it is open. Unset: ConfirmQuestion.
+    std::function<bool(QObject* subject, const QString& message)> askAbout;
     // A failed snapshot is asked for again at most this many times.
     static constexpr int kMaxSnapshotRetries = 3;
 

@@ -7,6 +7,7 @@
 #include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
+#include "pages/layout.h"
 #include "pages/listpage.h"
 #include "pages/page.h"
 #include "pages/pageheader.h"
@@ -184,8 +185,15 @@ void TzarvoPageController::RefreshImages()
     }
 }
 
-bool TzarvoPageController::Confirm(QObject*, const QString& msg)
+bool TzarvoPageController::Confirm(QObject* Sender, const QString& msg)
 {
+    const TzarvoPages* s = stack();
+    const auto* l = s ? qobject_cast<const TzarvoLayout*>(s->zOwner) : nullptr;
+    if (l && l->askAbout && Sender) {
+        // The layout may go while the question is open.
+        const auto ask = l->askAbout;
+        return ask(Sender, msg);
+    }
     return ConfirmQuestion(msg);
 }
 

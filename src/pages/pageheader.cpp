@@ -145,7 +145,15 @@ void TzarvoPageHeader::placeStatusIcon()
 {
     const int m = 10;
     const int side = std::max(0, height() - 2 * m);
-    statusIcon->setGeometry(width() - m - side, m, side, side);
+    int right = width() - m;
+    const QWidget* top = window();
+    const QRect reserve = top ? top->property(kWindowTopRightReserve).toRect() : QRect();
+    if (top && top != this && !reserve.isEmpty()) {
+        const QRect mine(mapTo(top, QPoint(0, 0)), size());
+        if (mine.intersects(reserve))
+            right = std::min(right, reserve.left() - mine.left() - m);
+    }
+    statusIcon->setGeometry(right - side, m, side, side);
 }
 
 QRect BackTapArea(const QRect& button, int barHeight, double scale)
@@ -163,8 +171,10 @@ void TzarvoPageHeader::doLayout(QObject*)
     if (leftBox)
         reserved += leftBox->width();
     // The status icon keeps its margin to the title too: a long title ran under it.
-    if (rightBox)
-        reserved += rightBox->width() + (rightBox == statusIcon ? 10 : 0);
+    if (rightBox == statusIcon)
+        reserved += width() - statusIcon->x();
+    else if (rightBox)
+        reserved += rightBox->width();
     // Title margins 5 left and right.
     nameLabel->setGeometry(5, 0, std::max(0, width() - reserved - 10), height());
     BGfill->setGeometry(0, 0, width(), height());

@@ -15,6 +15,10 @@ class TzarvoPageComponent;
 // edge to a finger's breadth beyond the button (22 x the scale, at least 44 wide), the bar's
 // full height. A tap just beside the arrow went to the bar and opened the menu bar.
 QRect BackTapArea(const QRect& button, int barHeight, double scale);
+// A property of the top-level window (a QRect in its coordinates): room its own controls take at
+// its top right (the window buttons of full screen). A header under it keeps its status icon
+// and title clear of it.
+inline constexpr char kWindowTopRightReserve[] = "zTopRightReserve";
 
 class TzarvoPageHeader : public QWidget, public IzarvoStatusIconHeader {
     Q_OBJECT

@@ -22,6 +22,17 @@ void TScrollBoxFix::setShowScrollBars(bool on)
     setVerticalScrollBarPolicy(policy);
 }
 
+void TScrollBoxFix::fitContent()
+{
+    QWidget* inner = widget();
+    if (!inner)
+        return;
+    if (inner->layout())
+        inner->setMinimumSize(0, 0);
+    else
+        keepContentAtPreferedSize();
+}
+
 void TScrollBoxFix::keepContentAtPreferedSize()
 {
     if (auto* inner = widget())

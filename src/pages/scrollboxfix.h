@@ -18,6 +18,10 @@ public:
     bool showScrollBars() const { return showScrollBars_; }
     // The content keeps at least the preferred size, so a box clamped smaller scrolls.
     void keepContentAtPreferedSize();
+    // Hosted in a panel that may be smaller than the preferred size: content laid out by a
+    // layout reflows down to that layout's minimum; other content keeps the preferred size.
+    // Whatever is still larger scrolls by drag.
+    void fitContent();
 
 private:
     bool showScrollBars_ = true;

@@ -24,13 +24,19 @@ TAboutForm::TAboutForm(QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 14);
     root->setSpacing(6);
+    // Titled like the other windows.
+    Title = new QLabel(this);
+    Title->setObjectName(QStringLiteral("TitleLabel"));
+    Title->setProperty("role", QStringLiteral("heading"));
+    root->addWidget(Title);
     Image1 = new QLabel(this);
-    Image1->setFixedHeight(145);
+    // The logo leaves the title its room in the window's 255 pixels.
+    Image1->setFixedHeight(116);
     Image1->setAlignment(Qt::AlignCenter);
     const QImage logo = TLocalImages::getResourceImage(QStringLiteral("logo"));
     if (!logo.isNull())
         Image1->setPixmap(
-            QPixmap::fromImage(logo.scaled(380, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            QPixmap::fromImage(logo.scaled(380, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     Label1 = new QLabel(this);
     Label2 = new QLabel(this);
     Label2->setProperty("role", QStringLiteral("secondary"));
@@ -62,5 +68,6 @@ void TAboutForm::FormShow()
     Label1->setText(AboutVersionText(AppVersionParts));
     Label2->setText(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())));
     Button1->setText(LocalizedString(QStringLiteral("OK")));
+    Title->setText(LocalizedString(QStringLiteral("About")));
     setFixedHeight(255);
 }

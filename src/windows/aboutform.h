@@ -16,6 +16,7 @@ public:
 
     void FormShow();
 
+    QLabel* Title = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

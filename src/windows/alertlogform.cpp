@@ -147,6 +147,11 @@ void TAlertLogForm::buildControls()
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(8, 10, 8, 10);
     root->setSpacing(8);
+    // Titled like the other windows, so it never reads as text on the page.
+    TitleLabel = new QLabel(page);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->setProperty("role", QStringLiteral("heading"));
+    root->addWidget(TitleLabel);
     Panel3 = new QFrame(page);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* listBox = new QVBoxLayout(Panel3);
@@ -187,7 +192,19 @@ void TAlertLogForm::buildControls()
     Image1->setMinimumSize(1, 1);
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     viewer->addWidget(Image1);
+    ImageMissing = new QLabel(Panel1);
+    ImageMissing->setObjectName(QStringLiteral("ImageMissing"));
+    ImageMissing->setAlignment(Qt::AlignCenter);
+    ImageMissing->setWordWrap(true);
+    ImageMissing->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
+    viewer->addWidget(ImageMissing);
+    ImageMissing->hide();
     ImageLoading = new TActivityIndicator(Panel1);
+    // A snapshot that does not come in this time is told as missing.
+    snapshotWait_ = new TzTimer(this);
+    snapshotWait_->setSingleShot(true);
+    snapshotWait_->setInterval(kSnapshotWaitMs);
+    connect(snapshotWait_, &TzTimer::timeout, this, [this] { SnapShotLoad(saveid, QImage()); });
     Panel1->hide();
     Panel1->installEventFilter(this);
     Panel3->installEventFilter(this);
@@ -223,13 +240,20 @@ void TAlertLogForm::FormShow()
 void TAlertLogForm::Init()
 {
     setWindowTitle(ls("Alerts log"));
+    TitleLabel->setText(ls("Alerts log"));
     OKButton->setText(ls("OK"));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("alertlogcontent")))
         ApplyWindowLook(page);
     AlertsLV->clear();
-    AlertsLV->addItem(new QListWidgetItem(ls("Loading...")));
     AlertsLV->setCurrentRow(-1);
     Panel1->hide();
+    snapshotWait_->stop();
+    // A demo has no controller that logs alerts: it says so instead of loading for ever.
+    if (Controller().demoMode() != 0) {
+        AlertsLV->addItem(new QListWidgetItem(ls("A demo keeps no alert log.")));
+        return;
+    }
+    AlertsLV->addItem(new QListWidgetItem(ls("Loading...")));
 
     QPointer<TAlertLogForm> self(this);
     TzarvoResultEvents& events = Controller().resultEvents();
@@ -300,6 +324,9 @@ void TAlertLogForm::AlertsLVItemClick(QListWidgetItem* item)
         return;
     snapshot_ = QImage();
     Image1->clear();
+    Image1->show();
+    ImageMissing->hide();
+    snapshotWait_->start();
     Panel1->setGeometry(Panel3->geometry());
     Panel1->show();
     Panel1->raise();
@@ -314,7 +341,12 @@ void TAlertLogForm::SnapShotLoad(int nid, const QImage& bmp)
     ImageLoading->hide();
     if (nid != saveid)
         return;
+    snapshotWait_->stop();
     snapshot_ = bmp;
+    // No picture (a failed fetch, or none in time): said in words, not a dark empty box.
+    ImageMissing->setText(ls("No picture came from the camera."));
+    ImageMissing->setVisible(bmp.isNull() && !Panel1->isHidden());
+    Image1->setVisible(!bmp.isNull());
     showSnapshot();
 }
 
@@ -333,7 +365,16 @@ void TAlertLogForm::showSnapshot()
 
 void TAlertLogForm::Image1Click()
 {
+    snapshotWait_->stop();
     Panel1->hide();
+}
+
+bool TAlertLogForm::escapePressed()
+{
+    if (Panel1->isHidden())
+        return false;
+    Image1Click();
+    return true;
 }
 
 void TAlertLogForm::OKButtonClick()

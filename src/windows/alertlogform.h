@@ -55,18 +55,24 @@ public:
     void AlertsLVItemClick(QListWidgetItem* item);
     void Image1Click();
     void OKButtonClick();
+    // Esc: an open snapshot viewer closes first (true); otherwise the window may close.
+    bool escapePressed();
 
     // The window's own copies of the entries shown.
     std::vector<std::unique_ptr<AlertLogItem>> alerts;
     // The snapshot asked for last.
     int saveid = 0;
 
+    QLabel* TitleLabel = nullptr;
     QFrame* Panel3 = nullptr;
     QListWidget* AlertsLV = nullptr;
     QPushButton* OKButton = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
     TActivityIndicator* ImageLoading = nullptr;
+    // Says that no picture came, in place of the picture.
+    QLabel* ImageMissing = nullptr;
+    static constexpr int kSnapshotWaitMs = 20000;
     // What the viewer shows (tests, renders); null when nothing.
     const QImage& shownSnapshot() const { return snapshot_; }
 
@@ -78,6 +84,7 @@ private:
     void showSnapshot();
 
     QImage snapshot_;
+    class TzTimer* snapshotWait_ = nullptr;
 };
 
 // The small circular activity indicator of the snapshot viewer; turns only while shown.

@@ -133,6 +133,11 @@ void TFirmwareUpdateForm::FormShow()
     Label2->setText(ls("Checking for updates..."));
     Label3->clear();
     adjustSize();
+    // A demo has no device: nothing would ever answer the check.
+    if (Controller().demoMode() != 0) {
+        Label2->setText(ls("A demo has no device to update."));
+        return;
+    }
     open_ = true;
     QPointer<TFirmwareUpdateForm> self(this);
     FirmwareResultHook = [self](int error, int status, const QString& text) {

@@ -200,9 +200,9 @@ void TScenariosForm::buildControls()
 void TScenariosForm::translate()
 {
     const auto ls = [](const char* key) { return LocalizedString(QLatin1String(key)); };
-    if (auto* t = findChild<QLabel*>(QStringLiteral("TitleLabel")))
+    if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Scenarios"));
-    if (auto* l = findChild<QLabel*>(QStringLiteral("Label2")))
+    if (auto* l = ScrollBox->findChild<QLabel*>(QStringLiteral("Label2")))
         l->setText(ls("Rename scenario"));
     AddSceneButton->setText(ls("Add"));
     DeleteSceneButton->setText(ls("Delete"));
@@ -670,6 +670,15 @@ void TScenariosForm::CancelButtonClick()
         return;
     }
     finish();
+}
+
+bool TScenariosForm::escapePressed()
+{
+    if (!open_)
+        return false;
+    if (!closeInnerPanel())
+        CancelButtonClick();
+    return true;
 }
 
 bool TScenariosForm::closeInnerPanel()

@@ -74,6 +74,8 @@ public:
     void DeleteSceneButtonClick();
     // Esc while the rename panel shows closes only that.
     bool closeInnerPanel();
+    // Esc: the rename panel closes first, else the window closes as by Cancel.
+    bool escapePressed();
 
     bool haschanged() const;
 

@@ -239,7 +239,8 @@ void TSchedulerForm::buildControls()
     DetailPanelDayWeek = buildDayWeekPanel(detailStack);
     detailStack->addWidget(DetailPanelStandard);
     detailStack->addWidget(DetailPanelDayWeek);
-    detail->addWidget(detailStack, 1);
+    // The schedule's controls scroll by drag in a low window; name, type and the buttons stay.
+    detail->addWidget(DragScrolledMiddle(DetailPanel, detailStack), 1);
     body->addWidget(DetailPanel);
     root->addWidget(body, 1);
 
@@ -1048,6 +1049,19 @@ void TSchedulerForm::closeDetail()
     body->setCurrentWidget(SchedulersLV);
     DeleteButton->hide();
     fchanged = false;
+}
+
+bool TSchedulerForm::escapePressed()
+{
+    if (!open_)
+        return false;
+    if (!SelectItemPanel->isHidden() || !SelectItemPanelEN->isHidden()) {
+        SelectItemPanel->hide();
+        SelectItemPanelEN->hide();
+        return true;
+    }
+    CancelButtonClick();
+    return true;
 }
 
 bool TSchedulerForm::closeInnerPanel()

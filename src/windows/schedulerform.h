@@ -104,6 +104,9 @@ public:
     void closeDetail();
     // Esc or a click beside the window while a schedule is open: as Cancel.
     bool closeInnerPanel();
+    // Esc: an open picker or pop-up closes first, then an open schedule (asking about its
+    // changes), then the window as by Cancel.
+    bool escapePressed();
 
     // --- standard schedule ---
     void TimeModeClick(int mode); // 0 time, 1 sunrise, 2 sunset

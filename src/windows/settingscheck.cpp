@@ -22,7 +22,7 @@ namespace {
 void showResult(QLabel* label, const QString& text)
 {
     label->setText(text);
-    const bool failed = text == LocalizedString(QStringLiteral("Failed"));
+    const bool failed = text.startsWith(LocalizedString(QStringLiteral("Failed")));
     if (label->property("role").toString() == (failed ? QLatin1String("failed") : QLatin1String("")))
         return;
     label->setProperty("role", failed ? QStringLiteral("failed") : QString());
@@ -107,20 +107,27 @@ void TsettingsForm::ApplyButtonClick()
     }
     PruneStatusCache(prevIndex);
 
-    result1 = CheckPending;
-    result2 = CheckPending;
+    // A path without an address is left out, not reported as failed.
+    const TCheckPaths paths = CheckPathsFor(rec->LocalHost, rec->RemoteHost);
+    result1 = paths.local ? CheckPending : CheckNotConfigured;
+    result2 = paths.remote ? CheckPending : CheckNotConfigured;
+    diagnosed_ = false;
     for (QLabel* l : {PopupPanel->credentialsResult, PopupPanel->localResult, PopupPanel->remoteResult})
         showResult(l, QString());
+    PopupPanel->showPaths(paths.local, paths.remote);
     PopupPanel->Button2->setText(LocalizedString(QStringLiteral("Cancel")));
     PopupPanel->setBusy(true);
+    placeCheckPanel();
     PopupPanel->show();
     PopupPanel->raise();
-    c.resultEvents().onAccountCheckResult = [self](int status, int tag, const QString&) {
+    c.resultEvents().onAccountCheckResult = [self](int status, int tag, const QString& why) {
         if (self)
-            self->CheckResult(status, tag);
+            self->CheckResult(status, tag, why);
     };
-    startCheck(kLocalCheckTag);
-    startCheck(kRemoteCheckTag);
+    if (paths.local)
+        startCheck(kLocalCheckTag);
+    if (paths.remote)
+        startCheck(kRemoteCheckTag);
 }
 
 void TsettingsForm::startCheck(int tag)
@@ -134,10 +141,10 @@ void TsettingsForm::startCheck(int tag)
     const bool sent = Controller().checkAccountSettings(prevIndex, rec->Username, rec->Password,
         rec->SharedKey, host, local ? false : rec->useZCS, this, tag);
     if (!sent)
-        finishCheck(tag, 0);
+        finishCheck(tag, 0, host.isEmpty() ? QStringLiteral("no address") : QString());
 }
 
-void TsettingsForm::CheckResult(int status, int tag)
+void TsettingsForm::CheckResult(int status, int tag, const QString& why)
 {
     bool& once = tag == kLocalCheckTag ? checktwiceL : checktwiceR;
     if (status == 88 && once) {
@@ -150,14 +157,14 @@ void TsettingsForm::CheckResult(int status, int tag)
                 QTimer::singleShot(0, this, [this, tag] { askValidationCode(tag); });
                 return;
             }
-            finishCheck(tag, status);
+            finishCheck(tag, status, why);
             return;
         }
         once = false;
         startCheck(tag);
         return;
     }
-    finishCheck(tag, status);
+    finishCheck(tag, status, why);
 }
 
 void TsettingsForm::askValidationCode(int tag)
@@ -165,7 +172,7 @@ void TsettingsForm::askValidationCode(int tag)
     const int account = prevIndex;
     const auto rec = Controller().accountRecord(account);
     if (!rec || rec->MVC < 0 || !PopupMVCHook) {
-        finishCheck(tag, 88);
+        finishCheck(tag, 88, QString());
         return;
     }
     const int code = rec->MVC;
@@ -177,7 +184,7 @@ void TsettingsForm::askValidationCode(int tag)
     auto fresh = Controller().accountRecord(account);
     if (!entered || !fresh || account != prevIndex) {
         // A declined code ends this path as failed instead of leaving the check waiting.
-        finishCheck(tag, 88);
+        finishCheck(tag, 88, QString());
         return;
     }
     fresh->manMVC = code;
@@ -186,11 +193,12 @@ void TsettingsForm::askValidationCode(int tag)
     startCheck(tag);
 }
 
-void TsettingsForm::finishCheck(int tag, int status)
+void TsettingsForm::finishCheck(int tag, int status, const QString& why)
 {
     const bool local = tag == kLocalCheckTag;
     int& result = local ? result1 : result2;
     result = CheckResultForStatus(status);
+    (local ? failure1_ : failure2_) = CheckFailureFor(status, why);
     const QString ok = LocalizedString(QStringLiteral("OK"));
     if (result == CheckAnswered) {
         showResult(PopupPanel->credentialsResult, ok);
@@ -206,8 +214,14 @@ void TsettingsForm::finishCheck(int tag, int status)
         PopupPanel->Button2->setText(ok);
     if (!final->credentials.isEmpty())
         showResult(PopupPanel->credentialsResult, final->credentials);
-    showResult(PopupPanel->localResult, final->local);
-    showResult(PopupPanel->remoteResult, final->remote);
+    // A failed path says why, as the link found it.
+    const auto withReason = [](const QString& text, int result, CheckFailure why) {
+        return result == CheckHostFailed ? text + QStringLiteral(": ") + LocalizedString(CheckFailureKey(why))
+                                         : text;
+    };
+    showResult(PopupPanel->localResult, withReason(final->local, result1, failure1_));
+    showResult(PopupPanel->remoteResult, withReason(final->remote, result2, failure2_));
+    placeCheckPanel();
     if (!checktimer->isActive())
         checktimer->start(4000);
 }
@@ -219,8 +233,9 @@ void TsettingsForm::DoneZCSinfo()
 
 void TsettingsForm::ChecksDone()
 {
-    PopupPanel->hide();
+    // The results stay until the user has read them (the panel's button, Esc, another account).
     checktimer->stop();
+    diagnosed_ = true;
     const auto rec = Controller().accountRecord(prevIndex);
     const CheckDiagnosis d = DiagnosisFor(myZCSinfo, rec && rec->useZCS, result1, result2, doprofilesload);
     const QString title = QStringLiteral("Checking...");
@@ -263,8 +278,9 @@ void TsettingsForm::enableZCSAndRecheck()
 void TsettingsForm::Button2Click()
 {
     PopupPanel->hide();
-    // The diagnosis still follows when the check timer fires.
-    if (result1 == CheckAnswered || result2 == CheckAnswered)
+    // The diagnosis still follows when the check timer fires; one that ran refreshed already
+    // where it had to.
+    if (!diagnosed_ && (result1 == CheckAnswered || result2 == CheckAnswered))
         RefreshProfilesButtonClick();
 }
 

@@ -95,10 +95,17 @@ TCheckPanel::TCheckPanel(QWidget* parent)
     remoteLabel = new QLabel(this);
     remoteResult = new QLabel(this);
     remoteResult->setObjectName(QStringLiteral("remoteResult"));
-    grid->addWidget(localLabel, 0, 0);
-    grid->addWidget(localResult, 0, 1, Qt::AlignRight);
-    grid->addWidget(remoteLabel, 1, 0);
-    grid->addWidget(remoteResult, 1, 1, Qt::AlignRight);
+    // A failure says why: the result may take two lines.
+    for (QLabel* r : {localResult, remoteResult}) {
+        r->setWordWrap(true);
+        r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        r->setMinimumWidth(180);
+    }
+    grid->addWidget(localLabel, 0, 0, Qt::AlignTop);
+    grid->addWidget(localResult, 0, 1);
+    grid->addWidget(remoteLabel, 1, 0, Qt::AlignTop);
+    grid->addWidget(remoteResult, 1, 1);
+    grid->setColumnStretch(1, 1);
     v->addLayout(grid);
     Button2 = button(this, "Button2");
     Button2->setProperty("role", QStringLiteral("primary"));
@@ -113,6 +120,14 @@ void TCheckPanel::translate()
     checking->setText(LocalizedString(QStringLiteral("Checking settings ...")));
     localLabel->setText(LocalizedString(QStringLiteral("Local host")));
     remoteLabel->setText(LocalizedString(QStringLiteral("Remote host")));
+}
+
+void TCheckPanel::showPaths(bool local, bool remote)
+{
+    localLabel->setVisible(local);
+    localResult->setVisible(local);
+    remoteLabel->setVisible(remote);
+    remoteResult->setVisible(remote);
 }
 
 void TCheckPanel::setBusy(bool busy)
@@ -165,9 +180,14 @@ void TsettingsForm::buildControls()
     title->setObjectName(QStringLiteral("TitleLabel"));
     title->setProperty("role", QStringLiteral("heading"));
     root->addWidget(title);
-    auto* columns = new QHBoxLayout;
+    // The two columns scroll by drag when the window is lower than they want; the title and the
+    // buttons stay in view.
+    auto* middle = new QWidget;
+    middle->setObjectName(QStringLiteral("settingscolumns"));
+    auto* columns = new QHBoxLayout(middle);
+    columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
-    root->addLayout(columns, 1);
+    root->addWidget(DragScrolledMiddle(page, middle), 1);
 
     // Left: accounts, their order, the profiles.
     auto* left = new QVBoxLayout;
@@ -320,7 +340,8 @@ void TsettingsForm::restyle()
 void TsettingsForm::initLanguage()
 {
     const auto ls = [](const char* key) { return LocalizedString(QLatin1String(key)); };
-    if (auto* t = findChild<QLabel*>(QStringLiteral("TitleLabel")))
+    // While the main window hosts the box, the labels are found through it, not through the form.
+    if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Open settings"));
     const std::pair<const char*, const char*> labels[] = {
         {"AccountNameEditLabel", "Account name"},
@@ -334,7 +355,7 @@ void TsettingsForm::initLanguage()
         {"DeviceNameLabel", "Device name"},
     };
     for (const auto& [name, key] : labels)
-        if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+        if (auto* l = ScrollBox->findChild<QLabel*>(QLatin1String(name)))
             l->setText(ls(key));
     ZCSCB->setText(ls("Enabled"));
     ApplyButton->setText(ls("Apply"));
@@ -407,6 +428,7 @@ void TsettingsForm::FormShow()
     Init();
     ConfigWindowOpen = true;
     open_ = true;
+    ++openings_;
     openedAccount_ = Controller().accountNr();
     selectRow(qBound(0, openedAccount_, settingsLV->count() - 1));
 }
@@ -460,6 +482,9 @@ void TsettingsForm::settingsLVChange(int row)
     }
     if (!self)
         return;
+    // The last check's results belong to the account it checked.
+    if (row != prevIndex)
+        PopupPanel->hide();
     loadAccount(row);
 }
 

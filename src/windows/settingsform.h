@@ -47,6 +47,8 @@ public:
     explicit TCheckPanel(QWidget* parent);
     void translate();
     void setBusy(bool busy);
+    // The rows of the paths that are checked; the others are left out.
+    void showPaths(bool local, bool remote);
     QLabel* title = nullptr;
     QLabel* checking = nullptr;
     QProgressBar* activity = nullptr;
@@ -92,6 +94,9 @@ public:
     int selectedAccount() const;
     // Esc while the PIN set-up is open closes only that.
     bool closeInnerPanel();
+    // Esc: an open PIN set-up or check result closes first; unapplied account edits are asked
+    // about, and a "no" keeps the window open (true: handled here).
+    bool escapePressed();
 
     // --- accounts ---
     void settingsLVChange(int row);
@@ -102,7 +107,7 @@ public:
     void MinButtonClick();
     void UpButtonClick();
     void DownButtonClick();
-    void CheckResult(int status, int tag);
+    void CheckResult(int status, int tag, const QString& why = {});
     void ChecksDone();
     void Button2Click();
     void DoneZCSinfo();
@@ -168,7 +173,7 @@ private:
     void selectRow(int row);
     void startCheck(int tag);
     void askValidationCode(int tag);
-    void finishCheck(int tag, int status);
+    void finishCheck(int tag, int status, const QString& why);
     void refreshProfiles();
     void enableZCSAndRecheck();
     void storeWindowOptions();
@@ -177,7 +182,13 @@ private:
     // The close of every kind: once per opening.
     void finish(int result);
     void boxLeftTheWindow();
+    void placeCheckPanel();
 
     bool open_ = false;
+    int openings_ = 0;
+    // Why each path failed, and whether the diagnosis after the check ran.
+    CheckFailure failure1_ = CheckFailure::Other;
+    CheckFailure failure2_ = CheckFailure::Other;
+    bool diagnosed_ = false;
     int openedAccount_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -100,6 +101,9 @@ void TsettingsForm::OKClick()
         pinPanel->applyKey();
         return;
     }
+    QPointer<TsettingsForm> guard(this);
+    if (!confirmDiscard() || !guard || !open_)
+        return;
     SetGraphicsFixMarker(GraphicsFixCB->isChecked());
     modalResult = SettingsOK;
     IzarvoController& c = Controller();
@@ -133,6 +137,9 @@ void TsettingsForm::CancelButtonClick()
 {
     if (!open_)
         return;
+    QPointer<TsettingsForm> self(this);
+    if (!confirmDiscard() || !self || !open_)
+        return;
     stagedPIN.reset();
     finish(SettingsCancel);
 }
@@ -164,7 +171,11 @@ void TsettingsForm::boxLeftTheWindow()
     // window closes as by Cancel, after the sub-window layer has finished its close.
     ConfigWindowOpen = false;
     stagedPIN.reset();
-    QTimer::singleShot(0, this, [this] { finish(SettingsCancel); });
+    // Not the opening that follows, should the window be opened again before this runs.
+    QTimer::singleShot(0, this, [this, opening = openings_] {
+        if (opening == openings_)
+            finish(SettingsCancel);
+    });
 }
 
 int TsettingsForm::selectedAccount() const
@@ -172,6 +183,19 @@ int TsettingsForm::selectedAccount() const
     if (modalResult == SettingsOK || modalResult == SettingsLoadProfile)
         return prevIndex;
     return Controller().accountNr();
+}
+
+bool TsettingsForm::escapePressed()
+{
+    if (closeInnerPanel())
+        return true;
+    if (PopupPanel->isVisible()) {
+        Button2Click();
+        return true;
+    }
+    QPointer<TsettingsForm> self(this);
+    const bool discard = confirmDiscard();
+    return !self || !discard;
 }
 
 bool TsettingsForm::closeInnerPanel()
@@ -190,9 +214,25 @@ bool TsettingsForm::eventFilter(QObject* o, QEvent* e)
         && o == ScrollBox->content()->findChild<QWidget*>(QStringLiteral("settingscontent"))) {
         auto* page = static_cast<QWidget*>(o);
         pinPanel->setGeometry(page->rect());
-        const QSize want = PopupPanel->sizeHint().expandedTo(QSize(320, 0)).boundedTo(page->size());
-        PopupPanel->setGeometry(
-            QRect(QPoint((page->width() - want.width()) / 2, (page->height() - want.height()) / 2), want));
+        placeCheckPanel();
     }
     return QWidget::eventFilter(o, e);
+}
+
+void TsettingsForm::placeCheckPanel()
+{
+    const auto* page = PopupPanel->parentWidget();
+    if (!page)
+        return;
+    // As wide as its texts want, and tall enough for the reasons that wrap.
+    if (QLayout* l = PopupPanel->layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    const int w = std::clamp(PopupPanel->sizeHint().width(), std::min(360, page->width()), page->width());
+    const int h
+        = PopupPanel->hasHeightForWidth() ? PopupPanel->heightForWidth(w) : PopupPanel->sizeHint().height();
+    const QSize want = QSize(w, h).boundedTo(page->size());
+    PopupPanel->setGeometry(
+        QRect(QPoint((page->width() - want.width()) / 2, (page->height() - want.height()) / 2), want));
 }

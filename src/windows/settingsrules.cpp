@@ -161,9 +161,68 @@ std::optional<TCheckPanelTexts> FinalCheckTexts(int result1, int result2)
         t.credentials = failed;
     }
     // A host that refused the credentials did answer.
-    t.local = result1 == CheckHostFailed ? failed : ok;
-    t.remote = result2 == CheckHostFailed ? failed : ok;
+    const auto row = [&](int result) {
+        return result == CheckNotConfigured ? QString() : result == CheckHostFailed ? failed : ok;
+    };
+    t.local = row(result1);
+    t.remote = row(result2);
     return t;
+}
+
+TCheckPaths CheckPathsFor(const QString& localHost, const QString& remoteHost)
+{
+    const bool local = !localHost.trimmed().isEmpty();
+    const bool remote = !remoteHost.trimmed().isEmpty();
+    if (!local && !remote)
+        return {true, false};
+    return {local, remote};
+}
+
+CheckFailure CheckFailureFor(int status, const QString& linkReason)
+{
+    if (status == 401)
+        return CheckFailure::Credentials;
+    const QString why = linkReason.toLower();
+    if (status == 88 || why.contains(QLatin1String("certificate")))
+        return CheckFailure::Certificate;
+    if (why.contains(QLatin1String("no address")))
+        return CheckFailure::NoAddress;
+    if (why.contains(QLatin1String("relay")) || why.contains(QLatin1String("hash")))
+        return CheckFailure::Relay;
+    if (why.contains(QLatin1String("refused")))
+        return CheckFailure::Refused;
+    if (why.contains(QLatin1String("not known")) || why.contains(QLatin1String("resolve"))
+        || why.contains(QLatin1String("host not found"))
+        || why.contains(QLatin1String("no address associated")))
+        return CheckFailure::HostNotFound;
+    if (why.contains(QLatin1String("timed out")) || why.contains(QLatin1String("no answer"))
+        || why.contains(QLatin1String("in time")) || why.contains(QLatin1String("unreachable"))
+        || why.contains(QLatin1String("no route")))
+        return CheckFailure::NoAnswer;
+    return CheckFailure::Other;
+}
+
+QString CheckFailureKey(CheckFailure f)
+{
+    switch (f) {
+    case CheckFailure::Credentials:
+        return QStringLiteral("Username, password or shared key are not valid.");
+    case CheckFailure::Refused:
+        return QStringLiteral("The device refused the connection");
+    case CheckFailure::NoAnswer:
+        return QStringLiteral("No answer from the device");
+    case CheckFailure::HostNotFound:
+        return QStringLiteral("Host not found");
+    case CheckFailure::NoAddress:
+        return QStringLiteral("No address entered");
+    case CheckFailure::Certificate:
+        return QStringLiteral("The device's certificate was not accepted");
+    case CheckFailure::Relay:
+        return QStringLiteral("The zarvo Connect service could not be reached");
+    case CheckFailure::Other:
+        break;
+    }
+    return QStringLiteral("Could not succesfully connect to the device.");
 }
 
 CheckDiagnosis DiagnosisFor(

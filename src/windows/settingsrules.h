@@ -59,10 +59,34 @@ enum CheckResult : int {
     CheckAnswered = 1,
     CheckHostFailed = -2,
     CheckCredentialsRefused = -3,
+    // No address entered for this path (while the other has one): it is not checked.
+    CheckNotConfigured = -4,
 };
 // What a finished check (certificate repeats done) says: 200-298 answered, 401 refused
 // credentials, anything else the host failed.
 CheckResult CheckResultForStatus(int status);
+// Which paths an Apply checks: one without an address is left out, unless neither has one (the
+// local check then tells that no address was given).
+struct TCheckPaths {
+    bool local = true;
+    bool remote = true;
+};
+TCheckPaths CheckPathsFor(const QString& localHost, const QString& remoteHost);
+
+// Why a path failed, from the status and the reason the link logged.
+enum class CheckFailure {
+    Credentials,
+    Refused,
+    NoAnswer,
+    HostNotFound,
+    NoAddress,
+    Certificate,
+    Relay,
+    Other
+};
+CheckFailure CheckFailureFor(int status, const QString& linkReason);
+// Its translation key.
+QString CheckFailureKey(CheckFailure f);
 
 // The check panel's texts once results arrive.
 struct TCheckPanelTexts {
@@ -72,7 +96,8 @@ struct TCheckPanelTexts {
     bool busy = true;
     bool buttonOK = false; // else "Cancel"
 };
-// Both results in (neither pending): the texts they leave; otherwise nothing.
+// Both results in (neither pending): the texts they leave; otherwise nothing. A path left out
+// gets no text.
 std::optional<TCheckPanelTexts> FinalCheckTexts(int result1, int result2);
 
 // What follows the account check when its timer fires.

@@ -131,7 +131,7 @@ void TSimulationForm::Init()
     open_ = true;
     changed = false;
     readonly = false;
-    if (auto* t = findChild<QLabel*>(QStringLiteral("TitleLabel")))
+    if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(LocalizedString(QStringLiteral("Presence simulation")));
     OKButton->setText(LocalizedString(QStringLiteral("OK")));
     CancelButton->setText(LocalizedString(QStringLiteral("Cancel")));

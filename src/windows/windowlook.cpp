@@ -3,12 +3,14 @@
 #include "base/clock.h"
 #include "base/colors.h"
 #include "model/theme.h"
+#include "pages/dragscroll.h"
 #include "pages/scrollboxfix.h"
 #include "windows/settingsrules.h"
 
 #include <QColor>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -183,6 +185,22 @@ QWidget* AddBoxPage(TScrollBoxFix* box, const QString& name)
     host->setContentsMargins(0, 0, 0, 0);
     host->addWidget(page);
     return page;
+}
+
+QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("middle"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    // The window's own background shows through.
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    TDragScroll::enable(area, Qt::Vertical);
+    return area;
 }
 
 void RealignHostedBox(TScrollBoxFix* box, QObject* context)

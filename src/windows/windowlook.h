@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QScrollArea;
 class QWidget;
 class TScrollBoxFix;
 
@@ -43,6 +44,11 @@ void ApplyWindowLook(QWidget* root);
 TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height);
 // The content page that fills box, named for the window's style sheet.
 QWidget* AddBoxPage(TScrollBoxFix* box, const QString& name);
+
+// The middle of a window that scrolls by drag when the window is given less height than it
+// would like, so that its title and its buttons always stay in view. Transparent, without a
+// frame or scroll bars; content becomes its widget.
+QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content);
 
 // Realigns and repaints a hosted box now and 200 and 400 ms later, while context lives.
 void RealignHostedBox(TScrollBoxFix* box, QObject* context);

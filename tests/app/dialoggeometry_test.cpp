@@ -115,13 +115,13 @@ TEST(DialogGeometry, SubWindowPanel)
 {
     const auto fits = subWindowPanel(QSizeF(400, 500), QSize(886, 800));
     EXPECT_EQ(fits.panel, QRect(243, 150, 400, 500));
-    EXPECT_FALSE(fits.scrollBars);
+    EXPECT_FALSE(fits.clamped);
     const auto wide = subWindowPanel(QSizeF(1000, 500), QSize(886, 800));
     EXPECT_EQ(wide.panel, QRect(0, 150, 886, 500));
-    EXPECT_TRUE(wide.scrollBars);
+    EXPECT_TRUE(wide.clamped);
     const auto high = subWindowPanel(QSizeF(400, 900), QSize(886, 800));
     EXPECT_EQ(high.panel, QRect(243, 0, 400, 800));
-    EXPECT_TRUE(high.scrollBars);
+    EXPECT_TRUE(high.clamped);
 }
 
 TEST(DialogGeometry, WindowFitsTheAvailableAreaWithItsFrame)

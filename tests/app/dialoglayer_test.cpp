@@ -244,8 +244,13 @@ TEST_F(DialogLayer, WrongPinShakesTheBoxBeforeItCloses)
     EXPECT_GE(t.elapsed(), TDialogLayer::kShakeMs - 50);
     EXPECT_TRUE(shookWhileOpen);
     EXPECT_TRUE(std::any_of(xs.begin(), xs.end(), [](int dx) { return std::abs(dx) >= 3; })) << xs.size();
-    EXPECT_FALSE(layer->isVisible());
     EXPECT_FALSE(layer->shaking());
+    // Then the pad is gone and a message says why nothing opened; Esc sends it away.
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_FALSE(layer->pad()->isVisible());
+    EXPECT_EQ(layer->label2()->text(), LocalizedString("Wrong PIN."));
+    EXPECT_TRUE(layer->handleKey(Qt::Key_Escape));
+    EXPECT_FALSE(layer->isVisible());
     // The right PIN closes at once.
     soon([&] {
         layer->edit()->setText("4711");
@@ -405,4 +410,64 @@ TEST_F(DialogLayer, DialogWithoutButtons)
     EXPECT_TRUE(layer->isVisible());
     layer->closePopup(id);
     EXPECT_FALSE(layer->isVisible());
+}
+
+TEST_F(DialogLayer, EscAndEnterAnswerEachKindOfQuestion)
+{
+    // Esc takes the cancelling answer, Enter the default one; the OK of a PIN entry is its second.
+    struct Case {
+        const char* name;
+        int key;
+        std::function<bool(TDialogLayer&)> ask;
+        bool answer;
+    } const cases[] = {
+        {"yes/no, Esc", Qt::Key_Escape, [](TDialogLayer& l) { return l.popupYN("t", "m"); }, false},
+        {"yes/no, Enter", Qt::Key_Return, [](TDialogLayer& l) { return l.popupYN("t", "m"); }, true},
+        {"ok/cancel, Esc", Qt::Key_Escape, [](TDialogLayer& l) { return l.popupOC("t", "m"); }, false},
+        {"own captions, Esc", Qt::Key_Escape,
+            [](TDialogLayer& l) { return l.popupOC2("t", "m", "Turn off", "Close"); }, false},
+        {"own captions, Enter", Qt::Key_Return,
+            [](TDialogLayer& l) { return l.popupOC2("t", "m", "Turn off", "Close"); }, true},
+        {"PIN, Esc", Qt::Key_Escape, [](TDialogLayer& l) { return l.popupPIN("t", "4711"); }, false},
+        {"PIN, Enter", Qt::Key_Return, [](TDialogLayer& l) { return l.popupPIN("t", "4711"); }, true},
+    };
+    for (const Case& c : cases) {
+        soon([&] {
+            layer->edit()->setText("4711");
+            QTest::keyClick(layer, Qt::Key(c.key));
+        });
+        EXPECT_EQ(c.ask(*layer), c.answer) << c.name;
+        EXPECT_TRUE(layer->queue().empty()) << c.name;
+    }
+}
+
+TEST_F(DialogLayer, EscClosesAMessageAndNeverPassesADialogToWhatLiesBeneath)
+{
+    layer->popupOK("Warning", "Password too short.");
+    EXPECT_TRUE(layer->handleKey(Qt::Key_Escape));
+    EXPECT_TRUE(layer->queue().empty());
+    // A dialog without buttons keeps both keys to itself and stays.
+    const int busy = layer->showPopup("Busy", "", "", "", "", nullptr, nullptr, false);
+    EXPECT_TRUE(layer->handleKey(Qt::Key_Escape));
+    EXPECT_TRUE(layer->handleKey(Qt::Key_Return));
+    EXPECT_TRUE(layer->isVisible());
+    layer->closePopup(busy);
+    // Nothing shown: the keys are not the layer's.
+    EXPECT_FALSE(layer->handleKey(Qt::Key_Escape));
+    EXPECT_FALSE(layer->handleKey(Qt::Key_Return));
+}
+
+TEST_F(DialogLayer, QuestionAboutASubjectClosesWhenTheSubjectGoes)
+{
+    auto* subject = new QObject;
+    soon([&] {
+        EXPECT_TRUE(layer->isVisible());
+        delete subject;
+    });
+    layer->setNextQuestionSubject(subject);
+    EXPECT_FALSE(layer->popupOC("Confirm", "Are you sure?"));
+    EXPECT_TRUE(layer->queue().empty());
+    // The subject was for that question only: the next one waits for its answer.
+    soon([&] { layer->button1()->click(); });
+    EXPECT_TRUE(layer->popupOC("Confirm", "Are you sure?"));
 }

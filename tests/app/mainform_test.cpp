@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -561,25 +562,42 @@ TEST(MainForm, DefaultWindowOpensInsideTheScreensAvailableArea)
     form.shutdown();
 }
 
-TEST(MainForm, ModalWindowsOpenCentredOverTheMainWindow)
+TEST(MainForm, ModalWindowsOpenFramedInsideTheMainWindowOverTheOpenOne)
 {
     QFile::remove(settingsPath());
     TMainForm form(options({}));
     form.setGeometry(40, 30, 600, 500);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget settings;
+    settings.resize(300, 400);
+    form.subWindows()->popupWindow(&settings);
     QDialog about;
-    about.resize(300, 200);
+    auto* column = new QVBoxLayout(&about);
+    auto* text = new QLabel(QStringLiteral("zarvo application"), &about);
+    column->addWidget(text);
     QPoint centre;
+    bool dimmed = false, panelled = false;
     QTimer::singleShot(0, &about, [&] {
-        if (QTest::qWaitForWindowExposed(&about))
-            centre = about.frameGeometry().center();
+        centre = about.mapTo(&form, about.rect().center());
+        dimmed = form.subWindows()->isVisible();
+        panelled = about.parentWidget() == form.subWindows()->panel();
+        // Growing content grows the panel around it.
+        text->setText(QString(60, QLatin1Char('x')));
+        QTest::qWait(50);
+        EXPECT_GE(form.subWindows()->panel()->width(), about.sizeHint().width());
         about.reject();
     });
-    ShowModalWindow(&about);
-    const QPoint mid = form.frameGeometry().center();
-    // Centred up to the guessed frame of a window not yet shown.
-    EXPECT_LE(std::abs(centre.x() - mid.x()), 4) << centre.x() << " " << mid.x();
-    EXPECT_LE(std::abs(centre.y() - mid.y()), 24) << centre.y() << " " << mid.y();
+    ShowModalWindow(*form.subWindows(), &about);
+    const QWidget* panel = form.MainPanel();
+    const QPoint mid = panel->mapTo(&form, panel->rect().center());
+    EXPECT_LE(std::abs(centre.x() - mid.x()), 2) << centre.x() << " " << mid.x();
+    EXPECT_LE(std::abs(centre.y() - mid.y()), 2) << centre.y() << " " << mid.y();
+    EXPECT_TRUE(dimmed);
+    EXPECT_TRUE(panelled);
+    // Closed, it leaves the window it was opened over.
+    EXPECT_EQ(form.subWindows()->windowpopupitem(), &settings);
+    EXPECT_FALSE(about.isVisible());
+    form.subWindows()->releaseAll();
     form.shutdown();
 }

@@ -411,6 +411,46 @@ TEST_F(MenusTest, WindowsHideAndShowTheWebCells)
     EXPECT_EQ(modal.last(), FunctionWindow::FirmwareUpdate);
 }
 
+TEST_F(MenusTest, WebCellsComeBackWhicheverWayTheWindowThatHidThemCloses)
+{
+    TManualClockScope time;
+    ASSERT_NE(mivo->layout, nullptr);
+    const std::pair<const char*, void (TMainMenus::*)()> opens[] = {
+        {"scenarios", &TMainMenus::ScenariosMenuClick},
+        {"schedules", &TMainMenus::SchedulersMenuClick},
+        {"alert log", &TMainMenus::AlertLogMenuClick},
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Esc", [&] { QTest::keyClick(form.get(), Qt::Key_Escape); }},
+        {"another window in its place", [&] { menus->SimulationMenuClick(); }},
+        {"a profile reload",
+            [&] {
+                menus->LoadProfile();
+                time.advance(50);
+                form->dialogs()->HideLoadingForm();
+            }},
+    };
+    for (const auto& [window, open] : opens) {
+        for (const auto& [way, close] : ways) {
+            SCOPED_TRACE(std::string(window) + ", " + way);
+            websites.clear();
+            (menus->*open)();
+            ASSERT_NE(hosted(), nullptr);
+            EXPECT_EQ(websites, QList<bool>({false}));
+            close();
+            EXPECT_EQ(websites, QList<bool>({false, true}));
+            form->subWindows()->releaseAll();
+        }
+    }
+    // A refused PIN opens nothing and hides nothing for longer.
+    mivo->SetupPIN = "1";
+    mivo->PINreqAlert = true;
+    websites.clear();
+    menus->AlertLogMenuClick();
+    EXPECT_EQ(hosted(), nullptr);
+    EXPECT_EQ(websites, QList<bool>({false, true}));
+}
+
 TEST_F(MenusTest, GotoMenuOpensByNumber)
 {
     const std::pair<int, FunctionWindow> cases[] = {
@@ -622,19 +662,18 @@ TEST_F(MenusTest, DemoItemsStartOrEndTheirDemo)
 }
 
 // A modal window without a close control of its own (no window manager on a panel) ends with Esc.
-TEST(ModalWindow, EscapeClosesAWindowThatIsNoDialog)
+TEST_F(MenusTest, EscapeClosesAModalWindowThatIsNoDialog)
 {
     QWidget window;
     window.resize(200, 100);
     bool closedByKey = false;
     QTimer::singleShot(0, &window, [&] {
-        if (!QTest::qWaitForWindowExposed(&window))
-            return;
         QTest::keyClick(&window, Qt::Key_Escape);
         closedByKey = !window.isVisible();
         if (!closedByKey)
             window.close(); // never leave the loop running
     });
-    ShowModalWindow(&window);
+    ShowModalWindow(*form->subWindows(), &window);
     EXPECT_TRUE(closedByKey);
+    EXPECT_EQ(hosted(), nullptr);
 }

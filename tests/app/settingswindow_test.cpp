@@ -20,11 +20,13 @@
 #include "pages/scrollboxfix.h"
 #include "pages/zlabel.h"
 #include "pages/zzbutton.h"
+#include "support/codeprinters.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
 #include "windows/pinsetup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -155,13 +157,15 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
     TestController tc;
     const QString ok = LocalizedString("OK");
     const QString failed = LocalizedString("Failed");
+    // The remote port is closed: the path says so, as the link found it.
+    const QString refused = failed + ": " + LocalizedString(CheckFailureKey(CheckFailure::Refused));
     struct Case {
         int localStatus;
         QString credentials, local, remote;
     };
     const Case cases[] = {
-        {200, ok, ok, failed},
-        {401, failed, ok, failed},
+        {200, ok, ok, refused},
+        {401, failed, ok, refused},
     };
     Program p;
     // Nothing here asks a question; one that came anyway is declined rather than waited for.
@@ -387,4 +391,100 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains(password));
+}
+
+TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
+{
+    enum class Way { OK, Cancel, Esc };
+    struct Case {
+        const char* name;
+        Way way;
+        bool yes;
+    } const cases[] = {
+        {"OK, yes", Way::OK, true},
+        {"OK, no", Way::OK, false},
+        {"Cancel, yes", Way::Cancel, true},
+        {"Cancel, no", Way::Cancel, false},
+        {"Esc, yes", Way::Esc, true},
+        {"Esc, no", Way::Esc, false},
+    };
+    Program p;
+    Mivo->settings.front()->Accountname = QStringLiteral("Home");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList asked;
+        bool answer = c.yes;
+        p.answerDialogs([&](TDialogLayer& d) {
+            asked << d.label2()->text();
+            (answer ? d.button1() : d.button2())->click();
+            return true;
+        });
+        p.form->parts()->menus()->GeneralSettingsMenuClick();
+        ASSERT_TRUE(p.settingsShown());
+        TsettingsForm* s = p.settings();
+        typeInto(s->AccountNameEdit, "Holiday");
+        ASSERT_TRUE(s->changed);
+        switch (c.way) {
+        case Way::OK:
+            QTest::mouseClick(s->OKButton, Qt::LeftButton);
+            break;
+        case Way::Cancel:
+            QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+            break;
+        case Way::Esc:
+            QTest::keyClick(p.form.get(), Qt::Key_Escape);
+            break;
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(
+            asked.front().startsWith(QLatin1String("Settings have changed, are you sure to continue")))
+            << asked.front().toStdString();
+        // Closing without applying keeps the stored account; "no" keeps the window and the edit.
+        EXPECT_EQ(Mivo->settings.front()->Accountname, QStringLiteral("Home"));
+        EXPECT_EQ(testutil::waitUntil([&] { return !p.settingsShown(); }, 2000), c.yes);
+        if (!c.yes) {
+            EXPECT_EQ(s->AccountNameEdit->text(), QStringLiteral("Holiday"));
+            answer = true;
+            QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+            ASSERT_TRUE(testutil::waitUntil([&] { return !p.settingsShown(); }, 3000));
+        }
+        p.answerer.stop();
+    }
+}
+
+TEST_F(SettingsWindowProgram, ALanguageChosenTranslatesTheOpenWindowAtOnce)
+{
+    LoadLanguage(QStringLiteral("en"));
+    Program p;
+    p.form->parts()->menus()->GeneralSettingsMenuClick();
+    ASSERT_TRUE(p.settingsShown());
+    TsettingsForm* s = p.settings();
+    const QList<TMLang>& langs = LanguageList();
+    const auto german
+        = std::find_if(langs.begin(), langs.end(), [](const TMLang& l) { return l.code == "de"; });
+    ASSERT_NE(german, langs.end());
+    s->LangCB->setCurrentIndex(int(german - langs.begin()));
+    ASSERT_EQ(CurrentLanguageCode(), QStringLiteral("de"));
+    // The window's own title and every label, while the main window hosts it.
+    const std::pair<const char*, const char*> shown[] = {
+        {"TitleLabel", "Open settings"},
+        {"AccountNameEditLabel", "Account name"},
+        {"IPEditLabel", "IP or host"},
+        {"IPExternEditLabel", "IP or host (remote)"},
+        {"DeviceNameLabel", "Device name"},
+        {"LangLabel", "Language"},
+    };
+    for (const auto& [name, key] : shown) {
+        const auto* label = s->ScrollBox->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), LocalizedString(QLatin1String(key))) << name;
+        EXPECT_NE(label->text(), QLatin1String(key)) << name << ": no German text";
+    }
+    EXPECT_EQ(s->CancelButton->text(), LocalizedString(QStringLiteral("Cancel")));
+    p.answerDialogs([](TDialogLayer& d) {
+        d.button1()->click();
+        return true;
+    });
+    QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+    LoadLanguage(QStringLiteral("en"));
 }

@@ -1,5 +1,6 @@
 #include "app/dialoglayer.h"
 #include "app/subwindowlayer.h"
+#include "pages/dragscroll.h"
 #include "pages/scrollboxfix.h"
 
 #include <QMouseEvent>
@@ -61,12 +62,14 @@ TEST_F(SubWindows, HostsABoxCentredAtItsPreferredSize)
     EXPECT_FALSE(b->isVisible());
 }
 
-TEST_F(SubWindows, TooLargeBoxIsClampedAndScrolls)
+TEST_F(SubWindows, TooLargeBoxIsClampedAndScrollsByDrag)
 {
     auto* b = box(&settingsWindow, 1000, 900);
     layer->popupWindow2(b, false, false, true);
     EXPECT_EQ(layer->panel()->geometry(), QRect(0, 0, 886, 800));
-    EXPECT_TRUE(b->showScrollBars());
+    // No desktop scroll bars: content that must scroll moves by drag.
+    EXPECT_FALSE(b->showScrollBars());
+    EXPECT_NE(TDragScroll::of(b), nullptr);
     EXPECT_EQ(layer->panel()->styleName(), "panelstylenb");
     // The window grows: the box gets its preferred size again, without scroll bars.
     layer->setGeometry(0, 0, 1200, 1000);

@@ -2,9 +2,14 @@
 #include "app/menus.h"
 #include "app/windowmodes.h"
 #include "base/clock.h"
+#include "cells/cellclasses.h"
+#include "cells/clockcell.h"
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
+#include "pages/pageframework.h"
+#include "pages/pageheader.h"
+#include "support/showcase.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -360,6 +365,22 @@ TEST_F(WindowModesTest, EscapeClosesTheHostedSubWindow)
     EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
 }
 
+TEST_F(WindowModesTest, EscapeReachesTheDialogBeforeTheSubWindowBeneathIt)
+{
+    QWidget box;
+    box.resize(200, 200);
+    form->subWindows()->popupWindow(&box);
+    form->dialogs()->popupOK("Warning", "Password too short.");
+    // Wherever the focus was left: the menu bar here.
+    form->menuBar()->show();
+    form->menuBar()->setFocus();
+    QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+    EXPECT_TRUE(form->dialogs()->queue().empty());
+    EXPECT_EQ(form->subWindows()->windowpopupitem(), &box);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
+}
+
 TEST_F(WindowModesTest, SnapsAfterAMoveWhenAutosnapIsOn)
 {
     placeAt(200, 200);
@@ -469,8 +490,14 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
         if (host)
             host();
     };
+    // The same scale: the pages just follow the window's new size.
     modes->FullscreenMenuClick(true);
-    // The pages are built again half a second after the change.
+    time->advance(1000);
+    EXPECT_FALSE(rebuilt);
+    modes->FullscreenMenuClick(false);
+    // A new scale rebuilds them half a second after the change, still the demo's.
+    mivo->GSF = 1.5;
+    modes->FullscreenMenuClick(true);
     time->advance(499);
     EXPECT_FALSE(rebuilt);
     time->advance(1);
@@ -479,4 +506,70 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
     EXPECT_TRUE(mivo->basePage && mivo->basePage->childCount() > 0);
     EXPECT_NE(mivo->layout, nullptr);
     mivo->onLayoutChanged = host;
+}
+
+TEST_F(WindowModesTest, DemoRunningTimeGoesOnThroughFullScreenAndTheSettingsWindow)
+{
+    InstallPageFramework();
+    RegisterDeviceCells();
+    form->parts()->accounts()->GotoAccount(-1);
+    ASSERT_EQ(mivo->demo, 1);
+    QPointer<TzarvoClockCell> running;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const auto clocks = form->findChildren<TzarvoClockCell*>();
+        running = clocks.isEmpty() ? nullptr : clocks.first();
+        return running && running->ticktimer();
+    }));
+    time->advance(5000);
+    const qint64 ran = running->ival;
+    EXPECT_GE(ran, 4);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"full screen", [&] { modes->FullscreenMenuClick(true); }},
+        {"back from full screen", [&] { modes->FullscreenMenuClick(false); }},
+        {"the settings window closed", [&] { form->parts()->menus()->GeneralSettingsDone(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        time->advance(1000);
+        ASSERT_TRUE(running) << what << ": the pages were built anew";
+    }
+    EXPECT_GE(running->ival, ran + 3);
+}
+
+TEST_F(WindowModesTest, FullScreenWindowButtonsLeaveTheConnectionIconFree)
+{
+    InstallPageFramework();
+    RegisterDeviceCells();
+    // One column of pages: its header runs to the window's right edge.
+    ASSERT_TRUE(mivo->parseProfileXML(ShowcaseProfileXML()));
+    mivo->FSButtons = true;
+    mivo->setConnectionStatus(TConnectionStatus::Connecting);
+    const auto iconHeader = [&]() -> TzarvoPageHeader* {
+        for (auto* h : form->findChildren<TzarvoPageHeader*>())
+            if (h->isVisible() && h->hasStatusImage())
+                return h;
+        return nullptr;
+    };
+    for (const double gsf : {1.0, 1.5}) {
+        SCOPED_TRACE(gsf);
+        mivo->GSF = gsf;
+        modes->FullscreenMenuClick(true);
+        ASSERT_TRUE(testutil::waitUntil([&] { return form->isFullScreen(); }));
+        time->advance(1000);
+        ASSERT_TRUE(modes->FSCloseButton()->isVisible());
+        TzarvoPageHeader* h = nullptr;
+        ASSERT_TRUE(testutil::waitUntil([&] { return (h = iconHeader()) != nullptr; }));
+        const QRect icon(h->statusIcon->mapTo(form.get(), QPoint(0, 0)), h->statusIcon->size());
+        for (const QToolButton* b : {modes->FSCloseButton(), modes->FSNormButton(), modes->FSMinButton()})
+            EXPECT_FALSE(icon.intersects(b->geometry())) << "icon " << icon.x() << " button " << b->x();
+        EXPECT_GT(icon.width(), 0);
+        // The title stays clear of the icon.
+        EXPECT_LE(h->nameLabel->geometry().right(), h->statusIcon->geometry().left());
+        modes->FullscreenMenuClick(false);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !form->isFullScreen(); }));
+        time->advance(1000);
+        // Out of full screen the icon has its corner back.
+        ASSERT_TRUE(testutil::waitUntil([&] { return (h = iconHeader()) != nullptr; }));
+        EXPECT_EQ(h->statusIcon->geometry().right(), h->width() - 11);
+    }
 }

@@ -107,6 +107,28 @@ TEST_F(Warnings, SharedFlagsLetTheFirstOfAGroupThroughUntilReset)
     EXPECT_EQ(dialogs.messages.size(), 6);
 }
 
+TEST_F(Warnings, TheAccountsConnectionWarningsWaitWhileADemoRuns)
+{
+    mivo->demo = 2;
+    int waiting = 0;
+    for (const TWarningNr nr : kWarningNrs) {
+        if (!AccountConnectionWarning(nr))
+            continue;
+        ++waiting;
+        EXPECT_FALSE(mivo->WarningNR(nr, true)) << name(nr);
+    }
+    EXPECT_EQ(waiting, 8);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // What the demo itself raises still shows.
+    EXPECT_TRUE(mivo->WarningNR(TWarningNr::NotAuthorized, false));
+    // After the demo they speak again: nothing was marked as shown meanwhile.
+    mivo->demo = 0;
+    EXPECT_TRUE(mivo->WarningNR(TWarningNr::ConnectFailed, false));
+    EXPECT_TRUE(mivo->WarningNR(TWarningNr::RelayNoToken, false));
+    EXPECT_TRUE(mivo->WarningNR(TWarningNr::InvalidCredentials, false));
+    EXPECT_EQ(dialogs.messages.size(), 4);
+}
+
 TEST_F(Warnings, TooManyAttemptsShowsOnceEvenWhenForced)
 {
     mivo->supportForumAddress = "https://forum.example";
@@ -286,6 +308,8 @@ TEST_F(Warnings, AParsedConfigurationLetsTheOnceOnlyWarningsShowAgain)
             ASSERT_TRUE(mivo->WarningNR(nr, false)) << name(nr);
         mivo->demo = 1;
         mivo->parseProfileXML(document);
+        // The account's connection warnings wait while the demo runs: the flags are looked at after.
+        mivo->demo = 0;
         for (TWarningNr nr : reopened)
             EXPECT_TRUE(mivo->WarningNR(nr, false)) << name(nr);
         for (TWarningNr nr : kept)

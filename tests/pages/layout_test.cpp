@@ -621,3 +621,31 @@ TEST_F(LayoutTest, RebuildMarksTheNavigationCellOfAPageOpenedInAnotherFrame)
     ASSERT_TRUE(navTo(stackOf(*l, 10), eta));
     EXPECT_TRUE(navTo(stackOf(*l, 10), eta)->pageselected);
 }
+
+TEST_F(LayoutTest, ConnectionIconGoesWithTheFirstPageStillShown)
+{
+    // The first frame needs 500 px: a narrower window hides it, and the icon (a kiosk's way out)
+    // must not go with it.
+    auto root = container("h", 1, 11);
+    auto first = pageFrame(10, 1, 11, "x", 300);
+    first->framePm = 500;
+    root->childeren.push_back(std::move(first));
+    root->childeren.push_back(pageFrame(11, 2, -1));
+    auto l = make(std::move(root));
+    ASSERT_TRUE(stackOf(*l, 10) && stackOf(*l, 11));
+    const struct {
+        int width;
+        int frame;
+    } steps[] = {{900, 10}, {400, 11}, {900, 10}};
+    for (const auto& s : steps) {
+        l->resize(s.width, 600);
+        l->doLayout(nullptr);
+        EXPECT_EQ(mivo->statusIconHeader(), stackOf(*l, s.frame)->top()->pageHeader) << s.width;
+    }
+    // A page pushed on the stack that has it carries it on top.
+    l->resize(400, 600);
+    l->doLayout(nullptr);
+    stackOf(*l, 11)->GotoPage(alpha);
+    l->doLayout(nullptr);
+    EXPECT_EQ(mivo->statusIconHeader(), stackOf(*l, 11)->top()->pageHeader);
+}

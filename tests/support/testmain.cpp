@@ -1,5 +1,7 @@
 // Test entry point shared by every test binary: Qt on its offscreen platform and a per-run
 // temporary per-user data folder, so no test ever reads or writes the real one.
+#include "support/testhome.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,11 +16,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
-    // No desktop session in tests: the key store falls back to its file.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    UseTestHome(home);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "support/fakecontroller.h"
 #include "windows/alertlogform.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -100,6 +101,45 @@ TEST_F(AlertLogTest, SecondSnapshotTapBeforeTheFirstReplyShowsOnlyTheSecondPictu
     EXPECT_EQ(form->shownSnapshot(), second);
     form->Image1Click();
     EXPECT_TRUE(form->Panel1->isHidden());
+}
+
+TEST_F(AlertLogTest, ASnapshotThatDoesNotComeIsToldInWords)
+{
+    TManualClockScope clock;
+    reply({alert("door", 11), alert("garden", 22)});
+    const auto shownMissing = [&] {
+        return form->ImageMissing->isVisibleTo(form->Panel1) && !form->ImageMissing->text().isEmpty();
+    };
+    // A failed fetch answers without a picture.
+    form->AlertsLVItemClick(form->AlertsLV->item(2));
+    EXPECT_FALSE(shownMissing());
+    door.events.onSnapShotLoad(11, QImage());
+    EXPECT_TRUE(shownMissing());
+    EXPECT_TRUE(form->ImageLoading->isHidden());
+    // No answer at all: said once the wait is over, and only for the snapshot asked for last.
+    form->AlertsLVItemClick(form->AlertsLV->item(1));
+    EXPECT_FALSE(shownMissing());
+    clock.advance(TAlertLogForm::kSnapshotWaitMs - 1);
+    EXPECT_FALSE(shownMissing());
+    clock.advance(1);
+    EXPECT_TRUE(shownMissing());
+    // A picture that does come replaces the words.
+    QImage picture(6, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    door.events.onSnapShotLoad(22, picture);
+    EXPECT_FALSE(shownMissing());
+    EXPECT_EQ(form->shownSnapshot(), picture);
+}
+
+TEST_F(AlertLogTest, ADemoSaysItKeepsNoLogInsteadOfLoadingForEver)
+{
+    door.calls.clear();
+    door.demo = 1;
+    form->FormShow();
+    EXPECT_TRUE(door.calls.filter("getAlertLog").isEmpty());
+    ASSERT_EQ(form->AlertsLV->count(), 1);
+    EXPECT_EQ(form->AlertsLV->item(0)->text(), QStringLiteral("A demo keeps no alert log."));
+    EXPECT_EQ(form->TitleLabel->text(), QStringLiteral("Alerts log"));
 }
 
 TEST_F(AlertLogTest, AFreedWindowLeavesTheResultSlots)

@@ -62,6 +62,20 @@ TEST_F(FirmwareTest, NewerFirmwareIsOfferedWithBothVersions)
     EXPECT_FALSE(form.Button1->isHidden());
 }
 
+TEST(FirmwareInADemo, SaysADemoHasNoDeviceInsteadOfCheckingForEver)
+{
+    TManualClockScope clock;
+    TFakeController door;
+    door.demo = 2;
+    TFirmwareUpdateForm form;
+    form.show();
+    EXPECT_TRUE(door.calls.isEmpty());
+    EXPECT_EQ(form.Label2->text(), QStringLiteral("A demo has no device to update."));
+    EXPECT_TRUE(form.Button1->isHidden());
+    EXPECT_FALSE(form.polling());
+    ClearDialogHooks();
+}
+
 TEST_F(FirmwareTest, AvailabilityAnswers)
 {
     struct Case {

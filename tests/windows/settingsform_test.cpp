@@ -226,6 +226,8 @@ TEST_F(SettingsFormTest, CheckResultsFillThePanel)
 {
     const QString ok = LocalizedString("OK");
     const QString failed = LocalizedString("Failed");
+    // A failed path says why; without a reason from the link, that it could not connect.
+    const QString failedWhy = failed + ": " + LocalizedString(CheckFailureKey(CheckFailure::Other));
     struct Case {
         int local, remote;
         QString credentials, localText, remoteText;
@@ -233,9 +235,9 @@ TEST_F(SettingsFormTest, CheckResultsFillThePanel)
     };
     const Case cases[] = {
         {200, 200, ok, ok, ok, true},
-        {401, 0, failed, ok, failed, false}, // the host answered, the credentials were refused
-        {0, 0, "", failed, failed, false},
-        {0, 204, ok, failed, ok, true},
+        {401, 0, failed, ok, failedWhy, false}, // the host answered, the credentials were refused
+        {0, 0, "", failedWhy, failedWhy, false},
+        {0, 204, ok, failedWhy, ok, true},
     };
     for (const Case& c : cases) {
         form->ApplyButtonClick();
@@ -245,10 +247,40 @@ TEST_F(SettingsFormTest, CheckResultsFillThePanel)
         EXPECT_EQ(form->PopupPanel->remoteResult->text(), c.remoteText) << c.local << "/" << c.remote;
         EXPECT_EQ(form->PopupPanel->Button2->text(), c.okButton ? ok : LocalizedString("Cancel"));
         EXPECT_FALSE(form->PopupPanel->activity->isVisibleTo(form->PopupPanel));
-        // The panel goes when the diagnosis runs.
+        // The results stay after the diagnosis ran, until the user sends them away.
         clock.advance(4000);
+        EXPECT_TRUE(form->PopupPanel->isVisibleTo(form->ScrollBox));
+        form->PopupPanel->Button2->click();
         EXPECT_FALSE(form->PopupPanel->isVisibleTo(form->ScrollBox));
     }
+}
+
+TEST_F(SettingsFormTest, APathWithoutAddressIsLeftOutAndAFailureSaysWhy)
+{
+    TzarvoAccountRecord r = stored();
+    r.RemoteHost.clear();
+    door.records[0] = r;
+    form->loadAccount(0);
+    form->ApplyButtonClick();
+    // Only the local path is checked, and only its row is shown.
+    const QStringList checks = callsStarting("checkAccountSettings");
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_TRUE(checks[0].endsWith(" 21")) << checks[0].toStdString();
+    EXPECT_TRUE(form->PopupPanel->localResult->isVisibleTo(form->PopupPanel));
+    EXPECT_FALSE(form->PopupPanel->remoteResult->isVisibleTo(form->PopupPanel));
+    EXPECT_FALSE(form->PopupPanel->remoteLabel->isVisibleTo(form->PopupPanel));
+    door.events.onAccountCheckResult(
+        0, kLocalCheckTag, "cannot connect to 192.168.1.20:2199 (Connection refused)");
+    EXPECT_EQ(form->PopupPanel->localResult->text(),
+        LocalizedString("Failed") + ": " + LocalizedString(CheckFailureKey(CheckFailure::Refused)));
+    EXPECT_TRUE(form->PopupPanel->remoteResult->text().isEmpty());
+    // The result stays through the diagnosis; another account takes it away.
+    clock.advance(5000);
+    EXPECT_TRUE(form->PopupPanel->isVisibleTo(form->ScrollBox));
+    door.records.push_back(record("office"));
+    form->Init();
+    form->settingsLV->setCurrentRow(1);
+    EXPECT_FALSE(form->PopupPanel->isVisibleTo(form->ScrollBox));
 }
 
 TEST_F(SettingsFormTest, ARejectedCertificateAsksForTheCodeOnlyWhenThereIsOne)
@@ -293,7 +325,8 @@ TEST_F(SettingsFormTest, ARejectedCertificateAsksForTheCodeOnlyWhenThereIsOne)
         }
         EXPECT_EQ(form->result2, CheckHostFailed) << c.mvc;
         door.events.onAccountCheckResult(200, kLocalCheckTag, QString());
-        EXPECT_EQ(form->PopupPanel->remoteResult->text(), LocalizedString("Failed"));
+        EXPECT_EQ(form->PopupPanel->remoteResult->text(),
+            LocalizedString("Failed") + ": " + LocalizedString(CheckFailureKey(CheckFailure::Certificate)));
         clock.advance(5000);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/languages.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 TEST(SettingsRules, AddressEdits)
@@ -127,6 +128,56 @@ TEST(SettingsRules, CheckOutcomes)
         EXPECT_FALSE(t->busy);
     }
     EXPECT_FALSE(FinalCheckTexts(CheckPending, CheckAnswered));
+    // A path left out has no row text.
+    const auto leftOut = FinalCheckTexts(CheckHostFailed, CheckNotConfigured);
+    ASSERT_TRUE(leftOut);
+    EXPECT_EQ(leftOut->local, failed);
+    EXPECT_EQ(leftOut->remote, QString());
+}
+
+TEST(SettingsRules, CheckPathsAndWhyOnePathFailed)
+{
+    struct Paths {
+        const char *local, *remote;
+        bool checkLocal, checkRemote;
+    } const paths[] = {
+        {"192.168.1.20", "home.example", true, true}, {"192.168.1.20", "", true, false},
+        {"", "home.example", false, true},
+        {"", " ", true, false}, // neither: the local check tells that no address was given
+    };
+    for (const Paths& p : paths) {
+        const TCheckPaths c = CheckPathsFor(QString::fromLatin1(p.local), QString::fromLatin1(p.remote));
+        EXPECT_EQ(c.local, p.checkLocal) << p.local << "|" << p.remote;
+        EXPECT_EQ(c.remote, p.checkRemote) << p.local << "|" << p.remote;
+    }
+    // The reasons as the link words them.
+    struct Why {
+        int status;
+        const char* linkReason;
+        CheckFailure failure;
+    } const whys[] = {
+        {401, "", CheckFailure::Credentials},
+        {88, "", CheckFailure::Certificate},
+        {0, "the controller's certificate does not match the one expected", CheckFailure::Certificate},
+        {0, "cannot connect to 127.0.0.1:2199 (Connection refused)", CheckFailure::Refused},
+        {0, "cannot connect to 10.0.0.9:2199 (connect timed out)", CheckFailure::NoAnswer},
+        {0, "no answer within 10 s", CheckFailure::NoAnswer},
+        {0, "cannot connect to 10.1.1.1:2199 (No route to host)", CheckFailure::NoAnswer},
+        {0, "cannot connect to nohost.example:2199 (Name or service not known)", CheckFailure::HostNotFound},
+        {0, "no address for this side of the account", CheckFailure::NoAddress},
+        {0, "the relay refused the connection (7)", CheckFailure::Relay},
+        {0, "TLS handshake failed (wrong version number)", CheckFailure::Other},
+        {0, "", CheckFailure::Other},
+    };
+    for (const Why& w : whys)
+        EXPECT_EQ(CheckFailureFor(w.status, QString::fromLatin1(w.linkReason)), w.failure) << w.linkReason;
+    // Every reason is a text of the translation table, none repeats another.
+    QSet<QString> keys;
+    for (const auto f :
+        {CheckFailure::Credentials, CheckFailure::Refused, CheckFailure::NoAnswer, CheckFailure::HostNotFound,
+            CheckFailure::NoAddress, CheckFailure::Certificate, CheckFailure::Relay, CheckFailure::Other})
+        keys.insert(CheckFailureKey(f));
+    EXPECT_EQ(keys.size(), 8);
 }
 
 TEST(SettingsRules, Diagnosis)
