@@ -4,6 +4,7 @@
 #include "pages/zlabel.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -63,6 +64,15 @@ bool boldWhenChecked(const QWidget* w)
     return false;
 }
 
+// The viewport of the innermost scroll area that holds w, if any.
+const QWidget* scrollViewOf(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p))
+            return area->viewport();
+    return nullptr;
+}
+
 } // namespace
 
 QStringList ClippedTexts(QWidget* root)
@@ -88,7 +98,15 @@ QStringList ClippedTexts(QWidget* root)
             text = w->rect();
         }
         if (text.isValid() && w->isVisible()) {
-            const QRect shown = w->visibleRegion().boundingRect();
+            QRect shown = w->visibleRegion().boundingRect();
+            // A control scrolled out of a drag-scrolled box is not cut: what counts is whether it
+            // stands within the box's width when scrolled to.
+            if (shown.isEmpty())
+                if (const QWidget* view = scrollViewOf(w)) {
+                    const QRect across = QRect(w->mapFrom(view, QPoint(0, 0)), view->size());
+                    shown = QRect(QPoint(across.left(), text.top()), QPoint(across.right(), text.bottom()))
+                                .intersected(w->rect());
+                }
             if (shown.left() > text.left() + 3 || shown.right() < text.right() - 3)
                 out << describe(
                     w, QStringLiteral("(partly outside its window)"), text.width(), shown.width());
