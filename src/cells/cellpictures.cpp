@@ -49,15 +49,3 @@ void SetCellIcon(TzarvoBaseCell& cell, bool left, int nr, int id, bool inverted)
     cell.iconim->setBitmap(
         TintedPicture(cell.iconim->bitmap(), cell.FfgColor != 0 ? cell.FfgColor : 0xff000000));
 }
-
-TAlphaColor StandOutShade(TAlphaColor colour, TAlphaColor surface)
-{
-    constexpr double kStandOut = 3.0;
-    const bool darken = RelativeLuminance(surface) > 0.18;
-    TAlphaColor c = colour | 0xff000000u;
-    for (int i = 0; i < 64 && ContrastRatio(c, surface) < kStandOut; ++i) {
-        auto step = [darken](int v) { return darken ? v * 15 / 16 : 255 - (255 - v) * 15 / 16; };
-        c = MakeAlphaColor(step((c >> 16) & 0xFF), step((c >> 8) & 0xFF), step(c & 0xFF), 255);
-    }
-    return c;
-}

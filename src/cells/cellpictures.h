@@ -11,9 +11,6 @@
 QImage LoadCellPicture(int icon, int id, bool inverted, const QString& name);
 // The picture with every pixel in one colour, keeping its alpha; colour 0 leaves it as it is.
 QImage TintedPicture(const QImage& picture, TAlphaColor colour);
-// A control's colour darkened (on a light surface) or lightened (on a dark one), its hue kept,
-// until it stands out 3:1 from the surface; a colour that does is kept.
-TAlphaColor StandOutShade(TAlphaColor colour, TAlphaColor surface);
 
 class TzarvoBaseCell;
 // Sets a cell's icon (TzarvoBaseCell::setIcon) and, in the classic look, draws one of the

@@ -1,5 +1,6 @@
 #include "cells/colorwheelpopup.h"
 
+#include "base/colors.h"
 #include "base/localimages.h"
 #include "cells/cellpictures.h"
 #include "cells/zslider.h"
@@ -544,9 +545,13 @@ void TColorWheelPopupForm::styleModeButtons()
             b->glyph = picture(QLatin1String(d1[i]));
             b->overlay = i == 2 ? picture(QStringLiteral("rgbmode3d1")) : QImage();
             // The schemes' own button colours put the picture at about 2:1 on its square.
-            b->icon = b->lit ? designButtonSelectedIconColor()
-                             : StandOutShade(designButtonIconColor(), designButtonColor());
-            b->bg = b->lit ? StandOutShade(designButtonSelectedColor(), b->icon) : designButtonColor();
+            b->icon = b->lit
+                ? designButtonSelectedIconColor()
+                : (ShadeToContrast(designButtonIconColor(), {designButtonColor()}, kControlContrast)
+                    | 0xff000000u);
+            b->bg = b->lit
+                ? (ShadeToContrast(designButtonSelectedColor(), {b->icon}, kControlContrast) | 0xff000000u)
+                : designButtonColor();
             const int side = b->lit ? 100 : 80;
             const int y = 55 + 420 + (b->lit ? 0 : 10);
             const int x = i == 0 ? 30 : i == 1 ? (w - side) / 2 : w - 30 - side;

@@ -1,5 +1,6 @@
 #include "cells/zslider.h"
 
+#include "base/colors.h"
 #include "cells/cellcontrols.h"
 #include "cells/cellpictures.h"
 #include "model/theme.h"
@@ -42,8 +43,10 @@ std::optional<int> schemeOf(QStringView name, QStringView prefix)
 TAlphaColor grooveOf(int scheme)
 {
     const TAlphaColor card = DesignColorFor(1, scheme, DesignColor::Card);
-    return StandOutShade(
-        DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button), card);
+    return (ShadeToContrast(
+                DesignColorFor(1, scheme, scheme >= 4 ? DesignColor::ButtonDisabled : DesignColor::Button),
+                {card}, kControlContrast)
+        | 0xff000000u);
 }
 
 } // namespace
@@ -79,8 +82,9 @@ TSliderLook SliderLookFor(const QString& styleName)
         l.thumb = thick ? 28 : 20;
         l.grooveColor = grooveOf(*scheme);
         // The light schemes' accents read 2.2:1 to 2.8:1 on white.
-        l.fillColor = StandOutShade(
-            DesignColorFor(1, *scheme, DesignColor::Accent), DesignColorFor(1, *scheme, DesignColor::Card));
+        l.fillColor = (ShadeToContrast(DesignColorFor(1, *scheme, DesignColor::Accent),
+                           {DesignColorFor(1, *scheme, DesignColor::Card)}, kControlContrast)
+            | 0xff000000u);
         l.thumbBorder = l.fillColor;
         return l;
     }
