@@ -6,6 +6,7 @@
 #include "app/signalwatch.h"
 #include "base/clock.h"
 #include "base/dialoghooks.h"
+#include "base/folders.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
 #include "controller/mivo.h"
@@ -13,11 +14,13 @@
 #include "link/settings.h"
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
+#include "support/oddfiles.h"
 #include "support/testutil.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -201,6 +204,35 @@ TEST(MainForm, ShutdownRunsOnceAndSavesTheValueStore)
     QFile store(DataFolder + QStringLiteral("status.zlf"));
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     EXPECT_TRUE(store.readAll().contains("0.shutdowntest.I1=42"));
+}
+
+// A data folder with FIFOs in place of every file the start reads: the start goes on without
+// them, and the shut-down puts real files there.
+TEST(MainForm, StartsAndSavesWithFifosInPlaceOfItsFiles)
+{
+    const QString folder = AppDataFolder();
+    const QStringList names = {"status.zlf", "settings.zcf", "components.0.zcf", "layouts.0.zcf",
+        "alerts.0.zcf", "ImageInfo.0.dat", "log.txt", "RegID"};
+    QStringList fifos;
+    for (const QString& n : names) {
+        fifos << folder + n;
+        ASSERT_TRUE(testutil::makeOddEntry(fifos.back(), testutil::OddEntry::Fifo)) << n.toStdString();
+    }
+    std::unique_ptr<TMainForm> form;
+    EXPECT_TRUE(
+        testutil::returnsWithoutHelp(fifos, [&] { form = std::make_unique<TMainForm>(options({})); }));
+    ASSERT_TRUE(form);
+    ASSERT_EQ(Mivo->settings.size(), 1u);
+    EXPECT_EQ(Mivo->settings[0]->Accountname, "New account");
+    SetStatusValue(QStringLiteral("0.fifo.I1"), QStringLiteral("3"));
+    EXPECT_TRUE(testutil::returnsWithoutHelp(fifos, [&] { form.reset(); }));
+    for (const char* n : {"status.zlf", "settings.zcf"})
+        EXPECT_TRUE(QFileInfo(folder + QLatin1String(n)).isFile()) << n;
+    QFile store(folder + QStringLiteral("status.zlf"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains("0.fifo.I1=3"));
+    for (const QString& f : fifos)
+        testutil::removeOddEntry(f);
 }
 
 TEST(MainForm, SigtermRunsTheSameShutdown)
