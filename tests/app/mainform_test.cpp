@@ -19,6 +19,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -260,6 +261,39 @@ TEST(MainForm, SigtermRunsTheSameShutdown)
     ASSERT_EQ(::raise(SIGINT), 0);
     EXPECT_TRUE(testutil::waitUntil([&] { return seen == SIGINT; }));
     EXPECT_EQ(quits, 2);
+}
+
+// The UI thread stuck in one long piece of work: a stop request still ends the process, by the
+// signal itself, once the deadline has passed; a watcher gone before its deadline (the shut-down
+// ran) ends nothing.
+TEST(SignalWatcherDeathTest, TheDeadlineEndsAProcessWhoseUiThreadIsStuck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TSignalWatcher watch(nullptr, 200);
+            ::raise(SIGTERM);
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 30000) { }
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "not handled in time");
+    EXPECT_EXIT(
+        {
+            auto watch = std::make_unique<TSignalWatcher>(nullptr, 200);
+            bool handled = false;
+            watch->onSignal = [&](int) { handled = true; };
+            ::raise(SIGINT);
+            if (!testutil::waitUntil([&] { return handled; }))
+                std::_Exit(2);
+            watch.reset();
+            QElapsedTimer after;
+            after.start();
+            while (after.elapsed() < 1000) { }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A session checkpoint saves the value store and the settings and leaves the panel running.
