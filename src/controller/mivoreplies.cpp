@@ -84,8 +84,13 @@ template <TWarningNr W> void remoteAccessFailed(TMivo& m, TzarvoRequest& r)
 struct TReplyDispatch {
     template <class Reply> static bool accepted(TMivo& m, TReplyCode code, const Reply& r)
     {
-        if (r.error.isEmpty())
+        if (r.error.isEmpty()) {
+            if (r.textsCut > 0)
+                m.log(QStringLiteral("Mivo.reply %1: %2 texts longer than a window shows were cut")
+                          .arg(QLatin1String(name(code)))
+                          .arg(r.textsCut));
             return true;
+        }
         m.log(QStringLiteral("Mivo.reply %1 rejected: %2").arg(QLatin1String(name(code)), r.error));
         return false;
     }
