@@ -620,6 +620,9 @@ void TMivo::FreeDelayed(TzarvoRequest* s)
     // Its twin stopped pointing here when s left the outstanding list; now s lets go too, so
     // no completed request keeps a pointer to one that may be freed first.
     s->relatedRequest = nullptr;
+    // What the reply brought was delivered: it is not kept for the request's last 21 s.
+    s->requestResultString = QString();
+    s->requestData = QByteArray();
     const qint64 now = Clock().wallMs();
     s->onTime = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
     std::vector<std::unique_ptr<TzarvoRequest>> old;

@@ -3,6 +3,7 @@
 // blocks and replies out. Works on bytes, so a read that ends inside a multi-byte character
 // (the two bytes of the end marker's "§") changes nothing.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -18,7 +19,7 @@ struct TPersistentReply {
 // Parses one reply (the text before an end marker). fatal: the status line is unreadable
 // (no blank after the version, or no number before a near blank), which ends the connection.
 // Returns false when the text is no reply at all (no "HTTP/1.").
-bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool& fatal);
+bool ParsePersistentReply(QByteArrayView text, TPersistentReply& reply, bool& fatal);
 
 class TPersistentParser {
 public:
