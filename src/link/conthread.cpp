@@ -722,8 +722,13 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                         .arg(cfg.maxPendingTextBytes / (1024 * 1024)));
                 break;
             }
+        }
+        // What a read brought, and after a write what was left behind it for the write's sake.
+        if (!got.isEmpty() || (wrote && parser.pendingBytes() > 0)) {
             events.clear();
-            parser.process(events);
+            // With a request waiting, reading stops where the controller is ready for it: under
+            // blocks pushed back to back that moment lies inside a read, never at its end.
+            parser.process(events, pending.has_value());
             for (auto& e : events) {
                 switch (e.kind) {
                 case TPersistentParser::Event::Kind::Status:

@@ -76,10 +76,13 @@ bool TPersistentParser::takeNextCommand()
     return false;
 }
 
-void TPersistentParser::process(std::vector<Event>& out)
+void TPersistentParser::process(std::vector<Event>& out, bool untilReady)
 {
     for (;;) {
         if (collected_.isEmpty())
+            return;
+        // The next block waits until the request is written.
+        if (untilReady && ready_ && !blockOpen_ && collected_.startsWith('#'))
             return;
         // The ready signal counts wherever the reads split the text.
         if (takeNextCommand())

@@ -40,7 +40,10 @@ public:
     void requestWritten();
     void append(const QByteArray& bytes) { collected_.append(bytes); }
     // Consumes what it can; events in order. A reply is reported only for a request in flight.
-    void process(std::vector<Event>& out);
+    // untilReady: stops where the controller becomes ready, so a request waiting to be written
+    // goes out there, before the blocks that follow (a flood never leaves a read that ends
+    // ready).
+    void process(std::vector<Event>& out, bool untilReady = false);
 
     static const QByteArray& endMarker();
 

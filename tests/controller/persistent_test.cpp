@@ -101,4 +101,33 @@ TEST_F(PersistentConnection, PollWritePushAndChangedConfiguration)
     EXPECT_TRUE(testutil::waitUntil([&] { return mivo->outstandingCount() == 0; }, 15000));
 }
 
+// A controller that pushes status without end, never pausing between blocks: the user's
+// commands still go out (each one waits for the end of a block, never for the end of the flood),
+// and the values it pushed reach the pages meanwhile.
+TEST_F(PersistentConnection, CommandsGoOutUnderAStatusFloodThatNeverPauses)
+{
+    // Counts what reaches the pages instead of keeping it.
+    struct CountingLayout : FakeLayout {
+        int blocks = 0;
+        void processStatusData(const QString&) override { ++blocks; }
+    };
+    const QByteArray block = testutil::statusFlood(3000);
+    controller.unsolicitedBlock = [&block] { return block; };
+    auto* layout = new CountingLayout;
+    mivo->setLayout(layout);
+    mivo->Reconnect();
+    ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return layout->blocks >= 3; }, 15000)) << "no flood";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype before = controller.requests().size();
+        mivo->setValueForGroup(QStringLiteral("1/1/%1").arg(i), "1", "1", nullptr);
+        EXPECT_TRUE(testutil::waitUntil([&] { return controller.requests().size() > before; }, 10000))
+            << "the command waits for the end of the flood";
+    }
+    EXPECT_TRUE(controller.unsolicitedOn.load()) << "the flood stopped on its own";
+    controller.unsolicitedOn = false;
+    EXPECT_TRUE(testutil::waitUntil([&] { return mivo->outstandingCount() == 0; }, 15000));
+}
+
 } // namespace
