@@ -3,10 +3,16 @@
 // blocks of 3,000 status lines back to back (each write ending inside a block, as a controller
 // writing line by line does) and answers requests in between. A command is posted to the UI
 // thread as a tap would be, at a random moment; its latency is the time until the controller has
-// read it. Without the flood for comparison. Latencies over 15 s count as 15 s (the command had
-// not gone out by then). Median, 90th percentile, min and max over 30 commands.
+// read it. Cases: no flood; the flood with the empty start page; the flood with a configuration of
+// 70 cells a page shown, every line (each id new) routed through its pages. Latencies over 15 s
+// count as 15 s (the command had not gone out by then). Median, 90th percentile, min and max over
+// 30 commands.
 #include "app/linkedform.h"
+#include "cells/cellclasses.h"
 #include "link/linkconfig.h"
+#include "media/mediacells.h"
+#include "pages/pageframework.h"
+#include "support/profilegen.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
 #include "support/widgetmain.h"
@@ -17,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -31,16 +38,36 @@ constexpr int kGiveUpMs = 15000;
 void BM_CommandLatencyUnderFlood(benchmark::State& state)
 {
     const bool flood = state.range(0) != 0;
+    const bool pages = state.range(0) == 2;
     TLinkConfig cfg = GetLinkConfig();
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:9");
     SetLinkConfig(cfg);
 
-    const QByteArray block = testutil::statusFlood(3000);
+    // Ids never repeat, so the status waiting for the UI thread grows to its cap.
+    std::atomic<int> nextId {0};
     TestController ctl;
-    if (flood)
-        ctl.unsolicitedBlock = [&block] { return block; };
+    if (flood) {
+        ctl.unsolicitedBlock = [&nextId] {
+            QByteArray b;
+            for (int i = 0; i < 3000; ++i) {
+                const int id = nextId++;
+                b += "S " + QByteArray::number(id / 65536) + "/" + QByteArray::number(id / 256 % 256) + "/"
+                    + QByteArray::number(id % 256) + " 1.001 1\r\n";
+            }
+            return b;
+        };
+    }
     LinkedForm linked(ctl);
     TMivo* mivo = linked.mivo;
+    if (pages) {
+        InstallPageFramework();
+        RegisterDeviceCells();
+        RegisterMediaCells();
+        linked.form->resize(1000, 800);
+        linked.form->show();
+        mivo->demo = 0;
+        mivo->parseProfileXML(QString::fromUtf8(profilegen::Generate(20).xml));
+    }
     mivo->Reconnect();
     if (!testutil::waitUntil([&] { return mivo->connected; }, 15000)) {
         state.SkipWithError("no connection");
@@ -79,7 +106,7 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
     ctl.unsolicitedOn = false;
     mivo->Disconnect();
 }
-BENCHMARK(BM_CommandLatencyUnderFlood)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandLatencyUnderFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

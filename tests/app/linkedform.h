@@ -36,5 +36,7 @@ struct LinkedForm {
         mivo->settings.clear();
         mivo->settings.push_back(std::move(acc));
         mivo->accountnr = 0;
+        // The connector named the account the window started with, which is gone now.
+        mivo->zarvoConnector->settings = mivo->currentAccount();
     }
 };
