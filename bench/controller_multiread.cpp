@@ -6,6 +6,7 @@
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "support/widgetmain.h"
 
 #include <QCoreApplication>
 
@@ -119,9 +120,5 @@ BENCHMARK(BM_DispatchMultiRead)->Arg(500)->Arg(5000)->Unit(benchmark::kMicroseco
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "model/alerts.h"
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
+#include "support/procstatus.h"
 #include "support/profilegen.h"
 #include "support/spread.h"
 
@@ -47,17 +48,6 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-long statusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 void perPage(benchmark::State& state, int pages)
 {
     state.counters["pages"] = pages;
@@ -75,9 +65,7 @@ void BM_ParsePeakMemory(benchmark::State& state)
     for (auto _ : state) {
         malloc_trim(0);
         const long base = statusKb("VmRSS:");
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-        reset.close();
+        const bool canReset = resetPeakMemory();
         TProfileParseResult r = parseProfileXML(x);
         if (canReset)
             peakKb = statusKb("VmHWM:") - base;

@@ -8,9 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QUdpSocket;
+class TzTimer;
 
 // The first valid reply of this run (read by the settings window for a new account).
 extern bool deviceFound;
@@ -40,8 +41,17 @@ struct DiscoveryOptions {
     // Where the search goes; tests send to 127.0.0.1.
     QHostAddress target = QHostAddress::Broadcast;
     quint16 targetPort = kDiscoveryPort;
+    // How long the port stays open for a reply (on the program's clock); a controller answers
+    // within a moment.
+    int listenMs = 10000;
+    // At most this many datagrams are judged in each tenth of a second; the rest of a flood is
+    // left to the system to drop.
+    int datagramsPerSlice = 200;
 };
 
+// The port is open only from the search until the first valid reply or the end of the listening
+// time. Datagrams are read and judged on a thread of its own under a rate bound; the UI thread
+// only hears of the one reply that counts.
 class TDiscovery : public QObject {
     Q_OBJECT
 public:
@@ -53,14 +63,20 @@ public:
     bool discoveryBroadcast();
     bool listening() const;
     quint16 localPort() const;
+    // Datagrams read and judged so far (the rate bound's count).
+    qint64 judged() const;
 
     // Each valid reply recorded (the first of the run only).
     std::function<void()> onDeviceFound;
 
 private:
-    void zarvoSearcherUDPRead();
+    class Reader;
+    void zarvoSearcherUDPRead(const DiscoveryReply& reply, const QString& host);
+    void stopListening();
 
     DiscoveryOptions options_;
-    QUdpSocket* zarvoSearcher_ = nullptr;
+    std::unique_ptr<Reader> reader_;
+    TzTimer* window_ = nullptr;
+    qint64 judgedBefore_ = 0;
     bool sent_ = false;
 };

@@ -84,7 +84,9 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     InstallProgramParts();
 
-    TSignalWatcher signalWatch;
+    // A stop request ends the process within 2 s even when the UI thread cannot run the shut-down.
+    constexpr int kSignalExitDeadlineMs = 1800;
+    TSignalWatcher signalWatch(nullptr, kSignalExitDeadlineMs);
     MainFormOptions options;
     options.arguments = QApplication::arguments().mid(1);
     options.parts.discovery = DiscoveryOptions {};

@@ -1,12 +1,16 @@
 #include "app/signalwatch.h"
 
-#include <QPointer>
-#include <QSocketNotifier>
+#include <QMetaObject>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -24,9 +28,35 @@ extern "C" void onPosixSignal(int sig)
     errno = saved;
 }
 
+void setHandlers(void (*handler)(int))
+{
+    struct sigaction sa { };
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
+    for (int s : kSignals)
+        ::sigaction(s, &sa, nullptr);
+}
+
+// The signal's own way out, so whoever sent it sees the process end by it.
+[[noreturn]] void dieBy(int sig)
+{
+    std::fprintf(stderr, "zarvo: signal %d not handled in time; ending now\n", sig);
+    struct sigaction sa { };
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::kill(::getpid(), sig);
+    std::_Exit(128 + sig);
+}
+
 } // namespace
 
-TSignalWatcher::TSignalWatcher(QObject* parent)
+TSignalWatcher::TSignalWatcher(QObject* parent, std::optional<int> exitDeadlineMs)
     : QObject(parent)
 {
     if (watching.exchange(true))
@@ -35,41 +65,71 @@ TSignalWatcher::TSignalWatcher(QObject* parent)
         watching = false;
         return;
     }
-    notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { readPipe(); });
-    struct sigaction sa { };
-    sa.sa_handler = onPosixSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : kSignals)
-        ::sigaction(s, &sa, nullptr);
+    if (::pipe2(stopFds_, O_CLOEXEC) != 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        pipeFds[0] = pipeFds[1] = -1;
+        watching = false;
+        return;
+    }
+    // The reader is a thread of its own: the UI thread may be the one that is stuck.
+    reader_ = std::thread([this, exitDeadlineMs] { readSignals(exitDeadlineMs); });
+    setHandlers(onPosixSignal);
 }
 
 TSignalWatcher::~TSignalWatcher()
 {
-    if (!notifier_)
+    if (!reader_.joinable())
         return;
-    struct sigaction sa { };
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kSignals)
-        ::sigaction(s, &sa, nullptr);
-    delete notifier_;
-    notifier_ = nullptr;
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    pipeFds[0] = pipeFds[1] = -1;
+    setHandlers(SIG_DFL);
+    const unsigned char stop = 0;
+    [[maybe_unused]] const auto n = ::write(stopFds_[1], &stop, 1);
+    reader_.join();
+    for (int* fds : {pipeFds, stopFds_}) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        fds[0] = fds[1] = -1;
+    }
     watching = false;
 }
 
-void TSignalWatcher::readPipe()
+void TSignalWatcher::readSignals(std::optional<int> exitDeadlineMs)
 {
-    unsigned char buf[16];
-    const auto n = ::read(pipeFds[0], buf, sizeof buf);
-    // A handler may end this watcher.
-    QPointer<TSignalWatcher> self(this);
-    for (ssize_t i = 0; i < n && self; ++i) {
-        if (auto handler = self->onSignal)
-            handler(buf[i]);
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> deadline;
+    int firstSignal = 0;
+    for (;;) {
+        int waitMs = -1;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+            if (left.count() <= 0)
+                dieBy(firstSignal);
+            waitMs = int(left.count());
+        }
+        pollfd fds[2] = {{pipeFds[0], POLLIN, 0}, {stopFds_[0], POLLIN, 0}};
+        if (::poll(fds, 2, waitMs) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents != 0)
+            return;
+        if (fds[0].revents == 0)
+            continue;
+        unsigned char buf[16];
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        for (ssize_t i = 0; i < n; ++i) {
+            const int sig = buf[i];
+            if (!deadline && exitDeadlineMs) {
+                firstSignal = sig;
+                deadline = Clock::now() + std::chrono::milliseconds(*exitDeadlineMs);
+            }
+            // Dropped by Qt when the watcher is gone by then.
+            QMetaObject::invokeMethod(
+                this, [this, sig] { deliver(sig); }, Qt::QueuedConnection);
+        }
     }
+}
+
+void TSignalWatcher::deliver(int signal)
+{
+    if (auto handler = onSignal)
+        handler(signal);
 }

@@ -15,7 +15,9 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,9 +55,8 @@ QString RandomLetters(int n)
 QString GetInstallID()
 {
     const QString path = AppDataFolder() + QStringLiteral("RegID");
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QString id = QString::fromUtf8(f.read(4096)).trimmed();
+    if (const TFileContent f = ReadRegularFile(path, 4096); f.ok()) {
+        const QString id = QString::fromUtf8(f.bytes).trimmed();
         if (!id.isEmpty())
             return id;
     }
@@ -113,6 +114,77 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data, bool privateFi
     if (!ok)
         ::unlink(tmpl.constData());
     return ok;
+}
+
+TFileContent ReadRegularFile(const QString& path, qint64 maxBytes)
+{
+    TFileContent out;
+    const QByteArray name = QFile::encodeName(path);
+    auto fail = [&out](TFileRead status, const QString& why) {
+        out.status = status;
+        out.error = why;
+        out.bytes.clear();
+        return out;
+    };
+    // Non-blocking, so a FIFO without a writer cannot hold the caller in open().
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return fail(TFileRead::Missing, QString());
+        return fail(TFileRead::Failed, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer {fd};
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return fail(TFileRead::Failed, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return fail(TFileRead::NotRegular, QStringLiteral("not a regular file"));
+    const auto tooLarge
+        = [&] { return fail(TFileRead::TooLarge, QStringLiteral("larger than %1 bytes").arg(maxBytes)); };
+    if (st.st_size > maxBytes)
+        return tooLarge();
+    // The size is only a hint: the file may grow while it is read.
+    out.bytes.resize(qsizetype(std::min<qint64>(st.st_size, maxBytes) + 1));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == out.bytes.size()) {
+            if (got > maxBytes)
+                return tooLarge();
+            out.bytes.resize(qsizetype(std::min<qint64>(qint64(got) * 2 + 4096, maxBytes + 1)));
+        }
+        const ssize_t n = ::read(fd, out.bytes.data() + got, size_t(out.bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(TFileRead::Failed, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxBytes)
+        return tooLarge();
+    out.bytes.resize(got);
+    out.status = TFileRead::Ok;
+    return out;
+}
+
+int OpenRegularFileForAppend(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd
+        = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::optional<QUrl> LinkToOpen(const QString& text)

@@ -23,6 +23,21 @@ void GetAppVersion(QString parts[4]);
 // file then stays as it was).
 bool WriteFileAtomic(const QString& path, const QByteArray& data, bool privateFile = false);
 
+// Reading a file of ours. Only a regular file is read (also through a link): a FIFO, a device
+// or a socket in its place is refused without waiting on it, and no more than maxBytes are
+// read whatever size the file claims.
+enum class TFileRead { Ok, Missing, NotRegular, TooLarge, Failed };
+struct TFileContent {
+    TFileRead status = TFileRead::Missing;
+    QByteArray bytes; // only with Ok
+    QString error; // why, for the log; empty with Ok and Missing
+    bool ok() const { return status == TFileRead::Ok; }
+};
+TFileContent ReadRegularFile(const QString& path, qint64 maxBytes);
+// Opens a regular file for appending (created when missing, mode 0644 less the umask); -1 for
+// anything else, never waiting on a FIFO. The descriptor belongs to the caller.
+int OpenRegularFileForAppend(const QString& path);
+
 // Opens http and https links only; anything else (local files, programs) is refused and logged.
 void OpenLink(const QString& text);
 // The address OpenLink opens: "http://" put in front of a text without http/https; nullopt

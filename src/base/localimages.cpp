@@ -109,7 +109,8 @@ QImage decodeFile(const QString& path)
         return it->picture;
     if (cache.size() >= kMaxDecodedFiles)
         cache.clear();
-    QImage img(path);
+    const std::optional<QByteArray> bytes = TLocalImages::readImageFile(path);
+    const QImage img = bytes ? QImage::fromData(*bytes) : QImage();
     cache.insert(path, FileKey {changed, size, img});
     return img;
 }
@@ -512,8 +513,26 @@ void TLocalImages::colorBitmapEx(QImage& b, TAlphaColor color, bool removeAlpha)
 
 bool TLocalImages::isAnimatedGif(const QString& path)
 {
-    QImageReader reader(path);
+    const std::optional<QByteArray> bytes = readImageFile(path);
+    return bytes && isAnimatedGif(*bytes);
+}
+
+bool TLocalImages::isAnimatedGif(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     return reader.format() == "gif" && reader.imageCount() > 1;
+}
+
+std::optional<QByteArray> TLocalImages::readImageFile(const QString& path)
+{
+    TFileContent f = ReadRegularFile(path, kMaxImageFileBytes);
+    if (f.ok())
+        return std::move(f.bytes);
+    if (f.status != TFileRead::Missing)
+        Log(QStringLiteral("Picture %1 not read: %2").arg(path, f.error));
+    return std::nullopt;
 }
 
 QString TLocalImages::demoPictureName(int id)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TValueReader;
@@ -97,6 +98,11 @@ public:
     static void colorBitmap(QImage& b, TAlphaColor color);
     static void colorBitmapEx(QImage& b, TAlphaColor color, bool removeAlpha);
     static bool isAnimatedGif(const QString& path);
+    static bool isAnimatedGif(const QByteArray& bytes);
+    // The bytes of a stored picture: a regular file of at most kMaxImageFileBytes (a download
+    // is never larger); nullopt for anything else.
+    static constexpr qint64 kMaxImageFileBytes = 64 * 1024 * 1024;
+    static std::optional<QByteArray> readImageFile(const QString& path);
     // The fixed picture of an image id in demo mode; empty for none.
     static QString demoPictureName(int identifier);
     // "IM" and the icon number as three digits.

@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include "base/folders.h"
 #include "base/text.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 // Lines are written under one mutex by whichever thread logs. A hand-over to the UI thread
 // with a wait (the original design) deadlocks as soon as the UI thread itself waits on the
@@ -39,9 +41,15 @@ QString maskSecrets(QString text, const QStringList& secrets)
 
 std::unique_ptr<QFile> openForAppend(const QString& path)
 {
-    auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
+    // Only a regular file: a FIFO there would hold the start (or any logging thread) for ever.
+    const int fd = OpenRegularFileForAppend(path);
+    if (fd < 0)
         return nullptr;
+    auto f = std::make_unique<QFile>();
+    if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
     if (f->size() == 0) {
         f->write("\xEF\xBB\xBF");
         f->flush();

@@ -298,20 +298,20 @@ QString damagedStream(const QString& path)
 // The packed bytes of a cache file.
 TCacheRead readPacked(const QString& path, QByteArray& packed, QString* error)
 {
-    QFile f(path);
-    if (!f.exists())
+    // A deflate stream cannot shrink below 1/1032 of what it inflates to.
+    TFileContent f = ReadRegularFile(path, kMaxTypedValueFile);
+    if (f.status == TFileRead::Missing)
         return TCacheRead::Missing;
     auto setError = [&](const QString& e) {
         if (error)
             *error = e;
         return TCacheRead::Damaged;
     };
-    if (!f.open(QIODevice::ReadOnly))
-        return setError(QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
-    // A deflate stream cannot shrink below 1/1032 of what it inflates to.
-    if (f.size() > kMaxTypedValueFile)
+    if (f.status == TFileRead::TooLarge)
         return setError(QStringLiteral("%1 is too large").arg(path));
-    packed = f.readAll();
+    if (!f.ok())
+        return setError(QStringLiteral("cannot open %1: %2").arg(path, f.error));
+    packed = std::move(f.bytes);
     return TCacheRead::Ok;
 }
 

@@ -61,10 +61,10 @@ enum class StoreEncoding { Plain, Utf8Bom, Utf16LE, Utf16BE };
 
 struct Store {
     std::list<Line> lines;
-    // The file was there but could not be read: why, and whether it was kept aside (a save
-    // writes over it only then).
+    // The file was there but could not be read: why, and whether a save may write over it (it
+    // was kept aside, or it holds nothing of ours).
     QString loadProblem;
-    bool problemFileKept = false;
+    bool saveMayReplace = false;
     QHash<FoldedName, QVarLengthArray<std::list<Line>::iterator, 1>> index;
     StoreEncoding encoding = StoreEncoding::Plain;
 
@@ -134,24 +134,25 @@ void LoadStatusCache()
     s.clear();
     s.encoding = StoreEncoding::Plain;
     s.loadProblem.clear();
-    s.problemFileKept = false;
-    QFile f(storePath());
-    if (!f.exists())
+    s.saveMayReplace = false;
+    TFileContent file = ReadRegularFile(storePath(), kMaxStoreFile);
+    if (file.status == TFileRead::Missing)
         return;
-    QString problem;
-    QByteArray raw;
-    if (!f.open(QIODevice::ReadOnly))
-        problem = f.errorString();
-    else if (f.size() > kMaxStoreFile)
-        problem = QStringLiteral("larger than %1 MB").arg(kMaxStoreFile / (1024 * 1024));
-    else
-        raw = f.readAll();
-    if (problem.isEmpty() && f.error() != QFileDevice::NoError)
-        problem = f.errorString();
-    if (!problem.isEmpty()) {
+    if (file.status == TFileRead::NotRegular) {
+        // A FIFO or a device holds no values of ours: the next save puts a file in its place.
+        s.loadProblem = QStringLiteral("Value store: status.zlf is not a regular file; not read");
+        s.saveMayReplace = true;
+        Log(s.loadProblem);
+        return;
+    }
+    const QByteArray raw = std::move(file.bytes);
+    if (!file.ok()) {
+        const QString problem = file.status == TFileRead::TooLarge
+            ? QStringLiteral("larger than %1 MB").arg(kMaxStoreFile / (1024 * 1024))
+            : file.error;
         // The user's values may still be in there: the file is kept before anything is written.
         const std::optional<QString> kept = KeepDamagedCopy(storePath());
-        s.problemFileKept = kept.has_value();
+        s.saveMayReplace = kept.has_value();
         s.loadProblem = QStringLiteral("Value store: status.zlf could not be read (%1); ").arg(problem)
             + (kept ? QStringLiteral("kept as %1").arg(QFileInfo(*kept).fileName())
                     : QStringLiteral("it could not be kept aside and is not written over"));
@@ -197,7 +198,7 @@ QString StatusCacheLoadProblem()
 void SaveStatusCache()
 {
     Store& s = store();
-    if (!s.loadProblem.isEmpty() && !s.problemFileKept && QFileInfo::exists(storePath())) {
+    if (!s.loadProblem.isEmpty() && !s.saveMayReplace && QFileInfo::exists(storePath())) {
         Log(QStringLiteral("Value store: not saved over the unreadable status.zlf"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "base/xml.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,26 @@ QString XMLNodeName(pugi::xml_node node)
 QString XMLNodeText(pugi::xml_node node)
 {
     return QString::fromUtf8(node.text().get());
+}
+
+QString XMLNodeText(pugi::xml_node node, qsizetype maxChars, bool* cut)
+{
+    const char* text = node.text().get();
+    const size_t bytes = std::strlen(text);
+    // A UTF-16 unit takes one to three bytes: this many bytes hold more than maxChars units
+    // whenever the text is longer.
+    const size_t enough = size_t(std::max<qsizetype>(maxChars, 0)) * 3 + 4;
+    QString s = QString::fromUtf8(text, qsizetype(std::min(bytes, enough)));
+    const bool longer = s.size() > maxChars;
+    if (cut)
+        *cut = longer;
+    if (longer) {
+        s.truncate(maxChars);
+        // Never half a character.
+        if (!s.isEmpty() && s.back().isHighSurrogate())
+            s.chop(1);
+    }
+    return s;
 }
 
 QString XMLAttribute(pugi::xml_node node, const char* name)

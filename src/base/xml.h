@@ -23,4 +23,7 @@ void WalkXMLNodes(pugi::xml_node parent, const XMLNodeProc& leave, const XMLNode
 // The node's name, and the text of an element (its first text child), as QString.
 QString XMLNodeName(pugi::xml_node node);
 QString XMLNodeText(pugi::xml_node node);
+// The text, at most maxChars UTF-16 units of it (never half a character); only that much of a
+// longer text is ever decoded. cut: whether the text was longer.
+QString XMLNodeText(pugi::xml_node node, qsizetype maxChars, bool* cut = nullptr);
 QString XMLAttribute(pugi::xml_node node, const char* name);

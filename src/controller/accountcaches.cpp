@@ -35,8 +35,11 @@ constexpr std::array<TAccountCacheKind, 3> kKinds
 
 bool writeWhole(const QString& path, const QByteArray& data)
 {
+    // A fresh file: whatever a broken folder left under the name (a FIFO would hold the write
+    // for ever) goes first.
+    QFile::remove(path);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     if (f.write(data) != data.size() || !f.flush() || ::fsync(f.handle()) != 0)
         return false;

@@ -85,8 +85,13 @@ template <TWarningNr W> void remoteAccessFailed(TMivo& m, TzarvoRequest& r)
 struct TReplyDispatch {
     template <class Reply> static bool accepted(TMivo& m, TReplyCode code, const Reply& r)
     {
-        if (r.error.isEmpty())
+        if (r.error.isEmpty()) {
+            if (r.textsCut > 0)
+                m.log(QStringLiteral("Mivo.reply %1: %2 texts longer than a window shows were cut")
+                          .arg(QLatin1String(name(code)))
+                          .arg(r.textsCut));
             return true;
+        }
         m.log(QStringLiteral("Mivo.reply %1 rejected: %2").arg(QLatin1String(name(code)), r.error));
         return false;
     }
@@ -647,6 +652,9 @@ void TMivo::FreeDelayed(TzarvoRequest* s)
     // Its twin stopped pointing here when s left the outstanding list; now s lets go too, so
     // no completed request keeps a pointer to one that may be freed first.
     s->relatedRequest = nullptr;
+    // What the reply brought was delivered: it is not kept for the request's last 21 s.
+    s->requestResultString = QString();
+    s->requestData = QByteArray();
     const qint64 now = Clock().wallMs();
     s->onTime = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
     std::vector<std::unique_ptr<TzarvoRequest>> old;

@@ -29,9 +29,31 @@ bool named(pugi::xml_node n, const char* name)
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
 }
 
-// The fields of a record are its direct child elements; the first one of a name counts.
+// A field's text, cut to cap; the cut is counted in the result.
+QString fieldText(pugi::xml_node n, qsizetype cap, int* cuts)
+{
+    bool cut = false;
+    QString t = XMLNodeText(n, cap, &cut);
+    if (cut && cuts)
+        ++*cuts;
+    return t;
+}
+
+// A number field's text; a text too long for any number is none.
+QString numberText(pugi::xml_node n)
+{
+    bool cut = false;
+    const QString t = XMLNodeText(n, kMaxReplyNumberChars, &cut);
+    if (cut)
+        reject(QStringLiteral("<%1> is no number: \"%2...\"").arg(QLatin1String(n.name()), t.left(40)));
+    return t;
+}
+
+// The fields of a record are its direct child elements; the first one of a name counts. Texts
+// are cut to the cap of their kind, the cuts counted in cuts.
 struct Record {
     pugi::xml_node node;
+    int* cuts = nullptr;
 
     pugi::xml_node child(const char* name) const
     {
@@ -42,23 +64,37 @@ struct Record {
         return {};
     }
     bool has(const char* name) const { return bool(child(name)); }
-    std::optional<QString> text(const char* name) const
+    std::optional<QString> text(const char* name, qsizetype cap = kMaxReplyNameChars) const
     {
         const pugi::xml_node c = child(name);
         if (!c)
             return std::nullopt;
-        return XMLNodeText(c);
+        return fieldText(c, cap, cuts);
     }
-    QString requiredText(const char* name) const
+    std::optional<QString> number(const char* name) const
     {
-        auto t = text(name);
+        const pugi::xml_node c = child(name);
+        if (!c)
+            return std::nullopt;
+        return numberText(c);
+    }
+    QString requiredText(const char* name, qsizetype cap = kMaxReplyNameChars) const
+    {
+        auto t = text(name, cap);
+        if (!t)
+            reject(QStringLiteral("<%1> without <%2>").arg(QLatin1String(node.name()), QLatin1String(name)));
+        return *t;
+    }
+    QString requiredNumber(const char* name) const
+    {
+        auto t = number(name);
         if (!t)
             reject(QStringLiteral("<%1> without <%2>").arg(QLatin1String(node.name()), QLatin1String(name)));
         return *t;
     }
     std::optional<int> integer(const char* name) const
     {
-        auto t = text(name);
+        auto t = number(name);
         if (!t)
             return std::nullopt;
         auto v = ReadDecimalInt(*t);
@@ -67,9 +103,9 @@ struct Record {
         return v;
     }
     // Optional fields: the target keeps its value when the field is missing.
-    void read(const char* name, QString& target) const
+    void read(const char* name, QString& target, qsizetype cap = kMaxReplyNameChars) const
     {
-        if (auto v = text(name))
+        if (auto v = text(name, cap))
             target = *v;
     }
     void read(const char* name, int& target) const
@@ -89,7 +125,7 @@ struct Record {
 // The element's own text as an integer.
 int ownInt(pugi::xml_node n)
 {
-    const QString t = XMLNodeText(n);
+    const QString t = numberText(n);
     const auto v = ReadDecimalInt(t);
     if (!v)
         reject(QStringLiteral("<%1> is no integer: \"%2\"").arg(QLatin1String(n.name()), t.left(40)));
@@ -168,7 +204,7 @@ ScenesReply parseScenesReply(const QByteArray& xml)
             if (named(n, "allownewscenes")) {
                 r.allownewscenes = true;
             } else if (named(n, "scene")) {
-                const Record rec {n};
+                const Record rec {n, &r.textsCut};
                 auto item = std::make_unique<SceneListItem>();
                 item->id = rec.requiredInt("id");
                 item->name = rec.requiredText("name");
@@ -183,7 +219,7 @@ SceneReply parseSceneReply(const QByteArray& xml)
 {
     return run<SceneReply>(xml, [](pugi::xml_document& doc, SceneReply& r) {
         walk(doc, [&r](pugi::xml_node n) {
-            const Record rec {n};
+            const Record rec {n, &r.textsCut};
             if (named(n, "newscene")) {
                 r.newscene = true;
                 rec.read("id", r.newsceneid);
@@ -192,7 +228,7 @@ SceneReply parseSceneReply(const QByteArray& xml)
                 rec.read("id", r.sceneId);
             } else if (named(n, "command")) {
                 auto item = std::make_unique<SceneListItem>();
-                item->setCommand(XMLNodeText(n));
+                item->setCommand(fieldText(n, kMaxReplyCommandChars, &r.textsCut));
                 item->iscommand = true;
                 r.enabled.push_back(std::move(item));
             } else if (named(n, "component")) {
@@ -203,7 +239,7 @@ SceneReply parseSceneReply(const QByteArray& xml)
                 rec.read("options", item->options);
                 if (auto v = rec.integer("ivalue"))
                     item->setIval(*v);
-                if (auto v = rec.text("fvalue"))
+                if (auto v = rec.text("fvalue", kMaxReplyNumberChars))
                     item->setFval(ParseFloat(*v));
                 if (auto v = rec.integer("rvalue"))
                     item->setRval(*v);
@@ -213,8 +249,10 @@ SceneReply parseSceneReply(const QByteArray& xml)
                     item->setBval(*v);
                 // "enabled" 1 puts the part in the scene; any other value offers it as a part
                 // to add; without the element the part is not shown at all.
-                if (auto e = rec.text("enabled")) {
-                    if (ReadDecimalInt(*e) == 1)
+                if (const pugi::xml_node e = rec.child("enabled")) {
+                    bool cut = false;
+                    const QString t = XMLNodeText(e, kMaxReplyNumberChars, &cut);
+                    if (!cut && ReadDecimalInt(t) == 1)
                         r.enabled.push_back(std::move(item));
                     else
                         r.disabled.push_back(std::move(item));
@@ -232,24 +270,27 @@ CommandsReply parseCommandsReply(const QByteArray& xml)
         SceneListItem* groupParent = nullptr;
         auto enter = [&](pugi::xml_node n) {
             if (named(n, "COMMAND")) {
-                const Record rec {n};
+                const Record rec {n, &r.textsCut};
                 auto item = std::make_unique<SceneListItem>();
                 item->iscommand = true;
                 item->parent = groupParent;
                 rec.read("CID", item->cid);
                 rec.read("DESC", item->name);
                 rec.read("TYPE", item->rtype);
-                if (auto v = rec.text("VALUE")) {
-                    if (item->rtype == 2 && !v->isEmpty())
-                        item->setIval(rec.requiredInt("VALUE"));
-                    else if (item->rtype == 3 && !v->isEmpty())
-                        item->setFval(strictDecimal(*v, "VALUE"));
-                    else if (item->rtype == 4 || item->rtype == 5)
-                        item->setSval(*v);
+                if (rec.has("VALUE")) {
+                    if (item->rtype == 2 || item->rtype == 3) {
+                        const QString v = *rec.number("VALUE");
+                        if (item->rtype == 2 && !v.isEmpty())
+                            item->setIval(rec.requiredInt("VALUE"));
+                        else if (item->rtype == 3 && !v.isEmpty())
+                            item->setFval(strictDecimal(v, "VALUE"));
+                    } else if (item->rtype == 4 || item->rtype == 5) {
+                        item->setSval(*rec.text("VALUE", kMaxReplyCommandChars));
+                    }
                 }
-                rec.read("CSV", item->svalcvs);
+                rec.read("CSV", item->svalcvs, kMaxReplyCommandChars);
                 for (const char* bound : {"MIN", "MAX"}) {
-                    const auto v = rec.text(bound);
+                    const auto v = rec.number(bound);
                     if (!v || v->isEmpty())
                         continue;
                     const bool isMin = bound[1] == 'I';
@@ -300,11 +341,11 @@ void readAction(const Record& rec, SchedulerAction& a)
     a.sceneID = rec.requiredInt("sceneID");
     a.componentID = rec.requiredInt("componentID");
     a.ivalue = rec.requiredInt("ivalue");
-    a.fvalue = strictDecimal(rec.requiredText("fvalue"), "fvalue");
+    a.fvalue = strictDecimal(rec.requiredNumber("fvalue"), "fvalue");
     a.rvalue = rec.requiredInt("rvalue");
     a.gvalue = rec.requiredInt("gvalue");
     a.bvalue = rec.requiredInt("bvalue");
-    rec.read("command", a.command);
+    rec.read("command", a.command, kMaxReplyCommandChars);
 }
 
 } // namespace
@@ -325,7 +366,7 @@ SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous)
             } else if (named(n, "sunsettime")) {
                 sun.sunsettime = ownInt(n);
             } else if (named(n, "schedule")) {
-                const Record rec {n};
+                const Record rec {n, &r.textsCut};
                 auto s = std::make_unique<SchedulerListItem>();
                 s->nr = rec.requiredInt("nr");
                 s->name = rec.requiredText("name");
@@ -345,7 +386,7 @@ SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous)
                 s->sceneID = rec.requiredInt("sceneID");
                 s->componentID = rec.requiredInt("componentID");
                 s->ivalue = rec.requiredInt("ivalue");
-                s->fvalue = ParseFloat(rec.requiredText("fvalue"));
+                s->fvalue = ParseFloat(rec.requiredText("fvalue", kMaxReplyNumberChars));
                 s->rvalue = rec.requiredInt("rvalue");
                 s->gvalue = rec.requiredInt("gvalue");
                 s->bvalue = rec.requiredInt("bvalue");
@@ -353,13 +394,13 @@ SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous)
                     s->enabled = rec.requiredInt("enabled");
                 s->enabledComponent = rec.requiredInt("enabledComponent");
                 s->enabledOptions = rec.requiredInt("enabledComponentOptions");
-                s->command = rec.requiredText("command");
+                s->command = rec.requiredText("command", kMaxReplyCommandChars);
                 if (const pugi::xml_node times = rec.child("times")) {
                     for (pugi::xml_node t = times.first_child(); t; t = t.next_sibling()) {
                         if (t.type() != pugi::node_element)
                             continue;
                         auto time = std::make_unique<SchedulerTime>();
-                        readTime(Record {t}, *time);
+                        readTime(Record {t, &r.textsCut}, *time);
                         s->times.push_back(std::move(time));
                     }
                 }
@@ -368,7 +409,7 @@ SchedulesReply parseSchedulesReply(const QByteArray& xml, SunTimes previous)
                         if (a.type() != pugi::node_element)
                             continue;
                         auto action = std::make_unique<SchedulerAction>();
-                        readAction(Record {a}, *action);
+                        readAction(Record {a, &r.textsCut}, *action);
                         s->actions.push_back(std::move(action));
                     }
                 }
@@ -408,7 +449,7 @@ PartsReply parsePartsReply(const QByteArray& xml)
         walk(doc, [&r](pugi::xml_node n) {
             if (!named(n, "action"))
                 return;
-            const Record rec {n};
+            const Record rec {n, &r.textsCut};
             auto item = std::make_unique<SceneListItem>();
             rec.read("id", item->id);
             rec.read("name", item->name);
@@ -425,9 +466,9 @@ AlertLogReply parseAlertLogReply(const QByteArray& xml)
         walk(doc, [&r](pugi::xml_node n) {
             if (!named(n, "alert"))
                 return;
-            const Record rec {n};
+            const Record rec {n, &r.textsCut};
             auto item = std::make_unique<AlertLogItem>();
-            rec.read("message", item->Message);
+            rec.read("message", item->Message, kMaxReplyMessageChars);
             rec.read("when", item->When);
             rec.read("snapac", item->snapac);
             rec.read("snapshot", item->snapshot);

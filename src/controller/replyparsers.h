@@ -10,26 +10,38 @@
 
 #include <optional>
 
+// The longest text a field of a reply keeps, in UTF-16 units; a longer one is cut (and counted).
+// Far beyond anything a controller names, and still more than the windows' rows and labels can
+// show: a hostile reply cannot make a window lay out megabytes of text.
+inline constexpr qsizetype kMaxReplyNameChars = 256; // names, ids, colours, times
+inline constexpr qsizetype kMaxReplyMessageChars = 4096; // alert-log messages
+inline constexpr qsizetype kMaxReplyCommandChars = 4096; // commands, text values, choice lists
+// A number field longer than this is no number.
+inline constexpr qsizetype kMaxReplyNumberChars = 64;
+
 // Every result carries error: empty when the reply was read, otherwise why it was rejected
 // (not well-formed, a required element missing, a number that cannot be read). A rejected
 // reply holds no items. The items belong to the result until a receiver moves them out.
-struct ScenesReply {
+struct TReplyRead {
     QString error;
-    SceneItemList scenes;
-    bool allownewscenes = false;
+    // Text fields cut to their longest.
+    int textsCut = 0;
     bool ok() const { return error.isEmpty(); }
 };
 
-struct SceneReply {
+struct ScenesReply : TReplyRead {
+    SceneItemList scenes;
+    bool allownewscenes = false;
+};
+
+struct SceneReply : TReplyRead {
     enum class Outcome { None, SceneAdded, SceneItems };
-    QString error;
     int sceneId = 0;
     bool newscene = false;
     int newsceneid = 0;
     QString newscenename;
     SceneItemList enabled;
     SceneItemList disabled;
-    bool ok() const { return error.isEmpty(); }
     // Which event the reply raises: a "newscene" element wins; then a scene id other than 0.
     Outcome outcome() const
     {
@@ -41,10 +53,8 @@ struct SceneReply {
     }
 };
 
-struct CommandsReply {
-    QString error;
+struct CommandsReply : TReplyRead {
     SceneItemList commands; // the top level; nested commands sit in their parent's subs
-    bool ok() const { return error.isEmpty(); }
 };
 
 // The sunrise and sunset times carry over from one schedules reply to the next.
@@ -53,35 +63,27 @@ struct SunTimes {
     int sunsettime = 0;
 };
 
-struct SchedulesReply {
-    QString error;
+struct SchedulesReply : TReplyRead {
     SchedulerItemList schedules; // never empty when ok: a placeholder stands in
     bool sunabled = false;
     bool weeknday = false;
     bool addnotallowed = false;
     SunTimes sun; // to keep for the next reply (also after a rejected one: what was read)
-    bool ok() const { return error.isEmpty(); }
 };
 
-struct PartsReply {
-    QString error;
+struct PartsReply : TReplyRead {
     SceneItemList parts;
-    bool ok() const { return error.isEmpty(); }
 };
 
-struct AlertLogReply {
-    QString error;
+struct AlertLogReply : TReplyRead {
     AlertLogItemList alerts;
-    bool ok() const { return error.isEmpty(); }
 };
 
-struct SimulationReply {
-    QString error;
+struct SimulationReply : TReplyRead {
     bool access = true;
     SceneItemList items;
     bool readonly = false;
     int status = 0;
-    bool ok() const { return error.isEmpty(); }
 };
 
 ScenesReply parseScenesReply(const QByteArray& xml);

@@ -91,12 +91,17 @@ void TMivo::loadSettings(const QString& fn)
     TzarvoAppSettings start = appSettings();
     start.Lang.reset(); // the language changes only when the file names one
     TzarvoSettingsFileRead read {start, {}, {}};
-    QFile f(fn);
-    if (f.exists()) {
-        if (f.open(QIODevice::ReadOnly))
-            read = DecodeSettingsFile(f.read(kMaxSettingsFileBytes + 1), start);
+    TFileContent file = ReadRegularFile(fn, kMaxSettingsFileBytes);
+    if (file.status == TFileRead::NotRegular) {
+        // Nothing of ours to keep in a FIFO or a device: the next save puts a file in its place.
+        Log(QStringLiteral("Mivo.loadSettings: %1 is not a regular file; not read").arg(fn));
+    } else if (file.status != TFileRead::Missing) {
+        if (file.ok())
+            read = DecodeSettingsFile(file.bytes, start);
+        else if (file.status == TFileRead::TooLarge)
+            read.error = QStringLiteral("larger than a settings file can be");
         else
-            read.error = QStringLiteral("could not be opened: ") + f.errorString();
+            read.error = QStringLiteral("could not be opened: ") + file.error;
         if (!read.error.isEmpty()) {
             damagedSettingsFile_ = fn;
             Log(QStringLiteral("Mivo.loadSettings: %1 (%2 accounts read); the file is kept as .damaged")

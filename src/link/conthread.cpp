@@ -309,6 +309,10 @@ void TzarvoConThread::drain()
             handovers_.pop_front();
         }
         fn();
+        if (yieldDrain_) {
+            yieldDrain_ = false;
+            break;
+        }
     }
     PostToUiThread([self = shared_from_this()] { self->drain(); });
 }
@@ -361,16 +365,30 @@ void TzarvoConThread::postStatus(const QString& block)
     // A hand-over already waiting takes this block too.
     if (!wasEmpty)
         return;
-    enqueue([this] {
-        QString taken;
-        {
-            QMutexLocker lock(&statusMutex_);
-            taken = statusBacklog_.take();
-        }
-        // Taken also when nobody listens any more: the loop waits for an empty backlog.
-        if (Listener && !taken.isEmpty())
-            Listener->onStatusUpdate(this, taken);
-    });
+    enqueue([this] { handOverStatus(); });
+}
+
+void TzarvoConThread::handOverStatus()
+{
+    QString taken;
+    bool more = false;
+    {
+        QMutexLocker lock(&statusMutex_);
+        taken = statusBacklog_.take(kStatusSliceChars);
+        more = !statusBacklog_.empty();
+    }
+    if (more) {
+        // The rest is handed over next, before anything that came after it.
+        QMutexLocker lock(&handoverMutex_);
+        handovers_.push_front([this] { handOverStatus(); });
+    }
+    // Taken also when nobody listens any more: the loop waits for an empty backlog.
+    if (Listener && !taken.isEmpty()) {
+        Listener->onStatusUpdate(this, taken);
+        // Routing status is the heavy work: the UI thread has its turn (a tap, a paint) after
+        // each slice, also when the next one is already waiting behind it.
+        yieldDrain_ = true;
+    }
 }
 
 void TzarvoConThread::postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply)
@@ -721,8 +739,13 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                     QString::fromLatin1(kReasonNoEndMarker).arg(cfg.maxPendingTextBytes / (1024 * 1024)));
                 break;
             }
+        }
+        // What a read brought, and after a write what was left behind it for the write's sake.
+        if (!got.isEmpty() || (wrote && parser.pendingBytes() > 0)) {
             events.clear();
-            parser.process(events);
+            // With a request waiting, reading stops where the controller is ready for it: under
+            // blocks pushed back to back that moment lies inside a read, never at its end.
+            parser.process(events, pending.has_value());
             for (auto& e : events) {
                 switch (e.kind) {
                 case TPersistentParser::Event::Kind::Status:

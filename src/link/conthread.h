@@ -91,6 +91,11 @@ public:
     // nothing about them any more. For a stopped thread, whose reports are dropped.
     std::vector<TzarvoRequest*> takeCarried();
 
+    // Pushed status reaches the listener in slices of at most this many characters (whole
+    // lines; a longer line alone), the UI thread free between them: a page routes a slice in
+    // a few milliseconds, however many lines wait.
+    static constexpr qsizetype kStatusSliceChars = 128 * 1024;
+
     // Runs that have not ended, process-wide (tests and benchmarks).
     static int LiveCount();
     // Waits until every given thread has finished, at most timeoutMs; true when they have.
@@ -127,6 +132,8 @@ private:
     void post(std::function<void(TzarvoConListener&)> fn);
     void postReport(Report r);
     void postStatus(const QString& block);
+    // UI thread: hands a slice of the waiting status to the listener.
+    void handOverStatus();
     void postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply);
     void postRequestFailed(TzarvoRequest* req, int errorNr, const QString& reason = {});
     void postLog(const QByteArray& utf8);
@@ -142,6 +149,8 @@ private:
     QMutex handoverMutex_;
     std::deque<std::function<void()>> handovers_;
     bool drainPosted_ = false;
+    // UI thread: the hand-over just run wants the UI thread to have its turn before the next.
+    bool yieldDrain_ = false;
     // Set by the persistent loop while it holds the UI thread's wake-up back.
     std::atomic<bool> holdWake_ {false};
     // A wake-up is owed for what was queued meanwhile, since then. Written under handoverMutex_

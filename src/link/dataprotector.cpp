@@ -134,16 +134,16 @@ KeychainOutcome runKeychainJob(bool write, const QByteArray& data)
 // unreadable: a key file is there but cannot be opened (it must not be replaced then).
 std::optional<QByteArray> readKeyFile(bool* unreadable = nullptr)
 {
-    QFile f(KeyFilePath());
-    if (!f.exists())
+    // A FIFO or a device in its place is not read, and not replaced either.
+    const TFileContent f = ReadRegularFile(KeyFilePath(), 4096);
+    if (f.status == TFileRead::Missing)
         return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (f.status != TFileRead::Ok && f.status != TFileRead::TooLarge) {
         if (unreadable)
             *unreadable = true;
         return std::nullopt;
     }
-    const QByteArray content = f.read(4096).trimmed();
-    f.close();
+    const QByteArray content = f.bytes.trimmed();
     if (content.startsWith(kKeyFileHeader)) {
         const auto decoded = QByteArray::fromBase64Encoding(
             content.mid(kKeyFileHeader.size()), QByteArray::AbortOnBase64DecodingErrors);

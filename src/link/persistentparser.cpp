@@ -15,15 +15,16 @@ const QByteArray& TPersistentParser::endMarker()
     return marker;
 }
 
-bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool& fatal)
+bool ParsePersistentReply(QByteArrayView text, TPersistentReply& reply, bool& fatal)
 {
     fatal = false;
     reply = TPersistentReply();
     const qsizetype at = text.indexOf("HTTP/1.");
     if (at < 0)
         return false;
-    // "HTTP/1.", the version digit and a blank.
-    const QByteArray rest = text.mid(at + 9);
+    // "HTTP/1.", the version digit and a blank. Views only: a reply of many megabytes is
+    // copied once, into its text.
+    const QByteArrayView rest = at + 9 <= text.size() ? text.sliced(at + 9) : QByteArrayView();
     const qsizetype blank = rest.indexOf(' ');
     if (blank < 0) {
         fatal = true;
@@ -31,7 +32,7 @@ bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool&
     }
     if (blank < 7) {
         bool ok = false;
-        const int code = rest.left(blank).toInt(&ok);
+        const int code = rest.first(blank).toInt(&ok);
         if (!ok) {
             fatal = true;
             return true;
@@ -40,11 +41,11 @@ bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool&
         reply.statusCode = code;
     }
     const qsizetype empty = rest.indexOf("\r\n\r\n");
-    const QByteArray head = empty >= 0 ? rest.left(empty) : rest;
+    const QByteArrayView head = empty >= 0 ? rest.first(empty) : rest;
     reply.simuPlayback = head.contains("SimuStatus: Playback");
     if (empty >= 0) {
         reply.hasBody = true;
-        reply.body = QString::fromUtf8(rest.mid(empty + 4));
+        reply.body = QString::fromUtf8(rest.sliced(empty + 4));
     }
     return true;
 }
@@ -53,6 +54,10 @@ void TPersistentParser::consume(qsizetype n)
 {
     collected_.remove(0, n);
     searchFrom_ = 0;
+    // The room a long reply needed is not kept for the rest of the connection.
+    constexpr qsizetype kKeptRoom = 1024 * 1024;
+    if (collected_.capacity() > kKeptRoom && collected_.size() < collected_.capacity() / 4)
+        collected_.squeeze();
 }
 
 void TPersistentParser::requestWritten()
@@ -71,10 +76,13 @@ bool TPersistentParser::takeNextCommand()
     return false;
 }
 
-void TPersistentParser::process(std::vector<Event>& out)
+void TPersistentParser::process(std::vector<Event>& out, bool untilReady)
 {
     for (;;) {
         if (collected_.isEmpty())
+            return;
+        // The next block waits until the request is written.
+        if (untilReady && ready_ && !blockOpen_ && collected_.startsWith('#'))
             return;
         // The ready signal counts wherever the reads split the text.
         if (takeNextCommand())
@@ -99,31 +107,36 @@ void TPersistentParser::process(std::vector<Event>& out)
             searchFrom_ = std::max<qsizetype>(0, collected_.size() - endMarker().size() + 1);
             return;
         }
-        QByteArray text = collected_.left(end);
-        consume(end + endMarker().size());
-        if (collected_.startsWith(kSection))
-            consume(kSection.size());
+        // Read in place, dropped after.
+        const QByteArrayView text(collected_.constData(), end);
+        qsizetype used = end + endMarker().size();
+        if (collected_.size() >= used + kSection.size()
+            && QByteArrayView(collected_).sliced(used).startsWith(kSection))
+            used += kSection.size();
         if (blockOpen_) {
             blockOpen_ = false;
             ready_ = true;
             out.push_back({Event::Kind::Status, QString::fromUtf8(text), {}});
+            consume(used);
             continue;
         }
         if (text.startsWith('#')) {
             // A block pushed while a request was on its way: the request keeps waiting.
-            out.push_back({Event::Kind::Status, QString::fromUtf8(text.mid(1)), {}});
+            out.push_back({Event::Kind::Status, QString::fromUtf8(text.sliced(1)), {}});
+            consume(used);
             continue;
         }
         Event e {Event::Kind::Reply, {}, {}};
         bool fatal = false;
         const bool isReply = ParsePersistentReply(text, e.reply, fatal);
+        consume(used);
         if (fatal) {
             out.push_back({Event::Kind::Fatal, {}, {}});
             consume(collected_.size());
             return;
         }
         if (isReply && inFlight_ && e.reply.hasStatus && e.reply.hasBody)
-            out.push_back(e);
+            out.push_back(std::move(e));
         inFlight_ = false;
     }
 }

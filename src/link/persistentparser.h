@@ -3,6 +3,7 @@
 // blocks and replies out. Works on bytes, so a read that ends inside a multi-byte character
 // (the two bytes of the end marker's "§") changes nothing.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -18,7 +19,7 @@ struct TPersistentReply {
 // Parses one reply (the text before an end marker). fatal: the status line is unreadable
 // (no blank after the version, or no number before a near blank), which ends the connection.
 // Returns false when the text is no reply at all (no "HTTP/1.").
-bool ParsePersistentReply(const QByteArray& text, TPersistentReply& reply, bool& fatal);
+bool ParsePersistentReply(QByteArrayView text, TPersistentReply& reply, bool& fatal);
 
 class TPersistentParser {
 public:
@@ -39,7 +40,10 @@ public:
     void requestWritten();
     void append(const QByteArray& bytes) { collected_.append(bytes); }
     // Consumes what it can; events in order. A reply is reported only for a request in flight.
-    void process(std::vector<Event>& out);
+    // untilReady: stops where the controller becomes ready, so a request waiting to be written
+    // goes out there, before the blocks that follow (a flood never leaves a read that ends
+    // ready).
+    void process(std::vector<Event>& out, bool untilReady = false);
 
     static const QByteArray& endMarker();
 

@@ -28,7 +28,7 @@ void TStatusBacklog::addLine(QStringView line)
         const auto found = stateAt_.constFind(key);
         if (found != stateAt_.constEnd()) {
             const qsizetype at = found.value();
-            QString& old = lines_[size_t(at)];
+            QString& old = lines_[size_t(at - base_)];
             if (chars_ - old.size() + line.size() > cap_) {
                 ++dropped_.stateLines;
                 return;
@@ -48,7 +48,7 @@ void TStatusBacklog::addLine(QStringView line)
     lines_.push_back(line.toString());
     chars_ += line.size() + 1;
     if (!key.isEmpty())
-        stateAt_.insert(QStringView(lines_.back()).left(key.size()), qsizetype(lines_.size()) - 1);
+        stateAt_.insert(QStringView(lines_.back()).left(key.size()), base_ + qsizetype(lines_.size()) - 1);
 }
 
 void TStatusBacklog::add(QStringView block)
@@ -76,6 +76,34 @@ QString TStatusBacklog::take()
     stateAt_.clear();
     lines_.clear();
     chars_ = 0;
+    base_ = 0;
+    return out;
+}
+
+QString TStatusBacklog::take(qsizetype maxChars)
+{
+    if (maxChars >= chars_)
+        return take();
+    size_t n = 0;
+    qsizetype used = 0;
+    while (n < lines_.size() && (n == 0 || used + lines_[n].size() + 1 <= maxChars))
+        used += lines_[n++].size() + 1;
+    QString out;
+    out.reserve(used);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0)
+            out += u'\n';
+        out += lines_[i];
+        const QStringView key = StateKey(lines_[i]);
+        if (key.isEmpty())
+            continue;
+        const auto found = stateAt_.find(key);
+        if (found != stateAt_.end() && found.value() == base_ + qsizetype(i))
+            stateAt_.erase(found);
+    }
+    lines_.erase(lines_.begin(), lines_.begin() + qsizetype(n));
+    base_ += qsizetype(n);
+    chars_ -= used;
     return out;
 }
 

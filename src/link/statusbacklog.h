@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <vector>
+#include <deque>
 
 class TStatusBacklog {
 public:
@@ -22,6 +22,9 @@ public:
     void add(QStringView block);
     // Everything waiting, lines joined by a line feed; the backlog is empty afterwards.
     QString take();
+    // The oldest lines, as many as fit in maxChars (at least one), joined the same way; the rest
+    // waits, and a state line that comes later merges only with a line still waiting.
+    QString take(qsizetype maxChars);
     bool empty() const { return lines_.empty(); }
     qsizetype chars() const { return chars_; }
     qsizetype lineCount() const { return qsizetype(lines_.size()); }
@@ -42,7 +45,10 @@ private:
 
     qsizetype cap_;
     qsizetype chars_ = 0;
-    std::vector<QString> lines_;
+    std::deque<QString> lines_;
+    // How many lines were taken before lines_[0]: the positions below count from the first
+    // line ever added, so taking the oldest lines moves none of them.
+    qsizetype base_ = 0;
     // Views into the lines above (their data stays put while the line is unchanged).
     QHash<QStringView, qsizetype> stateAt_;
     Dropped dropped_;

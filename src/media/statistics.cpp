@@ -2,13 +2,18 @@
 
 #include "base/modulestate.h"
 #include "base/text.h"
-#include "base/xml.h"
 #include "controller/frontdoor.h"
+
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <functional>
 #include <limits>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -17,39 +22,236 @@ double finiteOrZero(double v)
     return std::isfinite(v) ? v : 0;
 }
 
-double floatOf(pugi::xml_node n)
-{
-    return finiteOrZero(ParseFloatDef(XMLNodeText(n), 0));
-}
-
 // Integer texts that are no number read as 0, as a missing element does.
-qint64 integerOf(pugi::xml_node n)
+qint64 integerOf(QStringView t)
 {
-    return SafeStrToInt64(XMLNodeText(n).trimmed(), 0);
+    return SafeStrToInt64(t.trimmed().toString(), 0);
 }
 
-int intOf(pugi::xml_node n)
+int intOf(QStringView t)
 {
-    const qint64 v = integerOf(n);
+    const qint64 v = integerOf(t);
     return v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max() ? 0 : int(v);
 }
 
-Tfdat pointOf(pugi::xml_node dpoint, int valuetype, qint64 timedif)
-{
-    Tfdat p;
-    const pugi::xml_node time = dpoint.child("time");
-    p.time = (time ? integerOf(time) : 0) + timedif;
-    auto value = [&](const char* name) -> double {
-        const pugi::xml_node c = dpoint.child(name);
-        if (!c)
-            return 0;
-        return valuetype == 1 ? double(intOf(c)) : floatOf(c);
+// The reply is read as a stream: nothing but the points kept is ever held, so a reply of any
+// length costs the memory of the bound, and the points past it are never made.
+class TStatisticsReader {
+public:
+    explicit TStatisticsReader(const TStatisticsHeader& before) { out_.header = before; }
+
+    // Reads the reply piece by piece (next gives false at its end); false when it is not
+    // well-formed.
+    bool read(const std::function<bool(QXmlStreamReader&)>& next, QString* error)
+    {
+        QXmlStreamReader x;
+        bool more = next(x);
+        for (;;) {
+            const QXmlStreamReader::TokenType t = x.readNext();
+            if (t == QXmlStreamReader::Invalid) {
+                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {
+                    more = next(x);
+                    continue;
+                }
+                if (error)
+                    *error = QStringLiteral("%1 at offset %2").arg(x.errorString()).arg(x.characterOffset());
+                return false;
+            }
+            if (t == QXmlStreamReader::EndDocument)
+                return true;
+            if (t == QXmlStreamReader::StartElement && open_.size() >= kMaxDepth) {
+                if (error)
+                    *error = QStringLiteral("elements nested deeper than %1").arg(kMaxDepth);
+                return false;
+            }
+            token(x, t);
+            // The points past the bound would only be dropped: the rest is not read at all.
+            if (int(out_.data.size()) >= kMaxStatisticsPoints)
+                return true;
+        }
+    }
+
+    TStatisticsData take() { return std::move(out_); }
+
+private:
+    enum class Field { None, Time, Mean, Min, Max, Total, Id, Vid, Vtype, Type, Timedif };
+
+    struct Open {
+        Field field = Field::None;
+        bool isPoint = false;
+        // The text before the element's first child is its value.
+        bool textDone = false;
+        QString text;
     };
-    p.mean = value("mean");
-    p.min = value("min");
-    p.max = value("max");
-    p.total = value("total");
-    return p;
+
+    static Field fieldOf(QStringView name, bool inPoint)
+    {
+        static const std::pair<QLatin1String, Field> header[] = {{QLatin1String("id"), Field::Id},
+            {QLatin1String("vid"), Field::Vid}, {QLatin1String("vtype"), Field::Vtype},
+            {QLatin1String("type"), Field::Type}, {QLatin1String("timedif"), Field::Timedif}};
+        static const std::pair<QLatin1String, Field> point[] = {{QLatin1String("time"), Field::Time},
+            {QLatin1String("mean"), Field::Mean}, {QLatin1String("min"), Field::Min},
+            {QLatin1String("max"), Field::Max}, {QLatin1String("total"), Field::Total}};
+        for (const auto& [n, f] : header)
+            if (name == n)
+                return f;
+        if (inPoint)
+            for (const auto& [n, f] : point)
+                if (name == n)
+                    return f;
+        return Field::None;
+    }
+
+    void token(QXmlStreamReader& x, QXmlStreamReader::TokenType t)
+    {
+        switch (t) {
+        case QXmlStreamReader::StartElement: {
+            if (!open_.empty())
+                open_.back().textDone = true;
+            const QStringView name = x.name();
+            // A point's fields are its direct children.
+            const bool pointChild = point_ && open_.size() == pointDepth_ + 1;
+            Open o;
+            o.field = fieldOf(name, pointChild);
+            if (name == QLatin1String("dpoint"))
+                startPoint(o);
+            open_.push_back(std::move(o));
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!open_.empty() && !open_.back().textDone && open_.back().field != Field::None
+                && open_.back().text.size() < kMaxValueChars)
+                open_.back().text += x.text().left(kMaxValueChars);
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!open_.empty()) {
+                end(open_.back());
+                open_.pop_back();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    static double Tfdat::*valueOf(Field f)
+    {
+        switch (f) {
+        case Field::Min:
+            return &Tfdat::min;
+        case Field::Max:
+            return &Tfdat::max;
+        case Field::Total:
+            return &Tfdat::total;
+        default:
+            return &Tfdat::mean;
+        }
+    }
+
+    void startPoint(Open& o)
+    {
+        o.isPoint = true;
+        // A point takes the value type and the time shift in force where it begins.
+        if (point_ || (out_.header.valuetype != 1 && out_.header.valuetype != 2)
+            || int(out_.data.size()) >= kMaxStatisticsPoints)
+            return;
+        point_ = Tfdat();
+        pointType_ = out_.header.valuetype;
+        pointShift_ = out_.header.timedif;
+        pointDepth_ = open_.size();
+        seen_ = 0;
+    }
+
+    void end(const Open& o)
+    {
+        TStatisticsHeader& h = out_.header;
+        const QStringView t = o.text;
+        auto value
+            = [&] { return pointType_ == 1 ? double(intOf(t)) : finiteOrZero(ParseFloatDef(o.text, 0)); };
+        // The first of each field of a point counts.
+        auto once = [this](Field f) {
+            const unsigned bit = 1u << unsigned(f);
+            const bool first = (seen_ & bit) == 0;
+            seen_ |= bit;
+            return first;
+        };
+        switch (o.field) {
+        case Field::Id:
+            h.statid = intOf(t);
+            break;
+        case Field::Vid:
+            h.valueid = intOf(t);
+            break;
+        case Field::Vtype:
+            h.valuetype = intOf(t);
+            break;
+        case Field::Type:
+            h.stattype = intOf(t);
+            break;
+        case Field::Timedif:
+            h.timedif = integerOf(t);
+            break;
+        case Field::Time:
+            if (point_ && once(o.field))
+                point_->time = integerOf(t);
+            break;
+        case Field::Mean:
+        case Field::Min:
+        case Field::Max:
+        case Field::Total:
+            if (point_ && once(o.field))
+                (*point_).*valueOf(o.field) = value();
+            break;
+        case Field::None:
+            break;
+        }
+        if (o.isPoint && point_ && open_.size() == pointDepth_ + 1) {
+            point_->time += pointShift_;
+            if (out_.data.empty())
+                out_.data.reserve(1024);
+            out_.data.push_back(*point_);
+            point_.reset();
+        }
+    }
+
+    // Longer texts are no number of a statistic.
+    static constexpr qsizetype kMaxValueChars = 64;
+    // A statistic nests three deep; this much keeps the open elements' memory small.
+    static constexpr size_t kMaxDepth = 256;
+
+    TStatisticsData out_;
+    std::vector<Open> open_;
+    std::optional<Tfdat> point_;
+    int pointType_ = 0;
+    qint64 pointShift_ = 0;
+    size_t pointDepth_ = 0;
+    unsigned seen_ = 0;
+};
+
+// Replies from this size on leave freed memory worth giving back.
+constexpr qsizetype kLargeReplyChars = 1024 * 1024;
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+// Pieces handed to the reader at a time.
+constexpr qsizetype kPieceChars = 256 * 1024;
+
+std::optional<TStatisticsData> readStatistics(
+    const TStatisticsHeader& before, QString* error, const std::function<bool(QXmlStreamReader&)>& next)
+{
+    TStatisticsReader reader(before);
+    if (!reader.read(next, error))
+        return std::nullopt;
+    TStatisticsData out = reader.take();
+    // Kept until the next reply: no room beyond the points.
+    out.data.shrink_to_fit();
+    std::tie(out.min, out.max) = StatisticsExtremes(out.data);
+    return out;
 }
 
 } // namespace
@@ -57,50 +259,28 @@ Tfdat pointOf(pugi::xml_node dpoint, int valuetype, qint64 timedif)
 std::optional<TStatisticsData> ParseStatisticsXML(
     const QByteArray& xml, const TStatisticsHeader& before, QString* error)
 {
-    pugi::xml_document doc;
-    try {
-        const pugi::xml_parse_result r
-            = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_auto);
-        if (!r) {
-            if (error)
-                *error
-                    = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
-            return std::nullopt;
-        }
-    } catch (const std::exception& e) {
-        if (error)
-            *error = QString::fromLocal8Bit(e.what());
-        return std::nullopt;
-    }
-    if (!doc.document_element()) {
-        if (error)
-            *error = QStringLiteral("no document element");
-        return std::nullopt;
-    }
-    TStatisticsData out;
-    out.header = before;
-    TStatisticsHeader& h = out.header;
-    WalkXMLNodes(doc, {}, [&](pugi::xml_node n) {
-        if (n.type() != pugi::node_element)
-            return;
-        const char* name = n.name();
-        if (std::strcmp(name, "dpoint") == 0) {
-            if ((h.valuetype == 1 || h.valuetype == 2) && int(out.data.size()) < kMaxStatisticsPoints)
-                out.data.push_back(pointOf(n, h.valuetype, h.timedif));
-        } else if (std::strcmp(name, "id") == 0) {
-            h.statid = intOf(n);
-        } else if (std::strcmp(name, "vid") == 0) {
-            h.valueid = intOf(n);
-        } else if (std::strcmp(name, "vtype") == 0) {
-            h.valuetype = intOf(n);
-        } else if (std::strcmp(name, "type") == 0) {
-            h.stattype = intOf(n);
-        } else if (std::strcmp(name, "timedif") == 0) {
-            h.timedif = integerOf(n);
-        }
+    qsizetype at = 0;
+    return readStatistics(before, error, [&](QXmlStreamReader& x) {
+        const qsizetype n = std::min(kPieceChars, xml.size() - at);
+        x.addData(xml.mid(at, n));
+        at += n;
+        return at < xml.size();
     });
-    std::tie(out.min, out.max) = StatisticsExtremes(out.data);
-    return out;
+}
+
+std::optional<TStatisticsData> ParseStatisticsXML(
+    const QString& xml, const TStatisticsHeader& before, QString* error)
+{
+    qsizetype at = 0;
+    return readStatistics(before, error, [&](QXmlStreamReader& x) {
+        qsizetype n = std::min(kPieceChars, xml.size() - at);
+        // Never half a character in a piece.
+        if (n > 1 && at + n < xml.size() && xml.at(at + n - 1).isHighSurrogate())
+            --n;
+        x.addData(xml.mid(at, n));
+        at += n;
+        return at < xml.size();
+    });
 }
 
 std::pair<double, double> StatisticsExtremes(const std::vector<Tfdat>& data)
@@ -225,7 +405,13 @@ void TChartStatistics::failed(bool retryNow)
 
 void TChartStatistics::parseXMLString(const QString& xml)
 {
-    std::optional<TStatisticsData> d = ParseStatisticsXML(xml.toUtf8(), current_.header);
+    std::optional<TStatisticsData> d = ParseStatisticsXML(xml, current_.header);
+    if (xml.size() >= kLargeReplyChars) {
+        // Once the reply is freed with its request, the system gets the pages back that it and
+        // the points before took.
+        QMetaObject::invokeMethod(
+            this, [] { ReturnFreedMemory(); }, Qt::QueuedConnection);
+    }
     if (!d) {
         failed(false);
         return;

@@ -50,6 +50,9 @@ inline constexpr int kMaxStatisticsPoints = 200000;
 // walk). Nothing, with the reason in error, when the text is not well-formed XML.
 std::optional<TStatisticsData> ParseStatisticsXML(
     const QByteArray& xml, const TStatisticsHeader& before, QString* error = nullptr);
+// The same for a reply held as text (as the controller hands it over), without a copy of it.
+std::optional<TStatisticsData> ParseStatisticsXML(
+    const QString& xml, const TStatisticsHeader& before, QString* error = nullptr);
 // The extremes of the points' max, mean and min ("total" takes no part). Without points 999 and
 // 0, as the charts have always had them; with points the points' own extremes, also when all of
 // them lie above 999 or below 0.

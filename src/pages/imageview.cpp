@@ -2,7 +2,7 @@
 
 #include "base/localimages.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QLabel>
 #include <QMovie>
 
@@ -20,22 +20,27 @@ void setImageToImage(QLabel* control, int identifier, int kind, TLocalImages* ca
     if (!item || item->itype != kind)
         return;
     auto* player = control->findChild<QMovie*>(QLatin1String(kPlayerName), Qt::FindDirectChildrenOnly);
-    const QString path = cache->imageFile(*item);
-    const bool exists = QFileInfo::exists(path);
-    if (exists && TLocalImages::isAnimatedGif(path)) {
+    // Read once, as bytes: the player and the decoder never open the file themselves.
+    const std::optional<QByteArray> bytes = TLocalImages::readImageFile(cache->imageFile(*item));
+    if (bytes && TLocalImages::isAnimatedGif(*bytes)) {
         if (!player) {
             player = new QMovie(control);
             player->setObjectName(QLatin1String(kPlayerName));
         }
         player->stop();
-        player->setFileName(path);
+        QIODevice* before = player->device();
+        auto* source = new QBuffer(player);
+        source->setData(*bytes);
+        player->setDevice(source);
+        if (before && before->parent() == player)
+            before->deleteLater();
         control->setMovie(player);
         player->start();
         return;
     }
     if (player)
         player->stop();
-    const QImage img = exists ? QImage(path) : QImage();
+    const QImage img = bytes ? QImage::fromData(*bytes) : QImage();
     if (img.isNull())
         control->clear();
     else

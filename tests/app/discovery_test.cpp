@@ -1,8 +1,22 @@
 #include "app/discovery.h"
+#include "base/clock.h"
 #include "support/testutil.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <time.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +37,13 @@ DiscoveryOptions loopback(quint16 targetPort)
     o.target = QHostAddress::LocalHost;
     o.targetPort = targetPort;
     return o;
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 } // namespace
@@ -110,6 +131,104 @@ TEST(Discovery, SearchGoesOutAndTheFirstValidReplyWins)
     EXPECT_EQ(foundDeviceName, "Living-room");
     EXPECT_EQ(foundDevicePort, 2200);
     EXPECT_EQ(found, 1);
+    // Discovery has what it needs: the port is closed again.
+    EXPECT_FALSE(discovery.listening());
+    QUdpSocket again;
+    EXPECT_TRUE(again.bind(QHostAddress::LocalHost, fromPort));
+    forgetDevice();
+}
+
+TEST(Discovery, ThePortClosesWhenNoControllerAnswersInTime)
+{
+    forgetDevice();
+    TManualClockScope clock;
+    QUdpSocket controller;
+    ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
+    DiscoveryOptions o = loopback(controller.localPort());
+    o.listenMs = 10000;
+    TDiscovery discovery(nullptr, o);
+    ASSERT_TRUE(discovery.discoveryBroadcast());
+    const quint16 port = discovery.localPort();
+    clock.advance(9999);
+    EXPECT_TRUE(discovery.listening());
+    clock.advance(1);
+    EXPECT_FALSE(discovery.listening());
+    QUdpSocket again;
+    EXPECT_TRUE(again.bind(QHostAddress::LocalHost, port));
+    // A reply after that time finds nobody.
+    controller.writeDatagram("Here I am - late", QHostAddress::LocalHost, port);
+    testutil::spin(50);
+    EXPECT_FALSE(deviceFound);
+}
+
+// Junk at full speed on the discovery port: the UI thread goes on with its work, only a bounded
+// number of datagrams is judged, and a controller's reply after the flood still counts.
+TEST(Discovery, AFloodNeitherHoldsTheUiThreadNorIsJudgedBeyondItsBound)
+{
+    forgetDevice();
+    QUdpSocket controller;
+    ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
+    DiscoveryOptions o = loopback(controller.localPort());
+    o.listenMs = 60000;
+    o.datagramsPerSlice = 100;
+    TDiscovery discovery(nullptr, o);
+    ASSERT_TRUE(discovery.discoveryBroadcast());
+    const quint16 port = discovery.localPort();
+
+    std::atomic<bool> flooding {true};
+    std::atomic<qint64> sent {0};
+    auto flood = [&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        const char junk[] = "Here I am # no-port";
+        while (flooding)
+            if (::sendto(fd, junk, sizeof junk - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0)
+                ++sent;
+        ::close(fd);
+    };
+    std::thread floods[] = {std::thread(flood), std::thread(flood)};
+    QElapsedTimer flow;
+    flow.start();
+    qint64 longestGap = 0;
+    qint64 last = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, flow.elapsed() - last);
+        last = flow.elapsed();
+    });
+    tick.start(10);
+    const double uiCpuBefore = threadCpuSeconds();
+    testutil::waitUntil([&] { return flow.elapsed() >= 1500; }, 10000);
+    const double uiCpuMs = (threadCpuSeconds() - uiCpuBefore) * 1000;
+    flooding = false;
+    for (std::thread& t : floods)
+        t.join();
+    const qint64 floodMs = flow.elapsed();
+    tick.stop();
+    longestGap = std::max(longestGap, floodMs - last);
+    std::printf(
+        "flood: %lld datagrams in %lld ms, %lld judged, UI thread busy %.0f ms, longest UI gap %lld ms\n",
+        static_cast<long long>(sent.load()), static_cast<long long>(floodMs),
+        static_cast<long long>(discovery.judged()), uiCpuMs, static_cast<long long>(longestGap));
+    EXPECT_GT(sent.load(), 10 * discovery.judged()) << "the flood was too thin to tell";
+    // The UI thread spends its time on its own work (the ticks), not on the datagrams.
+    EXPECT_LT(uiCpuMs, 0.2 * double(floodMs));
+    EXPECT_LT(longestGap, 500);
+    // Every slice of 100 ms judges at most its budget.
+    EXPECT_LE(discovery.judged(), (floodMs / 100 + 2) * o.datagramsPerSlice);
+
+    // Once the flood's rest has been read away the reader hears a controller again (sent until
+    // then: the system drops what a full buffer has no room for).
+    EXPECT_TRUE(discovery.listening());
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout,
+        [&] { controller.writeDatagram("Here I am - after", QHostAddress::LocalHost, port); });
+    answer.start(50);
+    ASSERT_TRUE(testutil::waitUntil([] { return deviceFound; }, 20000));
+    EXPECT_EQ(foundDeviceName, "after");
     forgetDevice();
 }
 

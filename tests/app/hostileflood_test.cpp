@@ -1,13 +1,13 @@
 // The program under a controller that answers every keep-alive with a million status lines
 // while its UI thread is busy with the last ones: memory stays bounded, and SIGTERM still
 // shuts down in order, saving the settings and the values.
+#include "linkedform.h"
+
 #include "app/mainform.h"
 #include "app/signalwatch.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
 #include "controller/mivo.h"
-#include "link/connector.h"
-#include "link/settings.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
 
@@ -38,25 +38,9 @@ TEST(HostileController, AMillionLinesOnEveryKeepAliveStayBoundedAndSigtermStillS
     TestController ctl;
     ctl.keepAliveAnswer = [&flood] { return flood; };
 
-    QFile::remove(TMivo::settingsFilePath());
-    MainFormOptions o;
-    o.screenSize = QSize(1920, 1080);
-    o.quit = [] {};
-    o.makeController = [](QObject* owner) {
-        return std::make_unique<TMivo>(owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-    };
-    auto form = std::make_unique<TMainForm>(o);
-    TMivo* mivo = Mivo;
-    auto acc = std::make_unique<TzarvoSettings>();
-    acc->Accountname = QStringLiteral("home");
-    acc->LocalHost = QStringLiteral("127.0.0.1");
-    acc->LocalPort = ctl.port();
-    acc->Username = QStringLiteral("user");
-    acc->Password = QStringLiteral("secret1");
-    acc->appcert = ctl.fingerprint();
-    mivo->settings.clear();
-    mivo->settings.push_back(std::move(acc));
-    mivo->accountnr = 0;
+    LinkedForm linked(ctl);
+    std::unique_ptr<TMainForm>& form = linked.form;
+    TMivo* mivo = linked.mivo;
     SetStatusValue(QStringLiteral("0.kept.S1"), QStringLiteral("yes"));
 
     // The peak is measured from here on.

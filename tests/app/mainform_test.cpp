@@ -6,6 +6,7 @@
 #include "app/signalwatch.h"
 #include "base/clock.h"
 #include "base/dialoghooks.h"
+#include "base/folders.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
 #include "controller/mivo.h"
@@ -13,11 +14,14 @@
 #include "link/settings.h"
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
+#include "support/oddfiles.h"
 #include "support/testutil.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -204,6 +208,35 @@ TEST(MainForm, ShutdownRunsOnceAndSavesTheValueStore)
     EXPECT_TRUE(store.readAll().contains("0.shutdowntest.I1=42"));
 }
 
+// A data folder with FIFOs in place of every file the start reads: the start goes on without
+// them, and the shut-down puts real files there.
+TEST(MainForm, StartsAndSavesWithFifosInPlaceOfItsFiles)
+{
+    const QString folder = AppDataFolder();
+    const QStringList names = {"status.zlf", "settings.zcf", "components.0.zcf", "layouts.0.zcf",
+        "alerts.0.zcf", "ImageInfo.0.dat", "log.txt", "RegID"};
+    QStringList fifos;
+    for (const QString& n : names) {
+        fifos << folder + n;
+        ASSERT_TRUE(testutil::makeOddEntry(fifos.back(), testutil::OddEntry::Fifo)) << n.toStdString();
+    }
+    std::unique_ptr<TMainForm> form;
+    EXPECT_TRUE(
+        testutil::returnsWithoutHelp(fifos, [&] { form = std::make_unique<TMainForm>(options({})); }));
+    ASSERT_TRUE(form);
+    ASSERT_EQ(Mivo->settings.size(), 1u);
+    EXPECT_EQ(Mivo->settings[0]->Accountname, "New account");
+    SetStatusValue(QStringLiteral("0.fifo.I1"), QStringLiteral("3"));
+    EXPECT_TRUE(testutil::returnsWithoutHelp(fifos, [&] { form.reset(); }));
+    for (const char* n : {"status.zlf", "settings.zcf"})
+        EXPECT_TRUE(QFileInfo(folder + QLatin1String(n)).isFile()) << n;
+    QFile store(folder + QStringLiteral("status.zlf"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains("0.fifo.I1=3"));
+    for (const QString& f : fifos)
+        testutil::removeOddEntry(f);
+}
+
 TEST(MainForm, SigtermRunsTheSameShutdown)
 {
     int quits = 0;
@@ -229,6 +262,39 @@ TEST(MainForm, SigtermRunsTheSameShutdown)
     ASSERT_EQ(::raise(SIGINT), 0);
     EXPECT_TRUE(testutil::waitUntil([&] { return seen == SIGINT; }));
     EXPECT_EQ(quits, 2);
+}
+
+// The UI thread stuck in one long piece of work: a stop request still ends the process, by the
+// signal itself, once the deadline has passed; a watcher gone before its deadline (the shut-down
+// ran) ends nothing.
+TEST(SignalWatcherDeathTest, TheDeadlineEndsAProcessWhoseUiThreadIsStuck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TSignalWatcher watch(nullptr, 200);
+            ::raise(SIGTERM);
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 30000) { }
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "not handled in time");
+    EXPECT_EXIT(
+        {
+            auto watch = std::make_unique<TSignalWatcher>(nullptr, 200);
+            bool handled = false;
+            watch->onSignal = [&](int) { handled = true; };
+            ::raise(SIGINT);
+            if (!testutil::waitUntil([&] { return handled; }))
+                std::_Exit(2);
+            watch.reset();
+            QElapsedTimer after;
+            after.start();
+            while (after.elapsed() < 1000) { }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A session checkpoint saves the value store and the settings and leaves the panel running.

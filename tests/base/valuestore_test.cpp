@@ -1,9 +1,11 @@
 #include "base/valuestore.h"
 
 #include "base/modulestate.h"
+#include "support/oddfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -263,6 +265,28 @@ TEST_F(ValueStore, AFileThatCannotBeReadIsKeptAndNeverWrittenOver)
         QFile k(kept);
         ASSERT_TRUE(k.open(QIODevice::ReadOnly));
         EXPECT_TRUE(k.readAll() == original); // byte for byte
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ValueStore, AnOddEntryInPlaceOfTheFileIsNotReadAndGivesWayToTheNextSave)
+{
+    for (testutil::OddEntry e : {testutil::OddEntry::Fifo, testutil::OddEntry::LinkToDevZero}) {
+        SCOPED_TRACE(testutil::oddEntryName(e));
+        ASSERT_TRUE(testutil::makeOddEntry(path(), e));
+        EXPECT_TRUE(testutil::returnsWithoutHelp({path()}, [] { LoadStatusCache(); }));
+        EXPECT_EQ(StatusCacheCount(), 0);
+        EXPECT_TRUE(StatusCacheLoadProblem().contains(QLatin1String("not a regular file")));
+        // Nothing of the user's can be in there, so nothing is kept and the save goes through.
+        SetStatusValue(QStringLiteral("1.new.S1"), QStringLiteral("1"));
+        SaveStatusCache();
+        EXPECT_TRUE(QFileInfo(path()).isFile());
+        EXPECT_FALSE(QFileInfo(path()).isSymLink());
+        EXPECT_EQ(readFile(), QByteArray("1.new.S1=1\r\n"));
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged*")}, QDir::Files).isEmpty());
     }
 }
 

@@ -3,10 +3,16 @@
 #include "mivofakes.h"
 
 #include "link/connectorsocket.h"
+#include "link/conthread.h"
 #include "link/linkservices.h"
 #include "support/testcontroller.h"
 
 #include "support/testutil.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -99,6 +105,77 @@ TEST_F(PersistentConnection, PollWritePushAndChangedConfiguration)
     ASSERT_TRUE(testutil::waitUntil([&] { return !layout->status.isEmpty(); }, 15000));
     EXPECT_EQ(layout->status.join('\n').trimmed(), "S 12 I 1");
     EXPECT_TRUE(testutil::waitUntil([&] { return mivo->outstandingCount() == 0; }, 15000));
+}
+
+// A controller that pushes status without end, never pausing between blocks: the user's
+// commands still go out (each one waits for the end of a block, never for the end of the flood),
+// and the values it pushed reach the pages meanwhile.
+TEST_F(PersistentConnection, CommandsGoOutUnderAStatusFloodThatNeverPauses)
+{
+    // Counts what reaches the pages instead of keeping it.
+    struct CountingLayout : FakeLayout {
+        int blocks = 0;
+        void processStatusData(const QString&) override { ++blocks; }
+    };
+    const QByteArray block = testutil::statusFlood(3000);
+    controller.unsolicitedBlock = [&block] { return block; };
+    auto* layout = new CountingLayout;
+    mivo->setLayout(layout);
+    mivo->Reconnect();
+    ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return layout->blocks >= 3; }, 15000)) << "no flood";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype before = controller.requests().size();
+        mivo->setValueForGroup(QStringLiteral("1/1/%1").arg(i), "1", "1", nullptr);
+        EXPECT_TRUE(testutil::waitUntil([&] { return controller.requests().size() > before; }, 10000))
+            << "the command waits for the end of the flood";
+    }
+    EXPECT_TRUE(controller.unsolicitedOn.load()) << "the flood stopped on its own";
+    controller.unsolicitedOn = false;
+    EXPECT_TRUE(testutil::waitUntil([&] { return mivo->outstandingCount() == 0; }, 15000));
+}
+
+// A flood of ids that never repeat while the pages take their time over each status: the
+// status waiting for the UI thread grows to its cap, and reaches the pages in slices, the UI
+// thread free for other work between them.
+TEST_F(PersistentConnection, PushedStatusReachesABusyPageInSlices)
+{
+    struct SlowLayout : FakeLayout {
+        qsizetype largest = 0;
+        int slices = 0;
+        void processStatusData(const QString& s) override
+        {
+            largest = std::max(largest, s.size());
+            ++slices;
+            // A page with many cells to route every line to.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 20) { }
+        }
+    };
+    std::atomic<int> next {0};
+    controller.unsolicitedBlock = [&next] {
+        QByteArray b;
+        for (int i = 0; i < 3000; ++i)
+            b += "S 9/" + QByteArray::number(next++) + " 1.001 1\r\n";
+        return b;
+    };
+    auto* layout = new SlowLayout;
+    mivo->setLayout(layout);
+    mivo->Reconnect();
+    ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return layout->slices >= 40; }, 30000));
+    // A slice is whole lines: the bound and at most the line break it left out.
+    EXPECT_LE(layout->largest, TzarvoConThread::kStatusSliceChars);
+    // A tap meanwhile waits for one slice at most.
+    const int before = layout->slices;
+    int slicesBeforeTap = -1;
+    QMetaObject::invokeMethod(
+        mivo.get(), [&] { slicesBeforeTap = layout->slices - before; }, Qt::QueuedConnection);
+    ASSERT_TRUE(testutil::waitUntil([&] { return slicesBeforeTap >= 0; }, 15000));
+    EXPECT_LE(slicesBeforeTap, 1);
+    controller.unsolicitedOn = false;
 }
 
 } // namespace

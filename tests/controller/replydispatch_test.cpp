@@ -656,6 +656,23 @@ TEST_F(ReplyDispatch, CompletedRequestsAreFreedByALaterCompletionAfter21Seconds)
     EXPECT_EQ(mivo->completedCount(), 2); // the first one is gone
 }
 
+// A completed request waits its 21 s without what its reply brought: a reply of many megabytes is
+// not held after it was delivered.
+TEST_F(ReplyDispatch, ACompletedRequestKeepsNoReply)
+{
+    FakeStatistics st;
+    mivo->getStatistics(3, &st);
+    TzarvoRequest* r = last();
+    r->requestData = QByteArray(1024, 'x');
+    answer(r, 200, QStringLiteral("<stat>%1</stat>").arg(QString(1024 * 1024, u'1')));
+    ASSERT_EQ(st.xml.size(), 1);
+    EXPECT_EQ(st.xml.front().size(), 1024 * 1024 + 13);
+    ASSERT_EQ(mivo->completedCount(), 1);
+    EXPECT_TRUE(r->requestResultString.isEmpty());
+    EXPECT_EQ(r->requestResultString.capacity(), 0);
+    EXPECT_TRUE(r->requestData.isEmpty());
+}
+
 TEST_F(ReplyDispatch, FreeingACompletedTwinNeverTouchesTheOther)
 {
     mivo->getProfiles(nullptr);

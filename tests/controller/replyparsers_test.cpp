@@ -8,7 +8,9 @@
 #include <QLocale>
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -560,4 +562,203 @@ TEST(ReplyParsers, DamagedRepliesAreRejectedWithoutItems)
             check(g, g.items.size());
         }
     }
+}
+
+namespace {
+
+// A text of n characters, "x" but for a character that takes two UTF-16 units right at the
+// name cap, so a cut there must not split it.
+std::string longText(qsizetype n)
+{
+    std::string s(size_t(n), 'x');
+    s.replace(size_t(kMaxReplyNameChars - 1), 1, "\xF0\x9F\x98\x80"); // U+1F600
+    return s;
+}
+
+} // namespace
+
+// Every text field of every reply, megabytes long: cut to what a window can show, nothing else
+// of the reply lost, and the cuts counted.
+TEST(ReplyParsers, HugeTextFieldsAreCutToTheirKindsLongest)
+{
+    const std::string huge = longText(3 * 1024 * 1024);
+    const std::string h = huge;
+    struct Field {
+        const char* name;
+        qsizetype cap;
+        std::function<std::optional<QString>()> read; // nullopt: the reply was rejected
+    };
+    const auto ok = [](const auto& r) { return r.ok() ? std::optional<bool>(true) : std::nullopt; };
+    auto scheduleWith = [&](const std::string& name, const std::string& command, const std::string& action) {
+        std::string s = oneSchedule(("<actions><action><nr>0</nr><id>5</id>" + action
+            + "<sceneID>0</sceneID><componentID>12</componentID><ivalue>0</ivalue>"
+              "<fvalue>0.5</fvalue><rvalue>0</rvalue><gvalue>0</gvalue><bvalue>0"
+              "</bvalue></action></actions>")
+                                        .c_str());
+        s.replace(s.find("<name>Morning</name>"), 20, "<name>" + name + "</name>");
+        s.replace(s.find("<command></command>"), 19, "<command>" + command + "</command>");
+        return parseSchedulesReply(doc(("<schedules>" + s + "</schedules>").c_str()));
+    };
+    const std::string plainAction = "<name>Off</name><color>blue</color>";
+    const Field fields[] = {
+        {"scene name", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const ScenesReply r = parseScenesReply(
+                    doc(("<scenes><scene><id>1</id><name>" + h + "</name></scene></scenes>").c_str()));
+                if (!ok(r) || r.scenes.size() != 1 || r.textsCut != 1)
+                    return std::nullopt;
+                return r.scenes.at(0)->name;
+            }},
+        {"new scene name", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const SceneReply r = parseSceneReply(
+                    doc(("<r><newscene><id>12</id><name>" + h + "</name></newscene></r>").c_str()));
+                if (!ok(r) || r.newsceneid != 12)
+                    return std::nullopt;
+                return r.newscenename;
+            }},
+        {"scene command", kMaxReplyCommandChars,
+            [&]() -> std::optional<QString> {
+                const SceneReply r = parseSceneReply(doc(
+                    ("<r><scenedetail><id>3</id></scenedetail><command>" + h + "</command></r>").c_str()));
+                if (!ok(r) || r.enabled.size() != 1)
+                    return std::nullopt;
+                return r.enabled.at(0)->command();
+            }},
+        {"scene part name", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const SceneReply r
+                    = parseSceneReply(doc(("<r><scenedetail><id>3</id></scenedetail><component><id>4"
+                                           "</id><name>"
+                        + h + "</name><enabled>1</enabled></component></r>")
+                                              .c_str()));
+                if (!ok(r) || r.enabled.size() != 1 || r.enabled.at(0)->id != 4)
+                    return std::nullopt;
+                return r.enabled.at(0)->name;
+            }},
+        {"command description", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const CommandsReply r = parseCommandsReply(doc(("<COMMANDS><COMMAND><CID>a</CID><DESC>" + h
+                    + "</DESC><TYPE>2</TYPE><VALUE>7</VALUE>"
+                      "</COMMAND></COMMANDS>")
+                                                                   .c_str()));
+                if (!ok(r) || r.commands.size() != 1 || r.commands.at(0)->ival() != 7)
+                    return std::nullopt;
+                return r.commands.at(0)->name;
+            }},
+        {"command id", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const CommandsReply r = parseCommandsReply(
+                    doc(("<COMMANDS><COMMAND><CID>" + h + "</CID></COMMAND></COMMANDS>").c_str()));
+                if (!ok(r) || r.commands.size() != 1)
+                    return std::nullopt;
+                return r.commands.at(0)->cid;
+            }},
+        {"command text value", kMaxReplyCommandChars,
+            [&]() -> std::optional<QString> {
+                const CommandsReply r = parseCommandsReply(
+                    doc(("<COMMANDS><COMMAND><TYPE>4</TYPE><VALUE>" + h + "</VALUE></COMMAND></COMMANDS>")
+                            .c_str()));
+                if (!ok(r) || r.commands.size() != 1)
+                    return std::nullopt;
+                return r.commands.at(0)->sval();
+            }},
+        {"command choices", kMaxReplyCommandChars,
+            [&]() -> std::optional<QString> {
+                const CommandsReply r = parseCommandsReply(doc(
+                    ("<COMMANDS><COMMAND><TYPE>4</TYPE><CSV>" + h + "</CSV></COMMAND></COMMANDS>").c_str()));
+                if (!ok(r) || r.commands.size() != 1)
+                    return std::nullopt;
+                return r.commands.at(0)->svalcvs;
+            }},
+        {"schedule name", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const SchedulesReply r = scheduleWith(h, "", plainAction);
+                if (!ok(r) || r.schedules.size() != 1 || r.schedules.at(0)->hour != 7)
+                    return std::nullopt;
+                return r.schedules.at(0)->name;
+            }},
+        {"schedule command", kMaxReplyCommandChars,
+            [&]() -> std::optional<QString> {
+                const SchedulesReply r = scheduleWith("Morning", h, plainAction);
+                if (!ok(r) || r.schedules.size() != 1)
+                    return std::nullopt;
+                return r.schedules.at(0)->command;
+            }},
+        {"schedule action name", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const SchedulesReply r
+                    = scheduleWith("Morning", "", "<name>" + h + "</name><color>blue</color>");
+                if (!ok(r) || r.schedules.at(0)->actions.size() != 1)
+                    return std::nullopt;
+                return r.schedules.at(0)->actions[0]->name;
+            }},
+        {"schedule action colour", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const SchedulesReply r
+                    = scheduleWith("Morning", "", "<name>Off</name><color>" + h + "</color>");
+                if (!ok(r) || r.schedules.at(0)->actions.size() != 1)
+                    return std::nullopt;
+                return r.schedules.at(0)->actions[0]->color;
+            }},
+        {"part name", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const PartsReply r = parsePartsReply(
+                    doc(("<parts><action><id>2</id><name>" + h + "</name></action></parts>").c_str()));
+                if (!ok(r) || r.parts.size() != 1 || r.parts.at(0)->id != 2)
+                    return std::nullopt;
+                return r.parts.at(0)->name;
+            }},
+        {"alert message", kMaxReplyMessageChars,
+            [&]() -> std::optional<QString> {
+                const AlertLogReply r = parseAlertLogReply(doc(("<alerts><alert><message>" + h
+                    + "</message><when>1700000000</when><snapshot>3</snapshot></alert></alerts>")
+                                                                   .c_str()));
+                if (!ok(r) || r.alerts.size() != 1 || r.alerts.at(0)->snapshot != 3
+                    || r.alerts.at(0)->When != QLatin1String("1700000000"))
+                    return std::nullopt;
+                return r.alerts.at(0)->Message;
+            }},
+        {"alert time", kMaxReplyNameChars,
+            [&]() -> std::optional<QString> {
+                const AlertLogReply r = parseAlertLogReply(
+                    doc(("<alerts><alert><when>" + h + "</when></alert></alerts>").c_str()));
+                if (!ok(r) || r.alerts.size() != 1)
+                    return std::nullopt;
+                return r.alerts.at(0)->When;
+            }},
+    };
+    const QString whole = QString::fromUtf8(huge.data(), qsizetype(huge.size()));
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        const std::optional<QString> got = f.read();
+        ASSERT_TRUE(got.has_value()) << "the reply was not read whole";
+        // The character of two units at the name cap is kept whole or left out whole.
+        const qsizetype expected = f.cap == kMaxReplyNameChars ? f.cap - 1 : f.cap;
+        EXPECT_EQ(got->size(), expected);
+        EXPECT_TRUE(whole.startsWith(*got));
+        EXPECT_FALSE(got->back().isHighSurrogate());
+    }
+}
+
+TEST(ReplyParsers, TextsWithinTheirLongestStayWholeAndLongNumbersAreNoNumbers)
+{
+    const QByteArray name(kMaxReplyNameChars, 'n');
+    const ScenesReply r = parseScenesReply(
+        doc(("<scenes><scene><id>1</id><name>" + name + "</name></scene></scenes>").constData()));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.scenes.at(0)->name, QString::fromLatin1(name));
+    EXPECT_EQ(r.textsCut, 0);
+    // Digits beyond any number's length are refused, not cut to a number they never were.
+    const QByteArray digits = "1" + QByteArray(4 * 1024 * 1024, ' ') + "x";
+    EXPECT_FALSE(parseScenesReply(
+        doc(("<scenes><scene><id>" + digits + "</id><name>a</name></scene></scenes>").constData()))
+                     .ok());
+    const SceneReply s
+        = parseSceneReply(doc(("<r><scenedetail><id>3</id></scenedetail><component><id>4</id><enabled>"
+            + digits + "</enabled></component></r>")
+                                  .constData()));
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.enabled.size(), 0);
+    EXPECT_EQ(s.disabled.size(), 1);
 }

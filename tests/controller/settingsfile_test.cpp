@@ -7,6 +7,7 @@
 #include "base/folders.h"
 #include "base/languages.h"
 #include "model/theme.h"
+#include "support/oddfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -270,6 +271,36 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
         m.saveSettings(fn);
         EXPECT_EQ(readFile(fn + ".damaged"), QByteArray("older"));
     }
+}
+
+TEST_F(SettingsFile, AnOddEntryInPlaceOfTheFileIsNotReadAndGivesWayToTheNextSave)
+{
+    for (testutil::OddEntry e : {testutil::OddEntry::Fifo, testutil::OddEntry::LinkToDevZero}) {
+        SCOPED_TRACE(testutil::oddEntryName(e));
+        ASSERT_TRUE(testutil::makeOddEntry(fn, e));
+        TMivo m(nullptr);
+        EXPECT_TRUE(testutil::returnsWithoutHelp({fn}, [&] { m.loadSettings(fn); }));
+        ASSERT_EQ(m.settings.size(), 1u);
+        EXPECT_EQ(m.settings[0]->Accountname, "New account");
+        // A FIFO or a device holds no accounts: nothing to keep, and the save is not held back.
+        m.settings[0]->Accountname = "mine";
+        m.saveSettings(fn);
+        ASSERT_TRUE(QFileInfo(fn).isFile());
+        EXPECT_FALSE(QFileInfo(fn).isSymLink());
+        EXPECT_FALSE(QFile::exists(fn + ".damaged"));
+        TMivo back(nullptr);
+        back.loadSettings(fn);
+        ASSERT_EQ(back.settings.size(), 1u);
+        EXPECT_EQ(back.settings[0]->Accountname, "mine");
+        QFile::remove(fn);
+    }
+    // Larger than any settings file: kept aside like any unreadable one.
+    ASSERT_TRUE(writeFile(fn, QByteArray(kMaxSettingsFileBytes + 1, 'x')));
+    TMivo big(nullptr);
+    big.loadSettings(fn);
+    EXPECT_EQ(big.settings[0]->Accountname, "New account");
+    big.saveSettings(fn);
+    EXPECT_EQ(QFileInfo(fn + ".damaged").size(), kMaxSettingsFileBytes + 1);
 }
 
 TEST_F(SettingsFile, EveryDamagedFileIsKeptNoneReplacesAnEarlierOne)

@@ -343,6 +343,46 @@ TEST(PersistentReader, TwoRepliesInOneRead)
     EXPECT_TRUE(p.ready());
 }
 
+// Blocks pushed back to back, and a request waiting: reading stops each time the controller is
+// ready (at the end of a block, at a reply's ready signal), so the request goes out there; what
+// follows is read once it has, as blocks pushed while it is on its way.
+TEST(PersistentReader, WithARequestWaitingReadingStopsWhereTheControllerIsReady)
+{
+    TPersistentParser p;
+    feed(p, "NEXTCOMMAND");
+    auto readUntilReady = [&p](const QByteArray& bytes = {}) {
+        std::vector<TPersistentParser::Event> out;
+        p.append(bytes);
+        p.process(out, true);
+        return out;
+    };
+    // A block under way when the request came: it ends, and the next one waits.
+    feed(p, "#S 1 x");
+    auto events = readUntilReady(" 1" + kMarker + "#S 2 x 2" + kMarker + "#S 3");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, QStringLiteral("S 1 x 1"));
+    EXPECT_TRUE(p.ready());
+    EXPECT_TRUE(readUntilReady().empty()) << "read on before the request was written";
+    p.requestWritten();
+    events = readUntilReady(
+        " x 3" + kMarker + "HTTP/1.1 200 OK\r\n\r\nok" + kMarker + "NEXTCOMMAND#S 4 x 4" + kMarker);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].status, QStringLiteral("S 2 x 2"));
+    EXPECT_EQ(events[1].status, QStringLiteral("S 3 x 3"));
+    EXPECT_EQ(events[2].reply.body, QStringLiteral("ok"));
+    // Ready again at the reply's signal: the next request goes before block 4.
+    EXPECT_TRUE(p.ready());
+    EXPECT_FALSE(p.inFlight());
+    // Without a request waiting the rest is read as before.
+    events = feed(p, QByteArray());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, QStringLiteral("S 4 x 4"));
+    EXPECT_EQ(p.pendingBytes(), 0);
+    // Text that is no block after the ready signal is dropped, as ever.
+    EXPECT_TRUE(readUntilReady("junk").empty());
+    EXPECT_EQ(p.pendingBytes(), 0);
+}
+
 // ---- URLs and authorisation ----
 
 TEST(CallUrl, Parsing)

@@ -76,4 +76,42 @@ TEST(StatusBacklog, PastTheCapNewLinesAreDroppedAndCounted)
     EXPECT_EQ(b.take(), QStringLiteral("A 9 0 z"));
 }
 
+// Taken in slices, as a busy UI thread takes a large backlog: the lines come in their order,
+// whole, and a later value of an id still waiting merges into its place, while one of an id
+// already taken waits as a new line.
+TEST(StatusBacklog, SlicesComeInOrderAndLaterValuesMergeOnlyWithLinesStillWaiting)
+{
+    TStatusBacklog b;
+    b.add(QStringLiteral("S 1 1.001 a\nA 7 0 x\nS 2 1.001 b\nS 3 1.001 c\nS 4 1.001 d"));
+    const qsizetype all = b.chars();
+    // "S 1 1.001 a" and "A 7 0 x" with their line ends: 20 characters.
+    EXPECT_EQ(b.take(20), QStringLiteral("S 1 1.001 a\nA 7 0 x"));
+    EXPECT_EQ(b.chars(), all - 20);
+    b.add(QStringLiteral("S 1 1.001 A\nS 3 1.001 C"));
+    // A line longer than the slice still goes, alone.
+    EXPECT_EQ(b.take(3), QStringLiteral("S 2 1.001 b"));
+    EXPECT_EQ(b.take(24), QStringLiteral("S 3 1.001 C\nS 4 1.001 d"));
+    b.add(QStringLiteral("S 1 1.001 B"));
+    EXPECT_EQ(b.lineCount(), 1);
+    EXPECT_EQ(b.take(1000), QStringLiteral("S 1 1.001 B"));
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b.chars(), 0);
+
+    // Many slices of a large backlog give what one take gives.
+    QString block;
+    for (int i = 0; i < 20000; ++i)
+        block += QStringLiteral("S 1/1/%1 1.001 %2\nA %1 0 e\n").arg(i % 5000).arg(i);
+    TStatusBacklog whole;
+    whole.add(block);
+    TStatusBacklog sliced;
+    sliced.add(block);
+    QStringList slices;
+    while (!sliced.empty()) {
+        slices << sliced.take(4096);
+        EXPECT_LE(slices.back().size(), 4096);
+    }
+    EXPECT_EQ(slices.join(u'\n'), whole.take());
+    EXPECT_EQ(sliced.chars(), 0);
+}
+
 } // namespace

@@ -85,6 +85,11 @@ TEST(StatisticsReply, ReadsPointsAndHeaderInDocumentOrder)
         }
         EXPECT_DOUBLE_EQ(r->min, c.min);
         EXPECT_DOUBLE_EQ(r->max, c.max);
+        // The reply as the controller hands it over, as text, reads the same.
+        const auto t = ParseStatisticsXML(QString::fromUtf8(c.xml), c.before);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->header, r->header);
+        EXPECT_EQ(t->data, r->data);
     }
     // The sample's header and its point as a date: 2013-05-14 08:45, not moved to local time.
     const auto s
@@ -103,6 +108,11 @@ TEST(StatisticsReply, MalformedTextIsAFailure)
         EXPECT_FALSE(ParseStatisticsXML(bad, {}, &error)) << bad.constData();
         EXPECT_FALSE(error.isEmpty());
     }
+    // Nesting without end is refused rather than followed.
+    const QByteArray deep = QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+    QString error;
+    EXPECT_FALSE(ParseStatisticsXML(deep, {}, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("nested"))) << error.toStdString();
     // Numbers that are no numbers (or overflow) read as 0, never as infinity.
     const auto r = ParseStatisticsXML(reply(2, 0, point(1, "1e999", "abc", "")), {});
     ASSERT_TRUE(r);
@@ -119,6 +129,42 @@ TEST(StatisticsReply, AHugeReplyKeepsABoundedNumberOfPoints)
     const auto r = ParseStatisticsXML(reply(2, 0, points), {});
     ASSERT_TRUE(r);
     EXPECT_EQ(int(r->data.size()), kMaxStatisticsPoints);
+}
+
+// Reading ends where the bound is reached: what follows is never read, not even to find out
+// whether it is well-formed, and points of characters of two units across the pieces the text is
+// read in come out whole.
+TEST(StatisticsReply, ReadingStopsAtTheBound)
+{
+    QByteArray points;
+    const QByteArray one = point(7, "1", "1", "1");
+    points.reserve(one.size() * kMaxStatisticsPoints);
+    for (int i = 0; i < kMaxStatisticsPoints; ++i)
+        points += one;
+    const QByteArray head = "<statgroup><vtype>2</vtype><timedif>1</timedif><data>";
+    const QByteArray tail = point(8, "2", "2", "2") + "<timedif>500</timedif></data><<not xml at all";
+    for (const bool asText : {false, true}) {
+        SCOPED_TRACE(asText ? "as text" : "as bytes");
+        const QByteArray xml = head + points + tail;
+        const auto r = asText ? ParseStatisticsXML(QString::fromUtf8(xml), {}) : ParseStatisticsXML(xml, {});
+        ASSERT_TRUE(r);
+        ASSERT_EQ(int(r->data.size()), kMaxStatisticsPoints);
+        EXPECT_EQ(r->data.back(), (Tfdat {8, 1, 1, 1, 0}));
+        EXPECT_EQ(r->header.timedif, 1);
+    }
+    // Below the bound the whole reply is read: a damaged end is still a failure.
+    EXPECT_FALSE(ParseStatisticsXML(head + one + tail, {}));
+
+    // "\u00e9" takes one unit, U+1F600 two: piece ends fall between and inside them.
+    QString text = QStringLiteral("<statgroup><vtype>2</vtype><data>");
+    for (int i = 0; i < 60000; ++i)
+        text += QStringLiteral("<dpoint><time>%1</time><mean>2</mean></dpoint><!-- \u00e9 \U0001F600 -->")
+                    .arg(i);
+    text += QStringLiteral("</data></statgroup>");
+    const auto r = ParseStatisticsXML(text, {});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->data.size(), 60000u);
+    EXPECT_EQ(r->data[59999].time, 59999);
 }
 
 TEST(StatisticsFetchRule, FreshnessPendingAndBackOff)

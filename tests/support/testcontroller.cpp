@@ -139,6 +139,12 @@ QStringList TestController::requests() const
     return requests_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> TestController::requestTimes() const
+{
+    std::lock_guard lock(mutex_);
+    return requestTimes_;
+}
+
 void TestController::serve()
 {
     while (!stop_) {
@@ -160,8 +166,22 @@ void TestController::handle(int fd)
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) {
         QByteArray in;
+        // The second half of the last unsolicited block, not yet written.
+        QByteArray rest;
         bool persistent = false;
-        while (!stop_ && readSome(ssl, fd, in, 20)) {
+        while (!stop_) {
+            const bool flood = persistent && unsolicitedBlock && unsolicitedOn;
+            if (!readSome(ssl, fd, in, flood ? 0 : 20))
+                break;
+            if (flood) {
+                const QByteArray b = "#" + unsolicitedBlock() + kEnd;
+                writeAll(ssl, rest + b.left(b.size() / 2));
+                unsolicitedBytes += rest.size() + b.size() / 2;
+                rest = b.mid(b.size() / 2);
+            } else if (!rest.isEmpty()) {
+                writeAll(ssl, rest);
+                rest.clear();
+            }
             // Keep-alives between requests.
             while (in.startsWith("*\r\n")) {
                 in.remove(0, 3);
@@ -193,6 +213,7 @@ void TestController::handle(int fd)
             {
                 std::lock_guard lock(mutex_);
                 requests_ << path + QLatin1Char('|') + body;
+                requestTimes_.push_back(std::chrono::steady_clock::now());
             }
             const QByteArray reply = answer ? answer(path, body) : QByteArray();
             const int code = answerStatus ? answerStatus(path, body) : 200;
@@ -205,9 +226,11 @@ void TestController::handle(int fd)
                 + "\r\n"
                   "Content-Length: "
                 + QByteArray::number(reply.size()) + "\r\n\r\n";
-            if (persistent)
-                writeAll(ssl, head + reply + kEnd + "NEXTCOMMAND");
-            else
+            if (persistent) {
+                // A block under way is ended first: a reply never stands inside one.
+                writeAll(ssl, rest + head + reply + kEnd + "NEXTCOMMAND");
+                rest.clear();
+            } else
                 writeAll(ssl, head + reply);
         }
     }

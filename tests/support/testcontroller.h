@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,16 @@ public:
     void push(const QString& status);
     // A hostile controller: every keep-alive is answered with this block (set before use).
     std::function<QByteArray()> keepAliveAnswer;
+    // A hostile controller: status blocks pushed back to back on the persistent link without
+    // being asked for (set before use), while unsolicitedOn holds; requests are still read and
+    // answered in between. Every write ends in the middle of a block, so no read of the client
+    // ever ends where a block does.
+    std::function<QByteArray()> unsolicitedBlock;
+    std::atomic<bool> unsolicitedOn {true};
+    // Bytes of unsolicited blocks written so far.
+    std::atomic<qint64> unsolicitedBytes {0};
+    // When each request after the persistent start arrived (steady clock), in order.
+    std::vector<std::chrono::steady_clock::time_point> requestTimes() const;
     // Every request after the persistent start: "path|body".
     QStringList requests() const;
     int keepAlives() const { return keepAlives_.load(); }
@@ -54,4 +65,5 @@ private:
     mutable std::mutex mutex_;
     std::deque<QString> pushes_;
     QStringList requests_;
+    std::vector<std::chrono::steady_clock::time_point> requestTimes_;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The main window with its controller object on the real link, its one account ("home") on a
+// controller on loopback; nothing connects until asked (Reconnect).
+#include "app/mainform.h"
+#include "controller/mivo.h"
+#include "link/connector.h"
+#include "link/settings.h"
+#include "support/testcontroller.h"
+
+#include <QFile>
+
+#include <memory>
+
+struct LinkedForm {
+    std::unique_ptr<TMainForm> form;
+    TMivo* mivo = nullptr;
+
+    explicit LinkedForm(const TestController& ctl)
+    {
+        QFile::remove(TMivo::settingsFilePath());
+        MainFormOptions o;
+        o.screenSize = QSize(1920, 1080);
+        o.quit = [] {};
+        o.makeController = [](QObject* owner) {
+            return std::make_unique<TMivo>(
+                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+        };
+        form = std::make_unique<TMainForm>(o);
+        mivo = Mivo;
+        auto acc = std::make_unique<TzarvoSettings>();
+        acc->Accountname = QStringLiteral("home");
+        acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(ctl.port()));
+        acc->Username = QStringLiteral("user");
+        acc->Password = QStringLiteral("secret1");
+        acc->appcert = ctl.fingerprint();
+        mivo->settings.clear();
+        mivo->settings.push_back(std::move(acc));
+        mivo->accountnr = 0;
+        // The connector named the account the window started with, which is gone now.
+        mivo->zarvoConnector->settings = mivo->currentAccount();
+    }
+};
