@@ -10,6 +10,7 @@
 #include "app/linkedform.h"
 #include "cells/cellclasses.h"
 #include "link/linkconfig.h"
+#include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "pages/pageframework.h"
 #include "support/profilegen.h"
@@ -62,7 +63,7 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
     if (pages) {
         InstallPageFramework();
         RegisterDeviceCells();
-        RegisterMediaCells();
+        RegisterMediaCells(TCameraStreams::Create());
         linked.form->resize(1000, 800);
         linked.form->show();
         mivo->demo = 0;
