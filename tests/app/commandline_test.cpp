@@ -15,7 +15,7 @@ struct Case {
 
 // Screen 1920 x 1080; the window has 886 x 800 from the settings file, at 100, 50, and was
 // saved maximised.
-const QSize kScreen(1920, 1080);
+const QSize kScreenSize(1920, 1080);
 const QSize kWindow(886, 800);
 
 CommandLineResult start()
@@ -69,7 +69,7 @@ TEST(CommandLine, TableOfArguments)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const CommandLineResult r = ReadCommandLine(c.args, kScreen, kWindow, start());
+        const CommandLineResult r = ReadCommandLine(c.args, kScreenSize, kWindow, start());
         EXPECT_EQ(r.bounds, c.bounds);
         EXPECT_EQ(r.ws, c.ws);
         EXPECT_EQ(r.kioskMode, c.kiosk);

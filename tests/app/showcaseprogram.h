@@ -51,6 +51,15 @@ inline void ConnectWith(std::unique_ptr<TzarvoSettings> account, TMainForm& form
     Mivo->Reconnect();
 }
 
+// The shown cell of that kind on the status group, if any.
+template <typename Cell> Cell* visibleCell(QWidget* root, const QString& group)
+{
+    for (Cell* c : root->findChildren<Cell*>())
+        if (c->pagecomponent && c->pagecomponent->statusGroup() == group && c->isVisible())
+            return c;
+    return nullptr;
+}
+
 template <typename Base = ::testing::Test> class TShowcaseProgram : public Base {
 protected:
     explicit TShowcaseProgram(const QHash<QString, QString>& vars = {})

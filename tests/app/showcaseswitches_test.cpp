@@ -34,14 +34,6 @@
 
 namespace {
 
-template <typename Cell> Cell* visibleCell(QWidget* root, const QString& group)
-{
-    for (Cell* c : root->findChildren<Cell*>())
-        if (c->pagecomponent && c->pagecomponent->statusGroup() == group && c->isVisible())
-            return c;
-    return nullptr;
-}
-
 class ShowcaseSwitches : public TShowcaseProgram<> {
 protected:
     bool wrote(const QString& w) const { return device.writes().contains(w); }

@@ -38,14 +38,6 @@
 
 namespace {
 
-template <typename Cell> Cell* visibleCell(QWidget* root, const QString& group)
-{
-    for (Cell* c : root->findChildren<Cell*>())
-        if (c->pagecomponent && c->pagecomponent->statusGroup() == group && c->isVisible())
-            return c;
-    return nullptr;
-}
-
 QVariant runJs(QWebEngineView* v, const QString& script)
 {
     QVariant result;

@@ -6,6 +6,7 @@
 #include "base/modulestate.h"
 #include "base/valuestore.h"
 #include "cells/cellpopup.h"
+#include "cells/sceneitemlist.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
 #include "pages/basecell.h"
@@ -163,6 +164,13 @@ protected:
             s << x.group + QLatin1Char(' ') + x.eis + QLatin1Char(' ') + x.value;
         return s;
     }
+};
+
+// The scene editor's list the rows report to; it keeps the items the blinds pop-up changed.
+class FakeSceneList : public QObject, public IzarvoSceneItemList {
+public:
+    QList<SceneListItem*> updated;
+    void SceneUpdateJalzItem(SceneListItem* item) override { updated << item; }
 };
 
 } // namespace celltest

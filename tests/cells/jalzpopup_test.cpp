@@ -12,6 +12,7 @@
 #include <cmath>
 
 using celltest::CellFixture;
+using celltest::FakeSceneList;
 using celltest::Node;
 
 namespace {
@@ -22,12 +23,6 @@ QPointF ringPoint(const TzTiltRing& ring, double degrees, double r)
     const double a = degrees * M_PI / 180;
     return QPointF(ring.width() / 2.0 + r * std::cos(a), ring.height() / 2.0 + r * std::sin(a));
 }
-
-class FakeSceneList : public QObject, public IzarvoSceneItemList {
-public:
-    QList<SceneListItem*> updated;
-    void SceneUpdateJalzItem(SceneListItem* item) override { updated << item; }
-};
 
 } // namespace
 

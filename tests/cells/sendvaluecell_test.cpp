@@ -10,6 +10,7 @@
 #include <QUrl>
 
 using celltest::CellFixture;
+using celltest::FakeSceneList;
 using celltest::Node;
 
 TEST(SendValueRules, Options)
@@ -247,13 +248,6 @@ TEST_F(SendValueCell, PulseWithOnlyAMaximumReleasedEarly)
     clock.advance(10000);
     EXPECT_EQ(sent(), QStringList {QStringLiteral("4/0/4 1.001 1")});
 }
-
-namespace {
-class FakeSceneList : public QObject, public IzarvoSceneItemList {
-public:
-    void SceneUpdateJalzItem(SceneListItem*) override { }
-};
-} // namespace
 
 TEST_F(SendValueCell, SceneRowHandsItsTapToTheList)
 {

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kProfile = QStringLiteral(
+const QString kLayoutProfile = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><profile><components>"
     "<component><page>1</page><order>0</order><type>page</type><desc>Home</desc><statusgroup></statusgroup>"
     "<sendgroup></sendgroup><value>1</value><extra></extra><rawextra></rawextra><iex>0</iex></component>"
@@ -51,7 +51,7 @@ protected:
 TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
 {
     mivo->reloadConfigProxy(nullptr);
-    answer(con->sent[0].req, 200, kProfile);
+    answer(con->sent[0].req, 200, kLayoutProfile);
     ASSERT_NE(mivo->basePage, nullptr);
     ASSERT_NE(mivo->XMLstartFrame, nullptr);
     ASSERT_NE(mivo->Alerts, nullptr);
@@ -79,7 +79,7 @@ TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
 TEST_F(ConfigurationLoad, AnUnreadableConfigurationChangesNothingButTheAlerts)
 {
     mivo->reloadConfigProxy(nullptr);
-    answer(con->sent[0].req, 200, kProfile);
+    answer(con->sent[0].req, 200, kLayoutProfile);
     TzarvoPageComponent* tree = mivo->basePage.get();
     answer(con->sent[1].req, 200, "<profile><components><component><page>x");
     EXPECT_EQ(mivo->basePage.get(), tree);
@@ -91,7 +91,7 @@ TEST_F(ConfigurationLoad, AnUnreadableConfigurationChangesNothingButTheAlerts)
 TEST_F(ConfigurationLoad, ACacheWriteFailureKeepsTheOldChecksumLayoutAndValues)
 {
     mivo->reloadConfigProxy(nullptr);
-    answer(con->sent[0].req, 200, kProfile);
+    answer(con->sent[0].req, 200, kLayoutProfile);
     ASSERT_EQ(layoutsMade, 1);
     SetStatusValue(QStringLiteral("0.1/1/1.S1"), QStringLiteral("kept"));
     QString warned;
@@ -100,7 +100,7 @@ TEST_F(ConfigurationLoad, ACacheWriteFailureKeepsTheOldChecksumLayoutAndValues)
     // A folder where the alerts cache's temporary file should go makes that write fail.
     const QString blocker = AccountCacheFile(TAccountCacheKind::Alerts, 0) + QStringLiteral(".new");
     ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/x")));
-    QString changed = kProfile;
+    QString changed = kLayoutProfile;
     changed.replace(QStringLiteral("<md5>feed</md5>"), QStringLiteral("<md5>beef</md5>"));
     answer(con->sent[1].req, 200, changed);
     QDir(blocker).removeRecursively();
@@ -116,11 +116,11 @@ TEST_F(ConfigurationLoad, RescalingADemoRebuildsTheDemoNotTheAccountsCachedPages
 {
     // The real account has cached pages.
     mivo->reloadConfigProxy(nullptr);
-    answer(con->sent[0].req, 200, kProfile);
+    answer(con->sent[0].req, 200, kLayoutProfile);
     ASSERT_EQ(layoutsMade, 1);
 
     mivo->demo = 1;
-    ASSERT_TRUE(mivo->parseProfileXML(kProfile));
+    ASSERT_TRUE(mivo->parseProfileXML(kLayoutProfile));
     TzarvoPageComponent* demoTree = mivo->basePage.get();
     const int before = layoutsMade;
     mivo->rescaleLayout();

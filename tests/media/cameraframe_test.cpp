@@ -22,10 +22,7 @@
 
 namespace {
 
-QString hex(const char* s)
-{
-    return QString::fromLatin1(QByteArray(s).toHex());
-}
+using testutil::hex;
 
 class Frame : public ::testing::Test {
 protected:

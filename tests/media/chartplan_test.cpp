@@ -4,6 +4,7 @@
 
 #include "base/colors.h"
 #include "model/theme.h"
+#include "support/testutil.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -14,10 +15,7 @@
 
 namespace {
 
-QString hex(const char* s)
-{
-    return QString::fromLatin1(QByteArray(s).toHex());
-}
+using testutil::hex;
 
 // A statistic of n points an hour apart from 2024-03-04 00:00, mean running from `from` to `to`,
 // min one below and max one above.

@@ -19,6 +19,7 @@
 #include "pages/layout.h"
 #include "pages/zlabel.h"
 #include "support/fakecontroller.h"
+#include "support/testutil.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -64,15 +65,8 @@ QJsonObject extended(QJsonObject o)
     return o;
 }
 
-QString json(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-QString b64(const QJsonObject& o)
-{
-    return QString::fromLatin1(json(o).toUtf8().toBase64());
-}
+using testutil::b64;
+using testutil::json;
 
 QByteArray png(int side)
 {

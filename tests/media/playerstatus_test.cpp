@@ -1,6 +1,7 @@
 // The players' rules without widgets: flags, the order a status is applied in and where it stops,
 // the echo guard, the command groups byte for byte, time texts and the seek and volume arithmetic.
 #include "media/playerstatus.h"
+#include "support/testutil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,15 +23,8 @@ QJsonObject status(const QString& flags = QStringLiteral("X-x-x-x"))
     return QJsonObject {{"meta", meta}, {"base", base}};
 }
 
-QString json(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-QString b64(const QJsonObject& o)
-{
-    return QString::fromLatin1(json(o).toUtf8().toBase64());
-}
+using testutil::b64;
+using testutil::json;
 
 // Changes one member of meta or base.
 QJsonObject with(QJsonObject o, const char* object, const char* key, const QJsonValue& v)

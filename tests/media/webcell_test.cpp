@@ -9,6 +9,7 @@
 
 #include "support/fakecontroller.h"
 #include "support/loopbackweb.h"
+#include "support/testutil.h"
 #include "webenergytestkit.h"
 
 #include <QLineEdit>
@@ -23,10 +24,7 @@
 
 namespace {
 
-QString hex(const QString& text)
-{
-    return QString::fromLatin1(text.toUtf8().toHex());
-}
+using testutil::hex;
 
 // Runs a script in the page and waits for its result.
 QVariant runJs(QWebEngineView* v, const QString& script)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QThread>
 
@@ -48,6 +50,23 @@ inline QByteArray statusFlood(int lines)
 inline QString fixturePath(const QString& name)
 {
     return QStringLiteral(ZARVO_TEST_FIXTURES) + QLatin1Char('/') + name;
+}
+
+// A text as the configuration carries it in an extra: its UTF-8 bytes in hex.
+inline QString hex(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toHex());
+}
+
+// An object as compact JSON, and that in base64 as the players' messages carry it.
+inline QString json(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+inline QString b64(const QJsonObject& o)
+{
+    return QString::fromLatin1(json(o).toUtf8().toBase64());
 }
 
 } // namespace testutil

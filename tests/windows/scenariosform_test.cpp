@@ -22,7 +22,7 @@
 
 namespace {
 
-std::unique_ptr<SceneListItem> item(int id, const QString& name, int rtype, int ival = 0)
+std::unique_ptr<SceneListItem> loadedItem(int id, const QString& name, int rtype, int ival = 0)
 {
     auto i = std::make_unique<SceneListItem>();
     i->id = id;
@@ -78,7 +78,7 @@ protected:
     {
         SceneItemList l;
         for (const auto& [id, name] : list) {
-            auto s = item(id, QString::fromLatin1(name), -1);
+            auto s = loadedItem(id, QString::fromLatin1(name), -1);
             s->candelete = true;
             l.push_back(std::move(s));
         }
@@ -107,11 +107,11 @@ protected:
     void sceneFive()
     {
         SceneItemList en, dis;
-        en.push_back(item(12, QStringLiteral("Hall & Stairs"), 0, 1));
-        en.push_back(item(13, QStringLiteral("Kitchen"), 1, 40));
+        en.push_back(loadedItem(12, QStringLiteral("Hall & Stairs"), 0, 1));
+        en.push_back(loadedItem(13, QStringLiteral("Kitchen"), 1, 40));
         en.push_back(sceneCommand(QStringLiteral("1001,70")));
         en.push_back(sceneCommand(QStringLiteral(",70")));
-        dis.push_back(item(14, QStringLiteral("Blind"), 36));
+        dis.push_back(loadedItem(14, QStringLiteral("Blind"), 36));
         door.events.onSceneItemsLoaded(5, en, dis);
     }
     void select(int row) { form->ScenariosLV->setCurrentRow(row); }
@@ -354,8 +354,8 @@ TEST_F(ScenariosFormTest, DeletePartsStaysPressedExactlyWhileDeleteModeIsOn)
     commands();
     select(0);
     SceneItemList en, dis;
-    en.push_back(item(12, QStringLiteral("Hall"), 0, 1));
-    en.push_back(item(20, QStringLiteral("Night"), -1));
+    en.push_back(loadedItem(12, QStringLiteral("Hall"), 0, 1));
+    en.push_back(loadedItem(20, QStringLiteral("Night"), -1));
     en.push_back(sceneCommand(QStringLiteral("1001,70")));
     door.events.onSceneItemsLoaded(5, en, dis);
     ASSERT_EQ(form->scon->cells.size(), 3);

@@ -16,6 +16,7 @@
 #include "cells/zslider.h"
 #include "pages/cellparts.h"
 #include "pages/pagecell.h"
+#include "scenetestkit.h"
 #include "support/fakecontroller.h"
 #include "support/pointer.h"
 #include "windows/scenecontroller.h"
@@ -30,16 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<SceneListItem> item(int id, const QString& name, int rtype, bool isCommand = false)
-{
-    auto i = std::make_unique<SceneListItem>();
-    i->id = id;
-    i->name = name;
-    i->rtype = rtype;
-    i->iscommand = isCommand;
-    return i;
-}
 
 class SceneListTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
+#include "scenetestkit.h"
 #include "support/fakecontroller.h"
 #include "windows/calview.h"
 #include "windows/scheduleinputs.h"
@@ -24,15 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<SceneListItem> part(int id, const QString& name, int rtype)
-{
-    auto p = std::make_unique<SceneListItem>();
-    p->id = id;
-    p->name = name;
-    p->rtype = rtype;
-    return p;
-}
 
 std::unique_ptr<SchedulerListItem> schedule(int nr, const QString& name, int stype = 0)
 {
@@ -96,9 +88,9 @@ protected:
     void partsReply()
     {
         SceneItemList l;
-        l.push_back(part(12, QStringLiteral("Garden light"), 0));
-        l.push_back(part(13, QStringLiteral("Hall dimmer"), 1));
-        l.push_back(part(3, QStringLiteral("Evening"), -1));
+        l.push_back(item(12, QStringLiteral("Garden light"), 0));
+        l.push_back(item(13, QStringLiteral("Hall dimmer"), 1));
+        l.push_back(item(3, QStringLiteral("Evening"), -1));
         door.events.onPartsItemsLoaded(l);
     }
     void loadWith(std::vector<std::unique_ptr<SchedulerListItem>> items)

@@ -2,21 +2,12 @@
 // new numbers, type changes, action removal, the clock's clicks, offset steps, period texts and
 // the exact records sent to the controller.
 #include "base/listitems.h"
+#include "scenetestkit.h"
 #include "windows/schedulerules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<SceneListItem> item(int id, const QString& name, int rtype, bool command = false)
-{
-    auto p = std::make_unique<SceneListItem>();
-    p->id = id;
-    p->name = name;
-    p->rtype = rtype;
-    p->iscommand = command;
-    return p;
-}
 
 std::unique_ptr<SchedulerTime> time(int action, int wday, int hour, int min = 0)
 {

@@ -23,7 +23,7 @@
 
 namespace {
 
-QString shotFolder()
+QString settingsShotFolder()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../settings-shots");
     QDir().mkpath(dir);
@@ -55,7 +55,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
     door.options.DeviceName = "Kitchen panel";
     door.options.autosnap = true;
     InitLanguageList();
-    const QString folder = shotFolder();
+    const QString folder = settingsShotFolder();
 
     struct Look {
         const char* name;

@@ -5,6 +5,7 @@
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
+#include "scenetestkit.h"
 #include "support/fakecontroller.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
@@ -16,15 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<SceneListItem> part(int id, const QString& name, int rtype)
-{
-    auto p = std::make_unique<SceneListItem>();
-    p->id = id;
-    p->name = name;
-    p->rtype = rtype;
-    return p;
-}
 
 class SimulationFormTest : public ::testing::Test {
 protected:
@@ -50,18 +42,18 @@ protected:
     void partsReply()
     {
         SceneItemList l;
-        l.push_back(part(3, QStringLiteral("b lamp"), 0));
-        l.push_back(part(1, QStringLiteral("Dimmer"), 1));
-        l.push_back(part(2, QStringLiteral("A lamp"), 0));
-        l.push_back(part(7, QStringLiteral("Evening"), -1));
-        l.push_back(part(4, QStringLiteral("Blind"), 36));
+        l.push_back(item(3, QStringLiteral("b lamp"), 0));
+        l.push_back(item(1, QStringLiteral("Dimmer"), 1));
+        l.push_back(item(2, QStringLiteral("A lamp"), 0));
+        l.push_back(item(7, QStringLiteral("Evening"), -1));
+        l.push_back(item(4, QStringLiteral("Blind"), 36));
         door.events.onPartsItemsLoaded(l);
     }
     void simulationReply(std::initializer_list<int> ids, bool ro = false, int status = 0)
     {
         SceneItemList l;
         for (int id : ids)
-            l.push_back(part(id, QString(), -1));
+            l.push_back(item(id, QString(), -1));
         door.events.onSimuItemsLoaded(true, l, ro, status);
     }
     static QStringList names(const SceneItemList& l)

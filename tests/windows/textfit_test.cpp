@@ -26,7 +26,7 @@ namespace {
 
 const char* const kLanguages[] = {"en", "de", "fr", "nl", "it", "es", "sv", "ru"};
 
-QString shotFolder()
+QString textFitShotFolder()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../textfit");
     QDir().mkpath(dir);
@@ -67,7 +67,7 @@ protected:
         if (cut.isEmpty())
             return;
         failures << state + QStringLiteral(": ") + cut.join(QStringLiteral(" | "));
-        picture.save(shotFolder() + QStringLiteral("/%1-%2.png").arg(QLatin1String(GetParam()), state));
+        picture.save(textFitShotFolder() + QStringLiteral("/%1-%2.png").arg(QLatin1String(GetParam()), state));
     }
     void lookAll(const std::vector<std::pair<QString, std::function<QWidget*()>>>& states)
     {
