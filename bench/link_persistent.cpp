@@ -29,6 +29,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace linktest;
@@ -272,9 +274,18 @@ long waitsSoFar()
     return u.ru_nvcsw;
 }
 
+// Processor time of the whole process (both ends), in seconds.
+double processCpu()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // One request at a time on the standing connection against the same exchange with bare OpenSSL
 // calls on the same controller, in turn which runs first, with Arg busy threads beside them.
-// share_of_bare = bare time / link time (1 is the floor); waits_* = waits per request.
+// share_of_bare = bare time / link time (1 is the floor); waits_* = waits per request; cpu_*_us =
+// processor time per request of both ends (without busy threads only).
 void BM_StatusRequestShareOfBare(benchmark::State& state)
 {
     LinkRig rig;
@@ -290,23 +301,29 @@ void BM_StatusRequestShareOfBare(benchmark::State& state)
     constexpr int kRounds = 40;
     long linkWaits = 0;
     long bareWaits = 0;
+    double linkCpu = 0;
+    double bareCpu = 0;
     bool lost = false;
     BusyThreads load(int(state.range(0)));
     spread::PairedRatio(
         state,
         [&] {
             const long w0 = waitsSoFar();
+            const double c0 = processCpu();
             for (int i = 0; i < kRounds && !lost; ++i)
                 lost = !bare.send(wire) || !bare.readUntil(kEndMarker + "NEXTCOMMAND");
+            bareCpu += processCpu() - c0;
             bareWaits += waitsSoFar() - w0;
         },
         [&] {
             const long w0 = waitsSoFar();
+            const double c0 = processCpu();
             for (int i = 0; i < kRounds; ++i) {
                 const int before = rig.answered;
                 rig.connector.RequestEx(&r, true, 0);
                 runUntil([&] { return rig.answered > before; });
             }
+            linkCpu += processCpu() - c0;
             linkWaits += waitsSoFar() - w0;
         },
         {}, spread::Timed::Wall);
@@ -320,9 +337,77 @@ void BM_StatusRequestShareOfBare(benchmark::State& state)
     state.counters["bare_us"] = state.counters["floor_ms"] * 1e3 / kRounds;
     state.counters["waits_link"] = double(linkWaits) / requests;
     state.counters["waits_bare"] = double(bareWaits) / requests;
+    if (state.range(0) == 0) {
+        state.counters["cpu_link_us"] = linkCpu * 1e6 / requests;
+        state.counters["cpu_bare_us"] = bareCpu * 1e6 / requests;
+    }
     rig.connector.Disconnect();
 }
 BENCHMARK(BM_StatusRequestShareOfBare)->Arg(0)->Arg(27)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The floor of the link's thread model: the same bare exchange, each request handed to a thread
+// of its own that writes it and reads the reply, and the reply handed back; one wake-up each way,
+// as between the UI thread and a connection thread. share_of_bare as above.
+void BM_BareThroughAThreadShareOfBare(benchmark::State& state)
+{
+    FakeController ctl;
+    BareClient direct;
+    BareClient handed;
+    if (!direct.connect(ctl.port()) || !direct.start() || !handed.connect(ctl.port()) || !handed.start()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const QByteArray wire = BareClient::request(QStringLiteral("/iphone/status"));
+    std::mutex m;
+    std::condition_variable cv;
+    int asked = 0;
+    int answered = 0;
+    bool lost = false;
+    bool done = false;
+    std::thread worker([&] {
+        std::unique_lock lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return done || asked > answered; });
+            if (done)
+                return;
+            lock.unlock();
+            const bool ok = handed.send(wire) && handed.readUntil(kEndMarker + "NEXTCOMMAND");
+            lock.lock();
+            lost = lost || !ok;
+            ++answered;
+            cv.notify_all();
+        }
+    });
+    constexpr int kRounds = 40;
+    BusyThreads load(int(state.range(0)));
+    spread::PairedRatio(
+        state,
+        [&] {
+            for (int i = 0; i < kRounds && !lost; ++i)
+                lost = !direct.send(wire) || !direct.readUntil(kEndMarker + "NEXTCOMMAND");
+        },
+        [&] {
+            std::unique_lock lock(m);
+            for (int i = 0; i < kRounds && !lost; ++i) {
+                ++asked;
+                cv.notify_all();
+                cv.wait(lock, [&] { return answered == asked; });
+            }
+        },
+        {}, spread::Timed::Wall);
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    worker.join();
+    if (lost)
+        state.SkipWithError("lost");
+    state.counters["share_of_bare"] = 1.0 / state.counters["ratio_median"];
+    state.counters["share_min"] = 1.0 / state.counters["ratio_max"];
+    state.counters["share_max"] = 1.0 / state.counters["ratio_min"];
+}
+BENCHMARK(BM_BareThroughAThreadShareOfBare)->Arg(0)->Arg(27)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReconnectToConnected(benchmark::State& state)
 {
