@@ -798,9 +798,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             break;
         }
         if (activity) {
+            // Everything that had arrived was read: the wait below returns at once for more,
+            // where reading again would mostly find nothing.
             lastActivity = now;
-            if (!wrote)
-                continue;
         } else if (parser.ready() && !pending && now - lastActivity > 100 && !statusWaiting()) {
             // No keep-alive while pushed status still waits for the UI thread: a controller
             // that answers each with a flood cannot outrun it.
