@@ -12,6 +12,7 @@
 // The loopback peers of the link tests, built into this program rather than copied.
 #include "../tests/link/linktestkit.cpp"
 #include "../tests/link/linktestkit.h"
+#include "support/spread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,6 +26,12 @@
 #include <openssl/ssl.h>
 
 #include <netinet/tcp.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace linktest;
 
@@ -231,6 +238,176 @@ void BM_BareOpenSSLStatusRequest(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareOpenSSLStatusRequest)->UseRealTime();
+
+// Threads that want a processor all the time, beside the measured work: a machine under load.
+class BusyThreads {
+public:
+    explicit BusyThreads(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                unsigned x = 1;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x * 1664525u + 1013904223u;
+                sink_.fetch_add(x, std::memory_order_relaxed);
+            });
+    }
+    ~BusyThreads()
+    {
+        stop_.store(true);
+        for (auto& t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::atomic<unsigned> sink_ {0};
+    std::vector<std::thread> threads_;
+};
+
+// Times the process gave up a processor to wait: the wake-ups a request costs, on every thread
+// of both ends (busy threads never wait).
+long waitsSoFar()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
+// Processor time of the whole process (both ends), in seconds.
+double processCpu()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One request at a time on the standing connection against the same exchange with bare OpenSSL
+// calls on the same controller, in turn which runs first, with Arg busy threads beside them.
+// share_of_bare = bare time / link time (1 is the floor); waits_* = waits per request; cpu_*_us =
+// processor time per request of both ends (without busy threads only).
+void BM_StatusRequestShareOfBare(benchmark::State& state)
+{
+    LinkRig rig;
+    BareClient bare;
+    if (!rig.connect() || !bare.connect(rig.ctl.port()) || !bare.start()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    TzarvoRequest r;
+    r.postcom = QStringLiteral("/iphone/status");
+    r.postver = 2;
+    const QByteArray wire = BareClient::request(r.postcom);
+    constexpr int kRounds = 40;
+    long linkWaits = 0;
+    long bareWaits = 0;
+    double linkCpu = 0;
+    double bareCpu = 0;
+    bool lost = false;
+    BusyThreads load(int(state.range(0)));
+    spread::PairedRatio(
+        state,
+        [&] {
+            const long w0 = waitsSoFar();
+            const double c0 = processCpu();
+            for (int i = 0; i < kRounds && !lost; ++i)
+                lost = !bare.send(wire) || !bare.readUntil(kEndMarker + "NEXTCOMMAND");
+            bareCpu += processCpu() - c0;
+            bareWaits += waitsSoFar() - w0;
+        },
+        [&] {
+            const long w0 = waitsSoFar();
+            const double c0 = processCpu();
+            for (int i = 0; i < kRounds; ++i) {
+                const int before = rig.answered;
+                rig.connector.RequestEx(&r, true, 0);
+                runUntil([&] { return rig.answered > before; });
+            }
+            linkCpu += processCpu() - c0;
+            linkWaits += waitsSoFar() - w0;
+        },
+        {}, spread::Timed::Wall);
+    if (lost)
+        state.SkipWithError("lost");
+    const double requests = double(state.iterations()) * kRounds;
+    state.counters["share_of_bare"] = 1.0 / state.counters["ratio_median"];
+    state.counters["share_min"] = 1.0 / state.counters["ratio_max"];
+    state.counters["share_max"] = 1.0 / state.counters["ratio_min"];
+    state.counters["link_us"] = state.counters["step_ms"] * 1e3 / kRounds;
+    state.counters["bare_us"] = state.counters["floor_ms"] * 1e3 / kRounds;
+    state.counters["waits_link"] = double(linkWaits) / requests;
+    state.counters["waits_bare"] = double(bareWaits) / requests;
+    if (state.range(0) == 0) {
+        state.counters["cpu_link_us"] = linkCpu * 1e6 / requests;
+        state.counters["cpu_bare_us"] = bareCpu * 1e6 / requests;
+    }
+    rig.connector.Disconnect();
+}
+BENCHMARK(BM_StatusRequestShareOfBare)->Arg(0)->Arg(27)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The floor of the link's thread model: the same bare exchange, each request handed to a thread
+// of its own that writes it and reads the reply, and the reply handed back; one wake-up each way,
+// as between the UI thread and a connection thread. share_of_bare as above.
+void BM_BareThroughAThreadShareOfBare(benchmark::State& state)
+{
+    FakeController ctl;
+    BareClient direct;
+    BareClient handed;
+    if (!direct.connect(ctl.port()) || !direct.start() || !handed.connect(ctl.port()) || !handed.start()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const QByteArray wire = BareClient::request(QStringLiteral("/iphone/status"));
+    std::mutex m;
+    std::condition_variable cv;
+    int asked = 0;
+    int answered = 0;
+    bool lost = false;
+    bool done = false;
+    std::thread worker([&] {
+        std::unique_lock lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return done || asked > answered; });
+            if (done)
+                return;
+            lock.unlock();
+            const bool ok = handed.send(wire) && handed.readUntil(kEndMarker + "NEXTCOMMAND");
+            lock.lock();
+            lost = lost || !ok;
+            ++answered;
+            cv.notify_all();
+        }
+    });
+    constexpr int kRounds = 40;
+    BusyThreads load(int(state.range(0)));
+    spread::PairedRatio(
+        state,
+        [&] {
+            for (int i = 0; i < kRounds && !lost; ++i)
+                lost = !direct.send(wire) || !direct.readUntil(kEndMarker + "NEXTCOMMAND");
+        },
+        [&] {
+            std::unique_lock lock(m);
+            for (int i = 0; i < kRounds && !lost; ++i) {
+                ++asked;
+                cv.notify_all();
+                cv.wait(lock, [&] { return answered == asked; });
+            }
+        },
+        {}, spread::Timed::Wall);
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    worker.join();
+    if (lost)
+        state.SkipWithError("lost");
+    state.counters["share_of_bare"] = 1.0 / state.counters["ratio_median"];
+    state.counters["share_min"] = 1.0 / state.counters["ratio_max"];
+    state.counters["share_max"] = 1.0 / state.counters["ratio_min"];
+}
+BENCHMARK(BM_BareThroughAThreadShareOfBare)->Arg(0)->Arg(27)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReconnectToConnected(benchmark::State& state)
 {

@@ -362,11 +362,7 @@ bool TzarvoConnectorSocket::SendRequest(const QByteArray& data)
 {
     if (Closing.load())
         return false;
-    stop.store(false);
-    ErrorNr = 0;
-    ErrorText.clear();
-    Readline.clear();
-    FContentType.clear();
+    beginRequest();
     if (!FConnectedX || !sock_.writeAll(data, replyTimeoutMs_))
         return fail(102, QStringLiteral("the request could not be written"));
     if (FPersistant)
@@ -380,6 +376,23 @@ bool TzarvoConnectorSocket::SendRequest(const QByteArray& data)
     if (ownDeadline)
         sock_.setDeadline(0);
     return ok;
+}
+
+bool TzarvoConnectorSocket::SendRequestNow(const QByteArray& data)
+{
+    if (Closing.load() || !FConnectedX || !FPersistant)
+        return false;
+    beginRequest();
+    return sock_.writeNow(data);
+}
+
+void TzarvoConnectorSocket::beginRequest()
+{
+    stop.store(false);
+    ErrorNr = 0;
+    ErrorText.clear();
+    Readline.clear();
+    FContentType.clear();
 }
 
 bool TzarvoConnectorSocket::readReplyHeader()

@@ -1,7 +1,8 @@
 #pragma once
 // The TLS client socket of one connection to the controller: direct or through the relay,
 // the persistent start, the request framing, the reply header and the certificate decision.
-// Owned and driven by one connection thread; only CloseCon may come from another thread.
+// Owned and driven by one connection thread; only CloseCon may come from another thread, and
+// SendRequestNow while the owner waits and lets it (under the owner's lock).
 #include "link/linksocket.h"
 
 #include <QByteArray>
@@ -109,6 +110,9 @@ public:
     QByteArray RequestBytes(
         const QString& Command, int RequestVersion, int RequestSubVersion, const QStringList* optionStrings);
     bool SendRequest(const QByteArray& data);
+    // Persistent mode: the write of SendRequest without any wait. False when not every byte went
+    // out; the same bytes then go to SendRequest, which finishes or fails them.
+    bool SendRequestNow(const QByteArray& data);
     // The certificate decision of the handshake.
     bool VerifyPeer(X509* cert);
 
@@ -122,7 +126,11 @@ public:
     bool writeln(const QString& S);
 
     // Waits for incoming data or a wake-up (the connection thread's idle wait).
-    TLinkSocket::Wait waitReadable(int timeoutMs) { return sock_.waitReadable(timeoutMs); }
+    // unlocked: the owner's lock, released while the wait is on the socket alone.
+    TLinkSocket::Wait waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr)
+    {
+        return sock_.waitReadable(timeoutMs, unlocked);
+    }
     // Any thread: wakes a waiting owner without stopping it.
     void wake() { sock_.wake(); }
 
@@ -130,6 +138,8 @@ private:
     bool connectDirect(bool viaRelay);
     bool persistentStart();
     bool readReplyHeader();
+    // What the last request left behind is cleared for the next.
+    void beginRequest();
     void change(const TAccountChange& c);
 
     std::atomic<bool> stop {true};

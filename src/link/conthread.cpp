@@ -16,9 +16,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 std::atomic<int> liveRuns {0};
+// A request written from the UI thread fills one TLS record at most: a few microseconds there.
+constexpr qsizetype kWriteWhileIdleMaxBytes = 16 * 1024;
 std::mutex finishMutex;
 std::condition_variable finishSignal;
 
@@ -175,8 +178,36 @@ void TzarvoConThread::addPost(TzarvoRequest* request)
     if (!first)
         return;
     QMutexLocker lock(&conMutex_);
-    if (con_)
+    if (con_ && !writeWhileIdle(*con_))
         con_->wake();
+}
+
+// The loop would only wake, take this one request and write it: written here, the request goes
+// out without waiting for the connection thread's turn, and only the reply wakes that thread.
+bool TzarvoConThread::writeWhileIdle(TzarvoConnectorSocket& con)
+{
+    std::unique_lock io(ioMutex_, std::try_to_lock);
+    if (!io.owns_lock() || !idleReady_ || stopping.load() || terminated_.load() || !connected.load())
+        return false;
+    Outgoing out;
+    {
+        QMutexLocker lock(&sendMutex_);
+        if (sendList_.size() != 1)
+            return false;
+        out = std::move(sendList_.front());
+        sendList_.pop_front();
+    }
+    out.wire = con.RequestBytes(out.command, out.version, out.subVersion, out.hasBody ? &out.body : nullptr);
+    idleReady_ = false;
+    if (out.wire.size() <= kWriteWhileIdleMaxBytes && con.SendRequestNow(out.wire)) {
+        writtenWhileIdle_ = out.req;
+        writtenWhileIdleAt_ = LinkMonotonicMs();
+        return true;
+    }
+    // The loop goes on with these bytes, or finds the connection broken.
+    QMutexLocker lock(&sendMutex_);
+    sendList_.push_front(std::move(out));
+    return false;
 }
 
 void TzarvoConThread::doPost(TzarvoRequest* request)
@@ -645,6 +676,9 @@ void TzarvoConThread::runOneShot(TzarvoConnectorSocket& con, bool relayStands)
 // Returns false when the run must end silently (stopped).
 bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
 {
+    // The socket is this thread's, but while the loop waits on it a request may be written
+    // from the thread that queues it (writeWhileIdle).
+    std::unique_lock io(ioMutex_);
     const TLinkConfig cfg = GetLinkConfig();
     const int firmware = con.firmwareversion;
     const int status = con.FStatusCode;
@@ -693,8 +727,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         Outgoing next;
         if (!takeNext(next))
             return;
-        next.wire = con.RequestBytes(
-            next.command, next.version, next.subVersion, next.hasBody ? &next.body : nullptr);
+        if (next.wire.isEmpty())
+            next.wire = con.RequestBytes(
+                next.command, next.version, next.subVersion, next.hasBody ? &next.body : nullptr);
         pending = std::move(next);
         lastProgress = qMax(lastProgress, LinkMonotonicMs());
     };
@@ -798,9 +833,9 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             break;
         }
         if (activity) {
+            // Everything that had arrived was read: the wait below returns at once for more,
+            // where reading again would mostly find nothing.
             lastActivity = now;
-            if (!wrote)
-                continue;
         } else if (parser.ready() && !pending && now - lastActivity > 100 && !statusWaiting()) {
             // No keep-alive while pushed status still waits for the UI thread: a controller
             // that answers each with a flood cannot outrun it.
@@ -823,7 +858,15 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         int waitMs = inBackground.load() ? 500 : 100;
         if (wakeOwed_)
             waitMs = int(qBound<qint64>(0, heldSince_ + kHoldMs - LinkMonotonicMs(), qint64(waitMs)));
-        const TLinkSocket::Wait w = con.waitReadable(waitMs);
+        idleReady_ = parser.ready() && !pending && !inFlight && !parser.inFlight() && !parser.blockOpen()
+            && parser.pendingBytes() == 0;
+        const TLinkSocket::Wait w = con.waitReadable(waitMs, &io);
+        idleReady_ = false;
+        if (writtenWhileIdle_) {
+            inFlight = std::exchange(writtenWhileIdle_, nullptr);
+            parser.requestWritten();
+            lastActivity = lastProgress = exchangeSince = writtenWhileIdleAt_;
+        }
         if (w == TLinkSocket::Wait::Stopped && stopping.load())
             return false;
         if (w == TLinkSocket::Wait::Error) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TzarvoRequest;
@@ -111,7 +112,8 @@ private:
         int subVersion = -1;
         bool hasBody = false;
         QStringList body;
-        // The request bytes, once the loop has taken it.
+        // The request bytes, once framed; a write begun and not finished keeps them, since it
+        // must go on with the very same bytes.
         QByteArray wire;
     };
     enum class Report { Connected, ConnectFailed, Disconnected };
@@ -122,6 +124,9 @@ private:
     bool runPersistentLoop(TzarvoConnectorSocket& con);
     void runOneShot(TzarvoConnectorSocket& con, bool relayStands);
     bool takeNext(Outgoing& out);
+    // UI thread: writes the only queued request at once while the loop waits idle and ready,
+    // instead of waking the loop for it. False when it is left to the loop.
+    bool writeWhileIdle(TzarvoConnectorSocket& con);
     void failDropped(std::deque<Outgoing>& dropped, int errorNr);
 
     // Hand-overs (queued on the UI thread, in order).
@@ -146,6 +151,14 @@ private:
     std::deque<Outgoing> sendList_;
     QMutex conMutex_;
     TzarvoConnectorSocket* con_ = nullptr;
+    // Held by the persistent loop while it works the socket; let go while it waits on it.
+    std::mutex ioMutex_;
+    // Under ioMutex_: the loop waits, the controller ready and nothing under way, so a request
+    // may go out from the thread that queues it.
+    bool idleReady_ = false;
+    // Under ioMutex_: a request written so, for the loop to take up as the one in flight.
+    TzarvoRequest* writtenWhileIdle_ = nullptr;
+    qint64 writtenWhileIdleAt_ = 0;
     QMutex handoverMutex_;
     std::deque<std::function<void()>> handovers_;
     bool drainPosted_ = false;

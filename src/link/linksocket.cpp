@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -308,6 +309,22 @@ bool TLinkSocket::writeAll(const QByteArray& data, int timeoutMs)
     return true;
 }
 
+bool TLinkSocket::writeNow(const QByteArray& data)
+{
+    // Without TLS a short send could not be repeated whole.
+    if (fd_ < 0 || broken_ || !ssl_ || data.isEmpty() || data.size() > INT_MAX)
+        return false;
+    ERR_clear_error();
+    // Whole records or nothing: no partial writes are enabled on the connection.
+    const int n = SSL_write(ssl_, data.constData(), int(data.size()));
+    if (n > 0)
+        return n == data.size();
+    const int err = SSL_get_error(ssl_, n);
+    if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE)
+        broken_ = true;
+    return false;
+}
+
 bool TLinkSocket::fillFromSocket(qsizetype maxBytes)
 {
     if (fd_ < 0 || broken_)
@@ -370,7 +387,7 @@ bool TLinkSocket::readAvailable(QByteArray& out, qsizetype maxBytes)
     return true;
 }
 
-TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs)
+TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked)
 {
     if (stop_.load())
         return Wait::Stopped;
@@ -382,7 +399,12 @@ TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs)
         return Wait::Readable;
     if (fd_ < 0)
         return Wait::Error;
-    return pollFor(POLLIN, timeoutMs);
+    if (!unlocked)
+        return pollFor(POLLIN, timeoutMs);
+    unlocked->unlock();
+    const Wait w = pollFor(POLLIN, timeoutMs);
+    unlocked->lock();
+    return w;
 }
 
 TLinkSocket::Wait TLinkSocket::waitForMore(int timeoutMs)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
@@ -47,11 +48,16 @@ public:
 
     // Writes everything (waiting while the socket is full, at most timeoutMs in all).
     bool writeAll(const QByteArray& data, int timeoutMs);
+    // Writes everything at once over TLS, without waiting: false when it could not. Then the
+    // very same bytes must go to writeAll next, which finishes them (a TLS write taken up again
+    // must repeat its bytes) or fails on a broken connection.
+    bool writeNow(const QByteArray& data);
     // What has arrived, without waiting; nullopt-like false when the connection is broken and
     // nothing is left to give.
     bool readAvailable(QByteArray& out, qsizetype maxBytes = 1 << 20);
     // Waits until something can be read, the owner is woken or stopped, or the time is up.
-    Wait waitReadable(int timeoutMs);
+    // unlocked: a lock of the owner's, released while the wait is on the socket alone.
+    Wait waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr);
     // Exactly n bytes; false on time-out (each wait), stop or a broken connection.
     bool readExact(qsizetype n, QByteArray& out, int timeoutMs);
     // One line without its LF (and a CR before it); false on time-out, stop, a broken

@@ -391,6 +391,34 @@ TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
     EXPECT_TRUE(events.requestFailed.isEmpty());
 }
 
+TEST_F(Link, RequestsOfEverySizeOnAnIdleConnectionGoOutWholeEachWithItsOwnReply)
+{
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ctl.persistentAnswer = [](const CtlRequest& q) {
+        return PersistentReply(200, q.command.toUtf8() + " " + QByteArray::number(q.body.size()));
+    };
+    ASSERT_TRUE(connect());
+    // Small ones, around one TLS record, and more than the connection takes at once.
+    for (const int size : {0, 1000, 16 * 1024 - 300, 16 * 1024 + 1, 3 * 1024 * 1024}) {
+        const QString body = size ? QString(size, QLatin1Char('a' + size % 26)) : QString();
+        auto r = request(QStringLiteral("/iphone/put%1").arg(size), body);
+        events.answered.clear();
+        connector->RequestEx(r.get(), true, 0);
+        ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }, 10000)) << size;
+        EXPECT_EQ(events.answered, QList<TzarvoRequest*> {r.get()}) << size;
+        const CtlRequest seen = ctl.requests().last();
+        EXPECT_EQ(seen.command, r->postcom) << size;
+        EXPECT_EQ(seen.contentLength, seen.body.size()) << size;
+        EXPECT_TRUE(seen.body.endsWith("version=2\r\n" + body.toUtf8() + "\r\n")) << size;
+        EXPECT_EQ(r->requestResultString, QStringLiteral("%1 %2").arg(r->postcom).arg(seen.body.size()))
+            << size;
+    }
+    EXPECT_TRUE(events.requestFailed.isEmpty());
+    EXPECT_EQ(ctl.connections(), 1);
+}
+
 TEST_F(Link, AReplyIsNotHeldBackBehindASlowOne)
 {
     FakeController ctl;

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace linktest;
@@ -360,6 +361,69 @@ TEST(LinkSocket, RecordsTheTlsLayerReadAheadAreSeenByTheWait)
     EXPECT_EQ(got, "second");
     s.close();
     peer.stop();
+    SSL_CTX_free(ctx);
+    SSL_CTX_free(serverCtx);
+}
+
+TEST(LinkSocket, AWriteThatCouldNotFinishAtOnceGoesOnWithTheSameBytes)
+{
+    // A peer that reads nothing until the writer has filled the connection, then everything.
+    auto cert = MakeSelfSigned(QStringLiteral("peer"));
+    SSL_CTX* serverCtx = MakeServerCtx(*cert);
+    std::promise<qsizetype> filled;
+    QByteArray received;
+    Server peer([&](Conn& c) {
+        if (!c.startTls(serverCtx))
+            return;
+        auto total = filled.get_future();
+        if (total.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            return;
+        c.readExact(total.get(), received, 20000);
+    });
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    TLinkSocket s;
+    ASSERT_TRUE(s.connectTcp(QStringLiteral("127.0.0.1"), peer.port(), 5000));
+    ASSERT_TRUE(s.startTls(ctx, QString(), 5000));
+
+    QByteArray expected;
+    QByteArray chunk;
+    bool stalled = false;
+    for (int i = 0; i < 4000 && !stalled; ++i) {
+        // Every chunk differs, so a chunk repeated, dropped or cut shows in what arrives.
+        chunk = QByteArray(16 * 1024, char('a' + i % 26)) + QByteArray::number(i);
+        expected += chunk;
+        stalled = !s.writeNow(chunk);
+    }
+    ASSERT_TRUE(stalled) << "the connection never filled";
+    EXPECT_FALSE(s.isBroken());
+    filled.set_value(expected.size());
+    // The stalled chunk went out in part: only its very bytes may follow.
+    ASSERT_TRUE(s.writeAll(chunk, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return received.size() == expected.size(); }, 20000));
+    EXPECT_TRUE(received == expected);
+    s.close();
+    peer.stop();
+
+    // A peer that has gone: the write fails for good instead of being retried.
+    std::atomic<bool> closed {false};
+    Server gone([&](Conn& c) {
+        if (c.startTls(serverCtx))
+            c.close();
+        closed.store(true);
+    });
+    TLinkSocket t;
+    ASSERT_TRUE(t.connectTcp(QStringLiteral("127.0.0.1"), gone.port(), 5000));
+    ASSERT_TRUE(t.startTls(ctx, QString(), 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return closed.load(); }));
+    // The first write still reaches the kernel; the peer's reset fails the next.
+    bool failed = false;
+    for (int i = 0; i < 100 && !failed; ++i)
+        failed = !t.writeNow("request\r\n");
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(t.isBroken());
+    EXPECT_FALSE(t.writeAll("request\r\n", 5000));
+    t.close();
+    gone.stop();
     SSL_CTX_free(ctx);
     SSL_CTX_free(serverCtx);
 }
