@@ -8,9 +8,6 @@
 
 #include <QDir>
 
-#include <atomic>
-#include <limits>
-
 QObject* MainWindowObject = nullptr;
 QString DataFolder;
 QString PathSeparator;
@@ -30,23 +27,27 @@ TDemoController* DemoDevice = nullptr;
 TChartStatisticsController* StatisticsRegistry = nullptr;
 
 namespace {
-// On the program's clock, so a test moves past the guard with its own time. None: no scroll yet.
-constexpr qint64 kNoScroll = std::numeric_limits<qint64>::min();
-std::atomic<qint64> lastScroll {kNoScroll};
+// On the program's clock, so a test moves past the guard with its own time. A mark counts only
+// on the clock it was made on: a test's clock, gone or not, says nothing about another one's.
+struct ScrollMark {
+    quint64 clockId = 0; // 0: no scroll yet
+    qint64 at = 0;
+};
+ScrollMark lastScroll;
 } // namespace
 
 void MarkScrollTime()
 {
-    lastScroll = Clock().elapsedMs();
+    TzarvoClock& clock = Clock();
+    lastScroll = {clock.id(), clock.elapsedMs()};
 }
 
 bool ScrolledRecently()
 {
-    const qint64 t = lastScroll;
-    if (t == kNoScroll)
+    TzarvoClock& clock = Clock();
+    if (lastScroll.clockId != clock.id())
         return false;
-    // A time ahead of the clock was marked on another clock (a test's): no scroll on this one.
-    const qint64 since = Clock().elapsedMs() - t;
+    const qint64 since = clock.elapsedMs() - lastScroll.at;
     return since >= 0 && since < 400;
 }
 

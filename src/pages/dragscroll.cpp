@@ -157,9 +157,8 @@ TDragScroll::TDragScroll(QAbstractScrollArea* area, Qt::Orientations directions)
     , area_(area)
     , directions_(directions)
 {
-    clock_.start();
     glide_.setInterval(kGlideTickMs);
-    connect(&glide_, &QTimer::timeout, this, &TDragScroll::glideStep);
+    connect(&glide_, &TzTimer::timeout, this, &TDragScroll::glideStep);
 }
 
 TDragScroll* TDragScroll::enable(QAbstractScrollArea* area, Qt::Orientations directions)
@@ -199,7 +198,7 @@ void TDragScroll::press(QWidget* target, const QPointF& global)
     start_ = last_ = global;
     remainder_ = {};
     samples_.clear();
-    samples_.push_back({clock_.elapsed(), global});
+    samples_.push_back({Clock().elapsedMs(), global});
 }
 
 bool TDragScroll::move(const QPointF& global)
@@ -220,14 +219,14 @@ bool TDragScroll::move(const QPointF& global)
         // The content follows from here on, without jumping by the distance already travelled.
         last_ = global;
         samples_.clear();
-        samples_.push_back({clock_.elapsed(), global});
+        samples_.push_back({Clock().elapsedMs(), global});
         return true;
     }
     if (state_ != State::Dragging)
         return false;
     scrollBy(global - last_);
     last_ = global;
-    const qint64 now = clock_.elapsed();
+    const qint64 now = Clock().elapsedMs();
     samples_.push_back({now, global});
     while (samples_.size() > 2 && now - samples_.front().ms > kSampleWindowMs)
         samples_.pop_front();
@@ -244,13 +243,13 @@ bool TDragScroll::release(const QPointF& global)
     if (global != last_)
         scrollBy(global - last_);
     MarkScrollTime();
-    velocity_ = DragVelocity(samples_, clock_.elapsed());
+    velocity_ = DragVelocity(samples_, Clock().elapsedMs());
     if (!(directions_ & Qt::Horizontal) || !canScroll(Qt::Horizontal))
         velocity_.setX(0);
     if (!(directions_ & Qt::Vertical) || !canScroll(Qt::Vertical))
         velocity_.setY(0);
     if (std::hypot(velocity_.x(), velocity_.y()) >= kMinGlideSpeed) {
-        glideAt_ = clock_.elapsed();
+        glideAt_ = Clock().elapsedMs();
         glide_.start();
     }
     // The release still reaches the pressed widget, whose press already ended outside it: it
@@ -294,7 +293,7 @@ void TDragScroll::glideStep()
         stopGlide();
         return;
     }
-    const qint64 now = clock_.elapsed();
+    const qint64 now = Clock().elapsedMs();
     const double dt = double(now - glideAt_);
     glideAt_ = now;
     const QPointF v(GlideSpeed(velocity_.x(), dt), GlideSpeed(velocity_.y(), dt));

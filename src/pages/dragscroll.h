@@ -5,11 +5,11 @@
 // the area can scroll in, the drag belongs to the area: the pressed widget gets its press ended
 // outside itself (so it never counts the drag as a tap), the content follows the pointer, and on
 // release it glides on and slows down. Every step marks the cells' scroll guard.
-#include <QElapsedTimer>
+#include "base/clock.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QTimer>
 
 #include <deque>
 
@@ -67,8 +67,8 @@ private:
     QPointF start_;
     QPointF last_;
     std::deque<TDragSample> samples_;
-    QElapsedTimer clock_;
-    QTimer glide_;
+    // On the program's clock, as the scroll guard is: a test's drag glides only as its time moves.
+    TzTimer glide_;
     QPointF velocity_;
     qint64 glideAt_ = 0;
     QPointF remainder_;

@@ -58,16 +58,23 @@ TEST(HostileController, AMillionLinesOnEveryKeepAliveStayBoundedAndSigtermStillS
     });
     busy.start(10);
     mivo->Reconnect();
+    // A set number of floods, however long the machine takes over them (the time is a ceiling):
+    // the first fills what waits for the UI thread, each later one comes only once the program
+    // asks again.
+    constexpr int kFloods = 3;
     QElapsedTimer t;
     t.start();
     bool runaway = false;
-    while (t.elapsed() < 15000 && !runaway) {
-        testutil::spin(100);
-        // Stops the run before it could take the machine down.
-        runaway = statusKb("VmRSS:") - baseKb > 1500 * 1024;
-    }
+    const bool floodsCame = testutil::waitUntil(
+        [&] {
+            // Stops the run before it could take the machine down.
+            runaway = statusKb("VmRSS:") - baseKb > 1500 * 1024;
+            return runaway || ctl.keepAlives() >= kFloods;
+        },
+        180000);
+    std::printf("%d floods in %lld ms\n", ctl.keepAlives(), static_cast<long long>(t.elapsed()));
     EXPECT_FALSE(runaway) << "memory grows without bound";
-    EXPECT_GE(ctl.keepAlives(), 2) << "the flood never came";
+    ASSERT_TRUE(floodsCame) << ctl.keepAlives() << " floods came";
     const qint64 peakMb = (statusKb("VmHWM:") - baseKb) / 1024;
     EXPECT_LT(peakMb, 1000);
 

@@ -1,13 +1,10 @@
 #pragma once
 // The main window with its controller object on the real link, its one account ("home") on a
 // controller on loopback; nothing connects until asked (Reconnect).
-#include "app/mainform.h"
 #include "controller/mivo.h"
-#include "link/connector.h"
 #include "link/settings.h"
+#include "support/programwindow.h"
 #include "support/testcontroller.h"
-
-#include <QFile>
 
 #include <memory>
 
@@ -17,15 +14,7 @@ struct LinkedForm {
 
     explicit LinkedForm(const TestController& ctl)
     {
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1920, 1080);
-        o.quit = [] {};
-        o.makeController = [](QObject* owner) {
-            return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        };
-        form = std::make_unique<TMainForm>(o);
+        form = MakeProgramWindow(QSize(1920, 1080));
         mivo = Mivo;
         auto acc = std::make_unique<TzarvoSettings>();
         acc->Accountname = QStringLiteral("home");

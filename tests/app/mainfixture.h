@@ -7,8 +7,8 @@
 #include "controller/mivo.h"
 #include "controller/mivofakes.h"
 #include "link/settings.h"
+#include "support/programwindow.h"
 
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,19 +22,11 @@ protected:
 
     void SetUp() override
     {
-        // Every window writes its settings at the end: each test starts from the defaults.
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1920, 1080);
-        o.quit = [] {};
-        o.makeController = [this](QObject* owner) {
-            return std::make_unique<TMivo>(owner, [this](QObject*) {
-                auto c = std::make_unique<FakeConnector>();
-                con = c.get();
-                return c;
-            });
-        };
-        form = std::make_unique<TMainForm>(o);
+        form = MakeProgramWindow(QSize(1920, 1080), [this](QObject*) {
+            auto c = std::make_unique<FakeConnector>();
+            con = c.get();
+            return c;
+        });
         mivo = Mivo;
         mivo->settings.clear();
         mivo->settings.push_back(makeAccount());

@@ -19,26 +19,11 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
+#include "support/programwindow.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
-
-// The main window as the program makes it (the real controller and connector; no calls to the
-// maker's web service) on a 1280x900 screen, without a settings file from an earlier test.
-inline std::unique_ptr<TMainForm> MakeProgramWindow()
-{
-    QFile::remove(TMivo::settingsFilePath());
-    MainFormOptions o;
-    o.screenSize = QSize(1280, 900);
-    o.quit = [] {};
-    o.makeController = [](QObject* owner) {
-        return std::make_unique<TMivo>(owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-    };
-    return std::make_unique<TMainForm>(o);
-}
 
 // The account as the only one, the window shown at 1000x800, the connection started.
 inline void ConnectWith(std::unique_ptr<TzarvoSettings> account, TMainForm& form)

@@ -67,6 +67,9 @@ protected:
         form->setFunctionWindows(nullptr);
         windows.reset();
         form.reset();
+        // The windows the program parts registered; the tests after this one make their own.
+        for (FunctionWindow w : kFunctionWindowOrder)
+            RegisterFunctionWindow(w, {});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "base/folders.h"
 
+#include "base/clock.h"
 #include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
@@ -10,8 +11,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -173,6 +175,7 @@ TEST(Folders, GraphicsFixMarker)
 
 TEST(ModuleState, InitZarvoBaseSetsFoldersVersionAndFlags)
 {
+    TManualClockScope clock;
     ConfigWindowOpen = true;
     InitZarvoBase();
     EXPECT_EQ(DataFolder, AppDataFolder());
@@ -182,14 +185,33 @@ TEST(ModuleState, InitZarvoBaseSetsFoldersVersionAndFlags)
     EXPECT_EQ(
         AppVersionNumber, ZARVO_VERSION_MAJOR * 1000000 + ZARVO_VERSION_MINOR * 1000 + ZARVO_VERSION_PATCH);
     EXPECT_TRUE(ScrolledRecently()); // the scroll time starts at the init
+    clock.advance(400);
+    EXPECT_FALSE(ScrolledRecently());
 }
 
-TEST(ModuleState, ScrollGuard)
+TEST(ModuleState, ScrollGuardLastsFourHundredMillisecondsOnTheClockItWasMarkedOn)
 {
+    std::optional<TManualClockScope> first(std::in_place);
+    first->advance(1000);
     MarkScrollTime();
     EXPECT_TRUE(ScrolledRecently());
-    QThread::msleep(450);
+    first->advance(399);
+    EXPECT_TRUE(ScrolledRecently());
+    first->advance(1);
     EXPECT_FALSE(ScrolledRecently());
+    first->advance(1000); // a later mark starts over
+    MarkScrollTime();
+    ASSERT_TRUE(ScrolledRecently());
+
+    // The clocks after it, made at any time, never see that mark: neither a test's nor the
+    // system clock.
+    first.reset();
+    for (const qint64 at : {2400, 2500, 2799}) {
+        TManualClockScope later;
+        later.advance(at);
+        EXPECT_FALSE(ScrolledRecently()) << at;
+    }
+    EXPECT_FALSE(ScrolledRecently()) << "system clock";
 }
 
 } // namespace

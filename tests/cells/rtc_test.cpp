@@ -584,9 +584,6 @@ TEST_F(RTCCellTest, ClassicTapRightAfterThePageMovedCountsWhileADragIsNoTap)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const auto plusAt = [&] { return cell->plusButton->picture.center() + cell->mapTo(&window, QPoint()); };
-    // The page's scroll mark outlives the test: made a day into this clock, it lies ahead of
-    // the clocks of the tests after this one, which then see no scroll.
-    clock.advance(24 * 3600 * 1000);
     QPoint p = plusAt();
     pointer::press(&window, p);
     for (int i = 0; i < 6; ++i)

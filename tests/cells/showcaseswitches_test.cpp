@@ -11,13 +11,10 @@
 #include "controller/profileparser.h"
 #include "pages/listpage.h"
 #include "pages/pageframework.h"
-
+#include "support/showcase.h"
 #include "support/testutil.h"
 
 #include "celltestkit.h"
-
-#include <QFile>
-#include <QRegularExpression>
 
 using celltest::CellFixture;
 
@@ -30,24 +27,8 @@ struct Fragment {
 
 Fragment readFragment()
 {
-    QFile f(testutil::fixturePath(QStringLiteral("showcase/10-switches.xml")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    Fragment out;
-    static const QRegularExpression value(
-        QStringLiteral("<devicevalue group=\"([^\"]+)\">([^<]*)</devicevalue>"));
-    for (auto it = value.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out.values.insert(m.captured(1), m.captured(2));
-    }
-    text.remove(value);
-    text.remove(QRegularExpression(QStringLiteral("<\\?xml[^>]*>|</?fragment>")));
-    out.profile
-        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>100</startpage>\n<md5>sw</md5>\n"
-          "<frame><type>p</type><id>1</id><target>-1</target><page>100</page>\n</frame>\n"
-        + text.toUtf8() + "</profile>\n";
-    return out;
+    const QString xml = ShowcaseFragmentProfileXML(QStringLiteral("10-switches.xml"));
+    return {xml.toUtf8(), ShowcaseDeviceValues(xml)};
 }
 
 class ShowcaseSwitchPages : public CellFixture {

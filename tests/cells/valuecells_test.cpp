@@ -252,9 +252,7 @@ TEST_F(ValueCells, ATapRightAfterThePageMovedCounts)
     TzarvoPageComponent* pc = node("tempcontrol", "1/5/23", QString(), "1/6/23");
     pc->setCurrentFValue(20);
     auto cell = make<TzarvoFreeControlCell>(pc);
-    // A day into a clock of its own: the mark lies ahead of the clocks of later tests.
     TManualClockScope clock;
-    clock.advance(24 * 3600 * 1000);
     MarkScrollTime();
     ASSERT_TRUE(ScrolledRecently());
     cell->PlusClick();

@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshDataFolder(home));
         rc = RUN_ALL_TESTS();
     }
     return rc;

@@ -10,6 +10,7 @@
 #include "link/settings.h"
 #include "pages/layout.h"
 #include "pages/pages.h"
+#include "support/programwindow.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -40,12 +41,7 @@ void DesktopProgram::SetUp()
     QFile::remove(TMivo::settingsFilePath());
     writeUnreachableAccount();
     InstallProgramParts();
-    MainFormOptions o;
-    o.quit = [] {};
-    o.makeController = [](QObject* owner) {
-        return std::make_unique<TMivo>(owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-    };
-    form = std::make_unique<TMainForm>(o);
+    form = MakeProgramWindow(QSize());
     windows = std::make_unique<TFunctionWindows>();
     form->setFunctionWindows(windows.get());
     form->setGeometry(100, 60, 1000, 700);

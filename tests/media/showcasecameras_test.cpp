@@ -23,8 +23,6 @@
 #define ZARVO_SHOWCASE 1
 #endif
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 using testutil::waitUntil;
@@ -36,16 +34,7 @@ using Sources = TShowcaseCameraSources;
 // The fragment in a profile of its own: one page frame showing page 250.
 QByteArray profileOf(const QHash<QString, QString>& vars)
 {
-    QFile f(testutil::fixturePath(QStringLiteral("showcase/25-cameras.xml")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString fragment = QString::fromUtf8(f.readAll());
-    for (auto it = vars.begin(); it != vars.end(); ++it)
-        fragment.replace(QStringLiteral("{{%1}}").arg(it.key()), it.value());
-    return "<?xml version=\"1.0\" "
-           "encoding=\"UTF-8\"?>\n<profile>\n<startpage>250</startpage>\n<md5>cams</md5>\n"
-           "<frame><type>p</type><id>1</id><target>-1</target><page>250</page>\n</frame>\n"
-        + fragment.toUtf8() + "</profile>\n";
+    return ShowcaseFragmentProfileXML(QStringLiteral("25-cameras.xml"), vars).toUtf8();
 }
 
 TzarvoPageComponent* pageNumbered(TzarvoPageComponent* root, int nr)

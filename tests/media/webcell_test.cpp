@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -364,19 +365,31 @@ TEST_F(WebEngineSmoke, OnlyTheWebCellsInSightMakeTheirViewsOthersWhenScrolledTo)
     EXPECT_LE(views(), 8);
 }
 
+// A page text past what setHtml takes arrives whole through the page-text scheme. The bulk is
+// the least that needs the scheme, in a block the engine keeps as text but never lays out.
 TEST_F(WebEngineSmoke, LargePageTextGoesThroughTheScheme)
 {
+    const qsizetype bulk = kSetHtmlLimit * 3 / 4;
+    const QString big = "<html><head><title>big</title></head><body><script type=\"text/plain\" id=\"bulk\">"
+        + QString(bulk, u'x') + "</script><p id=\"end\">end</p></body></html>";
+    ASSERT_TRUE(PageTextNeedsScheme(big.toUtf8().size()));
     TBrowserFrame frame;
     frame.resize(400, 300);
-    const QString big
-        = "<html><head><title>big</title></head><body>" + QString(2'000'000, u'x') + "</body></html>";
+    QSignalSpy loaded(&frame, &TBrowserFrame::loadFinished);
     frame.CreateBrowser();
     frame.loadPageText(big);
     EXPECT_FALSE(frame.view()); // not shown yet: no browser
     frame.show();
-    ASSERT_TRUE(testutil::waitUntil([&] { return frame.view() != nullptr; }));
-    ASSERT_TRUE(testutil::waitUntil([&] { return frame.view()->title() == "big"; }, 30000));
-    EXPECT_EQ(frame.view()->url().scheme(), QLatin1String(kPageTextScheme));
-    EXPECT_TRUE(testutil::waitUntil(
-        [&] { return runJs(frame.view(), "document.body.textContent.length").toInt() == 2'000'000; }, 30000));
+    // A ceiling only: the load's end is the signal.
+    ASSERT_TRUE(testutil::waitUntil([&] { return !loaded.isEmpty(); }, 60000));
+    EXPECT_TRUE(loaded.last().value(0).toBool());
+    QWebEngineView* view = frame.view();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->url().scheme(), QLatin1String(kPageTextScheme));
+    EXPECT_EQ(view->title(), "big");
+    EXPECT_EQ(
+        runJs(view,
+            "document.getElementById('bulk').text.length + ' ' + document.getElementById('end').textContent")
+            .toString(),
+        QStringLiteral("%1 end").arg(bulk));
 }

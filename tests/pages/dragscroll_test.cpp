@@ -1,6 +1,7 @@
 // Drag and kinetic scrolling of scroll areas without scroll bars: a drag moves the content and
 // never counts as a tap, a tap still works, widgets that take drags themselves keep them, and a
 // flick glides on until a press stops it.
+#include "base/clock.h"
 #include "base/modulestate.h"
 #include "pages/dragscroll.h"
 #include "pages/scrollboxfix.h"
@@ -217,6 +218,40 @@ TEST(DragScroll, AFlickGlidesOnAndAPressStopsIt)
     // Left alone, a glide slows down and ends.
     flickUp(list.window, 4, 20);
     EXPECT_TRUE(testutil::waitUntil([&] { return !drag->gliding(); }, 5000));
+}
+
+// On a test's clock the finger's speed and the glide follow that clock alone, however busy the
+// machine is: moves at one instant make no glide, and a glide moves only as the time does.
+TEST(DragScroll, OnAManualClockAGlideFollowsThatClock)
+{
+    RowList list(100);
+    TManualClockScope clock;
+    TDragScroll* drag = TDragScroll::of(list.area);
+    const auto swipe = [&](int msBetweenMoves) {
+        QPoint p(150, 150);
+        pointer::press(&list.window, p);
+        for (int i = 0; i < 6; ++i) {
+            clock.advance(msBetweenMoves);
+            pointer::move(&list.window, p -= QPoint(0, 25));
+        }
+        pointer::release(&list.window, p);
+    };
+
+    swipe(0);
+    EXPECT_GT(list.value(), 0);
+    EXPECT_FALSE(drag->gliding()) << "no time passed: no speed";
+
+    swipe(10);
+    ASSERT_TRUE(drag->gliding());
+    const int released = list.value();
+    QTest::qWait(50);
+    EXPECT_EQ(list.value(), released) << "the glide ran on real time";
+    clock.advance(100);
+    const int after100 = list.value();
+    EXPECT_GT(after100, released);
+    clock.advance(5000);
+    EXPECT_FALSE(drag->gliding());
+    EXPECT_GT(list.value(), after100);
 }
 
 TEST(DragScroll, HostedBoxesScrollBothWaysByFinger)

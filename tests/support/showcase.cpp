@@ -144,6 +144,26 @@ QString ShowcaseChecksum(const QString& profileXML)
     return md5.match(profileXML).captured(1);
 }
 
+namespace {
+
+// A profile of one page frame showing startPage, over components (whole fragments or loose
+// components), with its checksum.
+QString profileAround(int startPage, const QString& components)
+{
+    QString xml
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>%1</startpage>\n")
+              .arg(startPage)
+        + kChecksumSlot
+        + QStringLiteral("\n<frame><type>p</type><id>1</id><target>-1</target><page>%1</page></frame>\n")
+              .arg(startPage)
+        + components + QStringLiteral("</profile>\n");
+    const QByteArray sum = QCryptographicHash::hash(xml.toUtf8(), QCryptographicHash::Md5).toHex();
+    xml.replace(kChecksumSlot, QStringLiteral("<md5>") + QString::fromLatin1(sum) + QStringLiteral("</md5>"));
+    return xml;
+}
+
+} // namespace
+
 QString ShowcaseProfileXML(const QHash<QString, QString>& vars)
 {
     QString start = component(1, 1, QStringLiteral("page"), QStringLiteral("Showcase"), QString());
@@ -155,14 +175,16 @@ QString ShowcaseProfileXML(const QHash<QString, QString>& vars)
             start += component(1, order++, QStringLiteral("subpage"), QString(), QString::number(first));
         body += text + QLatin1Char('\n');
     }
-    QString xml
-        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>1</startpage>\n")
-        + kChecksumSlot
-        + QStringLiteral("\n<frame><type>p</type><id>1</id><target>-1</target><page>1</page></frame>\n")
-        + start + body + QStringLiteral("</profile>\n");
-    const QByteArray sum = QCryptographicHash::hash(xml.toUtf8(), QCryptographicHash::Md5).toHex();
-    xml.replace(kChecksumSlot, QStringLiteral("<md5>") + QString::fromLatin1(sum) + QStringLiteral("</md5>"));
-    return xml;
+    return profileAround(1, start + body);
+}
+
+QString ShowcaseFragmentProfileXML(const QString& fileName, const QHash<QString, QString>& vars)
+{
+    const QString text
+        = fragmentBody(substitute(readText(QDir(ShowcaseFragmentFolder()).filePath(fileName)), vars));
+    if (text.isEmpty())
+        return {};
+    return profileAround(ShowcaseFirstPage(text), text + QLatin1Char('\n'));
 }
 
 TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)

@@ -28,6 +28,9 @@ QStringList ShowcaseFragmentFiles();
 // The whole profile: a start page listing every fragment's first page, then the fragments in
 // file-name order, with placeholders substituted (unknown ones left as they are).
 QString ShowcaseProfileXML(const QHash<QString, QString>& vars = {});
+// One fragment (its file name, "10-switches.xml") in a profile of its own: one page frame showing
+// the fragment's first page, placeholders substituted; empty when the file cannot be read.
+QString ShowcaseFragmentProfileXML(const QString& fileName, const QHash<QString, QString>& vars = {});
 // The checksum the profile carries ("md5"); a client whose requests name another one is told
 // that its configuration is out of date.
 QString ShowcaseChecksum(const QString& profileXML);

@@ -1,8 +1,13 @@
 #pragma once
 // The per-user folders of a test process: all of them inside one throw-away folder, and no
-// desktop session, so no test ever reads or writes the real ones.
+// desktop session, so no test ever reads or writes the real one.
+#include "link/dataprotector.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 inline void UseTestHome(const QTemporaryDir& home)
 {
@@ -12,3 +17,29 @@ inline void UseTestHome(const QTemporaryDir& home)
     // No desktop session in tests: the key store falls back to its file.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
+
+// Every test finds the program's per-user data folder empty, as a run of that test alone finds
+// it: in a whole run, the accounts, caches, settings and key one test stored would reach the
+// next. What the program keeps of those files in memory goes with them.
+class TFreshDataFolder : public ::testing::EmptyTestEventListener {
+public:
+    explicit TFreshDataFolder(const QTemporaryDir& home)
+        : folder_(QDir(home.path()).filePath(QStringLiteral("data/zarvo")))
+    {
+    }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        const QDir dir(folder_);
+        const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        for (const QFileInfo& e : dir.entryInfoList(all)) {
+            if (e.isDir() && !e.isSymLink())
+                QDir(e.filePath()).removeRecursively();
+            else
+                QFile::remove(e.filePath());
+        }
+        DataProtector::ForgetCachedKey();
+    }
+
+private:
+    QString folder_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The main window as the program makes it, for the tests that drive the whole program: its
+// controller object on the real connector (or on connectors a test makes). It reads the settings
+// file as the program does; the test main empties the per-user folder before every test.
+#include "app/mainform.h"
+#include "controller/mivo.h"
+#include "link/connector.h"
+
+#include <QSize>
+
+#include <memory>
+
+// screen: the screen the window opens on (empty: the platform's).
+inline std::unique_ptr<TMainForm> MakeProgramWindow(
+    QSize screen = QSize(1280, 900), ConnectorFactory connectors = {})
+{
+    if (!connectors)
+        connectors = [](QObject*) { return std::make_unique<TzarvoConnector>(); };
+    MainFormOptions o;
+    o.screenSize = screen;
+    o.quit = [] {};
+    o.makeController = [connectors](QObject* owner) { return std::make_unique<TMivo>(owner, connectors); };
+    return std::make_unique<TMainForm>(o);
+}
