@@ -1,6 +1,8 @@
 // Cameras against loopback sources, each repetition a 3 s window of a shown view:
 // - MJPEG 640x480 at 30 pictures a second: pictures painted per second, CPU per painted picture
 //   and in all (the camera's own thread excluded);
+// - the same path for a small (a few kB) and a large (about 145 kB) picture against
+//   QImage::loadFromData of the same bytes: CPU per painted picture over CPU per decode;
 // - RTSP: the delay from a picture handed to the server's encoder to its paint in the view;
 // - four MJPEG cameras in a quad: CPU in all.
 // Medians with min and max over the repetitions.
@@ -9,14 +11,19 @@
 #include "media/camerastreams.h"
 #include "media/cameratestkit.h"
 #include "media/cameraview.h"
+#include "model/theme.h"
+#include "pages/design.h"
 #include "support/fakecontroller.h"
 #include "support/rtsp/rtspsource.h"
+#include "support/spread.h"
 #include "support/widgetmain.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -69,7 +76,11 @@ QByteArray scenery(int n)
 class BenchCamera {
 public:
     explicit BenchCamera(int n)
-        : jpeg_(scenery(n))
+        : BenchCamera(scenery(n))
+    {
+    }
+    explicit BenchCamera(QByteArray jpeg)
+        : jpeg_(std::move(jpeg))
         , server_([this](linktest::Conn& c) { serve(c); })
     {
     }
@@ -99,6 +110,34 @@ private:
     std::atomic<qint64> cpuUs_ {0};
     linktest::Server server_;
 };
+
+// A 640x480 JPEG: small is a plain picture of a few kB, large one full of detail (about 145 kB).
+QByteArray sizedPicture(bool large)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    if (!large) {
+        img.fill(QColor(40, 70, 100));
+    } else {
+        // Noise that JPEG cannot fold away; a fixed generator, so every run sends the same bytes.
+        quint32 x = 12345;
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int i = 0; i < img.width(); ++i) {
+                x = x * 1664525u + 1013904223u;
+                const int n = int(x >> 25) * 3 / 4;
+                line[i] = qRgb(100 + n + i / 8, 90 + n + y / 6, 120 + n);
+            }
+        }
+    }
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "JPEG");
+    w.setQuality(85);
+    w.setOptimizedWrite(true);
+    w.write(img);
+    return out;
+}
 
 // Counts the paints of a widget that showed a new picture.
 class PaintCounter : public QObject {
@@ -249,6 +288,111 @@ void BM_QuadOfFourMJPEG(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuadOfFourMJPEG)->Apply(addMinMax);
+
+// CPU of the process per picture painted by a shown view of the camera, the camera's own thread
+// excluded, over windowMs of streaming. rounded: the view in a frame of design one on a page, whose
+// corners are rounded; otherwise a window of its own.
+double paintedPictureCpuMs(
+    const std::shared_ptr<TCameraStreams>& streams, BenchCamera& cam, bool rounded, int windowMs)
+{
+    QWidget page;
+    page.resize(640, 480);
+    std::unique_ptr<TCameraFrame> frame;
+    std::unique_ptr<TCameraView> alone;
+    TCameraView* view = nullptr;
+    if (rounded) {
+        page.setAutoFillBackground(true);
+        frame = std::make_unique<TCameraFrame>(streams, &page);
+        frame->setGeometry(page.rect());
+        frame->setExtra(
+            QStringLiteral("size=640x480,url=") + QString::fromLatin1(cam.url().toUtf8().toHex()));
+        view = frame->getCamera(1);
+    } else {
+        alone = std::make_unique<TCameraView>(streams);
+        view = alone.get();
+        view->resize(640, 480);
+        view->setCsize(QStringLiteral("640x480"));
+        view->setUrl(cam.url());
+    }
+    PaintCounter counter;
+    qint64 lastKey = 0;
+    int pictures = 0;
+    counter.onPaint = [&] {
+        if (!view->picture().isNull() && std::exchange(lastKey, view->picture().cacheKey()) != lastKey)
+            ++pictures;
+    };
+    view->installEventFilter(&counter);
+    if (rounded)
+        page.show();
+    else
+        view->show();
+    view->Connect();
+    spinFor(700); // connected and streaming
+    const int pictures0 = pictures;
+    const double cpu0 = processCpuMs(), camCpu0 = cam.cpuMs();
+    spinFor(windowMs);
+    const int painted = pictures - pictures0;
+    const double cpu = processCpuMs() - cpu0 - (cam.cpuMs() - camCpu0);
+    view->Disconnect();
+    return painted ? cpu / painted : 0;
+}
+
+// The floor: QImage::loadFromData of the same bytes, as often as the camera sends them.
+double loadFromDataCpuMs(const QByteArray& jpeg, int count, int intervalMs)
+{
+    double cpu = 0;
+    for (int i = 0; i < count; ++i) {
+        const double t0 = threadCpuMs();
+        QImage img;
+        img.loadFromData(jpeg);
+        benchmark::DoNotOptimize(img.constBits());
+        cpu += threadCpuMs() - t0;
+        if (intervalMs > 0)
+            spinFor(intervalMs);
+    }
+    return cpu / count;
+}
+
+// Arg 0: the small picture, 1: the large one, 2: the small one in a frame with rounded corners.
+// Each iteration pairs a window of the program's path with the floor, in turn which goes first.
+void BM_PaintedPictureAgainstDecode(benchmark::State& state)
+{
+    TFakeController door;
+    cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
+    const QByteArray jpeg = sizedPicture(state.range(0) == 1);
+    BenchCamera cam(jpeg);
+    const bool rounded = state.range(0) == 2;
+    const int design = getDesignType();
+    if (rounded)
+        setDesign(1, 1, false, false);
+    const auto restore = qScopeGuard([&] {
+        if (rounded)
+            setDesign(design, getColorScheme(), false, false);
+    });
+    std::vector<double> ratios;
+    double floorSum = 0, stepSum = 0;
+    for (auto _ : state) {
+        double step = 0, floor = 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == (ratios.size() % 2 == 0))
+                floor = loadFromDataCpuMs(jpeg, 60, 33);
+            else
+                step = paintedPictureCpuMs(streams, cam, rounded, 2000);
+        }
+        ratios.push_back(floor > 0 ? step / floor : 0);
+        floorSum += floor / 1e3;
+        stepSum += step / 1e3;
+    }
+    spread::ReportRatios(state, ratios, floorSum, stepSum, "decode_ms", "painted_ms");
+    state.counters["jpeg_kb"] = jpeg.size() / 1024.0;
+}
+BENCHMARK(BM_PaintedPictureAgainstDecode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
