@@ -18,6 +18,7 @@
 #include "support/spread.h"
 #include "support/widgetmain.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -144,9 +145,13 @@ class PaintCounter : public QObject {
 public:
     std::function<void()> onPaint;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
+    // Installed on the application: counts the paints of this widget and its children.
+    QWidget* within = nullptr;
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint) {
+        if (e->type() == QEvent::Paint
+            && (!within || o == within
+                || (o->isWidgetType() && within->isAncestorOf(static_cast<QWidget*>(o))))) {
             ++paints;
             if (onPaint)
                 onPaint();
@@ -321,7 +326,9 @@ double paintedPictureCpuMs(
         if (!view->picture().isNull() && std::exchange(lastKey, view->picture().cacheKey()) != lastKey)
             ++pictures;
     };
-    view->installEventFilter(&counter);
+    // The view and whatever it paints its picture with, made when the first picture comes.
+    counter.within = view;
+    qApp->installEventFilter(&counter);
     if (rounded)
         page.show();
     else
