@@ -392,12 +392,16 @@ public:
     }
     void setPicture(const QImage& image)
     {
+        if (image.cacheKey() == image_.cacheKey())
+            return;
         image_ = image;
         update();
     }
     // Where the picture goes in this layer; it may fall between pixels.
     void setTarget(const QRectF& target)
     {
+        if (target == target_)
+            return;
         target_ = target;
         const QRect inner(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
             QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
@@ -1111,6 +1115,11 @@ void TCameraView::setCornerClip(const QRectF& outline, double radius)
 
 void TCameraView::placePicture()
 {
+    // A list lays its cells out again as it scrolls: only a change is worked out anew.
+    const Placement now {size(), pictureRect_, outline_, radius_, image_.isNull()};
+    if (now == placed_)
+        return;
+    placed_ = now;
     const QRect place = pictureRect_.toAlignedRect() & rect();
     cornerClip_ = QPainterPath();
     cornerPixels_ = QRegion();
@@ -1125,7 +1134,7 @@ void TCameraView::placePicture()
         all.addRect(QRectF(rect()));
         return all;
     }());
-    // The layer keeps the pixels wholly inside the outline's straight parts; the corner squares
+    // The layers keep the pixels wholly inside the outline's straight parts; the corner squares
     // and any pixel the outline cuts are the view's.
     const QRect inner(QPoint(int(std::ceil(outline_.left())), int(std::ceil(outline_.top()))),
         QPoint(int(std::floor(outline_.right())) - 1, int(std::floor(outline_.bottom())) - 1));
@@ -1209,10 +1218,12 @@ void TCameraView::paintEvent(QPaintEvent* e)
         // background, drawn smooth.
         p.setRenderHint(QPainter::Antialiasing);
         // The corner pieces of a picture bring their own black.
-        if (!image_.isNull())
-            p.setClipRegion(e->region() - cornerPixels_);
-        p.fillPath(cornerClip_, Qt::black);
-        p.setClipping(false);
+        const QRegion black = image_.isNull() ? e->region() : e->region() - cornerPixels_;
+        if (!black.isEmpty()) {
+            p.setClipRegion(black);
+            p.fillPath(cornerClip_, Qt::black);
+            p.setClipping(false);
+        }
     } else {
         p.fillRect(all, Qt::black);
     }

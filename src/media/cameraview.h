@@ -241,6 +241,16 @@ private:
     bool demoWanted_ = false;
     QRectF outline_;
     double radius_ = 0;
+    // What the picture's layers and corners were last worked out for.
+    struct Placement {
+        QSize size;
+        QRectF picture;
+        QRectF outline;
+        double radius = 0;
+        bool noPicture = true;
+        bool operator==(const Placement&) const = default;
+    };
+    std::optional<Placement> placed_;
     // Where the view paints with rounded corners.
     QPainterPath cornerClip_;
     // The picture's pixels that the layer leaves to the view (in this view's coordinates), and
