@@ -140,24 +140,39 @@ QByteArray sizedPicture(bool large)
     return out;
 }
 
-// Counts the paints of a widget that showed a new picture.
+// Counts the pictures the watched views paint: a paint of a view, or of whatever it paints its
+// picture with (made when the first picture comes), that shows a picture not counted before.
 class PaintCounter : public QObject {
 public:
     std::function<void()> onPaint;
     int paints = 0;
-    // Installed on the application: counts the paints of this widget and its children.
-    QWidget* within = nullptr;
+    void watch(TCameraView* view)
+    {
+        if (views_.empty())
+            qApp->installEventFilter(this);
+        views_.push_back({view, 0});
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint
-            && (!within || o == within
-                || (o->isWidgetType() && within->isAncestorOf(static_cast<QWidget*>(o))))) {
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        for (auto& [view, shown] : views_) {
+            if (view != w && !view->isAncestorOf(w))
+                continue;
+            const qint64 key = view->picture().cacheKey();
+            if (view->picture().isNull() || std::exchange(shown, key) == key)
+                break;
             ++paints;
             if (onPaint)
                 onPaint();
+            break;
         }
         return false;
     }
+
+private:
+    std::vector<std::pair<TCameraView*, qint64>> views_;
 };
 
 // Runs the event loop, sleeping while there is nothing to do, as the program does.
@@ -190,7 +205,7 @@ void BM_MJPEG640x480(benchmark::State& state)
         view.setCsize(QStringLiteral("640x480"));
         view.setUrl(cam.url());
         PaintCounter counter;
-        view.installEventFilter(&counter);
+        counter.watch(&view);
         view.show();
         view.Connect();
         spinFor(1000); // connected and streaming
@@ -237,7 +252,7 @@ void BM_RTSPSentToShown(benchmark::State& state)
             if (const auto sent = source.sentAt(*n))
                 delays.push_back(double(TRtspTestSource::NowMs() - *sent));
         };
-        view.installEventFilter(&counter);
+        counter.watch(&view);
         view.show();
         view.Connect();
         spinFor(1500);
@@ -274,7 +289,7 @@ void BM_QuadOfFourMJPEG(benchmark::State& state)
                 .arg(hex(cams[0]->url()), hex(cams[1]->url()), hex(cams[2]->url()), hex(cams[3]->url())));
         PaintCounter counter;
         for (int i = 1; i <= 4; ++i)
-            frame.getCamera(i)->installEventFilter(&counter);
+            counter.watch(frame.getCamera(i));
         frame.show();
         frame.Connect();
         spinFor(1000);
@@ -320,25 +335,17 @@ double paintedPictureCpuMs(
         view->setUrl(cam.url());
     }
     PaintCounter counter;
-    qint64 lastKey = 0;
-    int pictures = 0;
-    counter.onPaint = [&] {
-        if (!view->picture().isNull() && std::exchange(lastKey, view->picture().cacheKey()) != lastKey)
-            ++pictures;
-    };
-    // The view and whatever it paints its picture with, made when the first picture comes.
-    counter.within = view;
-    qApp->installEventFilter(&counter);
+    counter.watch(view);
     if (rounded)
         page.show();
     else
         view->show();
     view->Connect();
     spinFor(700); // connected and streaming
-    const int pictures0 = pictures;
+    const int pictures0 = counter.paints;
     const double cpu0 = processCpuMs(), camCpu0 = cam.cpuMs();
     spinFor(windowMs);
-    const int painted = pictures - pictures0;
+    const int painted = counter.paints - pictures0;
     const double cpu = processCpuMs() - cpu0 - (cam.cpuMs() - camCpu0);
     view->Disconnect();
     return painted ? cpu / painted : 0;
