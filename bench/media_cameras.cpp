@@ -1,6 +1,8 @@
 // Cameras against loopback sources, each repetition a 3 s window of a shown view:
 // - MJPEG 640x480 at 30 pictures a second: pictures painted per second, CPU per painted picture
 //   and in all (the camera's own thread excluded);
+// - the same path for a small (a few kB) and a large (about 145 kB) picture against
+//   QImage::loadFromData of the same bytes: CPU per painted picture over CPU per decode;
 // - RTSP: the delay from a picture handed to the server's encoder to its paint in the view;
 // - four MJPEG cameras in a quad: CPU in all.
 // Medians with min and max over the repetitions.
@@ -9,14 +11,20 @@
 #include "media/camerastreams.h"
 #include "media/cameratestkit.h"
 #include "media/cameraview.h"
+#include "model/theme.h"
+#include "pages/design.h"
 #include "support/fakecontroller.h"
 #include "support/rtsp/rtspsource.h"
+#include "support/spread.h"
 #include "support/widgetmain.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -69,7 +77,11 @@ QByteArray scenery(int n)
 class BenchCamera {
 public:
     explicit BenchCamera(int n)
-        : jpeg_(scenery(n))
+        : BenchCamera(scenery(n))
+    {
+    }
+    explicit BenchCamera(QByteArray jpeg)
+        : jpeg_(std::move(jpeg))
         , server_([this](linktest::Conn& c) { serve(c); })
     {
     }
@@ -100,20 +112,67 @@ private:
     linktest::Server server_;
 };
 
-// Counts the paints of a widget that showed a new picture.
+// A 640x480 JPEG: small is a plain picture of a few kB, large one full of detail (about 145 kB).
+QByteArray sizedPicture(bool large)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    if (!large) {
+        img.fill(QColor(40, 70, 100));
+    } else {
+        // Noise that JPEG cannot fold away; a fixed generator, so every run sends the same bytes.
+        quint32 x = 12345;
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int i = 0; i < img.width(); ++i) {
+                x = x * 1664525u + 1013904223u;
+                const int n = int(x >> 25) * 3 / 4;
+                line[i] = qRgb(100 + n + i / 8, 90 + n + y / 6, 120 + n);
+            }
+        }
+    }
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "JPEG");
+    w.setQuality(85);
+    w.setOptimizedWrite(true);
+    w.write(img);
+    return out;
+}
+
+// Counts the pictures the watched views paint: a paint of a view, or of whatever it paints its
+// picture with (made when the first picture comes), that shows a picture not counted before.
 class PaintCounter : public QObject {
 public:
     std::function<void()> onPaint;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
+    void watch(TCameraView* view)
     {
-        if (e->type() == QEvent::Paint) {
+        if (views_.empty())
+            qApp->installEventFilter(this);
+        views_.push_back({view, 0});
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        for (auto& [view, shown] : views_) {
+            if (view != w && !view->isAncestorOf(w))
+                continue;
+            const qint64 key = view->picture().cacheKey();
+            if (view->picture().isNull() || std::exchange(shown, key) == key)
+                break;
             ++paints;
             if (onPaint)
                 onPaint();
+            break;
         }
         return false;
     }
+
+private:
+    std::vector<std::pair<TCameraView*, qint64>> views_;
 };
 
 // Runs the event loop, sleeping while there is nothing to do, as the program does.
@@ -146,7 +205,7 @@ void BM_MJPEG640x480(benchmark::State& state)
         view.setCsize(QStringLiteral("640x480"));
         view.setUrl(cam.url());
         PaintCounter counter;
-        view.installEventFilter(&counter);
+        counter.watch(&view);
         view.show();
         view.Connect();
         spinFor(1000); // connected and streaming
@@ -193,7 +252,7 @@ void BM_RTSPSentToShown(benchmark::State& state)
             if (const auto sent = source.sentAt(*n))
                 delays.push_back(double(TRtspTestSource::NowMs() - *sent));
         };
-        view.installEventFilter(&counter);
+        counter.watch(&view);
         view.show();
         view.Connect();
         spinFor(1500);
@@ -230,7 +289,7 @@ void BM_QuadOfFourMJPEG(benchmark::State& state)
                 .arg(hex(cams[0]->url()), hex(cams[1]->url()), hex(cams[2]->url()), hex(cams[3]->url())));
         PaintCounter counter;
         for (int i = 1; i <= 4; ++i)
-            frame.getCamera(i)->installEventFilter(&counter);
+            counter.watch(frame.getCamera(i));
         frame.show();
         frame.Connect();
         spinFor(1000);
@@ -249,6 +308,105 @@ void BM_QuadOfFourMJPEG(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuadOfFourMJPEG)->Apply(addMinMax);
+
+// CPU of the process per picture painted by a shown view of the camera, the camera's own thread
+// excluded, over windowMs of streaming. rounded: the view in a frame of design one on a page, whose
+// corners are rounded; otherwise a window of its own.
+double paintedPictureCpuMs(
+    const std::shared_ptr<TCameraStreams>& streams, BenchCamera& cam, bool rounded, int windowMs)
+{
+    QWidget page;
+    page.resize(640, 480);
+    std::unique_ptr<TCameraFrame> frame;
+    std::unique_ptr<TCameraView> alone;
+    TCameraView* view = nullptr;
+    if (rounded) {
+        page.setAutoFillBackground(true);
+        frame = std::make_unique<TCameraFrame>(streams, &page);
+        frame->setGeometry(page.rect());
+        frame->setExtra(
+            QStringLiteral("size=640x480,url=") + QString::fromLatin1(cam.url().toUtf8().toHex()));
+        view = frame->getCamera(1);
+    } else {
+        alone = std::make_unique<TCameraView>(streams);
+        view = alone.get();
+        view->resize(640, 480);
+        view->setCsize(QStringLiteral("640x480"));
+        view->setUrl(cam.url());
+    }
+    PaintCounter counter;
+    counter.watch(view);
+    if (rounded)
+        page.show();
+    else
+        view->show();
+    view->Connect();
+    spinFor(700); // connected and streaming
+    const int pictures0 = counter.paints;
+    const double cpu0 = processCpuMs(), camCpu0 = cam.cpuMs();
+    spinFor(windowMs);
+    const int painted = counter.paints - pictures0;
+    const double cpu = processCpuMs() - cpu0 - (cam.cpuMs() - camCpu0);
+    view->Disconnect();
+    return painted ? cpu / painted : 0;
+}
+
+// The floor: QImage::loadFromData of the same bytes, as often as the camera sends them.
+double loadFromDataCpuMs(const QByteArray& jpeg, int count, int intervalMs)
+{
+    double cpu = 0;
+    for (int i = 0; i < count; ++i) {
+        const double t0 = threadCpuMs();
+        QImage img;
+        img.loadFromData(jpeg);
+        benchmark::DoNotOptimize(img.constBits());
+        cpu += threadCpuMs() - t0;
+        if (intervalMs > 0)
+            spinFor(intervalMs);
+    }
+    return cpu / count;
+}
+
+// Arg 0: the small picture, 1: the large one, 2: the small one in a frame with rounded corners.
+// Each iteration pairs a window of the program's path with the floor, in turn which goes first.
+void BM_PaintedPictureAgainstDecode(benchmark::State& state)
+{
+    TFakeController door;
+    cameratest::ControllerHere here(door);
+    const auto streams = TCameraStreams::Create();
+    const QByteArray jpeg = sizedPicture(state.range(0) == 1);
+    BenchCamera cam(jpeg);
+    const bool rounded = state.range(0) == 2;
+    const int design = getDesignType();
+    if (rounded)
+        setDesign(1, 1, false, false);
+    const auto restore = qScopeGuard([&] {
+        if (rounded)
+            setDesign(design, getColorScheme(), false, false);
+    });
+    std::vector<double> ratios;
+    double floorSum = 0, stepSum = 0;
+    for (auto _ : state) {
+        double step = 0, floor = 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == (ratios.size() % 2 == 0))
+                floor = loadFromDataCpuMs(jpeg, 60, 33);
+            else
+                step = paintedPictureCpuMs(streams, cam, rounded, 2000);
+        }
+        ratios.push_back(floor > 0 ? step / floor : 0);
+        floorSum += floor / 1e3;
+        stepSum += step / 1e3;
+    }
+    spread::ReportRatios(state, ratios, floorSum, stepSum, "decode_ms", "painted_ms");
+    state.counters["jpeg_kb"] = jpeg.size() / 1024.0;
+}
+BENCHMARK(BM_PaintedPictureAgainstDecode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,8 +7,6 @@
 #include "media/cameraview.h"
 #include "model/theme.h"
 
-#include <QPainterPath>
-
 #include <cmath>
 
 std::vector<QRect> CameraFrameLayout(
@@ -240,9 +238,7 @@ void TCameraFrame::makeLayout()
         : roundedcorners > 0 ? rect()
                              : rect().adjusted(10, 10, -10, -10);
     const std::vector<QRect> place = CameraFrameLayout(viewType, count(), selectedcam, seqcamnr, area);
-    QPainterPath outline;
-    if (!fulls && roundedcorners >= 2)
-        outline.addRoundedRect(QRectF(area), roundedcorners, roundedcorners);
+    const double radius = !fulls && roundedcorners >= 2 ? roundedcorners : 0;
     for (int i = 0; i < count(); ++i) {
         TCameraView* v = cams[size_t(i)];
         if (v->parentWidget() != owner)
@@ -253,7 +249,7 @@ void TCameraFrame::makeLayout()
             continue;
         }
         v->setGeometry(r);
-        v->setCornerClip(outline.isEmpty() ? QPainterPath() : outline.translated(-r.topLeft()));
+        v->setCornerClip(QRectF(area.translated(-r.topLeft())), radius);
         v->show();
         v->doLayout();
     }

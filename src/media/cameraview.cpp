@@ -377,12 +377,67 @@ bool designOneLook()
 
 } // namespace
 
+// The picture, in opaque rectangles over its place: a new picture repaints these layers alone
+// and nothing beneath them, each one a plain copy of its part of the picture. With rounded corners
+// they leave the corners to the view, which draws them smooth over what lies behind. (A layer
+// cut to shape by a mask would copy its picture pixel run by pixel run, several times the cost.)
+class TCameraPictureLayer : public QWidget {
+public:
+    explicit TCameraPictureLayer(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void setPicture(const QImage& image)
+    {
+        if (image.cacheKey() == image_.cacheKey())
+            return;
+        image_ = image;
+        update();
+    }
+    // Where the picture goes in this layer; it may fall between pixels.
+    void setTarget(const QRectF& target)
+    {
+        if (target == target_)
+            return;
+        target_ = target;
+        const QRect inner(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
+            QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
+        edges_ = QRegion(rect()) - QRegion(inner);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        // Pixels the picture covers only in part, or shows through, stay black as the view's.
+        if (image_.hasAlphaChannel())
+            p.fillRect(rect(), Qt::black);
+        else
+            for (const QRect& r : edges_)
+                p.fillRect(r, Qt::black);
+        if (image_.size() != target_.size())
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target_, image_);
+    }
+
+private:
+    QImage image_;
+    QRectF target_;
+    QRegion edges_;
+};
+
 TCameraView::TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
     : QWidget(parent)
     , streams_(std::move(streams))
 {
     setMouseTracking(true);
     setObjectName(QStringLiteral("panelstylenb"));
+    // Every pixel is painted (black where no picture lies), so nothing beneath needs to be.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     makeDecoder();
     graceTimer_ = new TzTimer(this);
     graceTimer_->setSingleShot(true);
@@ -753,10 +808,18 @@ void TCameraView::onRefreshTimer()
 
 void TCameraView::onFrame(const QImage& frame, QSize source)
 {
+    const bool first = image_.isNull() != frame.isNull();
     image_ = frame;
     sourceSize_ = source.isEmpty() ? frame.size() : source;
     warned_.clear();
-    update(pictureRect_.toAlignedRect());
+    for (TCameraPictureLayer* layer : layers_)
+        layer->setPicture(image_);
+    if (first) {
+        placePicture();
+        update();
+    } else if (!cornerPixels_.isEmpty()) {
+        update(cornerPixels_);
+    }
 }
 
 void TCameraView::onFailed(int code)
@@ -1026,6 +1089,7 @@ QSize TCameraView::shownPixels() const
 void TCameraView::doLayout()
 {
     pictureRect_ = CameraPictureRect(QSizeF(size()), QSize(Fcsizex, Fcsizey));
+    placePicture();
     decoder_->setShownSize(shownPixels());
     // A list lays its cells out as it scrolls: a view may have come into sight or left it.
     updateStream();
@@ -1039,13 +1103,107 @@ void TCameraView::resizeEvent(QResizeEvent* e)
     doLayout();
 }
 
-void TCameraView::setCornerClip(const QPainterPath& clip)
+void TCameraView::setCornerClip(const QRectF& outline, double radius)
 {
-    cornerClip_ = clip;
+    outline_ = outline;
+    radius_ = std::max(0.0, radius);
+    // With rounded corners, what lies behind them shows.
+    setAttribute(Qt::WA_OpaquePaintEvent, radius_ == 0);
+    placePicture();
     update();
 }
 
-void TCameraView::paintEvent(QPaintEvent*)
+void TCameraView::placePicture()
+{
+    // A list lays its cells out again as it scrolls: only a change is worked out anew.
+    const Placement now {size(), pictureRect_, outline_, radius_, image_.isNull()};
+    if (now == placed_)
+        return;
+    placed_ = now;
+    const QRect place = pictureRect_.toAlignedRect() & rect();
+    cornerClip_ = QPainterPath();
+    cornerPixels_ = QRegion();
+    corners_.clear();
+    if (radius_ == 0) {
+        placeLayers(place);
+        return;
+    }
+    cornerClip_.addRoundedRect(outline_, radius_, radius_);
+    cornerClip_ = cornerClip_.intersected([this] {
+        QPainterPath all;
+        all.addRect(QRectF(rect()));
+        return all;
+    }());
+    // The layers keep the pixels wholly inside the outline's straight parts; the corner squares
+    // and any pixel the outline cuts are the view's.
+    const QRect inner(QPoint(int(std::ceil(outline_.left())), int(std::ceil(outline_.top()))),
+        QPoint(int(std::floor(outline_.right())) - 1, int(std::floor(outline_.bottom())) - 1));
+    QRegion kept = QRegion(place) & QRegion(inner);
+    const int r = int(std::ceil(radius_));
+    for (const QPoint& corner : {inner.topLeft(), QPoint(inner.right() - r + 1, inner.top()),
+             QPoint(inner.left(), inner.bottom() - r + 1),
+             QPoint(inner.right() - r + 1, inner.bottom() - r + 1)})
+        kept -= QRegion(QRect(corner, QSize(r, r)));
+    cornerPixels_ = QRegion(place) - kept;
+    for (const QRect& piece : cornerPixels_)
+        corners_.push_back({piece, QImage()});
+    placeLayers(kept);
+}
+
+void TCameraView::placeLayers(const QRegion& kept)
+{
+    size_t n = 0;
+    if (!image_.isNull()) {
+        for (const QRect& r : kept) {
+            if (n == layers_.size()) {
+                layers_.push_back(new TCameraPictureLayer(this));
+                layers_.back()->lower(); // beneath the controls
+            }
+            TCameraPictureLayer* layer = layers_[n++];
+            layer->setGeometry(r);
+            layer->setTarget(pictureRect_.translated(-r.topLeft()));
+            layer->setPicture(image_);
+            layer->show();
+        }
+    }
+    for (; n < layers_.size(); ++n)
+        layers_[n]->hide();
+}
+
+void TCameraView::paintCorners(QPainter& p, const QRegion& dirty)
+{
+    const double dpr = devicePixelRatioF();
+    for (Corner& c : corners_) {
+        if (!dirty.intersects(c.place))
+            continue;
+        // How much of each pixel the outline covers, worked out once per place and scale.
+        if (c.cover.isNull() || c.cover.devicePixelRatio() != dpr) {
+            c.cover = QImage(c.place.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            c.cover.setDevicePixelRatio(dpr);
+            c.cover.fill(Qt::transparent);
+            QPainter q(&c.cover);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.translate(-c.place.topLeft());
+            q.fillPath(cornerClip_, Qt::white);
+        }
+        // The picture's few pixels here over black, cut to the outline and laid over what lies
+        // behind: filling the outline with a brush of the whole picture would convert all of it
+        // on every paint.
+        QImage piece(c.cover.size(), QImage::Format_ARGB32_Premultiplied);
+        piece.setDevicePixelRatio(dpr);
+        piece.fill(Qt::black);
+        {
+            QPainter q(&piece);
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
+            q.drawImage(pictureRect_.translated(-c.place.topLeft()), image_);
+            q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            q.drawImage(QPointF(0, 0), c.cover);
+        }
+        p.drawImage(c.place.topLeft(), piece);
+    }
+}
+
+void TCameraView::paintEvent(QPaintEvent* e)
 {
     if (!std::exchange(painted_, true) && streamWanted_) {
         // Started after this paint, not inside it.
@@ -1054,15 +1212,18 @@ void TCameraView::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     const QRectF all(rect());
-    QPainterPath area;
-    area.addRect(all);
-    const bool rounded = !cornerClip_.isEmpty();
+    const bool rounded = radius_ > 0;
     if (rounded) {
         // Only the corners the frame rounds are cut; what lies outside shows the frame's
         // background, drawn smooth.
         p.setRenderHint(QPainter::Antialiasing);
-        area = area.intersected(cornerClip_);
-        p.fillPath(area, Qt::black);
+        // The corner pieces of a picture bring their own black.
+        const QRegion black = image_.isNull() ? e->region() : e->region() - cornerPixels_;
+        if (!black.isEmpty()) {
+            p.setClipRegion(black);
+            p.fillPath(cornerClip_, Qt::black);
+            p.setClipping(false);
+        }
     } else {
         p.fillRect(all, Qt::black);
     }
@@ -1076,19 +1237,10 @@ void TCameraView::paintEvent(QPaintEvent*)
         }
         return;
     }
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!rounded) {
-        p.drawImage(pictureRect_, image_);
-        return;
-    }
-    QPainterPath pic;
-    pic.addRect(pictureRect_);
-    QBrush brush(image_);
-    QTransform t;
-    t.translate(pictureRect_.x(), pictureRect_.y());
-    t.scale(pictureRect_.width() / image_.width(), pictureRect_.height() / image_.height());
-    brush.setTransform(t);
-    p.fillPath(area.intersected(pic), brush);
+    if (!rounded)
+        return; // the layer shows the picture
+    // The picture's rounded corners; the layer shows the rest of it.
+    paintCorners(p, e->region());
 }
 
 void TCameraView::mouseMoveEvent(QMouseEvent* e)

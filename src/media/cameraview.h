@@ -9,14 +9,17 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSlider;
+class TCameraPictureLayer;
 class TCameraStreams;
 class THTTPcall;
 class TMJPEGDecoder;
@@ -147,8 +150,9 @@ public:
     void pauseDemoVideo();
     void showDemoVideo();
     void doLayout();
-    // The outline the frame rounds, in this view's coordinates; empty: square corners.
-    void setCornerClip(const QPainterPath& clip);
+    // The outline the frame rounds (in this view's coordinates) and its corner radius; a radius
+    // of 0: square corners.
+    void setCornerClip(const QRectF& outline, double radius);
 
     // Where the picture lies in the view, the last picture shown and the size the camera sent it in.
     QRectF pictureRect() const { return pictureRect_; }
@@ -202,6 +206,12 @@ private:
     void stopPlayer();
     // The picture's place in device pixels.
     QSize shownPixels() const;
+    // Places the picture's layer and works out which of its pixels the rounded corners touch.
+    void placePicture();
+    // Lays the picture's layers over the rectangles of kept; none while there is no picture.
+    void placeLayers(const QRegion& kept);
+    // The picture's pieces under the rounded corners that dirty touches.
+    void paintCorners(QPainter& p, const QRegion& dirty);
     void applySliderRanges();
     void sendCommand(const QString& path, const QString& body, const QString& method);
     void positionRequest();
@@ -229,7 +239,30 @@ private:
     bool swallowRelease_ = false;
     // The demo clip should play whenever the view can be seen.
     bool demoWanted_ = false;
+    QRectF outline_;
+    double radius_ = 0;
+    // What the picture's layers and corners were last worked out for.
+    struct Placement {
+        QSize size;
+        QRectF picture;
+        QRectF outline;
+        double radius = 0;
+        bool noPicture = true;
+        bool operator==(const Placement&) const = default;
+    };
+    std::optional<Placement> placed_;
+    // Where the view paints with rounded corners.
     QPainterPath cornerClip_;
+    // The picture's pixels that the layer leaves to the view (in this view's coordinates), and
+    // each of its rectangles with how much of every pixel the outline covers (made when painted).
+    QRegion cornerPixels_;
+    struct Corner {
+        QRect place;
+        QImage cover;
+    };
+    std::vector<Corner> corners_;
+    // The picture's layers (children); those not needed for the current place are hidden.
+    std::vector<TCameraPictureLayer*> layers_;
     // A failed RTSP stream is tried again after a pause that grows (ms, Clock().elapsedMs()).
     qint64 rtspRetryAt_ = 0;
     int rtspRetryMs_ = 0;

@@ -129,7 +129,9 @@ TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TM
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // A JPEG's first bytes name it: the readers of other formats need not be asked.
+    const bool jpeg = data.startsWith("\xFF\xD8\xFF");
+    QImageReader reader(&buffer, jpeg ? QByteArray("jpeg") : QByteArray());
     // The size as the header tells it, before anything is decoded.
     p.source = reader.size();
     if (p.source.isEmpty()) {
@@ -179,6 +181,8 @@ public:
         QString username;
         QString password;
         TMJPEGLimits limits;
+        // Someone listens to the info texts: the one before each picture is worth its hand-over.
+        bool pictureInfo = false;
         // Addresses of this machine and the link-local network are refused unless the host is
         // one of these (the controller's).
         QStringList ownHosts;
@@ -580,7 +584,8 @@ private:
             sock.close();
             return Step::Retry;
         }
-        info(job, QStringLiteral("Receiving frame"));
+        if (job.pictureInfo)
+            info(job, QStringLiteral("Receiving frame"));
         QByteArray data;
         if (!sock.readExact(size, data, lim.readTimeoutMs)) {
             if (sock.stopped())
@@ -731,6 +736,7 @@ void TMJPEGDecoder::startConnection()
     job.password = password_;
     job.limits = MJPEGLimits();
     job.ownHosts = ownHosts_;
+    job.pictureInfo = bool(OnMessage);
     running_ = true;
     thread_->post(std::move(job));
 }

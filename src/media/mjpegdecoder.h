@@ -127,6 +127,7 @@ public:
 
     std::function<void(TMJPEGDecoder* sender, const QImage& frame)> OnFrame;
     std::function<void(TMJPEGDecoder* sender, int code, const QString& msg)> OnFailed;
+    // "Receiving frame" before each picture is told only when this is set at Connect.
     std::function<void(TMJPEGDecoder* sender, const QString& msg)> OnMessage;
 
     // How a connection of the reader ended (UI thread).

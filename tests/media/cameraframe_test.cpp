@@ -131,6 +131,34 @@ TEST_F(Frame, QuadWithSelectionFillsTheFrameWithOneCamera)
     EXPECT_EQ(f.shownCameras(), (std::vector<int> {1}));
 }
 
+// Clicks given to the window, over pictures on show: they reach the view under them and the
+// select icon over its picture.
+TEST_F(Frame, ClicksOverAPictureReachTheViewAndItsSelectIcon)
+{
+    TManualClockScope clock;
+    TCameraFrame f(streams);
+    f.resize(420, 320);
+    f.setExtra(QStringLiteral("QUAD=1,CSEL=1"));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int i = 1; i <= 4; ++i)
+        f.getCamera(i)->onFrame(picture);
+    QCoreApplication::sendPostedEvents();
+    TCameraView* two = f.getCamera(2);
+    EXPECT_FALSE(two->controlsShown());
+    const QPoint middle = two->geometry().center();
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, middle);
+    clock.advance(1000);
+    ASSERT_TRUE(two->controlsShown());
+    clock.advance(1000);
+    QWidget* icon = two->selectIcon();
+    ASSERT_TRUE(icon->isVisible());
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, icon->mapTo(&f, icon->rect().center()));
+    EXPECT_EQ(f.shownCameras(), (std::vector<int> {2}));
+}
+
 TEST_F(Frame, SequenceShowsEachCameraInTurnOnTheClock)
 {
     TManualClockScope clock;

@@ -15,8 +15,11 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QPalette>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <clocale>
 
@@ -424,6 +427,62 @@ TEST_F(View, ACentreClickCountsInTheCamerasOwnPixelsWhateverSizeThePictureArrive
     clock.advance(1000);
     ASSERT_TRUE(waitUntil([&] { return cam->requests().size() == 1; }));
     EXPECT_EQ(cam->requests().at(0).requestLine, QByteArray("GET /center?x=800&y=600 HTTP/1.1"));
+}
+
+// What the window shows after each new picture (only the changed parts are repainted), with
+// square and rounded corners, a picture that fills the view and one with black bars beside it.
+TEST_F(View, EachPictureReachesTheWindowUpToItsCornersAndTheBarsBesideItStayBlack)
+{
+    const QColor behind(0, 160, 0);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette pal = page.palette();
+    pal.setColor(QPalette::Window, behind);
+    page.setPalette(pal);
+    page.resize(320, 240);
+    auto* view = new TCameraView(streams, &page);
+    auto shown = [&](QPoint at) {
+        QCoreApplication::sendPostedEvents();
+        return page.screen()->grabWindow(page.winId()).toImage().pixelColor(at).rgb();
+    };
+    auto picture = [](QColor c, QSize size) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    };
+    struct Case {
+        double radius;
+        const char* csize;
+        // Where the picture shows, where black, and where what lies behind the view.
+        QList<QPoint> picture, black, background;
+    };
+    const Case cases[] = {
+        {0, "320x240", {{0, 0}, {319, 239}, {160, 120}}, {}, {}},
+        {21, "320x240", {{10, 10}, {309, 229}, {0, 120}, {160, 0}, {160, 120}}, {}, {{0, 0}, {319, 239}}},
+        {0, "160x240", {{80, 0}, {239, 239}}, {{0, 0}, {79, 120}, {240, 120}}, {}},
+        {21, "160x240", {{80, 0}, {239, 239}}, {{10, 10}, {79, 120}, {309, 229}}, {{0, 0}, {319, 239}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", " << c.csize);
+        view->setGeometry(page.rect());
+        view->setCsize(QString::fromLatin1(c.csize));
+        view->setCornerClip(QRectF(page.rect()), c.radius);
+        page.show();
+        ASSERT_TRUE(waitUntil([&] { return page.windowHandle()->isExposed(); }));
+        const QSize size = ParseCameraSize(QString::fromLatin1(c.csize), QSize());
+        for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+            view->onFrame(picture(colour, size));
+            for (QPoint at : c.picture)
+                EXPECT_EQ(shown(at), colour.rgb()) << at.x() << "," << at.y();
+            for (QPoint at : c.black)
+                EXPECT_EQ(shown(at), QColor(Qt::black).rgb()) << at.x() << "," << at.y();
+            for (QPoint at : c.background)
+                EXPECT_EQ(shown(at), behind.rgb()) << at.x() << "," << at.y();
+        }
+        // Back to no picture: the stand-in on black.
+        view->onFrame(QImage());
+        EXPECT_EQ(shown(QPoint(80, 30)), QColor(Qt::black).rgb());
+    }
 }
 
 TEST_F(View, CameraCommandsAndRTSPAddressesKeepToTheConfigurationAddressRule)
