@@ -12,12 +12,14 @@
 #include "webenergytestkit.h"
 
 #include <QLineEdit>
+#include <QQuickWindow>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,24 @@ TEST_F(WebEngineSmoke, LocalPageLoadsLinksToNewWindowsAndFilesDoNothing)
     EXPECT_EQ(view->url(), QUrl(web.url("/second")));
     // No bridge to the program is offered to the page.
     EXPECT_EQ(runJs(view, "typeof qt === 'undefined' && typeof QWebChannel === 'undefined'").toBool(), true);
+}
+
+TEST_F(WebEngineSmoke, PageShowsInAWindowThatStaysPaintedAsAPicture)
+{
+    web.pages["/"] = R"(<html><body style="margin:0;background:#ff0000"></body></html>)";
+    TzarvoWebCell* cell = showPage("/");
+    ASSERT_TRUE(cell);
+    QWebEngineView* view = cell->webv->view();
+    QWidget* window = view->window();
+    // A view drawn on the graphics device would make the window compose all of itself again
+    // for every change anywhere in it, such as an animation beside the page.
+    EXPECT_EQ(QQuickWindow::graphicsApi(), QSGRendererInterface::Software);
+    ASSERT_TRUE(window->windowHandle());
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    // The page itself shows where the view is.
+    const QPoint middle = view->mapTo(window, view->rect().center());
+    EXPECT_TRUE(testutil::waitUntil(
+        [&] { return window->grab().toImage().pixel(middle) == qRgb(255, 0, 0); }, 15000));
 }
 
 TEST_F(WebEngineSmoke, NavigationToOtherSchemesIsRefused)
