@@ -9,6 +9,7 @@
 #include "base/folders.h"
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
+#include "media/browserframe.h"
 #include "media/camerafullscreen.h"
 #include "media/camerastreams.h"
 #include "media/mediacells.h"
@@ -58,8 +59,10 @@ void PrepareProcess()
         qputenv(name.constData(), value);
     if (env.softwareRendering)
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
-    // The browser engine shares its GL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A browser engine drawing on the graphics device shares its GL contexts with the widgets; one
+    // drawing in software needs none, and without them no graphics library is loaded at all.
+    if (!SoftwareWebDrawing())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void InstallProgramParts()
