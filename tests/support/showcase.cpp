@@ -155,8 +155,12 @@ QString ShowcaseProfileXML(const QHash<QString, QString>& vars)
             start += component(1, order++, QStringLiteral("subpage"), QString(), QString::number(first));
         body += text + QLatin1Char('\n');
     }
-    QString xml
-        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>1</startpage>\n")
+    QString head = QStringLiteral("<startpage>1</startpage>\n");
+    // The pages go back to the start page after a minute without use unless told otherwise (-1:
+    // never), so that a page can be watched for longer.
+    if (const QString back = vars.value(QStringLiteral("RETURNPAGE")); !back.isEmpty())
+        head += QStringLiteral("<returnpage>") + back.toHtmlEscaped() + QStringLiteral("</returnpage>\n");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n") + head
         + kChecksumSlot
         + QStringLiteral("\n<frame><type>p</type><id>1</id><target>-1</target><page>1</page></frame>\n")
         + start + body + QStringLiteral("</profile>\n");
