@@ -231,6 +231,14 @@ TEST_F(WebCellTest, EnergyChartPageRequestedOnceAndKeptAcrossSchemeChanges)
     }
 }
 
+TEST(WebDrawing, PagesDrawInSoftwareFromTheEnginesFirstUse)
+{
+    // Qt falls back to software by itself only where the platform has no GL (as here, once a
+    // view exists); on a desktop the choice must be made before the first view.
+    WebProfile();
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QLatin1String("software"));
+}
+
 // The browser engine itself, on Qt's offscreen platform.
 class WebEngineSmoke : public ::testing::Test {
 protected:
@@ -295,7 +303,6 @@ TEST_F(WebEngineSmoke, PageShowsInAWindowThatStaysPaintedAsAPicture)
     QWidget* window = view->window();
     // A view drawn on the graphics device would make the window compose all of itself again
     // for every change anywhere in it, such as an animation beside the page.
-    EXPECT_EQ(QQuickWindow::graphicsApi(), QSGRendererInterface::Software);
     ASSERT_TRUE(window->windowHandle());
     EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
     // The page itself shows where the view is.
