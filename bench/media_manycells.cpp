@@ -478,10 +478,12 @@ int main(int argc, char** argv)
 
     // The browser engine as the program starts it.
     const StartEnvironment env
-        = startEnvironment(false, ::geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+        = startEnvironment(false, ::geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+            SoftwareWebDrawing(), qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
     for (const auto& [name, value] : env.variables)
         qputenv(name.constData(), value);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (env.shareGLContexts)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InstallPageFramework();
     RegisterMediaCells(TCameraStreams::Create());
     const int rc = RunWidgetBenchmarks(argc, argv);

@@ -9,6 +9,7 @@
 #include "base/folders.h"
 #include "cells/cellclasses.h"
 #include "link/linkservices.h"
+#include "media/browserframe.h"
 #include "media/camerafullscreen.h"
 #include "media/camerastreams.h"
 #include "media/mediacells.h"
@@ -20,7 +21,8 @@
 #include <memory>
 #include <unistd.h>
 
-StartEnvironment startEnvironment(bool graphicsFixMarker, bool runningAsRoot, const QByteArray& chromiumFlags)
+StartEnvironment startEnvironment(bool graphicsFixMarker, bool runningAsRoot, const QByteArray& chromiumFlags,
+    bool webDrawnInSoftware, bool glIntegrationChosen)
 {
     StartEnvironment env;
     const auto set = [&env](const char* name, const QByteArray& value) {
@@ -46,6 +48,11 @@ StartEnvironment startEnvironment(bool graphicsFixMarker, bool runningAsRoot, co
         set("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     if (runningAsRoot)
         set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Otherwise the first window loads the GL libraries (with a software rasteriser, megabytes of
+    // memory) only to choose its visual.
+    if (webDrawnInSoftware && !glIntegrationChosen)
+        set("QT_XCB_GL_INTEGRATION", "none");
+    env.shareGLContexts = !webDrawnInSoftware;
     return env;
 }
 
@@ -53,13 +60,14 @@ void PrepareProcess()
 {
     const bool marker = QFileInfo::exists(AppDataFolder() + QStringLiteral("GPXF"));
     const StartEnvironment env
-        = startEnvironment(marker, ::geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+        = startEnvironment(marker, ::geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+            SoftwareWebDrawing(), qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
     for (const auto& [name, value] : env.variables)
         qputenv(name.constData(), value);
     if (env.softwareRendering)
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
-    // The browser engine shares its GL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (env.shareGLContexts)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void InstallProgramParts()

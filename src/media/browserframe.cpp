@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
@@ -161,6 +162,12 @@ QWebEngineProfile* WebProfile()
     if (profile)
         return profile;
     RegisterWebSchemes();
+    // A view drawn on the graphics device turns the whole window into one composed on it: every
+    // repaint anywhere in the window, such as an animated picture beside the page, then composes
+    // the full window again (in software where there is no graphics card). A view drawn into a
+    // picture is painted like any widget, only where it changed.
+    if (SoftwareWebDrawing())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     g_engineStarted = true;
     // No storage name: off the record, nothing of the pages reaches the disk.
     profile = new QWebEngineProfile(QCoreApplication::instance());
@@ -184,6 +191,11 @@ QWebEngineProfile* WebProfile()
     // A page that loads does not take the focus from the panel.
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     return profile;
+}
+
+bool SoftwareWebDrawing()
+{
+    return qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
 }
 
 bool WebEngineStarted()
@@ -272,9 +284,11 @@ void TBrowserFrame::resizeEvent(QResizeEvent* e)
 
 void TBrowserFrame::makeView()
 {
+    // The profile first: it settles how views draw before the first one exists.
+    QWebEngineProfile* profile = WebProfile();
     auto* view = new QWebEngineView(this);
     view->setContextMenuPolicy(Qt::NoContextMenu);
-    page_ = new TzWebPage(WebProfile(), this);
+    page_ = new TzWebPage(profile, this);
     // The page is the frame's child; the view shows it.
     view->setPage(page_);
     view->setGeometry(rect());

@@ -38,6 +38,10 @@ bool PageTextNeedsScheme(qsizetype utf8Bytes);
 void RegisterWebSchemes();
 // The shared off-the-record profile, made on first use.
 QWebEngineProfile* WebProfile();
+// Pages are drawn in software into a picture that the view paints like any widget, unless the
+// environment names a Qt Quick backend ("QT_QUICK_BACKEND"); such views need no shared graphics
+// contexts.
+bool SoftwareWebDrawing();
 // True once the browser engine was started (the profile made).
 bool WebEngineStarted();
 

@@ -433,34 +433,46 @@ TEST(MainForm, BoxesGoBackToTheirWindowsAtShutdown)
 TEST(ProcessStart, EnvironmentBeforeTheApplication)
 {
     const QByteArray kModel = "--process-per-site --renderer-process-limit=2";
+    const QPair<QByteArray, QByteArray> kNoGL {"QT_XCB_GL_INTEGRATION", "none"};
     struct Case {
         bool marker, root;
         QByteArray flags;
-        bool software;
+        bool webInSoftware, glChosen;
+        bool software, share;
         QList<QPair<QByteArray, QByteArray>> vars;
     } cases[] = {
-        {false, false, "", false, {{"QTWEBENGINE_CHROMIUM_FLAGS", kModel}}},
-        {false, true, "", false,
+        {false, false, "", false, false, false, true, {{"QTWEBENGINE_CHROMIUM_FLAGS", kModel}}},
+        {false, true, "", false, false, false, true,
             {{"QTWEBENGINE_CHROMIUM_FLAGS", kModel}, {"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
-        {true, false, "", true,
+        {true, false, "", false, false, true, true,
             {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
                 {"QTWEBENGINE_CHROMIUM_FLAGS", kModel + " --disable-gpu"}}},
-        {true, false, " --foo ", true,
+        {true, false, " --foo ", false, false, true, true,
             {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
                 {"QTWEBENGINE_CHROMIUM_FLAGS", "--foo " + kModel + " --disable-gpu"}}},
-        {true, true, "--disable-gpu", true,
+        {true, true, "--disable-gpu", false, false, true, true,
             {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
                 {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu " + kModel},
                 {"QTWEBENGINE_DISABLE_SANDBOX", "1"}}},
         // A limit given from outside wins; flags that are all there already are left alone.
-        {false, false, "--renderer-process-limit=6", false,
+        {false, false, "--renderer-process-limit=6", false, false, false, true,
             {{"QTWEBENGINE_CHROMIUM_FLAGS", "--renderer-process-limit=6 --process-per-site"}}},
-        {false, false, kModel, false, {}},
+        {false, false, kModel, false, false, false, true, {}},
+        // Pages drawn in software: no shared contexts, no GL libraries unless the environment
+        // chose how GL is reached.
+        {false, false, "", true, false, false, false, {{"QTWEBENGINE_CHROMIUM_FLAGS", kModel}, kNoGL}},
+        {false, false, kModel, true, true, false, false, {}},
+        {true, true, "", true, false, true, false,
+            {{"QT_OPENGL", "software"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                {"QTWEBENGINE_CHROMIUM_FLAGS", kModel + " --disable-gpu"},
+                {"QTWEBENGINE_DISABLE_SANDBOX", "1"}, kNoGL}},
     };
     for (const auto& c : cases) {
-        const auto env = startEnvironment(c.marker, c.root, c.flags);
+        const auto env = startEnvironment(c.marker, c.root, c.flags, c.webInSoftware, c.glChosen);
         EXPECT_EQ(env.softwareRendering, c.software);
-        EXPECT_EQ(env.variables, c.vars) << c.marker << c.root << c.flags.constData();
+        EXPECT_EQ(env.shareGLContexts, c.share) << c.webInSoftware;
+        EXPECT_EQ(env.variables, c.vars)
+            << c.marker << c.root << c.flags.constData() << c.webInSoftware << c.glChosen;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "webenergytestkit.h"
 
 #include <QLineEdit>
+#include <QQuickWindow>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,14 @@ TEST_F(WebCellTest, EnergyChartPageRequestedOnceAndKeptAcrossSchemeChanges)
     }
 }
 
+TEST(WebDrawing, PagesDrawInSoftwareFromTheEnginesFirstUse)
+{
+    // Qt falls back to software by itself only where the platform has no GL (as here, once a
+    // view exists); on a desktop the choice must be made before the first view.
+    WebProfile();
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QLatin1String("software"));
+}
+
 // The browser engine itself, on Qt's offscreen platform.
 class WebEngineSmoke : public ::testing::Test {
 protected:
@@ -281,6 +291,23 @@ TEST_F(WebEngineSmoke, LocalPageLoadsLinksToNewWindowsAndFilesDoNothing)
     EXPECT_EQ(view->url(), QUrl(web.url("/second")));
     // No bridge to the program is offered to the page.
     EXPECT_EQ(runJs(view, "typeof qt === 'undefined' && typeof QWebChannel === 'undefined'").toBool(), true);
+}
+
+TEST_F(WebEngineSmoke, PageShowsInAWindowThatStaysPaintedAsAPicture)
+{
+    web.pages["/"] = R"(<html><body style="margin:0;background:#ff0000"></body></html>)";
+    TzarvoWebCell* cell = showPage("/");
+    ASSERT_TRUE(cell);
+    QWebEngineView* view = cell->webv->view();
+    QWidget* window = view->window();
+    // A view drawn on the graphics device would make the window compose all of itself again
+    // for every change anywhere in it, such as an animation beside the page.
+    ASSERT_TRUE(window->windowHandle());
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    // The page itself shows where the view is.
+    const QPoint middle = view->mapTo(window, view->rect().center());
+    EXPECT_TRUE(testutil::waitUntil(
+        [&] { return window->grab().toImage().pixel(middle) == qRgb(255, 0, 0); }, 15000));
 }
 
 TEST_F(WebEngineSmoke, NavigationToOtherSchemesIsRefused)

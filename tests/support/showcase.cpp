@@ -148,11 +148,14 @@ namespace {
 
 // A profile of one page frame showing startPage, over components (whole fragments or loose
 // components), with its checksum.
-QString profileAround(int startPage, const QString& components)
+QString profileAround(int startPage, const QString& components, const QHash<QString, QString>& vars)
 {
-    QString xml
-        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n<startpage>%1</startpage>\n")
-              .arg(startPage)
+    QString head = QStringLiteral("<startpage>%1</startpage>\n").arg(startPage);
+    // The pages go back to the start page after a minute without use unless told otherwise (-1:
+    // never), so that a page can be watched for longer.
+    if (const QString back = vars.value(QStringLiteral("RETURNPAGE")); !back.isEmpty())
+        head += QStringLiteral("<returnpage>") + back.toHtmlEscaped() + QStringLiteral("</returnpage>\n");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile>\n") + head
         + kChecksumSlot
         + QStringLiteral("\n<frame><type>p</type><id>1</id><target>-1</target><page>%1</page></frame>\n")
               .arg(startPage)
@@ -175,7 +178,7 @@ QString ShowcaseProfileXML(const QHash<QString, QString>& vars)
             start += component(1, order++, QStringLiteral("subpage"), QString(), QString::number(first));
         body += text + QLatin1Char('\n');
     }
-    return profileAround(1, start + body);
+    return profileAround(1, start + body, vars);
 }
 
 QString ShowcaseFragmentProfileXML(const QString& fileName, const QHash<QString, QString>& vars)
@@ -184,7 +187,7 @@ QString ShowcaseFragmentProfileXML(const QString& fileName, const QHash<QString,
         = fragmentBody(substitute(readText(QDir(ShowcaseFragmentFolder()).filePath(fileName)), vars));
     if (text.isEmpty())
         return {};
-    return profileAround(ShowcaseFirstPage(text), text + QLatin1Char('\n'));
+    return profileAround(ShowcaseFirstPage(text), text + QLatin1Char('\n'), vars);
 }
 
 TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)

@@ -26,7 +26,8 @@ QString ShowcaseFragmentFolder();
 QStringList ShowcaseFragmentFiles();
 
 // The whole profile: a start page listing every fragment's first page, then the fragments in
-// file-name order, with placeholders substituted (unknown ones left as they are).
+// file-name order, with placeholders substituted (unknown ones left as they are). "RETURNPAGE"
+// becomes the page the frames return to after a minute without use (-1: they stay).
 QString ShowcaseProfileXML(const QHash<QString, QString>& vars = {});
 // One fragment (its file name, "10-switches.xml") in a profile of its own: one page frame showing
 // the fragment's first page, placeholders substituted; empty when the file cannot be read.
