@@ -31,15 +31,13 @@ void FailJpeg(j_common_ptr info)
     std::longjmp(err->jump, 1);
 }
 
-// Warnings are not printed. A picture cut short (its data running into the end marker, or into
-// the end of the bytes) is a failure, not grey lines to the end.
+// Warnings are not printed. A picture cut short in its data shows what arrived and grey below,
+// as the picture readers always did: a camera that sends such pictures now and then keeps its
+// stream instead of being reconnected for each.
 void JpegMessage(j_common_ptr info, int level)
 {
-    if (level >= 0)
-        return;
-    ++info->err->num_warnings;
-    if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
-        FailJpeg(info);
+    if (level < 0)
+        ++info->err->num_warnings;
 }
 
 bool StartJpeg(TJpegState* s, const unsigned char* data, unsigned long size)

@@ -233,8 +233,6 @@ TEST(CameraJpeg, BrokenOrOversizedPicturesFailClearly)
         QSize source; // as the header tells it, when refused for its size
     };
     const std::vector<Case> cases = {
-        {"cut short in its picture data", good.left(good.size() / 2), {}, {}},
-        {"progressive, cut short", progressive.left(progressive.size() * 3 / 4), {}, {}},
         {"cut short in its header", good.left(40), {}, {}},
         {"only the start of a JPEG", QByteArray("\xFF\xD8\xFF", 3), {}, {}},
         {"a sample precision of 12 bits", WithPrecision(good, 12), {}, {}},
@@ -259,4 +257,30 @@ TEST(CameraJpeg, BrokenOrOversizedPicturesFailClearly)
     }
     // Nothing of a failed picture stays behind: the next one decodes.
     EXPECT_EQ(DecodeCameraPicture(good, QSize(640, 480), {}).image.size(), QSize(640, 480));
+}
+
+// A picture cut short in its data is shown as far as it came, as Qt's reader shows it: the
+// stream goes on instead of failing and reconnecting for it.
+TEST(CameraJpeg, APictureCutShortShowsWhatArrived)
+{
+    const QByteArray good = QtJpeg(Pattern(QSize(640, 480)));
+    const QByteArray progressive = QtJpeg(Pattern(QSize(640, 480)), true);
+    const struct {
+        const char* what;
+        QByteArray data;
+    } cases[] = {
+        {"baseline", good.left(good.size() / 2)},
+        {"progressive", progressive.left(progressive.size() * 3 / 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCameraPicture p = DecodeCameraPicture(c.data, QSize(640, 480), {});
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        ASSERT_EQ(p.image.size(), QSize(640, 480));
+        const QImage qt = QtDecode(c.data, QSize(640, 480));
+        ASSERT_EQ(qt.size(), QSize(640, 480));
+        // The rows that arrived are the picture's own.
+        EXPECT_TRUE(
+            p.image.copy(0, 0, 640, 64) == qt.convertToFormat(QImage::Format_RGB32).copy(0, 0, 640, 64));
+    }
 }
