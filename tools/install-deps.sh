@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-charts-dev qt6-webengine-dev qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev
-  libssl-dev zlib1g-dev libpugixml-dev qtkeychain-qt6-dev
+  libssl-dev zlib1g-dev libjpeg62-turbo-dev libpugixml-dev qtkeychain-qt6-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-crosextra-carlito fonts-liberation2 fonts-material-design-icons-iconfont

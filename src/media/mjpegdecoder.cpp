@@ -8,6 +8,7 @@
 #include "link/linksocket.h"
 #include "link/relayhello.h"
 #include "link/settings.h"
+#include "media/camerajpeg.h"
 #include "media/camerastreams.h"
 
 #include <QBuffer>
@@ -123,14 +124,62 @@ TMJPEGLimits& MJPEGLimits()
     return limits;
 }
 
+namespace {
+
+// Refuses a picture too large to decode by its header's size (the error set) before anything
+// is decoded. scalable: decoded scaled down, never whole.
+bool WithinPictureBounds(TCameraPicture& p, bool scalable, const TMJPEGLimits& limits)
+{
+    const qint64 pixels = qint64(p.source.width()) * p.source.height();
+    if (p.source.width() > limits.maxPictureSide || p.source.height() > limits.maxPictureSide
+        || pixels > limits.maxPicturePixels || (!scalable && pixels > limits.maxWholeDecodePixels)) {
+        p.error = QStringLiteral("a picture of %1 x %2 pixels is larger than allowed")
+                      .arg(p.source.width())
+                      .arg(p.source.height());
+        return false;
+    }
+    return true;
+}
+
+// The largest of the halves a JPEG decoder makes itself (1, 2, 4, 8) that keeps the picture no
+// smaller than shown, so no scaling pass follows.
+int JpegScaleDenominator(QSize source, QSize shown)
+{
+    if (shown.isEmpty())
+        shown = QSize(1920, 1080);
+    int k = 1;
+    while (k < 8 && source.width() / (2 * k) >= shown.width() && source.height() / (2 * k) >= shown.height())
+        k *= 2;
+    return k;
+}
+
+} // namespace
+
 TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TMJPEGLimits& limits)
 {
     TCameraPicture p;
+    // A JPEG's first bytes name it. Grey and colour ones are decoded by libjpeg into 32-bit
+    // pixels at once; CMYK ones and other formats go through Qt's readers.
+    const bool jpeg = data.startsWith("\xFF\xD8\xFF");
+    if (jpeg) {
+        TJpegDecode decode(data);
+        if (!decode.readHeader()) {
+            p.error = QStringLiteral("not a picture: ") + decode.error();
+            return p;
+        }
+        if (decode.plainColours()) {
+            p.source = decode.size();
+            if (!WithinPictureBounds(p, true, limits))
+                return p;
+            p.image = decode.decode(JpegScaleDenominator(p.source, shown));
+            if (p.image.isNull())
+                p.error = decode.error();
+            return p;
+        }
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    // A JPEG's first bytes name it: the readers of other formats need not be asked.
-    const bool jpeg = data.startsWith("\xFF\xD8\xFF");
     QImageReader reader(&buffer, jpeg ? QByteArray("jpeg") : QByteArray());
     // The size as the header tells it, before anything is decoded.
     p.source = reader.size();
@@ -138,24 +187,13 @@ TCameraPicture DecodeCameraPicture(const QByteArray& data, QSize shown, const TM
         p.error = QStringLiteral("not a picture");
         return p;
     }
-    const qint64 pixels = qint64(p.source.width()) * p.source.height();
     const bool scalable = reader.supportsOption(QImageIOHandler::ScaledSize)
         && reader.format().compare("jpeg", Qt::CaseInsensitive) == 0;
-    if (p.source.width() > limits.maxPictureSide || p.source.height() > limits.maxPictureSide
-        || pixels > limits.maxPicturePixels || (!scalable && pixels > limits.maxWholeDecodePixels)) {
-        p.error = QStringLiteral("a picture of %1 x %2 pixels is larger than allowed")
-                      .arg(p.source.width())
-                      .arg(p.source.height());
+    if (!WithinPictureBounds(p, scalable, limits))
         return p;
-    }
-    if (shown.isEmpty())
-        shown = QSize(1920, 1080);
     if (scalable) {
-        // Halves the decoder makes itself (as libjpeg rounds them): no scaling pass afterwards.
-        int k = 1;
-        while (k < 8 && p.source.width() / (2 * k) >= shown.width()
-            && p.source.height() / (2 * k) >= shown.height())
-            k *= 2;
+        // As libjpeg rounds its halves.
+        const int k = JpegScaleDenominator(p.source, shown);
         if (k > 1)
             reader.setScaledSize(QSize((p.source.width() + k - 1) / k, (p.source.height() + k - 1) / k));
     }
