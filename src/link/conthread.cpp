@@ -785,6 +785,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                 switch (e.kind) {
                 case TPersistentParser::Event::Kind::Status:
                     postStatus(e.status);
+                    statusBlocksRead_.fetch_add(1);
                     // Blocks pushed meanwhile do not extend the time of a request in flight.
                     if (!inFlight)
                         exchangeSince = LinkMonotonicMs();
@@ -862,6 +863,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             && parser.pendingBytes() == 0;
         const TLinkSocket::Wait w = con.waitReadable(waitMs, &io);
         idleReady_ = false;
+        loopWaits_.fetch_add(1);
         if (writtenWhileIdle_) {
             inFlight = std::exchange(writtenWhileIdle_, nullptr);
             parser.requestWritten();

@@ -102,6 +102,11 @@ public:
     // Waits until every given thread has finished, at most timeoutMs; true when they have.
     static bool WaitFinished(const std::vector<TzarvoConThread*>& threads, int timeoutMs);
 
+    // Work done by the persistent loop so far, any thread: its waits on the socket, and the
+    // status blocks it read. Tests bound what must not happen by these, not by the time.
+    quint64 loopWaits() const { return loopWaits_.load(); }
+    quint64 statusBlocksRead() const { return statusBlocksRead_.load(); }
+
 private:
     TzarvoConThread() = default;
 
@@ -170,6 +175,8 @@ private:
     // (also from the UI thread when a run ends), read by the connection thread without it.
     std::atomic<bool> wakeOwed_ {false};
     std::atomic<qint64> heldSince_ {0};
+    std::atomic<quint64> loopWaits_ {0};
+    std::atomic<quint64> statusBlocksRead_ {0};
     QMutex statusMutex_;
     TStatusBacklog statusBacklog_;
     qint64 lastDropLog_ = 0;

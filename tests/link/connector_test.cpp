@@ -15,6 +15,7 @@
 #include "support/codeprinters.h"
 #include "support/testutil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,9 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -58,6 +62,19 @@ int osThreadCount()
         if (line.startsWith("Threads:"))
             return line.mid(8).trimmed().toInt();
     return -1;
+}
+
+// Waits for pred without running the event loop (the UI thread busy elsewhere); generous
+// deadline, false when it passed.
+bool busyUntil(const std::function<bool()>& pred, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 struct Events {
@@ -120,8 +137,7 @@ protected:
             connector.reset();
         }
         // Every connection thread ends once its connector is gone.
-        EXPECT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }, 10000));
-        testutil::spin(20);
+        EXPECT_TRUE(settled());
         SetLinkConfig(saved_);
         SetHttpsPostImpl(LinkHttpsPostForm);
     }
@@ -135,6 +151,12 @@ protected:
     {
         account.RemoteHost = QStringLiteral("127.0.0.1");
         account.RemotePort = c.port();
+    }
+    // Every connection thread has ended and what it handed to this thread has run: nothing
+    // more can be reported after this.
+    static bool settled()
+    {
+        return waitUntil([] { return TzarvoConThread::LiveCount() == 0; }, 10000) && testutil::flushPosted();
     }
     bool connect()
     {
@@ -196,7 +218,7 @@ TEST_F(Link, BothSidesFailWithTheRelayReasonFirst)
     account.RemoteHost = QStringLiteral("box");
     account.useZCS = true;
     ASSERT_TRUE(connect());
-    testutil::spin(100);
+    ASSERT_TRUE(settled());
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(events.failed[0], std::make_tuple(111, 98, QStringLiteral("Could not connect.")));
     EXPECT_EQ(connector->status, TConnectorStatus::Connecting);
@@ -244,9 +266,9 @@ TEST_F(Link, NoHostAtAll)
     // Reported at once, on the caller's thread.
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(events.failed[0], std::make_tuple(0, 0, QStringLiteral("Could not connect.")));
-    testutil::spin(50);
-    EXPECT_EQ(events.failed.size(), 1);
     EXPECT_EQ(TzarvoConThread::LiveCount(), 0);
+    ASSERT_TRUE(testutil::flushPosted());
+    EXPECT_EQ(events.failed.size(), 1);
 }
 
 TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
@@ -300,10 +322,17 @@ TEST_F(Link, ARequestDuringTheRaceIsNotSent)
     auto r = request(QStringLiteral("/iphone/send"));
     connector->RequestEx(r.get(), true, 0);
     ASSERT_TRUE(waitUntil([&] { return !events.succeeded.isEmpty(); }));
-    testutil::spin(300);
-    for (const CtlRequest& q : ctl.requests())
+    // A later request on the same connection: had the first one been kept, it would go out
+    // and be answered before this one.
+    auto later = request(QStringLiteral("/iphone/later"));
+    connector->RequestEx(later.get(), true, 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    const QList<CtlRequest> seen = ctl.requests();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().command, QStringLiteral("/iphone/later"));
+    for (const CtlRequest& q : seen.mid(0, seen.size() - 1))
         EXPECT_EQ(q.command, QStringLiteral("setPC"));
-    EXPECT_TRUE(events.answered.isEmpty());
+    EXPECT_EQ(events.answered, QList<TzarvoRequest*> {later.get()});
     EXPECT_TRUE(events.requestFailed.isEmpty());
 }
 
@@ -455,13 +484,14 @@ TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
     EXPECT_EQ(events.status, QList<QString> {QStringLiteral("S 12 1.001 1")});
     events.status.clear();
 
-    // Two blocks arrive while the UI thread is busy: one hand-over carries both.
+    // Two blocks arrive while the UI thread is busy (no event loop): one hand-over carries both.
+    const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
+    ASSERT_TRUE(thread);
+    const quint64 blocksBefore = thread->statusBlocksRead();
     ctl.pushStatus("S 1 x 1" + kEndMarker + "#G 1/1/1 1.001 0");
-    for (int i = 0; i < 500 && ctl.pendingPushes() > 0; ++i)
-        QThread::msleep(10);
-    QThread::msleep(300);
+    EXPECT_TRUE(busyUntil([&] { return thread->statusBlocksRead() >= blocksBefore + 2; }));
     ASSERT_TRUE(waitUntil([&] { return !events.status.isEmpty(); }));
-    testutil::spin(100);
+    ASSERT_TRUE(testutil::flushPosted());
     EXPECT_EQ(events.status, QList<QString> {QStringLiteral("S 1 x 1\nG 1/1/1 1.001 0")});
     EXPECT_GT(ctl.keepAlives(), 0);
 }
@@ -474,7 +504,7 @@ TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
     ASSERT_TRUE(connect());
     ctl.dropAll();
     ASSERT_TRUE(waitUntil([&] { return !events.disconnected.isEmpty(); }));
-    testutil::spin(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(events.disconnected, QList<QString> {QStringLiteral("Disconnected")});
     EXPECT_EQ(connector->status, TConnectorStatus::Connected); // the value poll keeps running
     EXPECT_FALSE(connector->activeCon);
@@ -508,7 +538,7 @@ TEST_F(Link, TheConnectorMayDieWhileItsDisconnectionIsReported)
     };
     ctl.dropAll();
     ASSERT_TRUE(waitUntil([&] { return !connector; }));
-    testutil::spin(100);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(seen.listenerLived);
 }
 
@@ -539,7 +569,8 @@ TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
     auto second = request(QStringLiteral("/iphone/mstatus"));
     connector->RequestEx(first.get(), true, 0);
     connector->RequestEx(second.get(), true, 0);
-    testutil::spin(100);
+    // The first is on the wire, the second waits behind it.
+    ASSERT_TRUE(waitUntil([&] { return ctl.requests().last().command == first->postcom; }));
     connector->Disconnect();
     // Both come back at once, marked as handed back, and nothing more arrives about them.
     ASSERT_EQ(events.requestFailed.size(), 2);
@@ -549,7 +580,7 @@ TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
     EXPECT_EQ(second->ErrorNr, kErrRequestHandedBack);
     first.reset();
     second.reset();
-    testutil::spin(300);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(events.requestFailed.size(), 2);
     EXPECT_TRUE(events.answered.isEmpty());
 }
@@ -564,7 +595,7 @@ TEST_F(Link, ARequestMadeWhileAHandedBackOneIsReportedIsNotLost)
     auto first = request(QStringLiteral("/iphone/status"));
     auto second = request(QStringLiteral("/iphone/retry"));
     connector->RequestEx(first.get(), true, 0);
-    testutil::spin(100);
+    ASSERT_TRUE(waitUntil([&] { return ctl.requests().last().command == first->postcom; }));
     ctl.silent = false;
     // The handler sends again at once, as a controller object may.
     connector->onRequestFailed = [&](TzarvoRequest* r) {
@@ -586,7 +617,7 @@ TEST_F(Link, RejectedCertificateOnTheRace)
     account.appcert = QString(64, QLatin1Char('0'));
     int changesBefore = events.settingsChanged;
     ASSERT_TRUE(connect());
-    testutil::spin(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(events.sslFails, 1);
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(std::get<0>(events.failed[0]), 101);
@@ -650,7 +681,7 @@ TEST_F(Link, RejectedCertificateOnAOneShotRequestFailsItOnce)
     auto r = request(QStringLiteral("/iphone/serialget"));
     connector->RequestEx(r.get(), false, 1);
     ASSERT_TRUE(waitUntil([&] { return !events.requestFailed.isEmpty(); }));
-    testutil::spin(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(events.requestFailed.size(), 1);
     EXPECT_EQ(r->statusCode, 88);
     EXPECT_EQ(events.sslFails, 1);
@@ -718,7 +749,7 @@ TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
     TzarvoSettings other; // the current account changes before the hand-over runs
     connector->settings = &other;
     ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
-    testutil::spin(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(account.AppToken, QStringLiteral("T-NEW"));
     EXPECT_TRUE(other.AppToken.isEmpty());
     EXPECT_EQ(events.settingsChanged, 1);
@@ -758,9 +789,9 @@ TEST_F(Link, DisconnectWhileAConnectHangsReturnsWithinItsBound)
     connector->Disconnect();
     EXPECT_LT(t.elapsed(), 5000); // 10 x 100 ms at most, far below the 30 s connect time-out
     EXPECT_EQ(connector->status, TConnectorStatus::Disconnected);
-    ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
-    testutil::spin(50);
-    EXPECT_TRUE(thread.expired());
+    ASSERT_TRUE(settled());
+    // The last owner may let go a moment after the run stopped counting.
+    EXPECT_TRUE(waitUntil([&] { return thread.expired(); }));
     EXPECT_TRUE(events.failed.isEmpty()); // a stopped thread reports nothing
 }
 
@@ -770,9 +801,10 @@ TEST_F(Link, ConnectAndDropCyclesLeaveNoThreadsBehind)
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
+    std::weak_ptr<TzarvoConThread> first = connector->activeCon;
     connector->Disconnect();
-    ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
-    testutil::spin(100);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return first.expired(); }));
     const int baseline = osThreadCount();
     std::vector<std::weak_ptr<TzarvoConThread>> threads;
     for (int i = 0; i < 200; ++i) {
@@ -790,10 +822,12 @@ TEST_F(Link, ConnectAndDropCyclesLeaveNoThreadsBehind)
     }
     ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }, 10000));
     ASSERT_TRUE(waitUntil([&] { return ctl.openConnections() == 0; }, 10000)) << ctl.openConnections();
-    testutil::spin(200);
-    for (const auto& w : threads)
-        EXPECT_TRUE(w.expired());
-    EXPECT_LE(osThreadCount(), baseline + 2);
+    ASSERT_TRUE(testutil::flushPosted());
+    // The last owner of a thread may let go a moment after its run stopped counting.
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(threads.begin(), threads.end(), [](const auto& w) { return w.expired(); });
+    }));
+    EXPECT_TRUE(waitUntil([&] { return osThreadCount() <= baseline + 2; })) << osThreadCount() - baseline;
 }
 
 // ---- hostile controllers ----
@@ -813,10 +847,14 @@ TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
     OpenLogFile(logPath);
     ASSERT_TRUE(connect());
 
-    // The UI thread is busy (no event loop) for a while: once a block waits for it, the
-    // controller is not asked again (a keep-alive every 100 ms before).
+    // The UI thread is busy (no event loop) while the connection thread goes round its loop
+    // many times: once a block waits for the UI thread, the controller is not asked again
+    // (a keep-alive after every 100 ms without traffic before).
+    const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
+    ASSERT_TRUE(thread);
     const int atStart = ctl.keepAlives();
-    QThread::msleep(3000);
+    const quint64 waitsAtStart = thread->loopWaits();
+    EXPECT_TRUE(busyUntil([&] { return thread->loopWaits() >= waitsAtStart + 20; }));
     EXPECT_LE(ctl.keepAlives() - atStart, 2);
 
     // A million lines: what reaches the UI thread at once stays under the cap.

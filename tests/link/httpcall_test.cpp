@@ -64,7 +64,10 @@ protected:
         };
         call.Connect(url, relay, method);
         EXPECT_TRUE(waitUntil([&] { return o.calls > 0; }, 10000));
-        testutil::spin(30);
+        // The call's thread has ended and what it handed over has run: a second report
+        // would be counted by now.
+        EXPECT_TRUE(waitUntil([] { return THTTPcall::LiveCount() == 0; }, 10000));
+        EXPECT_TRUE(testutil::flushPosted());
         return o;
     }
     TLinkConfig saved_;
@@ -342,9 +345,11 @@ TEST_F(HttpCall, CancelledCallsReportNothingAndAHandlerMayFreeItsCall)
         THTTPcall call;
         call.OnFinished = [&](THTTPcall*, int, int, bool, const QString&) { ++calls; };
         call.Connect(QStringLiteral("http://127.0.0.1:%1/").arg(mute.port()), false);
-        testutil::spin(100);
+        ASSERT_TRUE(waitUntil([&] { return mute.accepted() == 1; }));
         call.Disconnect();
-        testutil::spin(200);
+        // Its thread ends, and nothing it may have handed over reports.
+        ASSERT_TRUE(waitUntil([] { return THTTPcall::LiveCount() == 0; }, 10000));
+        ASSERT_TRUE(testutil::flushPosted());
     }
     EXPECT_TRUE(waitUntil([] { return THTTPcall::LiveCount() == 0; }));
     EXPECT_EQ(calls, 0);

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -420,7 +421,12 @@ TEST_F(AccountRecord, AnAccountIsFoundByIdUntilItIsFreedAndWaitsForItsPins)
     std::thread worker([&] {
         TzarvoSettings::Pin p = TzarvoSettings::pin(id);
         pinned.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // Held until the account is being freed (it has left the registry), and a while
+        // longer, so a free that did not wait would be over before the pin goes.
+        QDeadlineTimer deadline(10000);
+        while (TzarvoSettings::find(id) && !deadline.hasExpired())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         released.store(true);
     });
     while (!pinned.load())

@@ -12,6 +12,7 @@
 #include "linktestkit.h"
 #include "support/testutil.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QtEndian>
 
@@ -318,8 +319,11 @@ TEST_F(ControllerSocket, CloseConEndsAHangingHandshakeAtOnce)
     TzarvoConnectorSocket s;
     s.Host = QStringLiteral("127.0.0.1");
     s.Port = mute.port();
+    // Closed once the peer has taken the connection: the handshake is under way or about to be.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QDeadlineTimer deadline(10000);
+        while (mute.accepted() == 0 && !deadline.hasExpired())
+            std::this_thread::yield();
         s.CloseCon();
     });
     QElapsedTimer t;

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 namespace testutil {
 
@@ -21,6 +22,21 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs what other threads had queued on this thread's event loop by now, and what that queues
+// in turn, `rounds` deep: posted calls run in order, so a marker posted behind them runs after
+// them. False when a marker did not run within timeoutMs.
+inline bool flushPosted(int rounds = 4, int timeoutMs = 10000)
+{
+    for (int i = 0; i < rounds; ++i) {
+        auto ran = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+        if (!waitUntil([&] { return *ran; }, timeoutMs))
+            return false;
     }
     return true;
 }
