@@ -375,14 +375,18 @@ TEST(LinkSocket, AWriteThatCouldNotFinishAtOnceGoesOnWithTheSameBytes)
     auto cert = MakeSelfSigned(QStringLiteral("peer"));
     SSL_CTX* serverCtx = MakeServerCtx(*cert);
     std::promise<qsizetype> filled;
-    QByteArray received;
+    // Handed over once the peer has read it all: the test never looks at bytes still being read.
+    std::promise<QByteArray> arrived;
+    auto received = arrived.get_future();
     Server peer([&](Conn& c) {
         if (!c.startTls(serverCtx))
             return;
         auto total = filled.get_future();
         if (total.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
             return;
-        c.readExact(total.get(), received, 20000);
+        QByteArray bytes;
+        c.readExact(total.get(), bytes, 20000);
+        arrived.set_value(bytes);
     });
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     TLinkSocket s;
@@ -403,8 +407,8 @@ TEST(LinkSocket, AWriteThatCouldNotFinishAtOnceGoesOnWithTheSameBytes)
     filled.set_value(expected.size());
     // The stalled chunk went out in part: only its very bytes may follow.
     ASSERT_TRUE(s.writeAll(chunk, 20000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return received.size() == expected.size(); }, 20000));
-    EXPECT_TRUE(received == expected);
+    ASSERT_EQ(received.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(received.get() == expected);
     s.close();
     peer.stop();
 
