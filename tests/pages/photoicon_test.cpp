@@ -99,6 +99,19 @@ protected:
         return i;
     }
 
+    // A design-one value icon over a white plan: what the photo page would show under it.
+    std::unique_ptr<TzarvoPhotoIcon> valueIconOnAWhitePlan()
+    {
+        setDesign(1, 1, false, false);
+        parent.setAutoFillBackground(true);
+        QPalette pal = parent.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        parent.setPalette(pal);
+        TzarvoPageComponent* fv = node("freevalue", QStringLiteral("units=*s;*g;C,decimals=1"));
+        fv->setCurrentFValue(21.3);
+        return icon(fv);
+    }
+
     phototest::SourcePictures pictures;
     // The tree the icons' nodes belong to.
     TzarvoPageComponent owner;
@@ -408,15 +421,7 @@ TEST_F(PhotoIconTest, WithoutViewsAnIconKeepsItsSizeAndTakesNoValue)
 
 TEST_F(PhotoIconTest, DesignOneValueTextReadsOnAPalePhoto)
 {
-    setDesign(1, 1, false, false);
-    // The icon over a white plan: what the photo page would show under it.
-    parent.setAutoFillBackground(true);
-    QPalette pal = parent.palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    parent.setPalette(pal);
-    TzarvoPageComponent* fv = node("freevalue", QStringLiteral("units=*s;*g;C,decimals=1"));
-    fv->setCurrentFValue(21.3);
-    auto a = icon(fv);
+    auto a = valueIconOnAWhitePlan();
     ASSERT_EQ(a->text(), QStringLiteral("21.3 \u00B0C"));
     parent.show();
     const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
@@ -442,14 +447,7 @@ TEST_F(PhotoIconTest, DesignOneValueTextReadsOnAPalePhoto)
 // first letter and ends after the last, inside the icon.
 TEST_F(PhotoIconTest, PlateLeavesRoomAroundTheText)
 {
-    setDesign(1, 1, false, false);
-    parent.setAutoFillBackground(true);
-    QPalette pal = parent.palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    parent.setPalette(pal);
-    TzarvoPageComponent* fv = node("freevalue", QStringLiteral("units=*s;*g;C,decimals=1"));
-    fv->setCurrentFValue(21.3);
-    auto a = icon(fv);
+    auto a = valueIconOnAWhitePlan();
     ASSERT_TRUE(a->hasPlate());
     a->placeAt(QRectF(100, 100, 200, 40));
     a->doLayout();
