@@ -3,6 +3,7 @@
 #include "base/listitems.h"
 #include "controller/frontdoor.h"
 #include "pages/scrollboxfix.h"
+#include "support/sceneitems.h"
 #include "windows/calview.h"
 #include "windows/schedulerform.h"
 
@@ -11,16 +12,6 @@
 #include <QMenu>
 
 namespace {
-
-std::unique_ptr<SceneListItem> part(int id, const QString& name, int rtype, int options = 0)
-{
-    auto i = std::make_unique<SceneListItem>();
-    i->id = id;
-    i->name = name;
-    i->rtype = rtype;
-    i->options = options;
-    return i;
-}
 
 std::unique_ptr<SchedulerTime> at(int action, int wday, int hour, int min, bool sunset = false, int diff = 0)
 {
@@ -121,11 +112,11 @@ TSchedulerForm* filledScheduler(int open)
     SceneItemList commands;
     ev.onCommandsLoaded(commands);
     SceneItemList parts;
-    parts.push_back(part(12, QStringLiteral("Garden light"), 0));
-    parts.push_back(part(13, QStringLiteral("Hall dimmer"), 1, 2));
-    parts.push_back(part(14, QStringLiteral("Living blinds"), 36, 2));
-    parts.push_back(part(15, QStringLiteral("Heating mode"), 31));
-    parts.push_back(part(3, QStringLiteral("Evening"), -1));
+    parts.push_back(item(12, QStringLiteral("Garden light"), 0));
+    parts.push_back(item(13, QStringLiteral("Hall dimmer"), 1, false, 2));
+    parts.push_back(item(14, QStringLiteral("Living blinds"), 36, false, 2));
+    parts.push_back(item(15, QStringLiteral("Heating mode"), 31));
+    parts.push_back(item(3, QStringLiteral("Evening"), -1));
     ev.onPartsItemsLoaded(parts);
     if (open >= 0)
         f->SchedulersLV->setCurrentRow(open);

@@ -16,9 +16,9 @@
 #include "cells/zslider.h"
 #include "pages/cellparts.h"
 #include "pages/pagecell.h"
-#include "scenetestkit.h"
 #include "support/fakecontroller.h"
 #include "support/pointer.h"
+#include "support/sceneitems.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
 

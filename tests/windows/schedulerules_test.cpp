@@ -2,7 +2,7 @@
 // new numbers, type changes, action removal, the clock's clicks, offset steps, period texts and
 // the exact records sent to the controller.
 #include "base/listitems.h"
-#include "scenetestkit.h"
+#include "support/sceneitems.h"
 #include "windows/schedulerules.h"
 
 #include <gtest/gtest.h>
