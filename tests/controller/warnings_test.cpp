@@ -88,6 +88,10 @@ TEST(ConnectionFailedWarning, ByErrorNumberAndStatus)
 
 class Warnings : public MivoFixture {
 protected:
+    // The messages here are their keys, as in a program without a language table: a table that
+    // a test before this one loaded is let go.
+    Warnings() { EXPECT_FALSE(LoadLanguage(QString())); }
+
     DialogRecorder dialogs;
 };
 
