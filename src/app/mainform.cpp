@@ -2,6 +2,7 @@
 
 #include "app/dialoggeometry.h"
 #include "app/functionwindows.h"
+#include "app/maindialogs.h"
 #include "base/clock.h"
 #include "base/dialoghooks.h"
 #include "base/languages.h"
@@ -109,6 +110,8 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 1. No code entry open, no sub-window stacked: both layers start empty.
     windowpopupbgpanel_ = new TSubWindowLayer(mainPanel_);
     popupbgpanel_ = new TDialogLayer(mainPanel_);
+    mainDialogs_ = std::make_unique<TMainDialogs>(
+        this, popupbgpanel_, windowpopupbgpanel_, [this] { return userWindowInFront(); });
     windowpopupbgpanel_->dialogLayer = popupbgpanel_;
     popupbgpanel_->windowSize = [this] { return size(); };
 
@@ -311,67 +314,26 @@ void TMainForm::createController(const MainFormOptions& options)
 
 void TMainForm::bindHooks()
 {
-    QPointer<TMainForm> self(this);
-    DefaultClosePopupHook = [self] {
-        if (self)
-            self->popupbgpanel_->defaultClosePopup();
+    // Until every object is handed the dialogs, the hooks reach the same ones.
+    TMainDialogs* d = mainDialogs_.get();
+    DefaultClosePopupHook = [d] { d->closeDefaultPopup(); };
+    PopupOKHook = [d](const QString& title, const QString& message) { d->popupOK(title, message); };
+    PopupYNHook = [d](const QString& title, const QString& message) { return d->popupYN(title, message); };
+    PopupOCHook = [d](const QString& title, const QString& message) { return d->popupOC(title, message); };
+    PopupOC2Hook = [d](const QString& title, const QString& message, const QString& first, const QString& second) {
+        return d->popupOC2(title, message, first, second);
     };
-    PopupOKHook = [self](const QString& title, const QString& message) {
-        if (self)
-            self->popupbgpanel_->popupOK(title, message);
+    PopupPINHook = [d](const QString& title, const QString& pin) { return d->popupPIN(title, pin); };
+    PopupMVCHook = [d](const QString& title, const QString& message, int code) {
+        return d->popupMVC(title, message, code);
     };
-    PopupYNHook = [self](const QString& title, const QString& message) {
-        return self && self->popupbgpanel_->popupYN(title, message);
+    PopupWindowHook = [d](QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers) {
+        d->popupWindow(box, panelBackground, backgroundCloses, closeOthers);
     };
-    PopupOCHook = [self](const QString& title, const QString& message) {
-        return self && self->popupbgpanel_->popupOC(title, message);
-    };
-    PopupOC2Hook
-        = [self](const QString& title, const QString& message, const QString& first, const QString& second) {
-              return self && self->popupbgpanel_->popupOC2(title, message, first, second);
-          };
-    PopupPINHook = [self](const QString& title, const QString& pin) {
-        return self && self->popupbgpanel_->popupPIN(title, pin);
-    };
-    PopupMVCHook = [self](const QString& title, const QString& message, int code) {
-        return self && self->popupbgpanel_->popupMVC(title, message, code);
-    };
-    PopupWindowHook = [self](QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers) {
-        if (self)
-            self->windowpopupbgpanel_->popupWindow2(box, panelBackground, backgroundCloses, closeOthers);
-    };
-    ClosePopupWindowHook = [self](QWidget* box) {
-        if (self)
-            self->windowpopupbgpanel_->closepopupWindow2(box);
-    };
-    PlaySoundHook = [self](const QString& path) {
-        if (!self)
-            return;
-        auto* player = self->findChild<QSoundEffect*>(QStringLiteral("soundplayer"));
-        if (!player) {
-            player = new QSoundEffect(self);
-            player->setObjectName(QStringLiteral("soundplayer"));
-        }
-        player->setSource(QUrl::fromLocalFile(path));
-        player->play();
-    };
-    WakeDisplayHook = [] {
-        // Counts as user activity for the desktop's screen saver; no session bus, nothing.
-        auto bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        bus.send(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-            QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
-            QStringLiteral("SimulateUserActivity")));
-    };
-    BringAppToFrontHook = [self] {
-        if (!self || self->userWindowInFront())
-            return;
-        if (self->isMinimized())
-            self->showNormal();
-        self->raise();
-        self->activateWindow();
-    };
+    ClosePopupWindowHook = [d](QWidget* box) { d->closePopupWindow(box); };
+    PlaySoundHook = [d](const QString& path) { d->playSound(path); };
+    WakeDisplayHook = [d] { d->wakeDisplay(); };
+    BringAppToFrontHook = [d] { d->bringToFront(); };
 }
 
 void TMainForm::layoutMainPanel()

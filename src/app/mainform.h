@@ -3,6 +3,7 @@
 // in-window dialogs and the sub-windows, and runs the once-only shut-down.
 #include "app/commandline.h"
 #include "app/dialoglayer.h"
+#include "app/maindialogs.h"
 #include "app/menus.h"
 #include "app/subwindowlayer.h"
 #include "base/types.h"
@@ -85,6 +86,9 @@ public:
     // (popupWindow2, ClosePopupWindow, ...) are those of the two layers.
     TDialogLayer* dialogs() const { return popupbgpanel_; }
     TSubWindowLayer* subWindows() const { return windowpopupbgpanel_; }
+    // The same dialogs and the desktop's services, as the program's objects are handed them.
+    IzarvoDialogs& dialogService() const { return *mainDialogs_; }
+    IzarvoDesktop& desktopService() const { return *mainDialogs_; }
 
     // --- state read by other parts and tests ---
     bool firsttimestart = false;
@@ -131,6 +135,7 @@ private:
 
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
+    std::unique_ptr<TMainDialogs> mainDialogs_;
     QWidget* mainPanel_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;
     QPointer<QWidget> hostedLayout_;

@@ -100,9 +100,11 @@ struct TzarvoAppOptions {
     bool operator==(const TzarvoAppOptions&) const = default;
 };
 
-class IzarvoController {
+// Values of the installation: reads, writes and the media views' requests of one device. What
+// cells, media views and pages use.
+class IzarvoDeviceValues {
 public:
-    virtual ~IzarvoController() = default;
+    virtual ~IzarvoDeviceValues() = default;
 
     // --- device values ---
     // A read of a status group; the value comes back to sender's setValue (an empty group does
@@ -124,12 +126,16 @@ public:
 
     // --- integration requests of the media views ---
     virtual void getStatistics(int sid, QObject* sender) = 0;
-    virtual void getPWRhtml(QObject* sender, bool combinedfases, int phase, int chart) = 0;
-    virtual void getPWRjson(QObject* sender, quint64 sid) = 0;
-    virtual void execOnPWR(QObject* sender, quint64 sid, const QString& command) = 0;
     virtual void getSonosImage(const QString& urls, QObject* sender) = 0;
     virtual void getSnapShot(int snapshot, int snapdevice, const QString& snapac, QObject* sender) = 0;
     virtual void learnScene(int sceneID) = 0;
+};
+
+// What the function windows read and write on the controller: scenes, schedules, simulation,
+// alert log, commands and live previews.
+class IzarvoFunctionData {
+public:
+    virtual ~IzarvoFunctionData() = default;
 
     // --- function windows' requests; results through resultEvents() ---
     virtual TzarvoResultEvents& resultEvents() = 0;
@@ -148,7 +154,13 @@ public:
     virtual void saveSimulation(const QString& simudata, QObject* sender) = 0;
     virtual void setSimulationStatus(int nstatus, QObject* sender) = 0;
     virtual void getAlertLog(QObject* sender, qint64 sinceWhen) = 0;
-    virtual void getProfiles(QObject* sender) = 0;
+};
+
+// The running session: link state, demo, the current account's trees, navigation, activity and
+// the page interface's look.
+class IzarvoSession {
+public:
+    virtual ~IzarvoSession() = default;
 
     // --- state the views read ---
     // Non-zero while a built-in demo runs (its number).
@@ -189,6 +201,18 @@ public:
     // false when there is no account to store it in.
     virtual bool saveDesign(int type, int scheme, bool autoDark) = 0;
 
+    // Rebuilds the pages at the page scale in force.
+    virtual void rescaleLayout() = 0;
+    // The page scale (GSF) for pages built from now on.
+    virtual void setPageScale(float scale) = 0;
+};
+
+// The accounts and the settings record as the settings, intro, alert log and firmware windows
+// edit them.
+class IzarvoAccounts {
+public:
+    virtual ~IzarvoAccounts() = default;
+
     // --- accounts, as the settings window edits them ---
     // A copy of account nr; none outside the list.
     virtual std::optional<TzarvoAccountRecord> accountRecord(int nr) const = 0;
@@ -220,34 +244,54 @@ public:
     virtual void getProfiles(int account, QObject* sender) = 0;
     virtual void ResetWarnings() = 0;
     virtual void cancelAllHTTPcalls() = 0;
+    // The profile list of the current account; onProfilesLoaded reports.
+    virtual void getProfiles(QObject* sender) = 0;
 
     // --- application options ---
     virtual TzarvoAppOptions appOptions() const = 0;
     // Everything but the PIN; a new language is loaded (the code kept is the one in use).
     virtual void applyAppOptions(const TzarvoAppOptions& o) = 0;
     virtual void setSetupPIN(const TzarvoPINChoice& pin) = 0;
-    // Rebuilds the pages at the page scale in force.
-    virtual void rescaleLayout() = 0;
     // Writes the settings file.
     virtual void saveSettings() = 0;
     // Writes the settings file and registers the program with the controller under its device
     // name.
     virtual void SetDeviceToken() = 0;
 
-    // --- what the alert log, firmware and design windows change ---
+    // --- what the alert log and firmware windows change ---
     // The alert log is shown from this moment on (UTC seconds): kept in the current account,
     // written with the settings file's next save; the controller is not told.
     virtual void setAlertSinceWhen(qint64 utcSeconds) = 0;
     // The controller's serial number, stored in the current account; save: the settings file is
     // written too.
     virtual void setAccountSN(const QString& sn, bool save) = 0;
+};
+
+// The controller's firmware and the energy manager.
+class IzarvoFirmwareEnergy {
+public:
+    virtual ~IzarvoFirmwareEnergy() = default;
+
     // Firmware information, an update's start or a status read; answers reach FirmwareResultHook.
     virtual void getFirmwareInfo(QObject* sender) = 0;
     virtual void getFirmwareUpdate(QObject* sender, bool onlystatus) = 0;
     // The maker's web service: the newest firmware for a serial number (FirmwareResultHook).
     virtual void getFirmwareUpdateAV(const QString& SN, const QString& username, QObject* sender) = 0;
-    // The page scale (GSF) for pages built from now on.
-    virtual void setPageScale(float scale) = 0;
+
+    // --- the energy manager ---
+    virtual void getPWRhtml(QObject* sender, bool combinedfases, int phase, int chart) = 0;
+    virtual void getPWRjson(QObject* sender, quint64 sid) = 0;
+    virtual void execOnPWR(QObject* sender, quint64 sid, const QString& command) = 0;
+};
+
+// Everything the controller offers; TMivo implements it, and objects take the roles they use.
+class IzarvoController : public IzarvoDeviceValues,
+                         public IzarvoFunctionData,
+                         public IzarvoSession,
+                         public IzarvoAccounts,
+                         public IzarvoFirmwareEnergy {
+public:
+    ~IzarvoController() override = default;
 };
 
 // The installed controller, or the door that does nothing.
