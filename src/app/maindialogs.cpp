@@ -35,7 +35,8 @@ bool TMainDialogs::popupOC(const QString& title, const QString& message)
     return dialogs_ && dialogs_->popupOC(title, message);
 }
 
-bool TMainDialogs::popupOC2(const QString& title, const QString& message, const QString& first, const QString& second)
+bool TMainDialogs::popupOC2(
+    const QString& title, const QString& message, const QString& first, const QString& second)
 {
     return dialogs_ && dialogs_->popupOC2(title, message, first, second);
 }

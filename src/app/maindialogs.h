@@ -15,14 +15,14 @@ class TMainDialogs final : public IzarvoDialogs, public IzarvoDesktop {
 public:
     // window: the main window, parent of the sound player. inFront: a window the user opened is
     // in front of it (nothing raises the main window then).
-    TMainDialogs(QWidget* window, TDialogLayer* dialogs, TSubWindowLayer* subWindows,
-                 std::function<bool()> inFront);
+    TMainDialogs(
+        QWidget* window, TDialogLayer* dialogs, TSubWindowLayer* subWindows, std::function<bool()> inFront);
 
     void popupOK(const QString& title, const QString& message) override;
     bool popupYN(const QString& title, const QString& message) override;
     bool popupOC(const QString& title, const QString& message) override;
-    bool popupOC2(const QString& title, const QString& message, const QString& first,
-                  const QString& second) override;
+    bool popupOC2(
+        const QString& title, const QString& message, const QString& first, const QString& second) override;
     bool popupPIN(const QString& title, const QString& pin) override;
     bool popupMVC(const QString& title, const QString& message, int code) override;
     void closeDefaultPopup() override;

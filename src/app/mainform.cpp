@@ -320,9 +320,8 @@ void TMainForm::bindHooks()
     PopupOKHook = [d](const QString& title, const QString& message) { d->popupOK(title, message); };
     PopupYNHook = [d](const QString& title, const QString& message) { return d->popupYN(title, message); };
     PopupOCHook = [d](const QString& title, const QString& message) { return d->popupOC(title, message); };
-    PopupOC2Hook = [d](const QString& title, const QString& message, const QString& first, const QString& second) {
-        return d->popupOC2(title, message, first, second);
-    };
+    PopupOC2Hook = [d](const QString& title, const QString& message, const QString& first,
+                       const QString& second) { return d->popupOC2(title, message, first, second); };
     PopupPINHook = [d](const QString& title, const QString& pin) { return d->popupPIN(title, pin); };
     PopupMVCHook = [d](const QString& title, const QString& message, int code) {
         return d->popupMVC(title, message, code);

@@ -15,8 +15,8 @@ public:
     virtual void popupOK(const QString& title, const QString& message) = 0;
     virtual bool popupYN(const QString& title, const QString& message) = 0;
     virtual bool popupOC(const QString& title, const QString& message) = 0;
-    virtual bool popupOC2(const QString& title, const QString& message, const QString& first,
-                          const QString& second)
+    virtual bool popupOC2(
+        const QString& title, const QString& message, const QString& first, const QString& second)
         = 0;
     virtual bool popupPIN(const QString& title, const QString& pin) = 0;
     virtual bool popupMVC(const QString& title, const QString& message, int code) = 0;
@@ -30,8 +30,8 @@ public:
     void showWarning(const QString& message);
     bool confirmWarning(const QString& message);
     bool confirmQuestion(const QString& message);
-    bool askWithButtons(const QString& message, const QString& title, const QString& first,
-                        const QString& second);
+    bool askWithButtons(
+        const QString& message, const QString& title, const QString& first, const QString& second);
     bool askPIN(const QString& pin);
 };
 
