@@ -198,9 +198,10 @@ void TConListener::onAccountChanged(TzarvoConThread*, bool save)
 
 // ---- connector ----
 
-TzarvoConnector::TzarvoConnector(QObject* owner)
+TzarvoConnector::TzarvoConnector(QObject* owner, std::shared_ptr<TLinkClock> clock)
     : QObject(owner)
     , Listener(std::make_shared<TConListener>(this))
+    , clock_(std::move(clock))
 {
 }
 
@@ -273,7 +274,7 @@ void TzarvoConnector::stopThread(const ThreadPtr& t)
 
 TzarvoConnector::ThreadPtr TzarvoConnector::newThread(bool remoteSide)
 {
-    ThreadPtr t = TzarvoConThread::Create();
+    ThreadPtr t = TzarvoConThread::Create(clock_);
     t->Username = settings->Username;
     t->Password = settings->Password;
     t->SharedKey = settings->SharedKey;
@@ -406,7 +407,7 @@ void TzarvoConnector::RequestS(TzarvoRequest* r, const QString& host, int port, 
     if (!settings || !r)
         return;
     syncLogWish();
-    ThreadPtr t = TzarvoConThread::Create();
+    ThreadPtr t = TzarvoConThread::Create(clock_);
     t->Host = host;
     t->Port = port;
     t->useZCS = useZCS;

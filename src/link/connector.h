@@ -38,7 +38,8 @@ public:
 class TzarvoConnector : public QObject, public TzarvoConnectorBase {
     Q_OBJECT
 public:
-    explicit TzarvoConnector(QObject* owner = nullptr);
+    // clock: what every connection's time-outs are measured on (none: the system's).
+    explicit TzarvoConnector(QObject* owner = nullptr, std::shared_ptr<TLinkClock> clock = {});
     ~TzarvoConnector() override;
 
     void Connect() override;
@@ -76,6 +77,7 @@ private:
     void logOnChange(TLogOnChange& kind, const QString& text);
     TLogOnChange sideFail_[2];
     TLogOnChange requestFail_;
+    const std::shared_ptr<TLinkClock> clock_;
     void dropSingle(TzarvoConThread* t);
     void clearSlots(TzarvoConThread* t);
     ThreadPtr holderOf(TzarvoConThread* t) const;

@@ -250,7 +250,7 @@ bool TzarvoConnectorSocket::connectDirect(bool viaRelay)
     sslfail = false;
     fconnecting = true;
     // The whole connect, relay hello and handshake included, has one bound.
-    sock_.setDeadline(LinkMonotonicMs() + 2 * cfg.connectTimeoutMs + (viaRelay ? cfg.relayTimeoutMs : 0));
+    sock_.setDeadline(sock_.nowMs() + 2 * cfg.connectTimeoutMs + (viaRelay ? cfg.relayTimeoutMs : 0));
     QString why;
     bool ok = sock_.connectTcp(Host, Port, cfg.connectTimeoutMs, &why);
     if (!ok)
@@ -317,7 +317,7 @@ bool TzarvoConnectorSocket::persistentStart()
 {
     // The start as a whole, header and confirmation, has the reply time: a controller that
     // trickles its answer a byte at a time must not hold the attempt for ever.
-    sock_.setDeadline(LinkMonotonicMs() + replyTimeoutMs_);
+    sock_.setDeadline(sock_.nowMs() + replyTimeoutMs_);
     struct ClearDeadline {
         TLinkSocket& s;
         ~ClearDeadline() { s.setDeadline(0); }
@@ -371,7 +371,7 @@ bool TzarvoConnectorSocket::SendRequest(const QByteArray& data)
     // the bound it set.
     const bool ownDeadline = sock_.deadline() == 0;
     if (ownDeadline)
-        sock_.setDeadline(LinkMonotonicMs() + replyTimeoutMs_);
+        sock_.setDeadline(sock_.nowMs() + replyTimeoutMs_);
     const bool ok = readReplyHeader();
     if (ownDeadline)
         sock_.setDeadline(0);
@@ -510,7 +510,7 @@ QByteArray TzarvoConnectorSocket::readBuffer()
     QByteArray out;
     // However slowly it comes, the body has a bound: the reply time and a least rate.
     const TLinkConfig cfg = GetLinkConfig();
-    sock_.setDeadline(LinkMonotonicMs() + replyTimeoutMs_
+    sock_.setDeadline(sock_.nowMs() + replyTimeoutMs_
         + FContentLength * 1000 / qMax<qint64>(1, cfg.minTransferBytesPerSecond));
     const bool ok = FConnectedX && sock_.readExact(FContentLength, out, replyTimeoutMs_);
     sock_.setDeadline(0);

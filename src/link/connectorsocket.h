@@ -126,11 +126,16 @@ public:
     bool writeln(const QString& S);
 
     // Waits for incoming data or a wake-up (the connection thread's idle wait).
-    // unlocked: the owner's lock, released while the wait is on the socket alone.
-    TLinkSocket::Wait waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr)
+    // unlocked: the owner's lock, released while the wait is on the socket alone; realCapMs: a
+    // bound in real time besides (-1: none).
+    TLinkSocket::Wait waitReadable(
+        int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr, int realCapMs = -1)
     {
-        return sock_.waitReadable(timeoutMs, unlocked);
+        return sock_.waitReadable(timeoutMs, unlocked, realCapMs);
     }
+    // Before the connect: the clock of every time-out (none: the system's).
+    void setClock(std::shared_ptr<TLinkClock> clock) { sock_.setClock(std::move(clock)); }
+    qint64 nowMs() const { return sock_.nowMs(); }
     // Any thread: wakes a waiting owner without stopping it.
     void wake() { sock_.wake(); }
 

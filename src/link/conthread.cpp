@@ -97,9 +97,9 @@ bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
     return true;
 }
 
-std::shared_ptr<TzarvoConThread> TzarvoConThread::Create()
+std::shared_ptr<TzarvoConThread> TzarvoConThread::Create(std::shared_ptr<TLinkClock> clock)
 {
-    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread());
+    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread(std::move(clock)));
 }
 
 TzarvoConThread::~TzarvoConThread() = default;
@@ -201,7 +201,7 @@ bool TzarvoConThread::writeWhileIdle(TzarvoConnectorSocket& con)
     idleReady_ = false;
     if (out.wire.size() <= kWriteWhileIdleMaxBytes && con.SendRequestNow(out.wire)) {
         writtenWhileIdle_ = out.req;
-        writtenWhileIdleAt_ = LinkMonotonicMs();
+        writtenWhileIdleAt_ = con.nowMs();
         return true;
     }
     // The loop goes on with these bytes, or finds the connection broken.
@@ -487,6 +487,7 @@ void TzarvoConThread::failDropped(std::deque<Outgoing>& dropped, int errorNr)
 void TzarvoConThread::run()
 {
     auto con = std::make_unique<TzarvoConnectorSocket>();
+    con->setClock(clock_);
     {
         QMutexLocker lock(&conMutex_);
         con_ = con.get();
@@ -707,7 +708,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
     TPersistentParser parser;
     std::optional<Outgoing> pending;
     TzarvoRequest* inFlight = nullptr;
-    qint64 lastActivity = LinkMonotonicMs();
+    qint64 lastActivity = con.nowMs();
     qint64 lastProgress = lastActivity;
     // When the exchange under way (a request, a status block) began; every exchange must end
     // within its time, however its bytes trickle in.
@@ -731,7 +732,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             next.wire = con.RequestBytes(
                 next.command, next.version, next.subVersion, next.hasBody ? &next.body : nullptr);
         pending = std::move(next);
-        lastProgress = qMax(lastProgress, LinkMonotonicMs());
+        lastProgress = qMax(lastProgress, con.nowMs());
     };
     auto settleHandovers = [&] {
         if (wakeOwed_ && (!pending || LinkMonotonicMs() - heldSince_ >= kHoldMs))
@@ -754,7 +755,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             inFlight = pending->req;
             pending.reset();
             parser.requestWritten();
-            lastProgress = LinkMonotonicMs();
+            lastProgress = con.nowMs();
             takePending();
         }
         settleHandovers();
@@ -766,7 +767,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         }
         if (!got.isEmpty()) {
             activity = true;
-            lastProgress = LinkMonotonicMs();
+            lastProgress = con.nowMs();
             parser.append(got);
             postLog(got);
             if (parser.pendingBytes() > cfg.maxPendingTextBytes) {
@@ -788,7 +789,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                     statusBlocksRead_.fetch_add(1);
                     // Blocks pushed meanwhile do not extend the time of a request in flight.
                     if (!inFlight)
-                        exchangeSince = LinkMonotonicMs();
+                        exchangeSince = con.nowMs();
                     break;
                 case TPersistentParser::Event::Kind::Reply: {
                     const TPersistentReply reply = e.reply;
@@ -799,7 +800,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                         r.simuPlayback = reply.simuPlayback;
                     });
                     inFlight = nullptr;
-                    exchangeSince = LinkMonotonicMs();
+                    exchangeSince = con.nowMs();
                     break;
                 }
                 case TPersistentParser::Event::Kind::Fatal:
@@ -815,14 +816,14 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                 postRequestFailed(
                     inFlight, 109, QStringLiteral("the controller's reply completes no request"));
                 inFlight = nullptr;
-                exchangeSince = LinkMonotonicMs();
+                exchangeSince = con.nowMs();
             }
         }
         if (stopping.load())
             return false;
         if (!connected.load())
             break;
-        const qint64 now = LinkMonotonicMs();
+        const qint64 now = con.nowMs();
         const bool waiting = pending || inFlight || parser.inFlight() || parser.blockOpen();
         if (!waiting)
             exchangeSince = now;
@@ -856,12 +857,14 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         if (pending && parser.ready())
             continue;
         settleHandovers();
-        int waitMs = inBackground.load() ? 500 : 100;
-        if (wakeOwed_)
-            waitMs = int(qBound<qint64>(0, heldSince_ + kHoldMs - LinkMonotonicMs(), qint64(waitMs)));
+        const int waitMs = inBackground.load() ? 500 : 100;
+        // The hold is a moment of real time, whatever clock the time-outs go by.
+        const int holdMs = wakeOwed_
+            ? int(qBound<qint64>(0, heldSince_ + kHoldMs - LinkMonotonicMs(), qint64(waitMs)))
+            : -1;
         idleReady_ = parser.ready() && !pending && !inFlight && !parser.inFlight() && !parser.blockOpen()
             && parser.pendingBytes() == 0;
-        const TLinkSocket::Wait w = con.waitReadable(waitMs, &io);
+        const TLinkSocket::Wait w = con.waitReadable(waitMs, &io, holdMs);
         idleReady_ = false;
         loopWaits_.fetch_add(1);
         if (writtenWhileIdle_) {

@@ -42,7 +42,8 @@ bool ApplyAccountChange(quint64 accountId, const TAccountChange& change);
 
 class TzarvoConThread : public std::enable_shared_from_this<TzarvoConThread> {
 public:
-    static std::shared_ptr<TzarvoConThread> Create();
+    // clock: what the connection's time-outs are measured on (none: the system's).
+    static std::shared_ptr<TzarvoConThread> Create(std::shared_ptr<TLinkClock> clock = {});
     ~TzarvoConThread();
     TzarvoConThread(const TzarvoConThread&) = delete;
     TzarvoConThread& operator=(const TzarvoConThread&) = delete;
@@ -108,7 +109,10 @@ public:
     quint64 statusBlocksRead() const { return statusBlocksRead_.load(); }
 
 private:
-    TzarvoConThread() = default;
+    explicit TzarvoConThread(std::shared_ptr<TLinkClock> clock)
+        : clock_(std::move(clock))
+    {
+    }
 
     struct Outgoing {
         TzarvoRequest* req = nullptr;
@@ -149,6 +153,7 @@ private:
     void postLog(const QByteArray& utf8);
     void postAccountChange(const TAccountChange& c);
 
+    const std::shared_ptr<TLinkClock> clock_;
     std::atomic<bool> terminated_ {false};
     std::atomic<bool> runEnded_ {false};
     std::atomic<bool> started_ {false};

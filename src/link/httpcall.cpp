@@ -21,6 +21,7 @@ struct THTTPcall::State {
     QString basic;
     bool useZCS = false;
     quint64 accountId = 0;
+    std::shared_ptr<TLinkClock> clock;
 
     std::atomic<bool> stop {false};
     QMutex mutex;
@@ -68,6 +69,7 @@ struct THTTPcall::State {
                 p.relayClientId = relay.cliID;
             }
             TLinkSocket sock;
+            sock.setClock(clock);
             {
                 QMutexLocker lock(&mutex);
                 socket = &sock;
@@ -94,8 +96,9 @@ struct THTTPcall::State {
     }
 };
 
-THTTPcall::THTTPcall(QObject* owner)
+THTTPcall::THTTPcall(QObject* owner, std::shared_ptr<TLinkClock> clock)
     : QObject(owner)
+    , clock_(std::move(clock))
 {
 }
 
@@ -129,7 +132,7 @@ void THTTPcall::Connect(const QString& URI, bool useZCS, const QString& Method)
         finishRefused(-6, QStringLiteral("only http and https addresses are fetched"));
         return;
     }
-    deadline_ = LinkMonotonicMs() + GetLinkConfig().httpCallDeadlineMs;
+    deadline_ = (clock_ ? clock_->nowMs() : LinkMonotonicMs()) + GetLinkConfig().httpCallDeadlineMs;
     startPass(URI);
 }
 
@@ -170,6 +173,7 @@ void THTTPcall::startPass(const QString& uri)
     st->password = password_;
     st->basic = BasicAuthValue(username_, password_);
     st->useZCS = useZCS_;
+    st->clock = clock_;
     if (useZCS_) {
         TzarvoSettings* account
             = relayAccount ? relayAccount : (CurrentAccountHook ? CurrentAccountHook() : nullptr);

@@ -4,6 +4,7 @@
 // has ended, unless the caller cancelled it first: StatusCode 1 is success, a negative
 // StatusCode a failure (handlers must branch on it).
 #include "link/httpengine.h"
+#include "link/linkclock.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,7 +26,8 @@ using THTTPcallEvent = std::function<void(
 class THTTPcall : public QObject {
     Q_OBJECT
 public:
-    explicit THTTPcall(QObject* owner = nullptr);
+    // clock: what the call's time-outs are measured on (none: the system's).
+    explicit THTTPcall(QObject* owner = nullptr, std::shared_ptr<TLinkClock> clock = {});
     ~THTTPcall() override;
 
     THTTPcallEvent OnFinished;
@@ -68,6 +70,7 @@ private:
     void startPass(const QString& uri);
     void threadEnded(const std::shared_ptr<State>& st);
 
+    const std::shared_ptr<TLinkClock> clock_;
     std::shared_ptr<State> state_;
     QString uri_;
     QString originUri_;

@@ -443,7 +443,7 @@ THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket)
     }
     if (pass.deadline > 0)
         socket.setDeadline(
-            LinkMonotonicMs() + pass.timeoutMs + r.contentLength * 1000 / qMax(1, pass.minBytesPerSecond));
+            socket.nowMs() + pass.timeoutMs + r.contentLength * 1000 / qMax(1, pass.minBytesPerSecond));
     if (r.contentLength > pass.maxBody || !socket.readExact(r.contentLength, r.body, pass.timeoutMs)) {
         r.body.clear();
         r.status = socket.stopped() ? -1 : -7;

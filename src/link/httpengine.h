@@ -87,7 +87,7 @@ struct THttpPass {
     int timeoutMs = 15000;
     qsizetype maxBody = 64 * 1024 * 1024;
     TFetchGuard guard;
-    // The reply's header must be in by then (LinkMonotonicMs; 0: no bound beyond each wait); the
+    // The reply's header must be in by then (the socket's clock; 0: no bound beyond each wait); the
     // body gets its length at minBytesPerSecond on top.
     qint64 deadline = 0;
     int minBytesPerSecond = 32 * 1024;

@@ -22,12 +22,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-qint64 LinkMonotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void LinkIgnoreSigpipe()
 {
     static std::once_flag once;
@@ -47,12 +41,6 @@ QString lastSslError()
     return QString::fromLatin1(buf);
 }
 
-int remaining(qint64 deadline)
-{
-    const qint64 left = deadline - LinkMonotonicMs();
-    return left < 0 ? 0 : int(left);
-}
-
 } // namespace
 
 TLinkSocket::TLinkSocket()
@@ -64,8 +52,24 @@ TLinkSocket::TLinkSocket()
 TLinkSocket::~TLinkSocket()
 {
     close();
+    setClock(nullptr);
     if (wakeFd_ >= 0)
         ::close(wakeFd_);
+}
+
+void TLinkSocket::setClock(std::shared_ptr<TLinkClock> clock)
+{
+    if (clock_ && wakeFd_ >= 0)
+        clock_->unwatch(wakeFd_);
+    clock_ = std::move(clock);
+    if (clock_ && wakeFd_ >= 0)
+        clock_->watch(wakeFd_);
+}
+
+int TLinkSocket::left(qint64 deadline) const
+{
+    const qint64 l = deadline - nowMs();
+    return l < 0 ? 0 : int(qMin<qint64>(l, INT_MAX));
 }
 
 void TLinkSocket::stop()
@@ -76,6 +80,7 @@ void TLinkSocket::stop()
 
 void TLinkSocket::wake()
 {
+    wakeAsked_.store(true);
     if (wakeFd_ >= 0) {
         const quint64 one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -94,22 +99,29 @@ void TLinkSocket::drainWake()
     [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &v, sizeof v);
 }
 
-TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs)
+TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs, int realCapMs)
 {
     if (stop_.load())
         return Wait::Stopped;
-    qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    qint64 deadline = nowMs() + timeoutMs;
     deadlinePassed_ = false;
     if (deadline_ > 0 && deadline_ <= deadline) {
         deadline = deadline_;
-        if (remaining(deadline) == 0) {
+        if (left(deadline) == 0) {
             deadlinePassed_ = true;
             return Wait::Timeout;
         }
     }
+    const qint64 realEnd = realCapMs >= 0 ? LinkMonotonicMs() + realCapMs : 0;
     for (;;) {
-        pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
-        const int n = ::poll(fds, 2, remaining(deadline));
+        const int l = left(deadline);
+        int sleep = clock_ ? clock_->sleepMs(l) : l;
+        if (realCapMs >= 0) {
+            const int r = int(qBound<qint64>(0, realEnd - LinkMonotonicMs(), qint64(INT_MAX)));
+            sleep = sleep < 0 ? r : qMin(sleep, r);
+        }
+        pollfd fds[2] = {{events ? fd_ : -1, events, 0}, {wakeFd_, POLLIN, 0}};
+        const int n = ::poll(fds, 2, sleep);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -117,17 +129,35 @@ TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs)
         }
         if (fds[1].revents & POLLIN) {
             drainWake();
-            return stop_.load() ? Wait::Stopped : Wait::Woken;
+            if (stop_.load())
+                return Wait::Stopped;
+            if (wakeAsked_.exchange(false))
+                return Wait::Woken;
+            // Otherwise the clock moved: its time is looked at again below.
         }
         if (stop_.load())
             return Wait::Stopped;
         if (n > 0 && fds[0].revents)
             return Wait::Readable;
-        if (n == 0 || remaining(deadline) == 0) {
-            deadlinePassed_ = deadline == deadline_;
+        if (n == 0 || left(deadline) == 0) {
+            deadlinePassed_ = deadline == deadline_ && (realCapMs < 0 || left(deadline) == 0);
             return Wait::Timeout;
         }
     }
+}
+
+bool TLinkSocket::pause(int ms)
+{
+    // The owner's deadline does not cut a pause short: it is no wait for the peer.
+    const qint64 saved = deadline_;
+    deadline_ = 0;
+    const qint64 end = nowMs() + ms;
+    Wait w;
+    do {
+        w = pollFor(0, left(end));
+    } while (w == Wait::Woken);
+    deadline_ = saved;
+    return w != Wait::Stopped;
 }
 
 bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QString* error)
@@ -153,7 +183,7 @@ bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QStri
     if (::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list) != 0 || !list)
         return fail(QStringLiteral("host not found"));
     std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(list, ::freeaddrinfo);
-    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    const qint64 deadline = nowMs() + timeoutMs;
     QString why = QStringLiteral("connect failed");
     for (addrinfo* a = list; a; a = a->ai_next) {
         if (addressAllowed && a->ai_family == AF_INET) {
@@ -172,7 +202,7 @@ bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QStri
         if (rc != 0 && errno == EINPROGRESS) {
             Wait w;
             do {
-                w = pollFor(POLLOUT, remaining(deadline));
+                w = pollFor(POLLOUT, left(deadline));
             } while (w == Wait::Woken);
             if (w == Wait::Stopped)
                 return fail(QStringLiteral("stopped"));
@@ -227,7 +257,7 @@ bool TLinkSocket::startTls(
             SSL_set_tlsext_host_name(ssl_, name.constData());
         }
     }
-    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    const qint64 deadline = nowMs() + timeoutMs;
     for (;;) {
         ERR_clear_error();
         const int rc = SSL_connect(ssl_);
@@ -248,7 +278,7 @@ bool TLinkSocket::startTls(
         }
         Wait w;
         do {
-            w = pollFor(events, remaining(deadline));
+            w = pollFor(events, left(deadline));
         } while (w == Wait::Woken);
         if (w != Wait::Readable) {
             SSL_free(ssl_);
@@ -268,7 +298,7 @@ bool TLinkSocket::writeAll(const QByteArray& data, int timeoutMs)
 {
     if (fd_ < 0 || broken_)
         return false;
-    const qint64 deadline = LinkMonotonicMs() + timeoutMs;
+    const qint64 deadline = nowMs() + timeoutMs;
     qsizetype done = 0;
     while (done < data.size()) {
         short events = POLLOUT;
@@ -301,7 +331,7 @@ bool TLinkSocket::writeAll(const QByteArray& data, int timeoutMs)
         }
         Wait w;
         do {
-            w = pollFor(events, remaining(deadline));
+            w = pollFor(events, left(deadline));
         } while (w == Wait::Woken);
         if (w != Wait::Readable)
             return false;
@@ -387,7 +417,8 @@ bool TLinkSocket::readAvailable(QByteArray& out, qsizetype maxBytes)
     return true;
 }
 
-TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked)
+TLinkSocket::Wait TLinkSocket::waitReadable(
+    int timeoutMs, std::unique_lock<std::mutex>* unlocked, int realCapMs)
 {
     if (stop_.load())
         return Wait::Stopped;
@@ -400,9 +431,9 @@ TLinkSocket::Wait TLinkSocket::waitReadable(int timeoutMs, std::unique_lock<std:
     if (fd_ < 0)
         return Wait::Error;
     if (!unlocked)
-        return pollFor(POLLIN, timeoutMs);
+        return pollFor(POLLIN, timeoutMs, realCapMs);
     unlocked->unlock();
-    const Wait w = pollFor(POLLIN, timeoutMs);
+    const Wait w = pollFor(POLLIN, timeoutMs, realCapMs);
     unlocked->lock();
     return w;
 }

@@ -3,6 +3,8 @@
 // thread. Every wait polls the socket together with a wake-up descriptor, so another thread
 // can end a connect, handshake or read at once (stop) or just wake the owner (wake) without
 // touching the socket itself.
+#include "link/linkclock.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -30,8 +32,12 @@ public:
     // Owner thread, before connectTcp: addresses (IPv4, host order) the connection may not go
     // to are skipped; none at all left fails with "address refused". Empty: any address.
     std::function<bool(quint32 address)> addressAllowed;
-    // Owner thread: every wait ends by this moment (LinkMonotonicMs; 0: none), whatever bytes
-    // trickle in meanwhile, so a whole exchange has a bound and not just each wait.
+    // Owner thread, before the first wait: the clock every time-out is measured on; none: the
+    // system's (LinkMonotonicMs, a wait sleeps until its time is up).
+    void setClock(std::shared_ptr<TLinkClock> clock);
+    qint64 nowMs() const { return clock_ ? clock_->nowMs() : LinkMonotonicMs(); }
+    // Owner thread: every wait ends by this moment (nowMs; 0: none), whatever bytes trickle in
+    // meanwhile, so a whole exchange has a bound and not just each wait.
     void setDeadline(qint64 atMs) { deadline_ = atMs; }
     qint64 deadline() const { return deadline_; }
     // The last wait ended because the deadline had passed.
@@ -57,7 +63,10 @@ public:
     bool readAvailable(QByteArray& out, qsizetype maxBytes = 1 << 20);
     // Waits until something can be read, the owner is woken or stopped, or the time is up.
     // unlocked: a lock of the owner's, released while the wait is on the socket alone.
-    Wait waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr);
+    // realCapMs: a bound in real time besides (a hold of the owner's, not a time-out; -1: none).
+    Wait waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr, int realCapMs = -1);
+    // Waits ms on the clock without looking at the socket; false when stopped meanwhile.
+    bool pause(int ms);
     // Exactly n bytes; false on time-out (each wait), stop or a broken connection.
     bool readExact(qsizetype n, QByteArray& out, int timeoutMs);
     // One line without its LF (and a CR before it); false on time-out, stop, a broken
@@ -82,7 +91,10 @@ public:
     bool certificateRefused() const { return certRefused_; }
 
 private:
-    Wait pollFor(short events, int timeoutMs);
+    // events 0: the socket is not looked at, only the wake-up and the time.
+    Wait pollFor(short events, int timeoutMs, int realCapMs = -1);
+    // Time left until deadline on the clock, at least 0.
+    int left(qint64 deadline) const;
     // readExact and readLine: more bytes than the buffer holds.
     Wait waitForMore(int timeoutMs);
     void drainWake();
@@ -97,10 +109,10 @@ private:
     qint64 deadline_ = 0;
     bool deadlinePassed_ = false;
     std::atomic<bool> stop_ {false};
+    // A wake-up asked for by wake(), not just the clock moving.
+    std::atomic<bool> wakeAsked_ {false};
+    std::shared_ptr<TLinkClock> clock_;
 };
-
-// Milliseconds from a monotonic clock.
-qint64 LinkMonotonicMs();
 
 // The SHA-256 fingerprint of a certificate: "AB:CD:..." (95 characters) or 64 lower-case hex
 // digits without separators.

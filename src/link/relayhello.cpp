@@ -3,7 +3,6 @@
 #include "base/text.h"
 #include "link/linksocket.h"
 
-#include <QThread>
 #include <QtEndian>
 
 namespace {
@@ -119,7 +118,10 @@ RelayHelloResult RunRelayHello(
                     return r;
                 return broken(QStringLiteral("the relay did not answer"));
             }
-            QThread::msleep(15);
+            if (!socket.pause(15)) {
+                r.stopped = true;
+                return r;
+            }
             continue;
         }
         if (a == "OK")

@@ -7,10 +7,12 @@
 #include "base/request.h"
 #include "link/connector.h"
 #include "link/httpengine.h"
+#include "link/linkclock.h"
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
 #include "link/statusbacklog.h"
+#include "linkclocktest.h"
 #include "linktestkit.h"
 #include "support/codeprinters.h"
 #include "support/testutil.h"
@@ -163,7 +165,15 @@ protected:
         connector->Connect();
         return waitUntil([&] { return !events.succeeded.isEmpty() || !events.failed.isEmpty(); });
     }
+    // A connector whose connections keep time by clock: it moves only when the test says.
+    void onClock()
+    {
+        connector = std::make_unique<TzarvoConnector>(nullptr, clock);
+        connector->settings = &account;
+        events.bind(*connector);
+    }
 
+    const std::shared_ptr<TLinkManualClock> clock = std::make_shared<TLinkManualClock>();
     TLinkConfig saved_;
     TzarvoSettings account;
     std::unique_ptr<TzarvoConnector> connector;
@@ -544,6 +554,7 @@ TEST_F(Link, TheConnectorMayDieWhileItsDisconnectionIsReported)
 
 TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
 {
+    onClock();
     FakeController ctl;
     trust(ctl);
     local(ctl);
@@ -551,7 +562,12 @@ TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
     ctl.silent = true;
     auto r = request(QStringLiteral("/iphone/status"));
     connector->RequestEx(r.get(), true, 0);
-    ASSERT_TRUE(waitUntil([&] { return !events.requestFailed.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return ctl.requests().last().command == r->postcom; }));
+    const qint64 start = clock->nowMs();
+    ASSERT_TRUE(AdvanceUntil(*clock, [&] { return !events.requestFailed.isEmpty(); }));
+    // Not before its time (the keep-alives meanwhile get no answer either), and on this clock.
+    EXPECT_GE(clock->nowMs() - start, 1500);
+    EXPECT_LT(clock->nowMs() - start, 10000);
     EXPECT_EQ(events.requestFailed[0], r.get());
     EXPECT_EQ(r->ErrorNr, 103);
     // The disconnection came first, while the thread was still the active one.
@@ -839,6 +855,7 @@ TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
     const QByteArray small = testutil::statusFlood(1000);
     const QByteArray flood = testutil::statusFlood(1000000);
     std::atomic<bool> flooding {false};
+    onClock();
     FakeController ctl;
     ctl.keepAliveAnswer = [&] { return flooding.load() ? flood : small; };
     trust(ctl);
@@ -847,19 +864,30 @@ TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
     OpenLogFile(logPath);
     ASSERT_TRUE(connect());
 
-    // The UI thread is busy (no event loop) while the connection thread goes round its loop
-    // many times: once a block waits for the UI thread, the controller is not asked again
-    // (a keep-alive after every 100 ms without traffic before).
+    // The UI thread is busy (no event loop) while the connection thread goes round its loop 20
+    // times, 100 ms of the clock each: once a block waits for the UI thread, the controller is
+    // not asked again (a keep-alive after every 100 ms without traffic before).
     const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
     ASSERT_TRUE(thread);
     const int atStart = ctl.keepAlives();
-    const quint64 waitsAtStart = thread->loopWaits();
-    EXPECT_TRUE(busyUntil([&] { return thread->loopWaits() >= waitsAtStart + 20; }));
+    for (int i = 0; i < 20; ++i) {
+        const quint64 waits = thread->loopWaits();
+        // The clock moves on until the loop has looked at it once more.
+        EXPECT_TRUE(busyUntil([&] {
+            if (thread->loopWaits() > waits)
+                return true;
+            clock->advance(10);
+            return false;
+        }));
+    }
     EXPECT_LE(ctl.keepAlives() - atStart, 2);
 
     // A million lines: what reaches the UI thread at once stays under the cap.
     flooding = true;
     events.status.clear();
+    const int asked = ctl.keepAlives();
+    ASSERT_TRUE(AdvanceUntil(
+        *clock, [&] { return ctl.keepAlives() > asked; }, 100));
     ASSERT_TRUE(waitUntil([&] { return events.status.size() >= 3; }, 30000));
     qsizetype largest = 0;
     for (const QString& s : events.status)
@@ -878,15 +906,14 @@ TEST_F(Link, ATrickledReplyFailsWithinItsTimeAndTheConnectionIsDropped)
     TLinkConfig cfg = GetLinkConfig();
     cfg.exchangeTimeoutMs = 1500;
     SetLinkConfig(cfg);
+    onClock();
     FakeController ctl;
-    std::atomic<bool> stopTrickle {false};
+    PacedPeer trickle;
     // A byte now and then, well within every single wait, and never the end.
     ctl.persistentWriter = [&](Conn& c, const CtlRequest&) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nX-Pad: ";
-        if (!c.write(head))
-            return;
-        while (!stopTrickle.load() && c.write("a"))
-            QThread::msleep(100);
+        if (c.write(head))
+            trickle.serve([&] { return c.write("a"); });
     };
     trust(ctl);
     local(ctl);
@@ -894,13 +921,11 @@ TEST_F(Link, ATrickledReplyFailsWithinItsTimeAndTheConnectionIsDropped)
     connector->onLog = [&](const QString& s) { logged.push_back(s); };
     ASSERT_TRUE(connect());
     auto r = request(QStringLiteral("/iphone/status"));
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = clock->nowMs();
     connector->RequestEx(r.get(), true, 0);
-    const bool failed = waitUntil([&] { return !events.requestFailed.isEmpty(); }, 12000);
-    stopTrickle = true;
+    const bool failed = TrickleUntil(*clock, trickle, [&] { return !events.requestFailed.isEmpty(); });
     ASSERT_TRUE(failed) << "the trickle held the request";
-    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_LT(clock->nowMs() - start, 10000);
     EXPECT_EQ(r->ErrorNr, 103);
     EXPECT_EQ(events.disconnected.size(), 1);
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const QString& l) {

@@ -3,17 +3,17 @@
 #include "base/hash.h"
 #include "link/httpcall.h"
 #include "link/httpengine.h"
+#include "link/linkclock.h"
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
+#include "linkclocktest.h"
 #include "linktestkit.h"
 #include "support/testutil.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <openssl/ssl.h>
 
@@ -492,20 +492,24 @@ TEST_F(HttpCall, ATrickledReplyEndsTheCallInItsTime)
     TLinkConfig cfg = GetLinkConfig();
     cfg.httpCallDeadlineMs = 1500;
     SetLinkConfig(cfg);
-    std::atomic<bool> stopTrickle {false};
+    // A byte every 100 ms of the clock, well within each wait (3 s).
+    PacedPeer trickle;
     Server peer([&](Conn& conn) {
         HttpRequest r;
-        if (!ReadHttpRequest(conn, r) || !conn.write("HTTP/1.1 200 OK\r\nX-Pad: "))
-            return;
-        for (int i = 0; i < 300 && !stopTrickle.load() && conn.write("a"); ++i)
-            QThread::msleep(100);
+        if (ReadHttpRequest(conn, r) && conn.write("HTTP/1.1 200 OK\r\nX-Pad: "))
+            trickle.serve([&] { return conn.write("a"); });
     });
-    QElapsedTimer t;
-    t.start();
-    THTTPcall call;
-    const Outcome o = run(call, QStringLiteral("http://127.0.0.1:%1/x").arg(peer.port()));
-    stopTrickle = true;
-    EXPECT_EQ(o.status, -3);
-    EXPECT_LT(t.elapsed(), 8000);
+    auto clock = std::make_shared<TLinkManualClock>();
+    const qint64 start = clock->nowMs();
+    THTTPcall call(nullptr, clock);
+    int status = 0;
+    call.OnFinished = [&](THTTPcall*, int st, int, bool, const QString&) { status = st; };
+    call.Connect(QStringLiteral("http://127.0.0.1:%1/x").arg(peer.port()), false);
+    const bool ended = TrickleUntil(*clock, trickle, [&] { return status != 0; });
+    if (!ended)
+        call.Disconnect();
+    EXPECT_TRUE(ended) << "the trickle held the call";
+    EXPECT_EQ(status, -3);
+    EXPECT_LT(clock->nowMs() - start, 10000);
     peer.stop();
 }

@@ -718,4 +718,42 @@ QString HttpServer::url(const QString& path) const
         .arg(path);
 }
 
+void PacedPeer::serve(const std::function<bool()>& turn)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return ended_ || asked_ > done_; });
+        if (ended_)
+            break;
+        lock.unlock();
+        const bool ok = turn();
+        lock.lock();
+        ++done_;
+        changed_.notify_all();
+        if (!ok)
+            break;
+    }
+    gone_ = true;
+    changed_.notify_all();
+}
+
+bool PacedPeer::step(int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    if (gone_ || ended_)
+        return false;
+    const int turn = ++asked_;
+    changed_.notify_all();
+    return changed_.wait_for(
+               lock, std::chrono::milliseconds(timeoutMs), [&] { return done_ >= turn || gone_; })
+        && done_ >= turn && !gone_;
+}
+
+void PacedPeer::end()
+{
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
 } // namespace linktest

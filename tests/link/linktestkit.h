@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -214,6 +215,28 @@ private:
     std::unique_ptr<Server> server_;
     mutable QMutex mutex_;
     QList<HttpRequest> requests_;
+};
+
+// A peer paced by the test instead of by real time: each step the test takes is one turn of
+// the peer (a byte of a trickle), so the peer goes as fast as the test moves its clock.
+class PacedPeer {
+public:
+    ~PacedPeer() { end(); }
+    // Peer thread: runs turn once for every step, until the test ends it or a turn fails.
+    void serve(const std::function<bool()>& turn);
+    // Test thread: one turn; true once it has run, false when the peer no longer serves (or did
+    // not take the turn within timeoutMs).
+    bool step(int timeoutMs = 10000);
+    // Lets serve return (also when a test ends early).
+    void end();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int asked_ = 0;
+    int done_ = 0;
+    bool ended_ = false;
+    bool gone_ = false;
 };
 
 } // namespace linktest

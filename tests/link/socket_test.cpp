@@ -4,11 +4,13 @@
 #include "link/connectorapi.h"
 #include "link/connectorsocket.h"
 #include "link/httpengine.h"
+#include "link/linkclock.h"
 #include "link/linkconfig.h"
 #include "link/linkservices.h"
 #include "link/linksocket.h"
 #include "link/relayhello.h"
 #include "link/settings.h"
+#include "linkclocktest.h"
 #include "linktestkit.h"
 #include "support/testutil.h"
 
@@ -59,9 +61,30 @@ protected:
         s.onAccountChange = [this](const TAccountChange& ch) { changes_.push_back(ch); };
     }
 
+    // Runs fn on a thread of its own; once ready holds, the clock moves until fn has returned.
+    // False when fn did not return within two minutes of clock time (the socket is then closed
+    // so the thread ends).
+    bool runOnClock(TzarvoConnectorSocket& s, const std::function<void()>& fn,
+        const std::function<bool()>& ready, qint64 stepMs = 50)
+    {
+        std::atomic<bool> done {false};
+        std::thread runner([&] {
+            fn();
+            done.store(true);
+        });
+        const bool ended = testutil::waitUntil([&] { return ready() || done.load(); })
+            && AdvanceUntil(
+                *clock_, [&] { return done.load(); }, stepMs);
+        if (!ended)
+            s.CloseCon();
+        runner.join();
+        return ended;
+    }
+
     TLinkConfig saved_;
     TzarvoSettings account_;
     std::vector<TAccountChange> changes_;
+    const std::shared_ptr<TLinkManualClock> clock_ = std::make_shared<TLinkManualClock>();
 };
 
 } // namespace
@@ -142,10 +165,20 @@ TEST_F(ControllerSocket, SilentControllerTimesOutWith103)
     FakeController ctl;
     ctl.silent = true;
     TzarvoConnectorSocket s;
+    s.setClock(clock_);
     aim(s, ctl);
     ASSERT_TRUE(s.ConnectSSL());
-    EXPECT_FALSE(s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr));
+    const qint64 start = clock_->nowMs();
+    bool ok = true;
+    ASSERT_TRUE(runOnClock(
+        s, [&] { ok = s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr); },
+        [&] { return ctl.requests().size() == 1; }));
+    EXPECT_FALSE(ok);
     EXPECT_EQ(s.ErrorNr, 103);
+    // Not before its time, and on this clock: a time-out on real time would come only after
+    // about a minute of it, as it moves 50 ms a step.
+    EXPECT_GE(clock_->nowMs() - start, 1500);
+    EXPECT_LT(clock_->nowMs() - start, 10000);
 }
 
 TEST_F(ControllerSocket, AppTokenIsHandedOverOnlyWhenNew)
@@ -223,9 +256,16 @@ TEST_F(ControllerSocket, PersistentStartNeverConfirmedFailsInsteadOfHanging)
     ctl.persistentLine.clear();
     ctl.sendReadyAfterStart = false;
     TzarvoConnectorSocket s;
+    s.setClock(clock_);
     aim(s, ctl);
-    EXPECT_FALSE(s.ConnectPersistant());
+    const qint64 start = clock_->nowMs();
+    bool ok = true;
+    ASSERT_TRUE(runOnClock(
+        s, [&] { ok = s.ConnectPersistant(); }, [&] { return ctl.requests().size() == 1; }));
+    EXPECT_FALSE(ok);
     EXPECT_EQ(s.ErrorNr, 103);
+    EXPECT_GE(clock_->nowMs() - start, 1500);
+    EXPECT_LT(clock_->nowMs() - start, 10000);
 }
 
 TEST_F(ControllerSocket, UnknownCertificateIsRefusedAndItsFingerprintFetched)
@@ -464,7 +504,9 @@ TEST(LinkSocket, APeerThatStallsHalfwayTimesOutInsteadOfHoldingTheReader)
             written.store(true);
             conn.waitClosed(20000);
         });
+        auto clock = std::make_shared<TLinkManualClock>();
         TLinkSocket s;
+        s.setClock(clock);
         ASSERT_TRUE(s.connectTcp(QStringLiteral("127.0.0.1"), peer.port(), 5000)) << c.what;
         ASSERT_TRUE(testutil::waitUntil([&] { return written.load(); })) << c.what;
         std::atomic<bool> done {false};
@@ -474,7 +516,8 @@ TEST(LinkSocket, APeerThatStallsHalfwayTimesOutInsteadOfHoldingTheReader)
             ok = c.read(s, timedOut);
             done.store(true);
         });
-        const bool ended = testutil::waitUntil([&] { return done.load(); }, 10000);
+        const bool ended = AdvanceUntil(
+            *clock, [&] { return done.load(); }, 20, 60000);
         if (!ended)
             s.stop(); // lets the reader go so the test can end
         reader.join();
@@ -495,6 +538,8 @@ struct RelayCase {
     bool ok;
     int errorNr;
     int hellos;
+    // The attempt ends on a time-out after the last hello.
+    bool endsOnTime = false;
 };
 } // namespace
 
@@ -512,17 +557,40 @@ TEST_F(ControllerSocket, RelayAnswers)
         {"error letters", {"ECabc"}, false, -2, 1},
         {"refusal", {"NO"}, false, -2, 1},
         // The thirty-first wait ends the hello; the TLS start then fails by itself.
-        {"too many waits", thirtyOneWaits, false, 101, 31},
+        {"too many waits", thirtyOneWaits, false, 101, 31, true},
     };
     for (const RelayCase& c : cases) {
         FakeRelay relay(c.answers, ctl.port());
         TzarvoConnectorSocket s;
+        s.setClock(clock_);
         aim(s, ctl);
         s.Host = QStringLiteral("127.0.0.1");
         s.Port = relay.port();
         s.relayDeviceId = -1;
         s.relayClientId = 1;
-        EXPECT_EQ(s.ConnectZCS(hash, true), c.ok) << c.what;
+        // The pause after each wait passes as the clock moves; once the last hello is in, the
+        // clock stands still for the handshake and the persistent start, unless the case
+        // ends on a time-out.
+        bool ok = !c.ok;
+        std::atomic<bool> done {false};
+        std::thread runner([&] {
+            ok = s.ConnectZCS(hash, true);
+            done.store(true);
+        });
+        const bool ended = testutil::waitUntil(
+            [&] {
+                if (done.load())
+                    return true;
+                if (relay.hellos().size() < c.hellos || c.endsOnTime)
+                    clock_->advance(15);
+                return false;
+            },
+            20000);
+        if (!ended)
+            s.CloseCon();
+        runner.join();
+        ASSERT_TRUE(ended) << c.what;
+        EXPECT_EQ(ok, c.ok) << c.what;
         EXPECT_EQ(s.ErrorNr, c.errorNr) << c.what;
         ASSERT_EQ(relay.hellos().size(), c.hellos) << c.what;
         const QByteArray h = relay.hellos().first();
@@ -553,8 +621,8 @@ TEST_F(ControllerSocket, RelayThatHangsUpGivesMinusTwo)
 
 TEST_F(ControllerSocket, EveryExchangeEndsInItsTimeHoweverTheBytesTrickle)
 {
-    // A byte every 100 ms keeps every single wait (1.5 s) alive; only a bound on the whole
-    // exchange ends it.
+    // A byte every 100 ms of the clock keeps every single wait (1.5 s) alive; only a bound on
+    // the whole exchange ends it.
     struct Case {
         const char* what;
         QByteArray before; // sent at once, then the trickle
@@ -585,38 +653,38 @@ TEST_F(ControllerSocket, EveryExchangeEndsInItsTimeHoweverTheBytesTrickle)
     SSL_CTX* ctx = MakeServerCtx(*kc);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<bool> stopTrickle {false};
+        PacedPeer trickle;
         Server peer([&](Conn& conn) {
             CtlRequest r;
             if (!conn.startTls(ctx) || !ReadControllerRequest(conn, r))
                 return;
             conn.write(c.before);
-            for (int i = 0; i < 300 && !stopTrickle.load() && conn.write("a"); ++i)
-                QThread::msleep(100);
+            trickle.serve([&] { return conn.write("a"); });
         });
         TzarvoConnectorSocket s;
+        s.setClock(clock_);
         s.Host = QStringLiteral("127.0.0.1");
         s.Port = peer.port();
         s.CertStr = kc->fingerprintHex();
         s.accountId = account_.accountId();
         std::atomic<bool> done {false};
         bool ok = true;
-        QElapsedTimer t;
-        t.start();
         std::thread runner([&] {
             ok = c.run(s);
             done.store(true);
         });
-        const bool ended = testutil::waitUntil([&] { return done.load(); }, 15000);
-        stopTrickle = true;
+        // The first turn waits until the request is in: the clock stands still for the connect.
+        const qint64 start = clock_->nowMs();
+        const bool ended = TrickleUntil(*clock_, trickle, [&] { return done.load(); });
         if (!ended)
             s.CloseCon();
         runner.join();
         EXPECT_TRUE(ended) << "the trickle held the exchange";
-        EXPECT_LT(t.elapsed(), 8000);
+        EXPECT_LT(clock_->nowMs() - start, 10000);
         EXPECT_FALSE(ok);
-        if (c.errorNr)
+        if (c.errorNr) {
             EXPECT_EQ(s.ErrorNr, c.errorNr);
+        }
         EXPECT_TRUE(s.ErrorText.contains(QLatin1String("did not end in time"))) << s.ErrorText.toStdString();
         peer.stop();
     }
