@@ -138,6 +138,9 @@ public:
     qint64 nowMs() const { return sock_.nowMs(); }
     // Any thread: wakes a waiting owner without stopping it.
     void wake() { sock_.wake(); }
+    // See TLinkSocket: the owner's wait leaves the socket to another reader meanwhile.
+    void watchInWaits(bool on) { sock_.watchInWaits(on); }
+    int descriptor() const { return sock_.descriptor(); }
 
 private:
     bool connectDirect(bool viaRelay);

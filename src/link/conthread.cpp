@@ -9,14 +9,20 @@
 #include "link/persistentparser.h"
 #include "link/settings.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <sys/epoll.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<int> liveRuns {0};
@@ -78,6 +84,52 @@ RunThreads& runThreads()
 }
 } // namespace
 
+// The UI thread's event loop watches a connection while the reply to a request written there is
+// on its way: read there, the reply reaches its caller without waking the connection thread
+// first. The loop watches a set of its own, never the socket itself: a socket leaves the set by
+// itself when closed, so the loop never watches a descriptor that is gone or taken by another.
+class TUiReplyWatch : public QObject {
+public:
+    explicit TUiReplyWatch(std::function<void()> onReadable)
+        : epollFd_(::epoll_create1(EPOLL_CLOEXEC))
+    {
+        if (epollFd_ < 0)
+            return;
+        auto* notifier = new QSocketNotifier(qintptr(epollFd_), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [f = std::move(onReadable)] { f(); });
+    }
+    ~TUiReplyWatch() override
+    {
+        // The notifier goes before the descriptor it watches.
+        qDeleteAll(findChildren<QSocketNotifier*>());
+        if (epollFd_ >= 0)
+            ::close(epollFd_);
+    }
+    bool usable() const { return epollFd_ >= 0; }
+    // What the loop reported is taken from the set: a socket watched once is left alone from
+    // now on, whoever reads it. (The loop only looks at the set, which takes nothing from it.)
+    void take()
+    {
+        epoll_event e {};
+        [[maybe_unused]] const int n = ::epoll_wait(epollFd_, &e, 1, 0);
+    }
+    // Watches fd until it is readable once (or hangs up) and taken; then it is left alone until
+    // the next call. One call a time, as the socket stays in the set.
+    void watchOnce(int fd)
+    {
+        if (epollFd_ < 0 || fd < 0)
+            return;
+        epoll_event e {};
+        e.events = EPOLLIN | EPOLLONESHOT;
+        e.data.fd = fd;
+        if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &e) != 0 && errno == ENOENT)
+            ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &e);
+    }
+
+private:
+    int epollFd_;
+};
+
 bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
 {
     TzarvoSettings* account = TzarvoSettings::find(accountId);
@@ -102,7 +154,18 @@ std::shared_ptr<TzarvoConThread> TzarvoConThread::Create(std::shared_ptr<TLinkCl
     return std::shared_ptr<TzarvoConThread>(new TzarvoConThread(std::move(clock)));
 }
 
-TzarvoConThread::~TzarvoConThread() = default;
+TzarvoConThread::~TzarvoConThread()
+{
+    if (!uiWatch_)
+        return;
+    // Later also on the UI thread, as this may end inside the watch's own report. Not once the
+    // application is going: it may be freeing its queued calls, one of them the last owner of
+    // this, and a new one could not be queued; the watch reports nothing any more then.
+    if (!QCoreApplication::closingDown())
+        uiWatch_->deleteLater();
+    else if (IsUiThread())
+        delete uiWatch_;
+}
 
 int TzarvoConThread::LiveCount()
 {
@@ -202,12 +265,81 @@ bool TzarvoConThread::writeWhileIdle(TzarvoConnectorSocket& con)
     if (out.wire.size() <= kWriteWhileIdleMaxBytes && con.SendRequestNow(out.wire)) {
         writtenWhileIdle_ = out.req;
         writtenWhileIdleAt_ = con.nowMs();
+        readReplyOnUi(con);
         return true;
     }
     // The loop goes on with these bytes, or finds the connection broken.
     QMutexLocker lock(&sendMutex_);
     sendList_.push_front(std::move(out));
     return false;
+}
+
+void TzarvoConThread::readReplyOnUi(TzarvoConnectorSocket& con)
+{
+    if (!uiWatch_) {
+        if (!QCoreApplication::instance())
+            return;
+        uiWatch_ = new TUiReplyWatch([weak = weak_from_this()] {
+            if (const std::shared_ptr<TzarvoConThread> self = weak.lock())
+                self->readOnUi();
+        });
+    }
+    if (!uiWatch_->usable())
+        return;
+    con.watchInWaits(false);
+    uiWatch_->watchOnce(con.descriptor());
+    uiReads_ = true;
+}
+
+void TzarvoConThread::socketBackToLoop(TzarvoConnectorSocket& con)
+{
+    // The UI thread's watch may still fire once; it then finds the socket taken back.
+    uiReads_ = false;
+    con.watchInWaits(true);
+}
+
+void TzarvoConThread::readOnUi()
+{
+    uiWatch_->take();
+    {
+        QMutexLocker conLock(&conMutex_);
+        // Taken by the loop, which takes the socket back first thing.
+        std::unique_lock io(ioMutex_, std::try_to_lock);
+        if (!io.owns_lock() || !uiReads_ || !con_)
+            return;
+        TzarvoConnectorSocket& con = *con_;
+        QByteArray got;
+        const bool alive = con.readAvailable(got);
+        // Part of a TLS record: the rest wakes us again.
+        if (alive && got.isEmpty()) {
+            uiWatch_->watchOnce(con.descriptor());
+            return;
+        }
+        TPersistentParser trial = parser_;
+        trial.requestWritten();
+        trial.append(got);
+        std::vector<TPersistentParser::Event> events;
+        trial.process(events);
+        const bool whole = alive && events.size() == 1
+            && events[0].kind == TPersistentParser::Event::Kind::Reply && trial.ready() && !trial.inFlight()
+            && !trial.blockOpen() && trial.pendingBytes() == 0;
+        socketBackToLoop(con);
+        if (!whole) {
+            // A status block, a reply in pieces, a broken connection: the loop takes the exchange
+            // up with what was read here, as if it had read it itself.
+            handedBack_.append(got);
+            con.wake();
+            return;
+        }
+        // The exchange is over and the loop's state is as before the write: the loop sleeps on,
+        // and the next request may go out from here again.
+        uiActivityAt_ = con.nowMs();
+        idleReady_ = true;
+        postLog(got);
+        postReply(std::exchange(writtenWhileIdle_, nullptr), events[0].reply);
+        repliesReadOnUi_.fetch_add(1);
+    }
+    drain();
 }
 
 void TzarvoConThread::doPost(TzarvoRequest* request)
@@ -432,6 +564,16 @@ void TzarvoConThread::postResponse(TzarvoRequest* req, std::function<void(Tzarvo
             return;
         apply(*req);
         Listener->onRequestResponse(this, req);
+    });
+}
+
+void TzarvoConThread::postReply(TzarvoRequest* req, const TPersistentReply& reply)
+{
+    postResponse(req, [reply](TzarvoRequest& r) {
+        r.statusCode = reply.statusCode;
+        r.contentType = 1;
+        r.requestResultString = reply.body;
+        r.simuPlayback = reply.simuPlayback;
     });
 }
 
@@ -705,7 +847,8 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         }
     } release {this};
 
-    TPersistentParser parser;
+    TPersistentParser& parser = parser_;
+    parser = TPersistentParser();
     std::optional<Outgoing> pending;
     TzarvoRequest* inFlight = nullptr;
     qint64 lastActivity = con.nowMs();
@@ -759,9 +902,10 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
             takePending();
         }
         settleHandovers();
-        QByteArray got;
+        QByteArray got = std::exchange(handedBack_, {});
         // Right after a write the answer cannot be there yet: the wait below tells when it is.
-        if (!wrote && !con.readAvailable(got)) {
+        // What the UI thread read and left here goes first, also before a break found now.
+        if (!wrote && !con.readAvailable(got) && got.isEmpty()) {
             lose(0, QStringLiteral("the controller closed the connection"));
             break;
         }
@@ -792,13 +936,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
                         exchangeSince = con.nowMs();
                     break;
                 case TPersistentParser::Event::Kind::Reply: {
-                    const TPersistentReply reply = e.reply;
-                    postResponse(inFlight, [reply](TzarvoRequest& r) {
-                        r.statusCode = reply.statusCode;
-                        r.contentType = 1;
-                        r.requestResultString = reply.body;
-                        r.simuPlayback = reply.simuPlayback;
-                    });
+                    postReply(inFlight, e.reply);
                     inFlight = nullptr;
                     exchangeSince = con.nowMs();
                     break;
@@ -867,6 +1005,13 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
         const TLinkSocket::Wait w = con.waitReadable(waitMs, &io, holdMs);
         idleReady_ = false;
         loopWaits_.fetch_add(1);
+        if (uiReads_)
+            socketBackToLoop(con);
+        if (uiActivityAt_) {
+            // Exchanges the UI thread completed meanwhile count as traffic, as the loop's own do.
+            lastActivity = lastProgress = exchangeSince = qMax(lastActivity, uiActivityAt_);
+            uiActivityAt_ = 0;
+        }
         if (writtenWhileIdle_) {
             inFlight = std::exchange(writtenWhileIdle_, nullptr);
             parser.requestWritten();

@@ -3,6 +3,7 @@
 // connection carrying one request at a time and pushed status) or one-shot (one request).
 // Every report reaches the listener on the UI thread, in the order it arose.
 #include "link/connectorsocket.h"
+#include "link/persistentparser.h"
 #include "link/statusbacklog.h"
 
 #include <QMutex>
@@ -17,6 +18,7 @@
 
 class TzarvoRequest;
 class TzarvoConThread;
+class TUiReplyWatch;
 
 class TzarvoConListener {
 public:
@@ -107,6 +109,8 @@ public:
     // status blocks it read. Tests bound what must not happen by these, not by the time.
     quint64 loopWaits() const { return loopWaits_.load(); }
     quint64 statusBlocksRead() const { return statusBlocksRead_.load(); }
+    // Replies read and handed over on the UI thread, the connection thread asleep.
+    quint64 repliesReadOnUi() const { return repliesReadOnUi_.load(); }
 
 private:
     explicit TzarvoConThread(std::shared_ptr<TLinkClock> clock)
@@ -136,6 +140,14 @@ private:
     // UI thread: writes the only queued request at once while the loop waits idle and ready,
     // instead of waking the loop for it. False when it is left to the loop.
     bool writeWhileIdle(TzarvoConnectorSocket& con);
+    // UI thread, under ioMutex_: the reply to the request just written is read on the UI
+    // thread's event loop, the loop's wait leaving the socket alone meanwhile.
+    void readReplyOnUi(TzarvoConnectorSocket& con);
+    // UI thread: the socket can be read. A reply that arrived whole is handed over at once;
+    // anything else goes back to the loop with what was read.
+    void readOnUi();
+    // Under ioMutex_: the loop's wait looks at the socket again, the UI thread no longer.
+    void socketBackToLoop(TzarvoConnectorSocket& con);
     void failDropped(std::deque<Outgoing>& dropped, int errorNr);
 
     // Hand-overs (queued on the UI thread, in order).
@@ -149,6 +161,7 @@ private:
     // UI thread: hands a slice of the waiting status to the listener.
     void handOverStatus();
     void postResponse(TzarvoRequest* req, std::function<void(TzarvoRequest&)> apply);
+    void postReply(TzarvoRequest* req, const TPersistentReply& reply);
     void postRequestFailed(TzarvoRequest* req, int errorNr, const QString& reason = {});
     void postLog(const QByteArray& utf8);
     void postAccountChange(const TAccountChange& c);
@@ -169,6 +182,16 @@ private:
     // Under ioMutex_: a request written so, for the loop to take up as the one in flight.
     TzarvoRequest* writtenWhileIdle_ = nullptr;
     qint64 writtenWhileIdleAt_ = 0;
+    // Under ioMutex_: the persistent loop's reading side.
+    TPersistentParser parser_;
+    // Under ioMutex_: the UI thread reads the reply to the request it wrote (the loop waits
+    // without the socket); bytes it read and left to the loop; when it last completed an
+    // exchange (0: not since the loop looked).
+    bool uiReads_ = false;
+    QByteArray handedBack_;
+    qint64 uiActivityAt_ = 0;
+    // Made and freed on the UI thread; lives as long as this object.
+    TUiReplyWatch* uiWatch_ = nullptr;
     QMutex handoverMutex_;
     std::deque<std::function<void()>> handovers_;
     bool drainPosted_ = false;
@@ -182,6 +205,7 @@ private:
     std::atomic<qint64> heldSince_ {0};
     std::atomic<quint64> loopWaits_ {0};
     std::atomic<quint64> statusBlocksRead_ {0};
+    std::atomic<quint64> repliesReadOnUi_ {0};
     QMutex statusMutex_;
     TStatusBacklog statusBacklog_;
     qint64 lastDropLog_ = 0;

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -47,14 +48,36 @@ TLinkSocket::TLinkSocket()
 {
     LinkIgnoreSigpipe();
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ >= 0 && wakeFd_ >= 0) {
+        epoll_event e {};
+        e.events = EPOLLIN;
+        e.data.fd = wakeFd_;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &e);
+    }
 }
 
 TLinkSocket::~TLinkSocket()
 {
     close();
     setClock(nullptr);
+    if (epollFd_ >= 0)
+        ::close(epollFd_);
     if (wakeFd_ >= 0)
         ::close(wakeFd_);
+}
+
+void TLinkSocket::watchInWaits(bool on)
+{
+    if (epollFd_ < 0 || fd_ < 0)
+        return;
+    // The socket stays in the set, so the switch is one call each way; a hang-up or an error
+    // still ends the wait when it is off.
+    epoll_event e {};
+    e.events = on ? EPOLLIN : 0;
+    e.data.fd = fd_;
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd_, &e) != 0 && errno == ENOENT)
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd_, &e);
 }
 
 void TLinkSocket::setClock(std::shared_ptr<TLinkClock> clock)
@@ -99,7 +122,7 @@ void TLinkSocket::drainWake()
     [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &v, sizeof v);
 }
 
-TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs, int realCapMs)
+TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs, int realCapMs, bool watched)
 {
     if (stop_.load())
         return Wait::Stopped;
@@ -120,14 +143,26 @@ TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs, int realCapM
             const int r = int(qBound<qint64>(0, realEnd - LinkMonotonicMs(), qint64(INT_MAX)));
             sleep = sleep < 0 ? r : qMin(sleep, r);
         }
-        pollfd fds[2] = {{events ? fd_ : -1, events, 0}, {wakeFd_, POLLIN, 0}};
-        const int n = ::poll(fds, 2, sleep);
+        int n = 0;
+        bool socketReady = false;
+        bool wakeReady = false;
+        if (watched) {
+            epoll_event got[2];
+            n = ::epoll_wait(epollFd_, got, 2, sleep);
+            for (int i = 0; i < n; ++i)
+                (got[i].data.fd == wakeFd_ ? wakeReady : socketReady) = true;
+        } else {
+            pollfd fds[2] = {{events ? fd_ : -1, events, 0}, {wakeFd_, POLLIN, 0}};
+            n = ::poll(fds, 2, sleep);
+            socketReady = n > 0 && fds[0].revents;
+            wakeReady = n > 0 && (fds[1].revents & POLLIN);
+        }
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return Wait::Error;
         }
-        if (fds[1].revents & POLLIN) {
+        if (wakeReady) {
             drainWake();
             if (stop_.load())
                 return Wait::Stopped;
@@ -137,7 +172,7 @@ TLinkSocket::Wait TLinkSocket::pollFor(short events, int timeoutMs, int realCapM
         }
         if (stop_.load())
             return Wait::Stopped;
-        if (n > 0 && fds[0].revents)
+        if (socketReady)
             return Wait::Readable;
         if (n == 0 || left(deadline) == 0) {
             deadlinePassed_ = deadline == deadline_ && (realCapMs < 0 || left(deadline) == 0);
@@ -220,8 +255,10 @@ bool TLinkSocket::connectTcp(const QString& host, int port, int timeoutMs, QStri
         } else if (rc != 0) {
             why = QString::fromLocal8Bit(std::strerror(errno));
         }
-        if (rc == 0)
+        if (rc == 0) {
+            watchInWaits(true);
             return true;
+        }
         close();
     }
     return fail(why);
@@ -430,10 +467,11 @@ TLinkSocket::Wait TLinkSocket::waitReadable(
         return Wait::Readable;
     if (fd_ < 0)
         return Wait::Error;
+    const bool watched = epollFd_ >= 0;
     if (!unlocked)
-        return pollFor(POLLIN, timeoutMs, realCapMs);
+        return pollFor(POLLIN, timeoutMs, realCapMs, watched);
     unlocked->unlock();
-    const Wait w = pollFor(POLLIN, timeoutMs, realCapMs);
+    const Wait w = pollFor(POLLIN, timeoutMs, realCapMs, watched);
     unlocked->lock();
     return w;
 }

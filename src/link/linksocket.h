@@ -67,6 +67,12 @@ public:
     Wait waitReadable(int timeoutMs, std::unique_lock<std::mutex>* unlocked = nullptr, int realCapMs = -1);
     // Waits ms on the clock without looking at the socket; false when stopped meanwhile.
     bool pause(int ms);
+    // Whether waitReadable looks at the socket (on after a connect): off while another thread
+    // reads the replies, so only a wake-up or the time ends the owner's wait. Any thread, under
+    // the owner's lock while the owner waits.
+    void watchInWaits(bool on);
+    // The connection's descriptor (-1: none), for another thread's event loop to watch.
+    int descriptor() const { return fd_; }
     // Exactly n bytes; false on time-out (each wait), stop or a broken connection.
     bool readExact(qsizetype n, QByteArray& out, int timeoutMs);
     // One line without its LF (and a CR before it); false on time-out, stop, a broken
@@ -92,7 +98,8 @@ public:
 
 private:
     // events 0: the socket is not looked at, only the wake-up and the time.
-    Wait pollFor(short events, int timeoutMs, int realCapMs = -1);
+    // watched: the wait set of watchInWaits instead of the socket for events.
+    Wait pollFor(short events, int timeoutMs, int realCapMs = -1, bool watched = false);
     // Time left until deadline on the clock, at least 0.
     int left(qint64 deadline) const;
     // readExact and readLine: more bytes than the buffer holds.
@@ -102,6 +109,8 @@ private:
 
     int fd_ = -1;
     int wakeFd_ = -1;
+    // The wake-up, and the socket unless watchInWaits(false).
+    int epollFd_ = -1;
     SSL* ssl_ = nullptr;
     QByteArray rbuf_;
     bool broken_ = false;

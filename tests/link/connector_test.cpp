@@ -506,6 +506,105 @@ TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
     EXPECT_GT(ctl.keepAlives(), 0);
 }
 
+// ---- replies read on the UI thread ----
+
+namespace {
+// Requests on an idle standing connection go out from the UI thread, and their replies are read
+// there while the connection thread sleeps: probes until one took that way.
+bool probeUntilReadOnUi(TzarvoConnector& c, Events& events)
+{
+    const std::shared_ptr<TzarvoConThread> thread = c.activeCon;
+    if (!thread)
+        return false;
+    const quint64 before = thread->repliesReadOnUi();
+    auto probe = request(QStringLiteral("/probe"));
+    for (int i = 0; i < 50 && thread->repliesReadOnUi() == before; ++i) {
+        const qsizetype answered = events.answered.size();
+        c.RequestEx(probe.get(), true, 0);
+        if (!waitUntil([&] { return events.answered.size() > answered; }))
+            return false;
+    }
+    events.answered.clear();
+    return thread->repliesReadOnUi() > before;
+}
+} // namespace
+
+TEST_F(Link, WhatArrivesWithAReplyReadOnTheUiThreadKeepsItsOrder)
+{
+    const QByteArray status = "#S 5 1.001 1" + kEndMarker;
+    const QByteArray reply = PersistentReply(200, "done");
+    struct Case {
+        const char* what;
+        QByteArray answer;
+        bool closeAfter;
+        std::vector<int> splits;
+        QStringList seen;
+    };
+    const std::vector<Case> cases = {
+        {"the reply alone", reply, false, {}, {"answered done"}},
+        {"a status block behind it", reply + status, false, {}, {"answered done", "status S 5 1.001 1"}},
+        {"a status block before it", status + reply, false, {}, {"status S 5 1.001 1", "answered done"}},
+        {"the reply in pieces", reply, false, {9, 30}, {"answered done"}},
+        {"the connection closing behind it", reply, true, {}, {"answered done", "disconnected"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events = Events();
+        FakeController ctl;
+        ctl.persistentWriter = [&](Conn& conn, const CtlRequest& r) {
+            if (r.command != QLatin1String("/iphone/case")) {
+                conn.write(PersistentReply(200, "ok"));
+                return;
+            }
+            conn.writeSplit(c.answer, c.splits);
+            if (c.closeAfter)
+                conn.close();
+        };
+        trust(ctl);
+        local(ctl);
+        ASSERT_TRUE(connect());
+        ASSERT_TRUE(probeUntilReadOnUi(*connector, events));
+        QStringList seen;
+        connector->onRequestSucces
+            = [&](TzarvoRequest* r) { seen << QStringLiteral("answered ") + r->requestResultString; };
+        connector->onRequestFailed = [&](TzarvoRequest*) { seen << QStringLiteral("failed"); };
+        connector->onStatusData = [&](const QString& s) { seen << QStringLiteral("status ") + s; };
+        connector->onConnectionDisconnected = [&](const QString&) { seen << QStringLiteral("disconnected"); };
+        auto r = request(QStringLiteral("/iphone/case"));
+        connector->RequestEx(r.get(), true, 0);
+        ASSERT_TRUE(waitUntil([&] { return seen.size() >= c.seen.size(); }));
+        connector->Disconnect();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(seen.mid(0, c.seen.size()), c.seen);
+        events.bind(*connector);
+    }
+}
+
+TEST_F(Link, AReplyTheBusyUiThreadCannotReadIsReadByTheConnectionInItsTime)
+{
+    onClock();
+    FakeController ctl;
+    trust(ctl);
+    local(ctl);
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(probeUntilReadOnUi(*connector, events));
+    const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
+    const quint64 onUi = thread->repliesReadOnUi();
+    auto r = request(QStringLiteral("/iphone/status"));
+    connector->RequestEx(r.get(), true, 0);
+    // The UI thread stays busy: the connection thread takes the socket back when its wait ends
+    // and reads the reply itself.
+    ASSERT_TRUE(busyUntil([&] { return ctl.requests().last().command == r->postcom; }));
+    const quint64 waits = thread->loopWaits();
+    clock->advance(100);
+    ASSERT_TRUE(busyUntil([&] { return thread->loopWaits() > waits; }));
+    ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
+    EXPECT_EQ(events.answered[0], r.get());
+    EXPECT_EQ(r->requestResultString, QStringLiteral("ok:/iphone/status"));
+    EXPECT_EQ(thread->repliesReadOnUi(), onUi);
+    EXPECT_TRUE(events.requestFailed.isEmpty());
+}
+
 TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
 {
     FakeController ctl;
