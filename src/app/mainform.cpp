@@ -277,7 +277,8 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
 
 void TMainForm::createController(const MainFormOptions& options)
 {
-    mivo_ = options.makeController ? options.makeController(this) : MakeMivo(this);
+    const TzarvoDialogServices ui {*mainDialogs_, *mainDialogs_};
+    mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
     SetMivo(mivo_.get());
     Mivo->Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);

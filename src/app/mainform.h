@@ -39,8 +39,9 @@ struct MainFormOptions {
     // How the event loop is left after a shut-down by signal or session end; empty: the
     // application exits with 0.
     std::function<void()> quit;
-    // Makes the controller object; empty: the real one (the link's connector, HTTPS calls).
-    std::function<std::unique_ptr<TMivo>(QObject* owner)> makeController;
+    // Makes the controller object, showing its warnings in this window's dialogs; empty: the
+    // real one (the link's connector, HTTPS calls).
+    std::function<std::unique_ptr<TMivo>(QObject* owner, const TzarvoDialogServices& ui)> makeController;
     // Discovery and suspend notices; off unless given (the program turns them on).
     TMainPartsOptions parts;
 };

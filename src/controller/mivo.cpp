@@ -18,16 +18,15 @@
 #include <QDateTime>
 
 std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
-TZCSRect ZCSInfo;
 
 namespace {
 constexpr int kTimerMs = 2000;
 }
 
-std::unique_ptr<TMivo> MakeMivo(QObject* owner)
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui)
 {
     return std::make_unique<TMivo>(
-        owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
+        owner, ui, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
 }
 
 TMivo* Mivo = nullptr;
@@ -38,8 +37,11 @@ void SetMivo(TMivo* m)
     SetController(m);
 }
 
-TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory webCallFactory)
+TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory,
+    WebCallFactory webCallFactory)
     : QObject(owner)
+    , dialogs_(ui.dialogs)
+    , desktop_(ui.desktop)
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {

@@ -2,6 +2,7 @@
 // The one controller object: connection, requests and replies, accounts, settings file,
 // numbered warnings and the calls to the maker's web service.
 #include "base/clock.h"
+#include "base/dialogs.h"
 #include "base/log.h"
 #include "base/request.h"
 #include "base/types.h"
@@ -38,9 +39,6 @@ class TzarvoConnectorBase;
 class TzarvoSettings;
 struct TzarvoAppSettings;
 
-// Relay-service diagnosis of the last account asked about.
-extern TZCSRect ZCSInfo;
-
 // One call to the maker's web service on its own thread. The result always arrives on the UI
 // thread, failures included.
 struct WebCallResult {
@@ -74,7 +72,7 @@ using WebCallFactory = std::function<std::unique_ptr<IzarvoWebCall>(QObject* own
 WebCallFactory DefaultWebCallFactory();
 
 // The controller object of the program: the link's connector and HTTPS calls.
-std::unique_ptr<TMivo> MakeMivo(QObject* owner);
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui);
 
 // The one controller object of the run; set while the main window is created.
 extern TMivo* Mivo;
@@ -125,9 +123,9 @@ std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
 class TMivo : public QObject, public IzarvoController {
     Q_OBJECT
 public:
-    // connectorFactory empty: the real connector of the link layer.
-    explicit TMivo(
-        QObject* owner, ConnectorFactory connectorFactory = {}, WebCallFactory webCallFactory = {});
+    // ui: where its warnings and questions are shown. connectorFactory empty: no connector.
+    TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory = {},
+        WebCallFactory webCallFactory = {});
     ~TMivo() override;
 
     // --- fields, in the order the rest of the program knows them ---
@@ -400,8 +398,12 @@ private:
     // Runs f with the connector serving account (one-shot requests read it as they start).
     void withConnectorAccount(TzarvoSettings* account, const std::function<void()>& f);
 
+    IzarvoDialogs& dialogs_;
+    IzarvoDesktop& desktop_;
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;
+    // Relay-service diagnosis of the last account asked about.
+    TZCSRect zcsInfo_;
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
     std::unique_ptr<TDemoController> demoDevice_;
     void bindDemoDevice();

@@ -15,6 +15,7 @@
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/oddfiles.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QDialog>
@@ -50,7 +51,7 @@ QString settingsPath()
 
 // A controller object that only reads the settings file back.
 struct SettingsReadBack {
-    TMivo mivo {nullptr};
+    TTestMivo mivo {nullptr};
     explicit SettingsReadBack(const QString& path) { mivo.loadSettings(path); }
 };
 
@@ -567,7 +568,7 @@ TEST(MainForm, SavedBoundsWithoutAreaAreNotApplied)
     for (const QSize saved : {QSize(0, 500), QSize(700, 0), QSize(-5, -5)}) {
         QFile::remove(path);
         {
-            TMivo writer(nullptr);
+            TTestMivo writer(nullptr);
             writer.settings.push_back(std::make_unique<TzarvoSettings>());
             writer.WinLeft = 40;
             writer.WinTop = 60;

@@ -6,6 +6,7 @@
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/scrollboxfix.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -637,7 +638,7 @@ TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
     EXPECT_EQ(hosted(), box(FunctionWindow::Intro));
     EXPECT_EQ(mivo->introdone, 1);
     {
-        TMivo readBack(nullptr);
+        TTestMivo readBack(nullptr);
         readBack.loadSettings(TMivo::settingsFilePath());
         EXPECT_EQ(readBack.introdone, 1);
     }

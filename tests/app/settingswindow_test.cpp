@@ -22,6 +22,7 @@
 #include "pages/zzbutton.h"
 #include "support/codeprinters.h"
 #include "support/testcontroller.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 #include "windows/pinsetup.h"
 
@@ -238,7 +239,7 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
     EXPECT_EQ(moved.readAll(), "caches of 3") << "the fourth keeps its caches as number 2";
     EXPECT_FALSE(QFile::exists(AccountCacheFile(TAccountCacheKind::Components, 3)));
     // The list on disk already matches the files.
-    TMivo readBack(nullptr);
+    TTestMivo readBack(nullptr);
     readBack.loadSettings(TMivo::settingsFilePath());
     ASSERT_EQ(readBack.settings.size(), 3u);
     EXPECT_EQ(readBack.settings[2]->Accountname, "account 3");

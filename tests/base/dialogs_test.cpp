@@ -75,8 +75,7 @@ TEST_F(DialogService, FakeRecordsInOrderAndAnswersPerQuestion)
     EXPECT_FALSE(dialogs.popupOC(QStringLiteral("t"), QStringLiteral("no thanks")));
     EXPECT_FALSE(dialogs.popupMVC(QStringLiteral("t"), QStringLiteral("m"), 3));
     EXPECT_EQ(fake.messages(), QStringList {QStringLiteral("first")});
-    EXPECT_EQ(fake.questions(),
-        (QStringList {QStringLiteral("yes please"), QStringLiteral("no thanks"), QStringLiteral("m")}));
+    EXPECT_EQ(fake.questions(), (QStringList {QStringLiteral("yes please"), QStringLiteral("no thanks")}));
     EXPECT_EQ(fake.count(Kind::MVC), 1);
     EXPECT_EQ(fake.last()->code, 3);
 }

@@ -3,6 +3,7 @@
 
 #include "base/folders.h"
 #include "pages/design.h"
+#include "support/testmivo.h"
 
 #include <QUrl>
 
@@ -183,7 +184,6 @@ TEST_F(RequestBuilders, ConfigurationAndProfileRequestsGoOutAsTwinsLocalThenRemo
 TEST_F(RequestBuilders, ConfigurationWithoutLocalHostFailsLocallyAndStillAsksRemote)
 {
     con->localMissing = true;
-    DialogRecorder dialogs;
     int failedLoads = 0;
     mivo->onLoadProfileFailed = [&] { ++failedLoads; };
     mivo->reloadConfigProxy(nullptr);
@@ -333,7 +333,7 @@ TEST_F(RequestBuilders, DemoModeSendsNothingToTheController)
 
 TEST(RequestBuildersNoConnector, BuildNothingWithoutAConnector)
 {
-    TMivo m(nullptr);
+    TTestMivo m(nullptr);
     m.settings.push_back(std::make_unique<TzarvoSettings>());
     QObject s;
     m.getValueForGroup("1/1/1", &s, 0);

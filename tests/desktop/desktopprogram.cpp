@@ -12,6 +12,7 @@
 #include "pages/pages.h"
 #include "support/programwindow.h"
 #include "support/showcase.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 void writeUnreachableAccount()
 {
     TShowcaseDevice device;
-    TMivo writer(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
+    TTestMivo writer(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
     writer.settings.clear();
     writer.settings.push_back(device.account());
     writer.accountnr = 0;

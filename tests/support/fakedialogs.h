@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-class TFakeDialogs final : public IzarvoDialogs, public IzarvoDesktop {
+class TFakeDialogs : public IzarvoDialogs, public IzarvoDesktop {
 public:
     enum class Kind { OK, YN, OC, OC2, PIN, MVC };
 
@@ -67,13 +67,13 @@ public:
                 out << a.message;
         return out;
     }
-    // Every question (everything but plain messages) as "message" or, with buttons,
+    // Every question with a text (yes/no, ok/cancel, two buttons) as "message" or, with buttons,
     // "message|title|first|second".
     QStringList questions() const
     {
         QStringList out;
         for (const Asked& a : asked) {
-            if (a.kind == Kind::OK)
+            if (a.kind == Kind::OK || a.kind == Kind::PIN || a.kind == Kind::MVC)
                 continue;
             out << (a.kind == Kind::OC2
                     ? QStringLiteral("%1|%2|%3|%4").arg(a.message, a.title, a.first, a.second)
