@@ -32,9 +32,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-bool kioskMode = false;
-bool fullScreenMode = false;
-bool appClosing = false;
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -120,14 +117,11 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 3. The offered languages.
     InitLanguageList();
     // 4.
-    appClosing = false;
-    fullScreenMode = false;
     setToWS = false;
     resize(kDesignWidth, kStartHeight);
     autoHiding = false;
     // 5. The main window for the lower layers.
     MainForm = this;
-    MainWindowObject = this;
     {
         QPointer<TMainForm> self(this);
         onStatusIconClick = [self] {
@@ -195,7 +189,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     Mivo->Reconnect();
 
     // 24.
-    kioskMode = false;
+    kioskMode_ = false;
     kioskPIN.clear();
     wwl = geometry().x();
     WWt = geometry().y();
@@ -215,7 +209,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     WWw = cl.bounds.width();
     WWh = cl.bounds.height();
     if (cl.kioskMode) {
-        kioskMode = true;
+        kioskMode_ = true;
         kioskPIN = cl.kioskPIN;
     }
     if (cl.openFullscreen)
@@ -240,8 +234,6 @@ TMainForm::~TMainForm()
     ClearDialogHooks();
     if (MainForm == this)
         MainForm = nullptr;
-    if (MainWindowObject == this)
-        MainWindowObject = nullptr;
 }
 
 void TMainForm::setFunctionWindows(TFunctionWindows* windows)
@@ -428,7 +420,7 @@ void TMainForm::keepFrameOnScreen()
     // Only the default bounds rest on a guess of the frame; bounds that were saved, asked for or
     // changed since stay as they are, and so do full screen, parked and maximised windows.
     if (!defaultBounds_ || geometry() != *defaultBounds_ || windowState() != Qt::WindowNoState
-        || fullScreenMode || autoHiding || !isVisible())
+        || fullScreenMode_ || autoHiding || !isVisible())
         return;
     const QScreen* s = screen();
     if (!s || s->availableGeometry().contains(frameGeometry()))
@@ -447,7 +439,7 @@ void TMainForm::StartFullScreenTimerTimer()
 
 void TMainForm::setToFullScreen(bool fs)
 {
-    fullScreenMode = fs;
+    fullScreenMode_ = fs;
     settingSize = true;
     if (windowState() == Qt::WindowNoState)
         rememberBounds();
@@ -463,7 +455,7 @@ void TMainForm::setToFullScreen(bool fs)
 
 void TMainForm::HeaderClick()
 {
-    if (kioskMode)
+    if (kioskMode_)
         return;
     if (menuBar()->isVisible()) {
         menuBar()->hide();
@@ -476,11 +468,11 @@ void TMainForm::HeaderClick()
 
 void TMainForm::StatusIconClicked()
 {
-    if (!kioskMode) {
+    if (!kioskMode_) {
         HeaderClick();
         return;
     }
-    if (!fullScreenMode)
+    if (!fullScreenMode_)
         return;
     QPointer<TMainForm> self(this);
     if (kioskPIN.isEmpty() || AskPIN(kioskPIN)) {
@@ -575,7 +567,7 @@ void TMainForm::rememberBounds()
 
 void TMainForm::rememberNormalBounds()
 {
-    if (settingSize || fullScreenMode || autoHiding || windowState() != Qt::WindowNoState || !isVisible())
+    if (settingSize || fullScreenMode_ || autoHiding || windowState() != Qt::WindowNoState || !isVisible())
         return;
     rememberBounds();
 }
@@ -598,8 +590,7 @@ void TMainForm::shutdown()
         return;
     shuttingDown_ = true;
     ::Log(QStringLiteral("Main.shutdown"));
-    // 1.
-    appClosing = true;
+    // 1. appClosing() answers true from here on.
     // Questions still waiting answer "no": nothing may wait on what is freed below.
     popupbgpanel_->cancelQuestions();
     // 2. Pages are told they hide.
@@ -622,7 +613,7 @@ void TMainForm::shutdown()
     SaveStatusCache();
     if (Mivo) {
         // 7. Maximised and full-screen windows keep their normal bounds and come back full screen.
-        if (fullScreenMode || isMaximized() || isFullScreen()) {
+        if (fullScreenMode_ || isMaximized() || isFullScreen()) {
             Mivo->WinLeft = saveLeft;
             Mivo->WinTop = saveTop;
             Mivo->WinWidth = saveWidth;
@@ -670,7 +661,7 @@ void TMainForm::commitSessionData()
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     // A kiosk cannot be closed from the window system; signals and session end still shut down.
-    if (kioskMode && !closeForced_) {
+    if (kioskMode_ && !closeForced_) {
         e->ignore();
         return;
     }

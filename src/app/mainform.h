@@ -22,11 +22,6 @@ class TFunctionWindows;
 class TLocalImages;
 class TMivo;
 
-// Process-wide state of the main window.
-extern bool kioskMode;
-extern bool fullScreenMode;
-extern bool appClosing;
-
 class TMainForm;
 // The one main window while it exists.
 extern TMainForm* MainForm;
@@ -72,6 +67,12 @@ public:
     void commitSessionData();
     bool registerPowerNotification(bool doRegister);
     void setToFullScreen(bool fs);
+    // Kiosk mode (the command line's --kiosk): full screen that cannot be closed or minimised.
+    bool kioskMode() const { return kioskMode_; }
+    void setKioskMode(bool on) { kioskMode_ = on; }
+    bool fullScreenMode() const { return fullScreenMode_; }
+    // The shut-down has begun.
+    bool appClosing() const { return shuttingDown_; }
     // A window the user opened over this one is shown (a full-screen view, the about box, the
     // firmware update, the screen-cleaning lock): nothing in the background raises this one.
     bool userWindowInFront() const;
@@ -148,6 +149,8 @@ private:
     std::unique_ptr<TLocalImages> images_;
     std::unique_ptr<TMainParts> parts_;
     TFunctionWindows* functionWindows_ = nullptr;
+    bool kioskMode_ = false;
+    bool fullScreenMode_ = false;
     bool shutdownDone_ = false;
     bool shuttingDown_ = false;
     bool closeForced_ = false;

@@ -631,7 +631,7 @@ void TMainMenus::ShowCleanScreen()
 void TMainMenus::QuitMenuClick()
 {
     hideMenuBar();
-    if (kioskMode)
+    if (form_.kioskMode())
         return;
     form_.close();
 }
@@ -761,7 +761,7 @@ void TMainMenus::GotoMenu(int i)
         PWRmenuClick();
         break;
     case MenuTarget::Close:
-        if (!kioskMode)
+        if (!form_.kioskMode())
             form_.close();
         break;
     case MenuTarget::Nothing:

@@ -6,11 +6,7 @@
 #include <functional>
 
 class QObject;
-class TDemoController;
 class TChartStatisticsController;
-
-// The main window, as a plain object (the base layer never includes widget headers).
-extern QObject* MainWindowObject;
 
 // Per-user folder (always ends with "/") and the separator used in paths.
 extern QString DataFolder;
@@ -22,10 +18,6 @@ extern QString AppVersionParts[4];
 
 extern bool ConfigWindowOpen;
 extern bool mainWindowShown;
-extern bool ColorPopupFirstUse;
-extern bool RTCPopupFirstUse;
-extern bool ColorTempPopupFirstUse;
-extern bool JalzPopupFirstUse;
 
 // Controller firmware number that the persistent connection reported.
 extern int DeviceFirmware;
@@ -36,7 +28,6 @@ extern std::function<void()> fullScreenExitProc;
 // The open full-screen player view, if any.
 extern QObject* openSonosFSView;
 
-extern TDemoController* DemoDevice;
 extern TChartStatisticsController* StatisticsRegistry;
 
 // Scroll guard of cells: taps within 400 ms after a list scroll are ignored.

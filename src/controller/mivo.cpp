@@ -50,7 +50,6 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     DeviceName = DefaultDeviceName();
     supportForumAddress = GetLinkConfig().supportForumAddress;
     demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent
-    DemoDevice = demoDevice_.get();
     bindDemoDevice();
 
     RequestForgetHook = [this](TzarvoRequest* r) { RemoveAllRequests(r); };
@@ -81,8 +80,6 @@ TMivo::~TMivo()
     // The trees go while the set of watched senders still exists: their nodes are senders.
     retiredTrees_.clear();
     basePage.reset();
-    if (DemoDevice == demoDevice_.get())
-        DemoDevice = nullptr;
     demoDevice_.reset();
     MultiGetRequests.clear();
     {

@@ -190,6 +190,9 @@ public:
     // The function windows' results.
     TzarvoResultEvents events;
 
+    // The demo device that answers while a demo runs (tests operate it).
+    TDemoController* demoDevice() const { return demoDevice_.get(); }
+
     // The current account (never none once the settings were loaded).
     TzarvoSettings* currentAccount() const;
 

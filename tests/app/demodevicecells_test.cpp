@@ -48,9 +48,9 @@ std::optional<double> deviceValue(const QString& group)
 {
     bool ok = false;
     const int slot = group.toInt(&ok);
-    if (!ok || !DemoDevice || slot < 0 || slot >= TDemoController::SlotCount)
+    if (!ok || !Mivo || !Mivo->demoDevice() || slot < 0 || slot >= TDemoController::SlotCount)
         return std::nullopt;
-    const TStatusInfo& si = DemoDevice->statusInfo(slot);
+    const TStatusInfo& si = Mivo->demoDevice()->statusInfo(slot);
     if (si.t == TStatusInfo::None)
         return std::nullopt;
     return si.t == TStatusInfo::Integer ? double(si.i) : double(si.f);
@@ -86,9 +86,9 @@ protected:
         ASSERT_EQ(mivo->demo, run.demo);
         clock.advance(1000);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(DemoDevice);
-        auto forward = DemoDevice->onStatusData;
-        DemoDevice->onStatusData = [this, forward](const QString& s) {
+        ASSERT_TRUE(Mivo->demoDevice());
+        auto forward = Mivo->demoDevice()->onStatusData;
+        Mivo->demoDevice()->onStatusData = [this, forward](const QString& s) {
             pushed << s.trimmed();
             if (forward)
                 forward(s);

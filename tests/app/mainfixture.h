@@ -32,12 +32,7 @@ protected:
         mivo->settings.push_back(makeAccount());
         mivo->accountnr = 0;
     }
-    void TearDown() override
-    {
-        form.reset();
-        kioskMode = false;
-        fullScreenMode = false;
-    }
+    void TearDown() override { form.reset(); }
     static std::unique_ptr<TzarvoSettings> makeAccount(const QString& name = QStringLiteral("home"))
     {
         auto acc = std::make_unique<TzarvoSettings>();

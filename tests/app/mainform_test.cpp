@@ -128,25 +128,25 @@ TEST(MainForm, KioskStartsFullScreenAndRefusesToClose)
     int quits = 0;
     TManualClockScope time;
     TMainForm form(options({"--kiosk=4711"}, &quits));
-    EXPECT_TRUE(kioskMode);
+    EXPECT_TRUE(form.kioskMode());
     EXPECT_EQ(form.kioskPIN, "4711");
     EXPECT_TRUE(form.openFullscreen);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Full screen comes 250 ms after the first show.
     time.advance(249);
-    EXPECT_FALSE(fullScreenMode);
+    EXPECT_FALSE(form.fullScreenMode());
     time.advance(1);
-    EXPECT_TRUE(fullScreenMode);
+    EXPECT_TRUE(form.fullScreenMode());
     // A close from the window system is refused and nothing shuts down.
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.shutdownDone());
-    EXPECT_FALSE(appClosing);
+    EXPECT_FALSE(form.appClosing());
     // A signal or the end of the session still shuts down in order.
     form.shutdownAndQuit();
     EXPECT_TRUE(form.shutdownDone());
-    EXPECT_TRUE(appClosing);
+    EXPECT_TRUE(form.appClosing());
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(form.close());
 }
@@ -158,7 +158,7 @@ TEST(MainForm, KioskPinLeavesFullScreen)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     time.advance(250);
-    ASSERT_TRUE(fullScreenMode);
+    ASSERT_TRUE(form.fullScreenMode());
     ASSERT_TRUE(onStatusIconClick);
     // A wrong PIN keeps full screen; the right one leaves it.
     for (const char* pin : {"1234", "4711"}) {
@@ -167,7 +167,7 @@ TEST(MainForm, KioskPinLeavesFullScreen)
             form.dialogs()->button2()->click();
         });
         onStatusIconClick();
-        EXPECT_EQ(fullScreenMode, QLatin1String(pin) != QLatin1String("4711")) << pin;
+        EXPECT_EQ(form.fullScreenMode(), QLatin1String(pin) != QLatin1String("4711")) << pin;
     }
     // The title never opens the menu bar in kiosk mode.
     onHeaderClick();
@@ -182,9 +182,9 @@ TEST(MainForm, KioskWithoutPinLeavesAtOnce)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     time.advance(250);
-    ASSERT_TRUE(fullScreenMode);
+    ASSERT_TRUE(form.fullScreenMode());
     onStatusIconClick();
-    EXPECT_FALSE(fullScreenMode);
+    EXPECT_FALSE(form.fullScreenMode());
     EXPECT_TRUE(form.dialogs()->queue().empty());
     form.shutdownAndQuit();
 }
@@ -546,7 +546,7 @@ TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         time.advance(250);
-        ASSERT_TRUE(fullScreenMode);
+        ASSERT_TRUE(form.fullScreenMode());
         form.shutdownAndQuit();
     }
     SettingsReadBack back(settingsPath());

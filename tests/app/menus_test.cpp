@@ -482,11 +482,11 @@ TEST_F(MenusTest, GotoMenuOpensByNumber)
     QTest::mouseClick(clean, Qt::LeftButton);
     EXPECT_FALSE(clean->isVisible());
 
-    kioskMode = true;
+    form->setKioskMode(true);
     mivo->onGotoMenu(-1);
     menus->item(E::Quit)->trigger();
     EXPECT_TRUE(form->isVisible());
-    kioskMode = false;
+    form->setKioskMode(false);
     mivo->onGotoMenu(-1);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->shutdownDone());

@@ -41,9 +41,9 @@ namespace {
 
 std::optional<int> slotValue(int slot)
 {
-    if (!DemoDevice)
+    if (!Mivo || !Mivo->demoDevice())
         return std::nullopt;
-    const TStatusInfo& si = DemoDevice->statusInfo(slot);
+    const TStatusInfo& si = Mivo->demoDevice()->statusInfo(slot);
     if (si.t == TStatusInfo::None)
         return std::nullopt;
     return si.t == TStatusInfo::Integer ? si.i : int(si.f);
@@ -183,8 +183,8 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
     EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
 
     // The scene button runs the saved scene: its parts follow, the part taken out stays.
-    ASSERT_TRUE(DemoDevice);
-    DemoDevice->setStatusValue(68, QStringLiteral("77"));
+    ASSERT_TRUE(Mivo->demoDevice());
+    Mivo->demoDevice()->setStatusValue(68, QStringLiteral("77"));
     TzarvoPageComponent* node = sceneButton(mivo->basePage.get());
     ASSERT_TRUE(node);
     auto button = CreateCellFor(nullptr, node, false, 0);
@@ -209,9 +209,9 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
 TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
 {
     openScene23();
-    ASSERT_TRUE(DemoDevice);
+    ASSERT_TRUE(Mivo->demoDevice());
     for (const auto& [slot, value] : {std::pair {4, "66"}, {22, "1"}, {68, "12"}, {2, "33"}})
-        DemoDevice->setStatusValue(slot, QLatin1String(value));
+        Mivo->demoDevice()->setStatusValue(slot, QLatin1String(value));
     tap(editor->GetCurrentSettingsButton);
     clock.advance(500);
     EXPECT_EQ(shown(),

@@ -66,8 +66,6 @@ void DesktopProgram::TearDown()
     form.reset();
     FreeCellPopups();
     UnregisterSmallWindows();
-    kioskMode = false;
-    fullScreenMode = false;
 }
 
 TUserScript::TUserScript(std::function<void()> giveUp, int ms)
