@@ -109,6 +109,8 @@ TMainForm::TMainForm(const MainFormOptions& options)
     popupbgpanel_ = new TDialogLayer(mainPanel_);
     mainDialogs_ = std::make_unique<TMainDialogs>(
         this, popupbgpanel_, windowpopupbgpanel_, [this] { return userWindowInFront(); });
+    dialogs_ = options.dialogs ? options.dialogs : mainDialogs_.get();
+    desktop_ = options.desktop ? options.desktop : mainDialogs_.get();
     windowpopupbgpanel_->dialogLayer = popupbgpanel_;
     popupbgpanel_->windowSize = [this] { return size(); };
 
@@ -269,7 +271,7 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
 
 void TMainForm::createController(const MainFormOptions& options)
 {
-    const TzarvoDialogServices ui {*mainDialogs_, *mainDialogs_};
+    const TzarvoDialogServices ui {*dialogs_, *desktop_};
     mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
     SetMivo(mivo_.get());
     Mivo->Lang = CurrentLanguageCode();
@@ -308,7 +310,7 @@ void TMainForm::createController(const MainFormOptions& options)
 void TMainForm::bindHooks()
 {
     // Until every object is handed the dialogs, the hooks reach the same ones.
-    TMainDialogs* d = mainDialogs_.get();
+    IzarvoDialogs* d = dialogs_;
     DefaultClosePopupHook = [d] { d->closeDefaultPopup(); };
     PopupOKHook = [d](const QString& title, const QString& message) { d->popupOK(title, message); };
     PopupYNHook = [d](const QString& title, const QString& message) { return d->popupYN(title, message); };
@@ -323,9 +325,10 @@ void TMainForm::bindHooks()
         d->popupWindow(box, panelBackground, backgroundCloses, closeOthers);
     };
     ClosePopupWindowHook = [d](QWidget* box) { d->closePopupWindow(box); };
-    PlaySoundHook = [d](const QString& path) { d->playSound(path); };
-    WakeDisplayHook = [d] { d->wakeDisplay(); };
-    BringAppToFrontHook = [d] { d->bringToFront(); };
+    IzarvoDesktop* desktop = desktop_;
+    PlaySoundHook = [desktop](const QString& path) { desktop->playSound(path); };
+    WakeDisplayHook = [desktop] { desktop->wakeDisplay(); };
+    BringAppToFrontHook = [desktop] { desktop->bringToFront(); };
 }
 
 void TMainForm::layoutMainPanel()
@@ -475,7 +478,7 @@ void TMainForm::StatusIconClicked()
     if (!fullScreenMode_)
         return;
     QPointer<TMainForm> self(this);
-    if (kioskPIN.isEmpty() || AskPIN(kioskPIN)) {
+    if (kioskPIN.isEmpty() || dialogs_->askPIN(kioskPIN)) {
         if (self)
             self->setToFullScreen(false);
     }
@@ -515,13 +518,14 @@ void TMainForm::hostLayout(QWidget* layoutWidget)
     layoutWidget->show();
     layoutWidget->installEventFilter(this);
     if (auto* l = qobject_cast<TzarvoLayout*>(layoutWidget)) {
-        QPointer<TDialogLayer> dialogs(popupbgpanel_);
-        l->askAbout = [dialogs](QObject* subject, const QString& message) {
-            if (dialogs)
-                dialogs->setNextQuestionSubject(subject);
-            const bool yes = ConfirmQuestion(message);
-            if (dialogs)
-                dialogs->setNextQuestionSubject(nullptr);
+        QPointer<TMainForm> self(this);
+        l->askAbout = [self](QObject* subject, const QString& message) {
+            if (!self)
+                return false;
+            self->popupbgpanel_->setNextQuestionSubject(subject);
+            const bool yes = self->dialogs_->confirmQuestion(message);
+            if (self)
+                self->popupbgpanel_->setNextQuestionSubject(nullptr);
             return yes;
         };
     }

@@ -37,6 +37,10 @@ struct MainFormOptions {
     // Makes the controller object, showing its warnings in this window's dialogs; empty: the
     // real one (the link's connector, HTTPS calls).
     std::function<std::unique_ptr<TMivo>(QObject* owner, const TzarvoDialogServices& ui)> makeController;
+    // The dialogs and the desktop's services (sound, wake, raise, links) the program's objects are
+    // handed; none: the window's own. Tests hand doubles.
+    IzarvoDialogs* dialogs = nullptr;
+    IzarvoDesktop* desktop = nullptr;
     // Discovery and suspend notices; off unless given (the program turns them on).
     TMainPartsOptions parts;
 };
@@ -89,8 +93,8 @@ public:
     TDialogLayer* dialogs() const { return popupbgpanel_; }
     TSubWindowLayer* subWindows() const { return windowpopupbgpanel_; }
     // The same dialogs and the desktop's services, as the program's objects are handed them.
-    IzarvoDialogs& dialogService() const { return *mainDialogs_; }
-    IzarvoDesktop& desktopService() const { return *mainDialogs_; }
+    IzarvoDialogs& dialogService() const { return *dialogs_; }
+    IzarvoDesktop& desktopService() const { return *desktop_; }
 
     // --- state read by other parts and tests ---
     bool firsttimestart = false;
@@ -138,6 +142,8 @@ private:
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
     std::unique_ptr<TMainDialogs> mainDialogs_;
+    IzarvoDialogs* dialogs_ = nullptr;
+    IzarvoDesktop* desktop_ = nullptr;
     QWidget* mainPanel_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;
     QPointer<QWidget> hostedLayout_;

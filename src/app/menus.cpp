@@ -512,7 +512,7 @@ bool TMainMenus::pinAccepted(bool windowAsks)
     if (!m || m->SetupPIN.isEmpty() || !windowAsks)
         return true;
     QPointer<TMainMenus> self(this);
-    const bool ok = AskPIN(m->SetupPIN);
+    const bool ok = form_.dialogService().askPIN(m->SetupPIN);
     return ok && self;
 }
 
@@ -952,7 +952,7 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
     TWindowModes* modes = modes_.get();
 
     TAccountSwitch::Hooks ah;
-    accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), ah);
+    accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), form.desktopService(), ah);
     TAccountSwitch* accounts = accounts_.get();
 
     TMainMenus::Hooks mh;

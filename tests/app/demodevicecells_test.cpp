@@ -26,6 +26,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/photopage.h"
+#include "support/fakedialogs.h"
 #include "support/testutil.h"
 
 #include "mainfixture.h"
@@ -63,15 +64,24 @@ protected:
     int driven = 0;
     QStringList driveLog;
     std::unique_ptr<TCameraFullScreenForm> fullScreen;
+    // Every "Are you sure?" is answered yes; sub-windows show in the main window.
+    TFakeDialogs fakeDialogs;
 
     void SetUp() override
     {
+        fakeDialogs.answerWith
+            = [](const TFakeDialogs::Asked& a) { return a.kind == TFakeDialogs::Kind::OC; };
+        dialogs = &fakeDialogs;
         // As the program starts: the page framework and its cells before the first pages, the
         // charts with the statistics registry before the controller object.
         InstallPageFramework();
         RegisterDeviceCells();
         RegisterChartCells();
         MainFormFixture::SetUp();
+        fakeDialogs.showWindow = [this](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
+            form->subWindows()->popupWindow2(box, panel, backgroundCloses, closeOthers);
+        };
+        fakeDialogs.closeWindow = [this](QWidget* box) { form->subWindows()->closepopupWindow2(box); };
         if (!CameraFullScreenForm())
             fullScreen = std::make_unique<TCameraFullScreenForm>();
         const DemoRun run = GetParam();
@@ -80,8 +90,6 @@ protected:
         showForm();
         // Page slides run on the real clock: pages open at once, as before the window shows.
         mainWindowShown = false;
-        // Every "Are you sure?" is answered yes.
-        PopupOCHook = [](const QString&, const QString&) { return true; };
         form->parts()->accounts()->GotoAccount(-run.demo);
         ASSERT_EQ(mivo->demo, run.demo);
         clock.advance(1000);

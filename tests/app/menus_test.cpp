@@ -6,6 +6,7 @@
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/scrollboxfix.h"
+#include "support/fakedialogs.h"
 #include "support/testmivo.h"
 #include "support/testutil.h"
 
@@ -99,6 +100,8 @@ protected:
     std::unique_ptr<TFunctionWindows> windows;
     TMainMenus* menus = nullptr;
     FakeSettingsWindow* settingsWindow = nullptr;
+    // The PIN questions are answered here; every other question no.
+    TFakeDialogs fakeDialogs;
     int pinAsked = 0;
     bool pinAnswer = false;
     QList<bool> websites;
@@ -110,15 +113,18 @@ protected:
     {
         RegisterFunctionWindow(
             FunctionWindow::Settings, [] { return std::make_unique<FakeSettingsWindow>(); });
+        fakeDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            if (a.kind != TFakeDialogs::Kind::PIN)
+                return false;
+            ++pinAsked;
+            return pinAnswer;
+        };
+        dialogs = &fakeDialogs;
         MainFormFixture::SetUp();
         windows = std::make_unique<TFunctionWindows>();
         settingsWindow = FakeSettingsWindow::last;
         form->setFunctionWindows(windows.get());
         menus = form->parts()->menus();
-        PopupPINHook = [this](const QString&, const QString&) {
-            ++pinAsked;
-            return pinAnswer;
-        };
         TMainMenus::Hooks& h = menus->hooks();
         h.setWebsitesVisible = [this](bool visible) { websites << visible; };
         h.showModal = [this](QWidget* w) {

@@ -36,6 +36,10 @@ public:
     // Runs while a dialog is open, as a user acting meanwhile would (a nested loop).
     std::function<void(const Asked&)> whileOpen;
     int defaultCloses = 0;
+    // Where sub-windows really go (a main window's layer) when a test needs them shown.
+    std::function<void(QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers)>
+        showWindow;
+    std::function<void(QWidget* box)> closeWindow;
 
     // Sub-windows shown and taken away again; a box may die while it is recorded.
     QList<QPointer<QWidget>> shownWindows;
@@ -122,12 +126,19 @@ public:
         return record({Kind::MVC, title, message, {}, {}, code});
     }
     void closeDefaultPopup() override { ++defaultCloses; }
-    void popupWindow(QWidget* box, bool panelBackground, bool, bool) override
+    void popupWindow(QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers) override
     {
         shownWindows << QPointer<QWidget>(box);
         shownWithPanelBackground << panelBackground;
+        if (showWindow)
+            showWindow(box, panelBackground, backgroundCloses, closeOthers);
     }
-    void closePopupWindow(QWidget* box) override { closedWindows << QPointer<QWidget>(box); }
+    void closePopupWindow(QWidget* box) override
+    {
+        closedWindows << QPointer<QWidget>(box);
+        if (closeWindow)
+            closeWindow(box);
+    }
 
     // --- IzarvoDesktop ---
     void playSound(const QString& path) override { sounds << path; }

@@ -12,15 +12,20 @@
 #include <optional>
 
 // screen: the screen the window opens on (empty: the platform's). controllerDialogs: where the
-// controller object shows its warnings and questions (none: the window's own dialogs).
+// controller object shows its warnings and questions (none: the window's own dialogs). desktop:
+// the desktop's services, dialogs: the dialogs the program's objects are handed (none: the
+// window's own).
 inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 900),
-    ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {})
+    ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {},
+    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr)
 {
     if (!connectors)
         connectors = [](QObject*) { return std::make_unique<TzarvoConnector>(); };
     MainFormOptions o;
     o.screenSize = screen;
     o.quit = [] {};
+    o.desktop = desktop;
+    o.dialogs = dialogs;
     o.makeController = [connectors, controllerDialogs](QObject* owner, const TzarvoDialogServices& ui) {
         return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), connectors);
     };
