@@ -112,6 +112,8 @@ public:
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }
     TLocalImages* images() const { return images_.get(); }
+    // The controller object this window made; it lives as long as the window.
+    TMivo& controller() const { return *mivo_; }
     // Menus, window modes, discovery, suspend and resume, account switching.
     TMainParts* parts() const { return parts_.get(); }
 

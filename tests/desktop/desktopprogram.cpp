@@ -42,9 +42,9 @@ void DesktopProgram::SetUp()
     QFile::remove(TMivo::settingsFilePath());
     writeUnreachableAccount();
     InstallProgramParts();
-    form = MakeProgramWindow(QSize());
-    windows = std::make_unique<TFunctionWindows>();
-    form->setFunctionWindows(windows.get());
+    program = std::make_unique<TAppContext>(ProgramOptions(QSize()));
+    form = &program->mainWindow();
+    windows = &program->functionWindows();
     form->setGeometry(100, 60, 1000, 700);
     form->show();
     ASSERT_TRUE(waitFor([&] { return desktop::ActiveWindow() == form->winId(); }, 10000))
@@ -58,12 +58,11 @@ void DesktopProgram::SetUp()
 
 void DesktopProgram::TearDown()
 {
-    if (!form)
+    if (!program)
         return;
-    form->shutdown();
-    form->setFunctionWindows(nullptr);
-    windows.reset();
-    form.reset();
+    program.reset();
+    form = nullptr;
+    windows = nullptr;
     FreeCellPopups();
     UnregisterSmallWindows();
 }

@@ -15,9 +15,9 @@
 // controller object shows its warnings and questions (none: the window's own dialogs). desktop:
 // the desktop's services, dialogs: the dialogs the program's objects are handed (none: the
 // window's own).
-inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 900),
-    ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {},
-    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr)
+inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), ConnectorFactory connectors = {},
+    std::optional<TzarvoDialogServices> controllerDialogs = {}, IzarvoDesktop* desktop = nullptr,
+    IzarvoDialogs* dialogs = nullptr)
 {
     if (!connectors)
         connectors = [](QObject*) { return std::make_unique<TzarvoConnector>(); };
@@ -29,5 +29,14 @@ inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 9
     o.makeController = [connectors, controllerDialogs](QObject* owner, const TzarvoDialogServices& ui) {
         return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), connectors);
     };
-    return std::make_unique<TMainForm>(o);
+    return o;
+}
+
+// The main window alone, made with ProgramOptions.
+inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 900),
+    ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {},
+    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr)
+{
+    return std::make_unique<TMainForm>(
+        ProgramOptions(screen, std::move(connectors), controllerDialogs, desktop, dialogs));
 }
