@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/dialoglayer.h"
 #include "app/maindialogs.h"
+#include "app/mainparts.h"
 #include "app/menus.h"
 #include "app/subwindowlayer.h"
 #include "base/types.h"
