@@ -23,9 +23,12 @@ TAppSettingsWindow::TAppSettingsWindow()
             MainForm->dialogs()->HideLoadingForm();
     };
     hooks.discovered = []() -> std::optional<TDiscoveredController> {
-        if (!deviceFound)
+        TMainForm* form = MainForm;
+        const TDiscovery* discovery = form && form->parts() ? form->parts()->discovery() : nullptr;
+        if (!discovery || !discovery->found())
             return std::nullopt;
-        return TDiscoveredController {foundDeviceHost, foundDeviceName, foundDevicePort};
+        const TFoundDevice& d = *discovery->found();
+        return TDiscoveredController {d.host, d.name, d.port};
     };
 }
 
