@@ -20,7 +20,7 @@ TAppContext::~TAppContext()
 
 TMivo& TAppContext::controller() const
 {
-    return form_->controller();
+    return *form_->controller();
 }
 
 void TAppContext::shutdown()

@@ -156,23 +156,23 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 15.
     ws = fromQt(windowState());
     // 16. A settings file that cannot be read leaves the controller's defaults.
-    Mivo->loadSettings(TMivo::settingsFilePath());
+    mivo_->loadSettings(TMivo::settingsFilePath());
     // 17.
-    if (TzarvoSettings* acc = Mivo->currentAccount())
+    if (TzarvoSettings* acc = mivo_->currentAccount())
         setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, false);
     // 18.
     menuBar()->hide();
     // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it,
     // and so does a saved window without area, which would open invisible.
     openFullscreen = false;
-    if (Mivo->WinLeft >= 0 && Mivo->WinWidth > 0 && Mivo->WinHeight > 0) {
+    if (mivo_->WinLeft >= 0 && mivo_->WinWidth > 0 && mivo_->WinHeight > 0) {
         settingSize = true;
-        setGeometry(Mivo->WinLeft, Mivo->WinTop, Mivo->WinWidth, Mivo->WinHeight);
+        setGeometry(mivo_->WinLeft, mivo_->WinTop, mivo_->WinWidth, mivo_->WinHeight);
         settingSize = false;
-        if (Mivo->WinState == 9)
+        if (mivo_->WinState == 9)
             openFullscreen = true;
         else
-            ws = fromSaved(Mivo->WinState);
+            ws = fromSaved(mivo_->WinState);
     } else {
         // The design size with a title bar is taller than many laptop screens.
         fitToScreen(dialoggeometry::kTypicalWindowFrame);
@@ -180,15 +180,15 @@ TMainForm::TMainForm(const MainFormOptions& options)
     }
     rememberBounds();
     // 20.
-    Mivo->setActive(true);
+    mivo_->setActive(true);
     images_->Load();
     images_->tryLoadNextImage();
     // 21.
-    Mivo->onLog = [this](const QString& text) { Log(text); };
+    mivo_->onLog = [this](const QString& text) { Log(text); };
     // 22. The page interface from the caches (hosted by LayoutChanged).
-    Mivo->loadLayout();
+    mivo_->loadLayout();
     // 23.
-    Mivo->Reconnect();
+    mivo_->Reconnect();
 
     // 24.
     kioskMode_ = false;
@@ -274,9 +274,9 @@ void TMainForm::createController(const MainFormOptions& options)
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
     mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
     SetMivo(mivo_.get());
-    Mivo->Lang = CurrentLanguageCode();
+    mivo_->Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);
-    Mivo->onLayoutChanged = [self] {
+    mivo_->onLayoutChanged = [self] {
         if (self)
             self->LayoutChanged();
     };
@@ -284,17 +284,17 @@ void TMainForm::createController(const MainFormOptions& options)
         if (self)
             self->popupbgpanel_->HideLoadingForm();
     };
-    Mivo->onLoadProfileFailed = hideLoading;
-    Mivo->onHideLoadingForm = hideLoading;
-    Mivo->onShowLoadingForm = [self] {
+    mivo_->onLoadProfileFailed = hideLoading;
+    mivo_->onHideLoadingForm = hideLoading;
+    mivo_->onShowLoadingForm = [self] {
         if (self)
             self->popupbgpanel_->ShowLoadingForm();
     };
-    Mivo->onDesignChanged = [] { refreshStyleSheet(); };
+    mivo_->onDesignChanged = [] { refreshStyleSheet(); };
     // A code-entry dialog keeps the warnings that share its flag silent.
-    popupbgpanel_->onCodeEntry = [] {
-        if (Mivo)
-            Mivo->OtherWarning = true;
+    popupbgpanel_->onCodeEntry = [self] {
+        if (self && self->mivo_)
+            self->mivo_->OtherWarning = true;
     };
     // Until the page framework makes the page interface, it is an empty one.
     if (!MakeLayoutHook)
@@ -304,7 +304,7 @@ void TMainForm::createController(const MainFormOptions& options)
 
     // 14.
     images_ = std::make_unique<TLocalImages>();
-    Mivo->bindImageCache(*images_);
+    mivo_->bindImageCache(*images_);
 }
 
 void TMainForm::bindHooks()
@@ -370,8 +370,8 @@ void TMainForm::FormActivate()
             resize(target.size());
     }
     // The connection leaves its background pace.
-    if (Mivo && Mivo->zarvoConnector)
-        Mivo->zarvoConnector->setBackground(false);
+    if (mivo_ && mivo_->zarvoConnector)
+        mivo_->zarvoConnector->setBackground(false);
 }
 
 void TMainForm::showEvent(QShowEvent* e)
@@ -495,9 +495,9 @@ bool TMainForm::registerPowerNotification(bool doRegister)
 
 void TMainForm::LayoutChanged()
 {
-    if (!Mivo || !Mivo->layout)
+    if (!mivo_ || !mivo_->layout)
         return;
-    hostLayout(qobject_cast<QWidget*>(Mivo->layout->layoutObject()));
+    hostLayout(qobject_cast<QWidget*>(mivo_->layout->layoutObject()));
     if (images_)
         images_->tryLoadNextImage();
     if (parts_)
@@ -598,43 +598,43 @@ void TMainForm::shutdown()
     // Questions still waiting answer "no": nothing may wait on what is freed below.
     popupbgpanel_->cancelQuestions();
     // 2. Pages are told they hide.
-    if (Mivo && Mivo->layout) {
-        if (auto* l = qobject_cast<TzarvoLayout*>(Mivo->layout->layoutObject()))
+    if (mivo_ && mivo_->layout) {
+        if (auto* l = qobject_cast<TzarvoLayout*>(mivo_->layout->layoutObject()))
             l->appWillClose();
     }
-    if (Mivo) {
+    if (mivo_) {
         // 3.
-        Mivo->setActive(false);
+        mivo_->setActive(false);
         // 4. Connection threads stopped and waited for, sockets closed.
-        if (Mivo->zarvoConnector) {
-            Mivo->zarvoConnector->Disconnect();
-            Mivo->zarvoConnector->CloseCon();
+        if (mivo_->zarvoConnector) {
+            mivo_->zarvoConnector->Disconnect();
+            mivo_->zarvoConnector->CloseCon();
         }
         // 5.
-        Mivo->deleteLayout();
+        mivo_->deleteLayout();
     }
     // 6. The value store.
     SaveStatusCache();
-    if (Mivo) {
+    if (mivo_) {
         // 7. Maximised and full-screen windows keep their normal bounds and come back full screen.
         if (fullScreenMode_ || isMaximized() || isFullScreen()) {
-            Mivo->WinLeft = saveLeft;
-            Mivo->WinTop = saveTop;
-            Mivo->WinWidth = saveWidth;
-            Mivo->WinHeight = saveHeight;
-            Mivo->WinState = 9;
+            mivo_->WinLeft = saveLeft;
+            mivo_->WinTop = saveTop;
+            mivo_->WinWidth = saveWidth;
+            mivo_->WinHeight = saveHeight;
+            mivo_->WinState = 9;
         } else {
             const QRect g = geometry();
-            Mivo->WinLeft = g.x();
-            Mivo->WinTop = g.y();
-            Mivo->WinWidth = g.width();
-            Mivo->WinHeight = g.height();
-            Mivo->WinState = isMinimized() ? 1 : 0;
+            mivo_->WinLeft = g.x();
+            mivo_->WinTop = g.y();
+            mivo_->WinWidth = g.width();
+            mivo_->WinHeight = g.height();
+            mivo_->WinState = isMinimized() ? 1 : 0;
         }
         // 8. Written through a temporary file and a rename.
-        Mivo->saveSettings(TMivo::settingsFilePath());
+        mivo_->saveSettings(TMivo::settingsFilePath());
         // 9.
-        Mivo->zarvoConnector.reset();
+        mivo_->zarvoConnector.reset();
     }
     // Boxes of other windows go back to them before this window goes away.
     windowpopupbgpanel_->releaseAll();
@@ -658,8 +658,8 @@ void TMainForm::commitSessionData()
     if (shuttingDown_)
         return;
     SaveStatusCache();
-    if (Mivo)
-        Mivo->saveSettings(TMivo::settingsFilePath());
+    if (mivo_)
+        mivo_->saveSettings(TMivo::settingsFilePath());
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)

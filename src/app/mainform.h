@@ -113,8 +113,8 @@ public:
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }
     TLocalImages* images() const { return images_.get(); }
-    // The controller object this window made; it lives as long as the window.
-    TMivo& controller() const { return *mivo_; }
+    // The controller object this window made; none only while the window goes.
+    TMivo* controller() const { return mivo_.get(); }
     // Menus, window modes, discovery, suspend and resume, account switching.
     TMainParts* parts() const { return parts_.get(); }
 

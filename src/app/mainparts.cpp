@@ -21,7 +21,7 @@ TzarvoLayout* currentLayout(const TMivo& m)
 } // namespace
 
 TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
-    : controller_(form.controller())
+    : controller_(*form.controller())
 {
     TMivo& m = controller_;
     TWindowModes::Hooks wh;
@@ -37,6 +37,7 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
     TWindowModes* modes = modes_.get();
 
     TAccountSwitch::Hooks ah;
+    ah.controller = [&m] { return &m; };
     accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), form.desktopService(), ah);
     TAccountSwitch* accounts = accounts_.get();
 

@@ -306,7 +306,7 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     , hooks_(std::move(hooks))
 {
     if (!hooks_.controller)
-        hooks_.controller = [] { return ::Mivo; };
+        hooks_.controller = [this] { return form_.controller(); };
     if (!hooks_.showModal)
         hooks_.showModal = [this](QWidget* w) { ShowModalWindow(*form_.subWindows(), w); };
     if (!hooks_.screenGeometry)

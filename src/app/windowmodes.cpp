@@ -191,7 +191,7 @@ void TWindowModes::setHooks(Hooks hooks)
 {
     hooks_ = std::move(hooks);
     if (!hooks_.controller)
-        hooks_.controller = [] { return ::Mivo; };
+        hooks_.controller = [this] { return form_.controller(); };
     if (!hooks_.isActiveApplication)
         hooks_.isActiveApplication
             = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
