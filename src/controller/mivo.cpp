@@ -52,7 +52,6 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent
     bindDemoDevice();
 
-    RequestForgetHook = [this](TzarvoRequest* r) { RemoveAllRequests(r); };
     CurrentAccountHook = [this] { return currentAccount(); };
 
     if (connectorFactory_)
@@ -100,7 +99,6 @@ TMivo::~TMivo()
     }
     for (TzarvoRequest* r : left)
         std::unique_ptr<TzarvoRequest>(r).reset();
-    RequestForgetHook = nullptr;
     CurrentAccountHook = nullptr;
     PageComponentHooks = TzarvoTreeHooks();
     // Senders that members free after this body (the charts' statistics) must not reach the set

@@ -120,7 +120,7 @@ constexpr const char* name(TConnectionStatus s)
 // "host" or "host:port"; nullopt when the port is no number.
 std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
 
-class TMivo : public QObject, public IzarvoController {
+class TMivo : public QObject, public IzarvoController, private IzarvoRequestKeeper {
     Q_OBJECT
 public:
     // ui: where its warnings and questions are shown. connectorFactory empty: no connector.
@@ -362,6 +362,8 @@ public:
 private:
     // The reply table's handlers reach the state the replies change.
     friend struct TReplyDispatch;
+    // Its requests are told to forget themselves here as they are destroyed.
+    void forgetRequest(TzarvoRequest* r) override { RemoveAllRequests(r); }
     // A function window's XML reply, from the controller or the demo device.
     void applyReplyXML(TReplyCode code, const QString& xml);
 
