@@ -9,7 +9,6 @@
 #include <QDir>
 
 QString DataFolder;
-QString PathSeparator;
 int AppVersionNumber = 0;
 QString AppVersionParts[4];
 bool ConfigWindowOpen = false;
@@ -47,7 +46,6 @@ bool ScrolledRecently()
 
 void InitZarvoBase()
 {
-    PathSeparator = QStringLiteral("/");
     openSonosFSView = nullptr;
     MarkScrollTime();
     DataFolder = AppDataFolder();

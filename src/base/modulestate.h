@@ -8,9 +8,8 @@
 class QObject;
 class TChartStatisticsController;
 
-// Per-user folder (always ends with "/") and the separator used in paths.
+// Per-user folder (always ends with "/"); set once at start (tests point it elsewhere).
 extern QString DataFolder;
-extern QString PathSeparator;
 
 // Program version: major*1000000 + minor*1000 + release, and its four parts as text.
 extern int AppVersionNumber;
