@@ -38,6 +38,7 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
 
     TAccountSwitch::Hooks ah;
     ah.controller = [&m] { return &m; };
+    ah.images = [&form] { return form.images(); };
     accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), form.desktopService(), ah);
     TAccountSwitch* accounts = accounts_.get();
 

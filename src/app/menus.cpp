@@ -909,7 +909,7 @@ void TMainMenus::GeneralSettingsDone()
         if (selected >= 0 && selected < count)
             m->accountnr = selected;
         m->saveSettings(TMivo::settingsFilePath());
-        if (TLocalImages* images = TLocalImages::instance())
+        if (TLocalImages* images = form_.images())
             images->Load();
         if (TzarvoSettings* a = m->currentAccount())
             setDesign(a->designType, a->designColorScheme, a->autoDarkMode, false);
