@@ -8,6 +8,7 @@
 #include "base/dialoghooks.h"
 #include "controller/mivo.h"
 #include "pages/layout.h"
+#include "windows/settingsform.h"
 
 #include <QAction>
 
@@ -21,7 +22,8 @@ TzarvoLayout* currentLayout(const TMivo& m)
 } // namespace
 
 TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
-    : controller_(*form.controller())
+    : form_(form)
+    , controller_(*form.controller())
 {
     TMivo& m = controller_;
     TWindowModes::Hooks wh;
@@ -84,6 +86,7 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
 
 TMainParts::~TMainParts()
 {
+    bindSettingsWindow(nullptr);
     controller_.onGotoMenu = nullptr;
     controller_.onGotoAccount = nullptr;
     controller_.onAlert = nullptr;
@@ -101,6 +104,42 @@ TMainParts::~TMainParts()
 void TMainParts::setFunctionWindows(TFunctionWindows* windows)
 {
     menus_->setFunctionWindows(windows);
+    bindSettingsWindow(
+        windows ? dynamic_cast<TsettingsForm*>(windows->window(FunctionWindow::Settings)) : nullptr);
+}
+
+void TMainParts::bindSettingsWindow(TsettingsForm* settings)
+{
+    if (settings_)
+        settings_->hooks = {};
+    settings_ = settings;
+    if (!settings)
+        return;
+    // The window may outlive the main window's parts (the windows go after it in tests).
+    QPointer<TMainForm> form(&form_);
+    QPointer<TMainMenus> menus(menus_.get());
+    QPointer<TDiscovery> discovery(discovery_.get());
+    settings->hooks.done = [form, menus](int result) {
+        if (!form || form->shutdownDone() || !menus)
+            return;
+        menus->GeneralSettingsDone();
+        if (result == SettingsLoadProfile)
+            menus->LoadProfile();
+    };
+    settings->hooks.showLoadingWithText = [form](const QString& text) {
+        if (form)
+            form->dialogs()->ShowLoadingWithText(text);
+    };
+    settings->hooks.hideLoading = [form] {
+        if (form)
+            form->dialogs()->HideLoadingForm();
+    };
+    settings->hooks.discovered = [discovery]() -> std::optional<TDiscoveredController> {
+        if (!discovery || !discovery->found())
+            return std::nullopt;
+        const TFoundDevice& d = *discovery->found();
+        return TDiscoveredController {d.host, d.name, d.port};
+    };
 }
 
 void TMainParts::firstShow()

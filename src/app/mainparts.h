@@ -4,6 +4,7 @@
 // each other and to it, and freed before it.
 #include "app/discovery.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,7 @@ class TFunctionWindows;
 class TMainForm;
 class TMainMenus;
 class TMivo;
+class TsettingsForm;
 class TPowerMonitor;
 class TWindowModes;
 
@@ -53,7 +55,13 @@ public:
     TMainParts& operator=(const TMainParts&) = delete;
 
 private:
+    // The settings window's reports go to the menus, its loading notes to the dialog layer, and
+    // its question for a found controller to the discovery.
+    void bindSettingsWindow(TsettingsForm* settings);
+
+    TMainForm& form_;
     TMivo& controller_;
+    QPointer<TsettingsForm> settings_;
     std::unique_ptr<TWindowModes> modes_;
     std::unique_ptr<TAccountSwitch> accounts_;
     std::unique_ptr<TMainMenus> menus_;

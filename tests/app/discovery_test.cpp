@@ -1,4 +1,6 @@
+#include "app/appcontext.h"
 #include "app/discovery.h"
+#include "app/functionwindows.h"
 #include "app/mainform.h"
 #include "app/settingswindow.h"
 #include "base/clock.h"
@@ -246,8 +248,16 @@ TEST(Discovery, TheSettingsWindowFillsInWhatTheMainWindowsSearchFound)
     MainFormOptions o
         = ProgramOptions(QSize(1280, 900), [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
     o.parts.discovery = loopback(controller.localPort());
-    TMainForm form(o);
-    TAppSettingsWindow settings;
+    RegisterSettingsWindow();
+    struct Unregister {
+        ~Unregister() { RegisterFunctionWindow(FunctionWindow::Settings, {}); }
+    } unregister;
+    TAppContext program(o);
+    TMainForm& form = program.mainWindow();
+    auto* found
+        = dynamic_cast<TAppSettingsWindow*>(program.functionWindows().window(FunctionWindow::Settings));
+    ASSERT_TRUE(found);
+    TAppSettingsWindow& settings = *found;
     ASSERT_TRUE(settings.hooks.discovered);
     EXPECT_FALSE(settings.hooks.discovered());
 
@@ -266,5 +276,4 @@ TEST(Discovery, TheSettingsWindowFillsInWhatTheMainWindowsSearchFound)
     EXPECT_EQ(got->host, "127.0.0.1");
     EXPECT_EQ(got->name, "Hall");
     EXPECT_EQ(got->port, 2200);
-    form.shutdown();
 }
