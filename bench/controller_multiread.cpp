@@ -6,6 +6,7 @@
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "support/testmivo.h"
 #include "support/widgetmain.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ struct Setup {
 
     explicit Setup(int n)
     {
-        mivo = std::make_unique<TMivo>(nullptr, [this](QObject*) {
+        mivo = std::make_unique<TTestMivo>(nullptr, [this](QObject*) {
             auto c = std::make_unique<NullConnector>();
             con = c.get();
             return c;

@@ -29,6 +29,7 @@
 #include "support/loopbackweb.h"
 #include "support/procstat.h"
 #include "support/testcontroller.h"
+#include "support/testmivo.h"
 #include "support/widgetmain.h"
 
 #include <QBuffer>
@@ -405,8 +406,8 @@ void BM_SnapshotFlood(benchmark::State& state)
         settle.start();
         while (TzarvoConThread::LiveCount() > 0 && settle.elapsed() < 60000)
             spinFor(100);
-        auto mivo
-            = std::make_unique<TMivo>(nullptr, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+        auto mivo = std::make_unique<TTestMivo>(
+            nullptr, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
         SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");

@@ -7,6 +7,7 @@
 #include "link/settings.h"
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
+#include "support/testmivo.h"
 #include "support/widgetmain.h"
 #include "windows/settingsform.h"
 
@@ -38,7 +39,7 @@ public:
 
 std::unique_ptr<TMivo> controllerWithAccounts()
 {
-    auto mivo = std::make_unique<TMivo>(
+    auto mivo = std::make_unique<TTestMivo>(
         nullptr, [](QObject*) { return std::make_unique<IdleConnector>(); },
         [](QObject*) { return std::unique_ptr<IzarvoWebCall>(); });
     mivo->settings.clear();

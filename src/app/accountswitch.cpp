@@ -75,8 +75,9 @@ std::optional<QUrl> SonosPortalAddress(const QString& base, const QString& token
     return url;
 }
 
-TAccountSwitch::TAccountSwitch(TDialogLayer* dialogs, Hooks hooks)
+TAccountSwitch::TAccountSwitch(TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks)
     : dialogs_(dialogs)
+    , desktop_(desktop)
     , hooks_(std::move(hooks))
 {
     if (!hooks_.controller)
@@ -245,7 +246,7 @@ void TAccountSwitch::SonosAuthTokenSucces(const QString& tok)
         sonosError(error);
         return;
     }
-    OpenLink(url->toString(QUrl::FullyEncoded));
+    OpenLink(desktop_, url->toString(QUrl::FullyEncoded));
 }
 
 void TAccountSwitch::SonosAuthTokenFailed(int)

@@ -2,6 +2,8 @@
 // Switching the whole client between the user's accounts and the three built-in
 // demonstrations, and linking the user's Sonos account to the controller through the maker's
 // account portal in the system browser.
+#include "base/dialogs.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -44,7 +46,8 @@ public:
         std::function<TLocalImages*()> images;
     };
 
-    TAccountSwitch(TDialogLayer* dialogs, Hooks hooks = {});
+    // desktop: where the player account's link opens.
+    TAccountSwitch(TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks = {});
     ~TAccountSwitch() override;
     // Tests replace single hooks.
     Hooks& hooks() { return hooks_; }
@@ -73,5 +76,6 @@ private:
     void sonosError(const QString& key);
 
     TDialogLayer* dialogs_;
+    IzarvoDesktop& desktop_;
     Hooks hooks_;
 };

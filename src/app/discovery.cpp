@@ -19,11 +19,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool deviceFound = false;
-QString foundDeviceHost;
-QString foundDeviceName;
-int foundDevicePort = kDefaultControllerPort;
-
 namespace {
 
 const QByteArray kSearch = QByteArrayLiteral("Searching zarvos\n");
@@ -279,13 +274,10 @@ void TDiscovery::stopListening()
 void TDiscovery::zarvoSearcherUDPRead(const DiscoveryReply& reply, const QString& host)
 {
     stopListening();
-    if (deviceFound)
+    if (found_)
         return;
-    deviceFound = true;
-    foundDevicePort = reply.port;
-    foundDeviceName = reply.name;
-    foundDeviceHost = host;
-    Log(QStringLiteral("Main.discovery: found ") + foundDeviceHost);
+    found_ = TFoundDevice {host, reply.name, reply.port};
+    Log(QStringLiteral("Main.discovery: found ") + host);
     if (auto found = onDeviceFound)
         found();
 }

@@ -13,14 +13,15 @@
 
 class TzTimer;
 
-// The first valid reply of this run (read by the settings window for a new account).
-extern bool deviceFound;
-extern QString foundDeviceHost;
-extern QString foundDeviceName;
-extern int foundDevicePort;
-
 constexpr quint16 kDiscoveryPort = 2198;
 constexpr int kDefaultControllerPort = 2199;
+
+// A controller that answered the search.
+struct TFoundDevice {
+    QString host;
+    QString name;
+    int port = kDefaultControllerPort;
+};
 
 struct DiscoveryReply {
     QString name;
@@ -66,6 +67,8 @@ public:
     // Datagrams read and judged so far (the rate bound's count).
     qint64 judged() const;
 
+    // The first valid reply of this run (the settings window fills a new account with it).
+    const std::optional<TFoundDevice>& found() const { return found_; }
     // Each valid reply recorded (the first of the run only).
     std::function<void()> onDeviceFound;
 
@@ -79,4 +82,5 @@ private:
     TzTimer* window_ = nullptr;
     qint64 judgedBefore_ = 0;
     bool sent_ = false;
+    std::optional<TFoundDevice> found_;
 };

@@ -32,9 +32,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-bool kioskMode = false;
-bool fullScreenMode = false;
-bool appClosing = false;
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -112,6 +109,8 @@ TMainForm::TMainForm(const MainFormOptions& options)
     popupbgpanel_ = new TDialogLayer(mainPanel_);
     mainDialogs_ = std::make_unique<TMainDialogs>(
         this, popupbgpanel_, windowpopupbgpanel_, [this] { return userWindowInFront(); });
+    dialogs_ = options.dialogs ? options.dialogs : mainDialogs_.get();
+    desktop_ = options.desktop ? options.desktop : mainDialogs_.get();
     windowpopupbgpanel_->dialogLayer = popupbgpanel_;
     popupbgpanel_->windowSize = [this] { return size(); };
 
@@ -120,14 +119,11 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 3. The offered languages.
     InitLanguageList();
     // 4.
-    appClosing = false;
-    fullScreenMode = false;
     setToWS = false;
     resize(kDesignWidth, kStartHeight);
     autoHiding = false;
     // 5. The main window for the lower layers.
     MainForm = this;
-    MainWindowObject = this;
     {
         QPointer<TMainForm> self(this);
         onStatusIconClick = [self] {
@@ -160,23 +156,23 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 15.
     ws = fromQt(windowState());
     // 16. A settings file that cannot be read leaves the controller's defaults.
-    Mivo->loadSettings(TMivo::settingsFilePath());
+    mivo_->loadSettings(TMivo::settingsFilePath());
     // 17.
-    if (TzarvoSettings* acc = Mivo->currentAccount())
+    if (TzarvoSettings* acc = mivo_->currentAccount())
         setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, false);
     // 18.
     menuBar()->hide();
     // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it,
     // and so does a saved window without area, which would open invisible.
     openFullscreen = false;
-    if (Mivo->WinLeft >= 0 && Mivo->WinWidth > 0 && Mivo->WinHeight > 0) {
+    if (mivo_->WinLeft >= 0 && mivo_->WinWidth > 0 && mivo_->WinHeight > 0) {
         settingSize = true;
-        setGeometry(Mivo->WinLeft, Mivo->WinTop, Mivo->WinWidth, Mivo->WinHeight);
+        setGeometry(mivo_->WinLeft, mivo_->WinTop, mivo_->WinWidth, mivo_->WinHeight);
         settingSize = false;
-        if (Mivo->WinState == 9)
+        if (mivo_->WinState == 9)
             openFullscreen = true;
         else
-            ws = fromSaved(Mivo->WinState);
+            ws = fromSaved(mivo_->WinState);
     } else {
         // The design size with a title bar is taller than many laptop screens.
         fitToScreen(dialoggeometry::kTypicalWindowFrame);
@@ -184,18 +180,18 @@ TMainForm::TMainForm(const MainFormOptions& options)
     }
     rememberBounds();
     // 20.
-    Mivo->setActive(true);
+    mivo_->setActive(true);
     images_->Load();
     images_->tryLoadNextImage();
     // 21.
-    Mivo->onLog = [this](const QString& text) { Log(text); };
+    mivo_->onLog = [this](const QString& text) { Log(text); };
     // 22. The page interface from the caches (hosted by LayoutChanged).
-    Mivo->loadLayout();
+    mivo_->loadLayout();
     // 23.
-    Mivo->Reconnect();
+    mivo_->Reconnect();
 
     // 24.
-    kioskMode = false;
+    kioskMode_ = false;
     kioskPIN.clear();
     wwl = geometry().x();
     WWt = geometry().y();
@@ -215,7 +211,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     WWw = cl.bounds.width();
     WWh = cl.bounds.height();
     if (cl.kioskMode) {
-        kioskMode = true;
+        kioskMode_ = true;
         kioskPIN = cl.kioskPIN;
     }
     if (cl.openFullscreen)
@@ -240,8 +236,6 @@ TMainForm::~TMainForm()
     ClearDialogHooks();
     if (MainForm == this)
         MainForm = nullptr;
-    if (MainWindowObject == this)
-        MainWindowObject = nullptr;
 }
 
 void TMainForm::setFunctionWindows(TFunctionWindows* windows)
@@ -277,11 +271,12 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
 
 void TMainForm::createController(const MainFormOptions& options)
 {
-    mivo_ = options.makeController ? options.makeController(this) : MakeMivo(this);
+    const TzarvoDialogServices ui {*dialogs_, *desktop_};
+    mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
     SetMivo(mivo_.get());
-    Mivo->Lang = CurrentLanguageCode();
+    mivo_->Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);
-    Mivo->onLayoutChanged = [self] {
+    mivo_->onLayoutChanged = [self] {
         if (self)
             self->LayoutChanged();
     };
@@ -289,17 +284,17 @@ void TMainForm::createController(const MainFormOptions& options)
         if (self)
             self->popupbgpanel_->HideLoadingForm();
     };
-    Mivo->onLoadProfileFailed = hideLoading;
-    Mivo->onHideLoadingForm = hideLoading;
-    Mivo->onShowLoadingForm = [self] {
+    mivo_->onLoadProfileFailed = hideLoading;
+    mivo_->onHideLoadingForm = hideLoading;
+    mivo_->onShowLoadingForm = [self] {
         if (self)
             self->popupbgpanel_->ShowLoadingForm();
     };
-    Mivo->onDesignChanged = [] { refreshStyleSheet(); };
+    mivo_->onDesignChanged = [] { refreshStyleSheet(); };
     // A code-entry dialog keeps the warnings that share its flag silent.
-    popupbgpanel_->onCodeEntry = [] {
-        if (Mivo)
-            Mivo->OtherWarning = true;
+    popupbgpanel_->onCodeEntry = [self] {
+        if (self && self->mivo_)
+            self->mivo_->OtherWarning = true;
     };
     // Until the page framework makes the page interface, it is an empty one.
     if (!MakeLayoutHook)
@@ -309,13 +304,13 @@ void TMainForm::createController(const MainFormOptions& options)
 
     // 14.
     images_ = std::make_unique<TLocalImages>();
-    Mivo->bindImageCache(*images_);
+    mivo_->bindImageCache(*images_);
 }
 
 void TMainForm::bindHooks()
 {
     // Until every object is handed the dialogs, the hooks reach the same ones.
-    TMainDialogs* d = mainDialogs_.get();
+    IzarvoDialogs* d = dialogs_;
     DefaultClosePopupHook = [d] { d->closeDefaultPopup(); };
     PopupOKHook = [d](const QString& title, const QString& message) { d->popupOK(title, message); };
     PopupYNHook = [d](const QString& title, const QString& message) { return d->popupYN(title, message); };
@@ -330,9 +325,10 @@ void TMainForm::bindHooks()
         d->popupWindow(box, panelBackground, backgroundCloses, closeOthers);
     };
     ClosePopupWindowHook = [d](QWidget* box) { d->closePopupWindow(box); };
-    PlaySoundHook = [d](const QString& path) { d->playSound(path); };
-    WakeDisplayHook = [d] { d->wakeDisplay(); };
-    BringAppToFrontHook = [d] { d->bringToFront(); };
+    IzarvoDesktop* desktop = desktop_;
+    PlaySoundHook = [desktop](const QString& path) { desktop->playSound(path); };
+    WakeDisplayHook = [desktop] { desktop->wakeDisplay(); };
+    BringAppToFrontHook = [desktop] { desktop->bringToFront(); };
 }
 
 void TMainForm::layoutMainPanel()
@@ -374,8 +370,8 @@ void TMainForm::FormActivate()
             resize(target.size());
     }
     // The connection leaves its background pace.
-    if (Mivo && Mivo->zarvoConnector)
-        Mivo->zarvoConnector->setBackground(false);
+    if (mivo_ && mivo_->zarvoConnector)
+        mivo_->zarvoConnector->setBackground(false);
 }
 
 void TMainForm::showEvent(QShowEvent* e)
@@ -427,7 +423,7 @@ void TMainForm::keepFrameOnScreen()
     // Only the default bounds rest on a guess of the frame; bounds that were saved, asked for or
     // changed since stay as they are, and so do full screen, parked and maximised windows.
     if (!defaultBounds_ || geometry() != *defaultBounds_ || windowState() != Qt::WindowNoState
-        || fullScreenMode || autoHiding || !isVisible())
+        || fullScreenMode_ || autoHiding || !isVisible())
         return;
     const QScreen* s = screen();
     if (!s || s->availableGeometry().contains(frameGeometry()))
@@ -446,7 +442,7 @@ void TMainForm::StartFullScreenTimerTimer()
 
 void TMainForm::setToFullScreen(bool fs)
 {
-    fullScreenMode = fs;
+    fullScreenMode_ = fs;
     settingSize = true;
     if (windowState() == Qt::WindowNoState)
         rememberBounds();
@@ -462,7 +458,7 @@ void TMainForm::setToFullScreen(bool fs)
 
 void TMainForm::HeaderClick()
 {
-    if (kioskMode)
+    if (kioskMode_)
         return;
     if (menuBar()->isVisible()) {
         menuBar()->hide();
@@ -475,14 +471,14 @@ void TMainForm::HeaderClick()
 
 void TMainForm::StatusIconClicked()
 {
-    if (!kioskMode) {
+    if (!kioskMode_) {
         HeaderClick();
         return;
     }
-    if (!fullScreenMode)
+    if (!fullScreenMode_)
         return;
     QPointer<TMainForm> self(this);
-    if (kioskPIN.isEmpty() || AskPIN(kioskPIN)) {
+    if (kioskPIN.isEmpty() || dialogs_->askPIN(kioskPIN)) {
         if (self)
             self->setToFullScreen(false);
     }
@@ -499,9 +495,9 @@ bool TMainForm::registerPowerNotification(bool doRegister)
 
 void TMainForm::LayoutChanged()
 {
-    if (!Mivo || !Mivo->layout)
+    if (!mivo_ || !mivo_->layout)
         return;
-    hostLayout(qobject_cast<QWidget*>(Mivo->layout->layoutObject()));
+    hostLayout(qobject_cast<QWidget*>(mivo_->layout->layoutObject()));
     if (images_)
         images_->tryLoadNextImage();
     if (parts_)
@@ -522,13 +518,14 @@ void TMainForm::hostLayout(QWidget* layoutWidget)
     layoutWidget->show();
     layoutWidget->installEventFilter(this);
     if (auto* l = qobject_cast<TzarvoLayout*>(layoutWidget)) {
-        QPointer<TDialogLayer> dialogs(popupbgpanel_);
-        l->askAbout = [dialogs](QObject* subject, const QString& message) {
-            if (dialogs)
-                dialogs->setNextQuestionSubject(subject);
-            const bool yes = ConfirmQuestion(message);
-            if (dialogs)
-                dialogs->setNextQuestionSubject(nullptr);
+        QPointer<TMainForm> self(this);
+        l->askAbout = [self](QObject* subject, const QString& message) {
+            if (!self)
+                return false;
+            self->popupbgpanel_->setNextQuestionSubject(subject);
+            const bool yes = self->dialogs_->confirmQuestion(message);
+            if (self)
+                self->popupbgpanel_->setNextQuestionSubject(nullptr);
             return yes;
         };
     }
@@ -574,7 +571,7 @@ void TMainForm::rememberBounds()
 
 void TMainForm::rememberNormalBounds()
 {
-    if (settingSize || fullScreenMode || autoHiding || windowState() != Qt::WindowNoState || !isVisible())
+    if (settingSize || fullScreenMode_ || autoHiding || windowState() != Qt::WindowNoState || !isVisible())
         return;
     rememberBounds();
 }
@@ -597,48 +594,47 @@ void TMainForm::shutdown()
         return;
     shuttingDown_ = true;
     ::Log(QStringLiteral("Main.shutdown"));
-    // 1.
-    appClosing = true;
+    // 1. appClosing() answers true from here on.
     // Questions still waiting answer "no": nothing may wait on what is freed below.
     popupbgpanel_->cancelQuestions();
     // 2. Pages are told they hide.
-    if (Mivo && Mivo->layout) {
-        if (auto* l = qobject_cast<TzarvoLayout*>(Mivo->layout->layoutObject()))
+    if (mivo_ && mivo_->layout) {
+        if (auto* l = qobject_cast<TzarvoLayout*>(mivo_->layout->layoutObject()))
             l->appWillClose();
     }
-    if (Mivo) {
+    if (mivo_) {
         // 3.
-        Mivo->setActive(false);
+        mivo_->setActive(false);
         // 4. Connection threads stopped and waited for, sockets closed.
-        if (Mivo->zarvoConnector) {
-            Mivo->zarvoConnector->Disconnect();
-            Mivo->zarvoConnector->CloseCon();
+        if (mivo_->zarvoConnector) {
+            mivo_->zarvoConnector->Disconnect();
+            mivo_->zarvoConnector->CloseCon();
         }
         // 5.
-        Mivo->deleteLayout();
+        mivo_->deleteLayout();
     }
     // 6. The value store.
     SaveStatusCache();
-    if (Mivo) {
+    if (mivo_) {
         // 7. Maximised and full-screen windows keep their normal bounds and come back full screen.
-        if (fullScreenMode || isMaximized() || isFullScreen()) {
-            Mivo->WinLeft = saveLeft;
-            Mivo->WinTop = saveTop;
-            Mivo->WinWidth = saveWidth;
-            Mivo->WinHeight = saveHeight;
-            Mivo->WinState = 9;
+        if (fullScreenMode_ || isMaximized() || isFullScreen()) {
+            mivo_->WinLeft = saveLeft;
+            mivo_->WinTop = saveTop;
+            mivo_->WinWidth = saveWidth;
+            mivo_->WinHeight = saveHeight;
+            mivo_->WinState = 9;
         } else {
             const QRect g = geometry();
-            Mivo->WinLeft = g.x();
-            Mivo->WinTop = g.y();
-            Mivo->WinWidth = g.width();
-            Mivo->WinHeight = g.height();
-            Mivo->WinState = isMinimized() ? 1 : 0;
+            mivo_->WinLeft = g.x();
+            mivo_->WinTop = g.y();
+            mivo_->WinWidth = g.width();
+            mivo_->WinHeight = g.height();
+            mivo_->WinState = isMinimized() ? 1 : 0;
         }
         // 8. Written through a temporary file and a rename.
-        Mivo->saveSettings(TMivo::settingsFilePath());
+        mivo_->saveSettings(TMivo::settingsFilePath());
         // 9.
-        Mivo->zarvoConnector.reset();
+        mivo_->zarvoConnector.reset();
     }
     // Boxes of other windows go back to them before this window goes away.
     windowpopupbgpanel_->releaseAll();
@@ -662,14 +658,14 @@ void TMainForm::commitSessionData()
     if (shuttingDown_)
         return;
     SaveStatusCache();
-    if (Mivo)
-        Mivo->saveSettings(TMivo::settingsFilePath());
+    if (mivo_)
+        mivo_->saveSettings(TMivo::settingsFilePath());
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     // A kiosk cannot be closed from the window system; signals and session end still shut down.
-    if (kioskMode && !closeForced_) {
+    if (kioskMode_ && !closeForced_) {
         e->ignore();
         return;
     }

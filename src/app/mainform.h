@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/dialoglayer.h"
 #include "app/maindialogs.h"
+#include "app/mainparts.h"
 #include "app/menus.h"
 #include "app/subwindowlayer.h"
 #include "base/types.h"
@@ -22,11 +23,6 @@ class TFunctionWindows;
 class TLocalImages;
 class TMivo;
 
-// Process-wide state of the main window.
-extern bool kioskMode;
-extern bool fullScreenMode;
-extern bool appClosing;
-
 class TMainForm;
 // The one main window while it exists.
 extern TMainForm* MainForm;
@@ -39,8 +35,13 @@ struct MainFormOptions {
     // How the event loop is left after a shut-down by signal or session end; empty: the
     // application exits with 0.
     std::function<void()> quit;
-    // Makes the controller object; empty: the real one (the link's connector, HTTPS calls).
-    std::function<std::unique_ptr<TMivo>(QObject* owner)> makeController;
+    // Makes the controller object, showing its warnings in this window's dialogs; empty: the
+    // real one (the link's connector, HTTPS calls).
+    std::function<std::unique_ptr<TMivo>(QObject* owner, const TzarvoDialogServices& ui)> makeController;
+    // The dialogs and the desktop's services (sound, wake, raise, links) the program's objects are
+    // handed; none: the window's own. Tests hand doubles.
+    IzarvoDialogs* dialogs = nullptr;
+    IzarvoDesktop* desktop = nullptr;
     // Discovery and suspend notices; off unless given (the program turns them on).
     TMainPartsOptions parts;
 };
@@ -71,6 +72,12 @@ public:
     void commitSessionData();
     bool registerPowerNotification(bool doRegister);
     void setToFullScreen(bool fs);
+    // Kiosk mode (the command line's --kiosk): full screen that cannot be closed or minimised.
+    bool kioskMode() const { return kioskMode_; }
+    void setKioskMode(bool on) { kioskMode_ = on; }
+    bool fullScreenMode() const { return fullScreenMode_; }
+    // The shut-down has begun.
+    bool appClosing() const { return shuttingDown_; }
     // A window the user opened over this one is shown (a full-screen view, the about box, the
     // firmware update, the screen-cleaning lock): nothing in the background raises this one.
     bool userWindowInFront() const;
@@ -87,8 +94,8 @@ public:
     TDialogLayer* dialogs() const { return popupbgpanel_; }
     TSubWindowLayer* subWindows() const { return windowpopupbgpanel_; }
     // The same dialogs and the desktop's services, as the program's objects are handed them.
-    IzarvoDialogs& dialogService() const { return *mainDialogs_; }
-    IzarvoDesktop& desktopService() const { return *mainDialogs_; }
+    IzarvoDialogs& dialogService() const { return *dialogs_; }
+    IzarvoDesktop& desktopService() const { return *desktop_; }
 
     // --- state read by other parts and tests ---
     bool firsttimestart = false;
@@ -106,6 +113,8 @@ public:
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }
     TLocalImages* images() const { return images_.get(); }
+    // The controller object this window made; none only while the window goes.
+    TMivo* controller() const { return mivo_.get(); }
     // Menus, window modes, discovery, suspend and resume, account switching.
     TMainParts* parts() const { return parts_.get(); }
 
@@ -136,6 +145,8 @@ private:
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
     std::unique_ptr<TMainDialogs> mainDialogs_;
+    IzarvoDialogs* dialogs_ = nullptr;
+    IzarvoDesktop* desktop_ = nullptr;
     QWidget* mainPanel_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;
     QPointer<QWidget> hostedLayout_;
@@ -147,6 +158,8 @@ private:
     std::unique_ptr<TLocalImages> images_;
     std::unique_ptr<TMainParts> parts_;
     TFunctionWindows* functionWindows_ = nullptr;
+    bool kioskMode_ = false;
+    bool fullScreenMode_ = false;
     bool shutdownDone_ = false;
     bool shuttingDown_ = false;
     bool closeForced_ = false;

@@ -306,7 +306,7 @@ TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     , hooks_(std::move(hooks))
 {
     if (!hooks_.controller)
-        hooks_.controller = [] { return ::Mivo; };
+        hooks_.controller = [this] { return form_.controller(); };
     if (!hooks_.showModal)
         hooks_.showModal = [this](QWidget* w) { ShowModalWindow(*form_.subWindows(), w); };
     if (!hooks_.screenGeometry)
@@ -512,7 +512,7 @@ bool TMainMenus::pinAccepted(bool windowAsks)
     if (!m || m->SetupPIN.isEmpty() || !windowAsks)
         return true;
     QPointer<TMainMenus> self(this);
-    const bool ok = AskPIN(m->SetupPIN);
+    const bool ok = form_.dialogService().askPIN(m->SetupPIN);
     return ok && self;
 }
 
@@ -631,7 +631,7 @@ void TMainMenus::ShowCleanScreen()
 void TMainMenus::QuitMenuClick()
 {
     hideMenuBar();
-    if (kioskMode)
+    if (form_.kioskMode())
         return;
     form_.close();
 }
@@ -761,7 +761,7 @@ void TMainMenus::GotoMenu(int i)
         PWRmenuClick();
         break;
     case MenuTarget::Close:
-        if (!kioskMode)
+        if (!form_.kioskMode())
             form_.close();
         break;
     case MenuTarget::Nothing:
@@ -909,7 +909,7 @@ void TMainMenus::GeneralSettingsDone()
         if (selected >= 0 && selected < count)
             m->accountnr = selected;
         m->saveSettings(TMivo::settingsFilePath());
-        if (TLocalImages* images = TLocalImages::instance())
+        if (TLocalImages* images = form_.images())
             images->Load();
         if (TzarvoSettings* a = m->currentAccount())
             setDesign(a->designType, a->designColorScheme, a->autoDarkMode, false);
@@ -923,124 +923,4 @@ void TMainMenus::GeneralSettingsDone()
         update();
     m->Reconnect();
     websites(true);
-}
-
-// --- the parts of the main window ---
-
-namespace {
-
-TzarvoLayout* currentLayout()
-{
-    TMivo* m = ::Mivo;
-    return m && m->layout ? qobject_cast<TzarvoLayout*>(m->layout->layoutObject()) : nullptr;
-}
-
-} // namespace
-
-TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
-{
-    TWindowModes::Hooks wh;
-    wh.returnToPage = [] {
-        if (TzarvoLayout* l = currentLayout())
-            l->returnToPage();
-    };
-    wh.changeKilledPhase = [](bool killed) {
-        if (TzarvoLayout* l = currentLayout())
-            l->changeKilledPhase(killed);
-    };
-    modes_ = std::make_unique<TWindowModes>(form, wh);
-    TWindowModes* modes = modes_.get();
-
-    TAccountSwitch::Hooks ah;
-    accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), ah);
-    TAccountSwitch* accounts = accounts_.get();
-
-    TMainMenus::Hooks mh;
-    mh.setWebsitesVisible = [](bool visible) {
-        TzarvoLayout* l = currentLayout();
-        if (!l)
-            return;
-        if (visible)
-            l->ShowWebsites();
-        else
-            l->HideWebsites();
-    };
-    mh.fullscreenChosen = [modes](bool checked) { modes->FullscreenMenuClick(checked); };
-    mh.updateFSButtons = [modes] { modes->UpdateFSButtons(); };
-    mh.gotoAccount = [accounts](int i) { accounts->GotoAccount(i); };
-    mh.gotoAccountEx1 = [accounts](int i, bool donotdisplay) { accounts->GotoAccountEx1(i, donotdisplay); };
-    mh.sonosAuth = [accounts] { accounts->SonosAuthMenuClick(); };
-    menus_ = std::make_unique<TMainMenus>(form, mh);
-    TMainMenus* menus = menus_.get();
-    modes->setFullscreenMenuItem(menus->item(MenuItem::Fullscreen));
-
-    accounts->onMenusChanged = [menus] { menus->zarvoMenuClick(); };
-    accounts->onAlertLogEnabled = [menus](bool on) { menus->item(MenuItem::AlertLog)->setEnabled(on); };
-    accounts->onUpdateMenu = [menus] { menus->updateMenu(); };
-    accounts->onSetFocus = [&form] { form.SetFocus(); };
-
-    if (TMivo* m = ::Mivo) {
-        m->onGotoMenu = [menus](int i) { menus->GotoMenu(i); };
-        m->onGotoAccount = [accounts](int i) { accounts->GotoAccount(i); };
-        m->onAlert = [modes] { modes->AlertReceived(); };
-        m->onUserAction = [modes] { modes->UserAction(); };
-    }
-    SonosTokenHook = [accounts](const QString& token) { accounts->SonosAuthTokenSucces(token); };
-    SonosTokenFailedHook = [accounts](int code) { accounts->SonosAuthTokenFailed(code); };
-
-    if (options.discovery)
-        discovery_ = std::make_unique<TDiscovery>(nullptr, *options.discovery);
-    if (options.powerBusAddress) {
-        power_ = std::make_unique<TPowerMonitor>(nullptr, *options.powerBusAddress);
-        power_->onSuspend = [modes] { modes->WMPowerBroadcast(TWindowModes::kSuspend); };
-        power_->onResume = [modes] { modes->WMPowerBroadcast(TWindowModes::kResume); };
-    }
-}
-
-TMainParts::~TMainParts()
-{
-    if (TMivo* m = ::Mivo) {
-        m->onGotoMenu = nullptr;
-        m->onGotoAccount = nullptr;
-        m->onAlert = nullptr;
-        m->onUserAction = nullptr;
-    }
-    SonosTokenHook = nullptr;
-    SonosTokenFailedHook = nullptr;
-    ShowDesignHook = nullptr;
-    power_.reset();
-    discovery_.reset();
-    menus_.reset();
-    accounts_.reset();
-    modes_.reset();
-}
-
-void TMainParts::setFunctionWindows(TFunctionWindows* windows)
-{
-    menus_->setFunctionWindows(windows);
-}
-
-void TMainParts::firstShow()
-{
-    modes_->startTimers();
-    if (discovery_)
-        discovery_->discoveryBroadcast();
-    menus_->updateMenu();
-}
-
-void TMainParts::shown()
-{
-    modes_->UserActive();
-    menus_->ShowIntro();
-}
-
-void TMainParts::layoutChanged()
-{
-    modes_->UserActive();
-    menus_->layoutChanged();
-}
-
-void TMainParts::focused()
-{
-    menus_->updateMenu();
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's menu bar: the items, which of them are enabled when, the PIN asked before
 // protected windows, the opening of the function windows inside a sub-window, and what happens
-// when a window reports back. TMainParts puts the menus, the window modes, device discovery,
-// suspend and resume and the account switching onto the main window.
+// when a window reports back.
 #include "app/discovery.h"
 #include "app/functionwindows.h"
 
@@ -191,48 +190,6 @@ private:
     bool modalOpen_ = false;
     // The demo each demo item ends instead of starting (set when the menu opens).
     std::array<bool, 3> demoItemStops_ {};
-};
-
-// What of the system the main window's parts reach. Off unless given, so a window made in a
-// test never broadcasts on the network nor takes an inhibitor from the login manager.
-struct TMainPartsOptions {
-    std::optional<DiscoveryOptions> discovery;
-    // Empty text: the system bus.
-    std::optional<QString> powerBusAddress;
-};
-
-// The parts of the main window beyond its life cycle, made once the controller exists and freed
-// before it. The main window calls the four notices at the points their names give.
-class TMainParts {
-public:
-    TMainParts(TMainForm& form, const TMainPartsOptions& options);
-    ~TMainParts();
-
-    void setFunctionWindows(TFunctionWindows* windows);
-    // The first show: the hide timer, the discovery broadcast, the menus.
-    void firstShow();
-    // Every show: the introduction on the first run.
-    void shown();
-    // A new layout was hosted.
-    void layoutChanged();
-    // The window took the focus (SetFocus).
-    void focused();
-
-    TMainMenus* menus() const { return menus_.get(); }
-    TWindowModes* modes() const { return modes_.get(); }
-    TAccountSwitch* accounts() const { return accounts_.get(); }
-    TDiscovery* discovery() const { return discovery_.get(); }
-    TPowerMonitor* power() const { return power_.get(); }
-
-    TMainParts(const TMainParts&) = delete;
-    TMainParts& operator=(const TMainParts&) = delete;
-
-private:
-    std::unique_ptr<TWindowModes> modes_;
-    std::unique_ptr<TAccountSwitch> accounts_;
-    std::unique_ptr<TMainMenus> menus_;
-    std::unique_ptr<TDiscovery> discovery_;
-    std::unique_ptr<TPowerMonitor> power_;
 };
 
 // Shows a window as a modal one inside the main window, as its sub-windows are shown: returns

@@ -1,5 +1,6 @@
 #include "app/processstart.h"
 
+#include "app/appcontext.h"
 #include "app/functionwindows.h"
 #include "app/mainform.h"
 #include "app/scenewindows.h"
@@ -99,11 +100,9 @@ int RunProgram(int argc, char** argv)
     options.arguments = QApplication::arguments().mid(1);
     options.parts.discovery = DiscoveryOptions {};
     options.parts.powerBusAddress = QString();
-    auto mainForm = std::make_unique<TMainForm>(options);
-    auto windows = std::make_unique<TFunctionWindows>();
-    mainForm->setFunctionWindows(windows.get());
+    TAppContext context(options);
 
-    QPointer<TMainForm> form(mainForm.get());
+    QPointer<TMainForm> form(&context.mainWindow());
     // SIGTERM, SIGINT and the end of the desktop session all run the one shut-down.
     signalWatch.onSignal = [form](int) {
         if (form)
@@ -118,11 +117,8 @@ int RunProgram(int argc, char** argv)
             form->shutdown();
     });
 
-    mainForm->show();
+    context.mainWindow().show();
     const int rc = QApplication::exec();
-    mainForm->shutdown();
-    mainForm->setFunctionWindows(nullptr);
-    windows.reset();
-    mainForm.reset();
+    context.shutdown();
     return rc;
 }

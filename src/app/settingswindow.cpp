@@ -1,34 +1,5 @@
 #include "app/settingswindow.h"
 
-#include "app/discovery.h"
-#include "app/mainform.h"
-
-TAppSettingsWindow::TAppSettingsWindow()
-{
-    hooks.done = [](int result) {
-        TMainForm* form = MainForm;
-        if (!form || form->shutdownDone() || !form->parts())
-            return;
-        TMainMenus* menus = form->parts()->menus();
-        menus->GeneralSettingsDone();
-        if (result == SettingsLoadProfile)
-            menus->LoadProfile();
-    };
-    hooks.showLoadingWithText = [](const QString& text) {
-        if (MainForm)
-            MainForm->dialogs()->ShowLoadingWithText(text);
-    };
-    hooks.hideLoading = [] {
-        if (MainForm)
-            MainForm->dialogs()->HideLoadingForm();
-    };
-    hooks.discovered = []() -> std::optional<TDiscoveredController> {
-        if (!deviceFound)
-            return std::nullopt;
-        return TDiscoveredController {foundDeviceHost, foundDeviceName, foundDevicePort};
-    };
-}
-
 void RegisterSettingsWindow()
 {
     RegisterFunctionWindow(FunctionWindow::Settings, [] { return std::make_unique<TAppSettingsWindow>(); });

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window as the main window hosts it: the window of src/windows with what the
-// menus and the sub-window layer ask of a function window, and its reports routed to the main
-// window.
+// menus and the sub-window layer ask of a function window. The main window's parts route its
+// reports (TMainParts::setFunctionWindows).
 #include "app/functionwindows.h"
 #include "app/menus.h"
 #include "windows/settingsform.h"
@@ -9,8 +9,6 @@
 class TAppSettingsWindow : public TsettingsForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppSettingsWindow();
-
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TsettingsForm::InitDelayed(); }
     bool closeInnerPanel() override { return TsettingsForm::closeInnerPanel(); }

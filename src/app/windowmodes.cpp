@@ -176,7 +176,7 @@ TWindowModes::TWindowModes(TMainForm& form, Hooks hooks)
     snapTimer_.setInterval(200);
     connect(&snapTimer_, &TzTimer::timeout, this, &TWindowModes::FormPaint);
 
-    lastFullScreen_ = fullScreenMode;
+    lastFullScreen_ = form_.fullScreenMode();
     lastPaintPos_ = form_.pos();
     // One filter on the application sees the window's own events and those of every widget in it.
     if (qApp) {
@@ -191,7 +191,7 @@ void TWindowModes::setHooks(Hooks hooks)
 {
     hooks_ = std::move(hooks);
     if (!hooks_.controller)
-        hooks_.controller = [] { return ::Mivo; };
+        hooks_.controller = [this] { return form_.controller(); };
     if (!hooks_.isActiveApplication)
         hooks_.isActiveApplication
             = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
@@ -237,7 +237,7 @@ void TWindowModes::setFullscreenMenuItem(QAction* item)
     fullscreenItem_ = item;
     if (item) {
         item->setCheckable(true);
-        item->setChecked(fullScreenMode);
+        item->setChecked(form_.fullScreenMode());
     }
 }
 
@@ -251,7 +251,7 @@ void TWindowModes::startTimers()
 void TWindowModes::UpdateFSButtons()
 {
     TMivo* m = mivo();
-    const bool show = m && m->FSButtons && !kioskMode && fullScreenMode;
+    const bool show = m && m->FSButtons && !form_.kioskMode() && form_.fullScreenMode();
     for (QToolButton* b : {FSCloseButton_, FSNormButton_, FSMinButton_})
         b->setVisible(show);
     if (show)
@@ -320,7 +320,7 @@ void TWindowModes::Tominimize()
 
 void TWindowModes::MinimizeWinExecute()
 {
-    if (kioskMode)
+    if (form_.kioskMode())
         return;
     form_.showMinimized();
 }
@@ -334,7 +334,7 @@ void TWindowModes::FullscreenMenuClick(bool checked)
 void TWindowModes::MaximizeTimerTimer()
 {
     MaximizeTimer_.stop();
-    if ((form_.windowState() & Qt::WindowMaximized) && !fullScreenMode)
+    if ((form_.windowState() & Qt::WindowMaximized) && !form_.fullScreenMode())
         form_.setToFullScreen(true);
 }
 
@@ -343,7 +343,7 @@ void TWindowModes::MaximizeTimerTimer()
 bool TWindowModes::FormKeyDown(int key)
 {
     if (key == Qt::Key_Alt || key == Qt::Key_F10) {
-        if (kioskMode)
+        if (form_.kioskMode())
             return false;
         menuBar_->show();
         menuBar_->setFocus();
@@ -379,9 +379,9 @@ void TWindowModes::MenuTimerTimer()
 void TWindowModes::FormFocusChanged()
 {
     // The window going away hands its focus on: nothing to do then.
-    if (appClosing || !menuBar_ || !menuBar_->isVisible())
+    if (form_.appClosing() || !menuBar_ || !menuBar_->isVisible())
         return;
-    if (kioskMode || !menuBarInUse())
+    if (form_.kioskMode() || !menuBarInUse())
         hideMenuBar();
 }
 
@@ -432,7 +432,7 @@ void TWindowModes::HideTimerTimer()
 
 void TWindowModes::FormDeactivate()
 {
-    if (inForeground() || appClosing)
+    if (inForeground() || form_.appClosing())
         return;
     TMivo* m = mivo();
     if (m && m->zarvoConnector)
@@ -527,7 +527,7 @@ void TWindowModes::FormPaint()
         return;
     if (form_.autoHiding)
         return;
-    const bool normal = normalState() && !fullScreenMode;
+    const bool normal = normalState() && !form_.fullScreenMode();
     QPoint at = form_.pos();
     TMivo* m = mivo();
     if (m && m->autosnap && normal) {
@@ -554,7 +554,7 @@ void TWindowModes::FormResize()
         placeFSButtons();
     if (form_.settingSize)
         return;
-    if (normalState() && !fullScreenMode && !form_.autoHiding && form_.x() > 0)
+    if (normalState() && !form_.fullScreenMode() && !form_.autoHiding && form_.x() > 0)
         saveBounds();
     MaximizeTimer_.start();
 }
@@ -615,7 +615,7 @@ bool TWindowModes::insideForm(QObject* o) const
 bool TWindowModes::eventFilter(QObject* watched, QEvent* e)
 {
     // After the shut-down the window only goes away.
-    if (appClosing)
+    if (form_.appClosing())
         return false;
     if (watched == &form_) {
         switch (e->type()) {
@@ -632,10 +632,10 @@ bool TWindowModes::eventFilter(QObject* watched, QEvent* e)
             // Maximising may not resize (a window already as large as the screen).
             if (form_.windowState() & Qt::WindowMaximized)
                 MaximizeTimer_.start();
-            if (fullScreenMode != lastFullScreen_) {
-                lastFullScreen_ = fullScreenMode;
+            if (form_.fullScreenMode() != lastFullScreen_) {
+                lastFullScreen_ = form_.fullScreenMode();
                 if (fullscreenItem_)
-                    fullscreenItem_->setChecked(fullScreenMode);
+                    fullscreenItem_->setChecked(form_.fullScreenMode());
                 removeCover();
                 UpdateFSButtons();
             }

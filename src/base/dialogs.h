@@ -47,3 +47,9 @@ public:
     // Opens a checked http or https address in the desktop's browser.
     virtual bool openUrl(const QUrl& url) = 0;
 };
+
+// Both, as an object that shows warnings and opens links is handed them.
+struct TzarvoDialogServices {
+    IzarvoDialogs& dialogs;
+    IzarvoDesktop& desktop;
+};

@@ -1,6 +1,7 @@
 #include "base/folders.h"
 
 #include "base/dialoghooks.h"
+#include "base/dialogs.h"
 #include "base/log.h"
 #include "base/text.h"
 
@@ -204,13 +205,27 @@ std::optional<QUrl> LinkToOpen(const QString& text)
     return url;
 }
 
+namespace {
+std::optional<QUrl> CheckedLink(const QString& text)
+{
+    std::optional<QUrl> url = LinkToOpen(text);
+    if (!url)
+        Log(QStringLiteral("OpenLink refused: ") + text);
+    return url;
+}
+} // namespace
+
+void OpenLink(IzarvoDesktop& desktop, const QString& text)
+{
+    if (const std::optional<QUrl> url = CheckedLink(text))
+        desktop.openUrl(*url);
+}
+
 void OpenLink(const QString& text)
 {
-    const std::optional<QUrl> url = LinkToOpen(text);
-    if (!url) {
-        Log(QStringLiteral("OpenLink refused: ") + text);
+    const std::optional<QUrl> url = CheckedLink(text);
+    if (!url)
         return;
-    }
     if (OpenUrlHook)
         OpenUrlHook(*url);
     else

@@ -38,7 +38,10 @@ TFileContent ReadRegularFile(const QString& path, qint64 maxBytes);
 // anything else, never waiting on a FIFO. The descriptor belongs to the caller.
 int OpenRegularFileForAppend(const QString& path);
 
+class IzarvoDesktop;
+
 // Opens http and https links only; anything else (local files, programs) is refused and logged.
+void OpenLink(IzarvoDesktop& desktop, const QString& text);
 void OpenLink(const QString& text);
 // The address OpenLink opens: "http://" put in front of a text without http/https; nullopt
 // for an "open ..." text and anything that is no http or https address with a host.

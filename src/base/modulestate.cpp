@@ -8,22 +8,15 @@
 
 #include <QDir>
 
-QObject* MainWindowObject = nullptr;
 QString DataFolder;
-QString PathSeparator;
 int AppVersionNumber = 0;
 QString AppVersionParts[4];
 bool ConfigWindowOpen = false;
 bool mainWindowShown = false;
-bool ColorPopupFirstUse = true;
-bool RTCPopupFirstUse = true;
-bool ColorTempPopupFirstUse = true;
-bool JalzPopupFirstUse = true;
 int DeviceFirmware = 0;
 QObject* fullScreenOwner = nullptr;
 std::function<void()> fullScreenExitProc;
 QObject* openSonosFSView = nullptr;
-TDemoController* DemoDevice = nullptr;
 TChartStatisticsController* StatisticsRegistry = nullptr;
 
 namespace {
@@ -53,7 +46,6 @@ bool ScrolledRecently()
 
 void InitZarvoBase()
 {
-    PathSeparator = QStringLiteral("/");
     openSonosFSView = nullptr;
     MarkScrollTime();
     DataFolder = AppDataFolder();

@@ -6,15 +6,10 @@
 #include <functional>
 
 class QObject;
-class TDemoController;
 class TChartStatisticsController;
 
-// The main window, as a plain object (the base layer never includes widget headers).
-extern QObject* MainWindowObject;
-
-// Per-user folder (always ends with "/") and the separator used in paths.
+// Per-user folder (always ends with "/"); set once at start (tests point it elsewhere).
 extern QString DataFolder;
-extern QString PathSeparator;
 
 // Program version: major*1000000 + minor*1000 + release, and its four parts as text.
 extern int AppVersionNumber;
@@ -22,10 +17,6 @@ extern QString AppVersionParts[4];
 
 extern bool ConfigWindowOpen;
 extern bool mainWindowShown;
-extern bool ColorPopupFirstUse;
-extern bool RTCPopupFirstUse;
-extern bool ColorTempPopupFirstUse;
-extern bool JalzPopupFirstUse;
 
 // Controller firmware number that the persistent connection reported.
 extern int DeviceFirmware;
@@ -36,7 +27,6 @@ extern std::function<void()> fullScreenExitProc;
 // The open full-screen player view, if any.
 extern QObject* openSonosFSView;
 
-extern TDemoController* DemoDevice;
 extern TChartStatisticsController* StatisticsRegistry;
 
 // Scroll guard of cells: taps within 400 ms after a list scroll are ignored.

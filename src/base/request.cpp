@@ -1,7 +1,5 @@
 #include "base/request.h"
 
-std::function<void(TzarvoRequest*)> RequestForgetHook;
-
 void TzarvoRequest::linkTwin(TzarvoRequest* other)
 {
     unlinkTwin();
@@ -24,16 +22,16 @@ void TzarvoRequest::unlinkTwin()
 TzarvoRequest::~TzarvoRequest()
 {
     unlinkTwin();
-    if (RequestForgetHook)
-        RequestForgetHook(this);
+    if (keeper)
+        keeper->forgetRequest(this);
     postbody.clear();
     // Single reads go last to first, each forgotten by the controller before it is freed.
     while (!subrequests.empty()) {
         std::unique_ptr<TzarvoRequest> sub = std::move(subrequests.back());
         subrequests.pop_back();
         sub->unlinkTwin();
-        if (RequestForgetHook)
-            RequestForgetHook(sub.get());
-        // The sub's own destructor asks the hook again; harmless, it is on no list by now.
+        if (sub->keeper)
+            sub->keeper->forgetRequest(sub.get());
+        // The sub's own destructor tells its keeper again; harmless, it is on no list by now.
     }
 }

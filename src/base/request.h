@@ -14,6 +14,16 @@
 #include <memory>
 #include <vector>
 
+class TzarvoRequest;
+
+// Keeps requests on lists (the controller object that made them): told by each of its requests
+// as it is destroyed, so it drops it from them.
+class IzarvoRequestKeeper {
+public:
+    virtual ~IzarvoRequestKeeper() = default;
+    virtual void forgetRequest(TzarvoRequest* r) = 0;
+};
+
 class TzarvoRequest {
 public:
     TzarvoRequest() = default;
@@ -48,6 +58,8 @@ public:
     QByteArray requestData;
     // Single reads of a multi read, owned.
     std::vector<std::unique_ptr<TzarvoRequest>> subrequests;
+    // The lists this request is on; none: on no list. Not owned; it outlives its requests.
+    IzarvoRequestKeeper* keeper = nullptr;
     // Twin sent over the other path; the two point at each other. Not owned.
     TzarvoRequest* relatedRequest = nullptr;
     int relatedStatusCode = 0;
@@ -59,10 +71,6 @@ public:
     void linkTwin(TzarvoRequest* other);
     void unlinkTwin();
 };
-
-// Told by every request as it is destroyed, so the controller drops it from its lists.
-// Bound by the controller object; unbound in tests of the base alone.
-extern std::function<void(TzarvoRequest*)> RequestForgetHook;
 
 // Receiver of the values of one multi read, for windows that are not cells.
 class TSetValueListener : public QObject {

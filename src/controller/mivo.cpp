@@ -18,16 +18,15 @@
 #include <QDateTime>
 
 std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
-TZCSRect ZCSInfo;
 
 namespace {
 constexpr int kTimerMs = 2000;
 }
 
-std::unique_ptr<TMivo> MakeMivo(QObject* owner)
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui)
 {
     return std::make_unique<TMivo>(
-        owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
+        owner, ui, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
 }
 
 TMivo* Mivo = nullptr;
@@ -38,8 +37,11 @@ void SetMivo(TMivo* m)
     SetController(m);
 }
 
-TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory webCallFactory)
+TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory,
+    WebCallFactory webCallFactory)
     : QObject(owner)
+    , dialogs_(ui.dialogs)
+    , desktop_(ui.desktop)
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
@@ -48,10 +50,8 @@ TMivo::TMivo(QObject* owner, ConnectorFactory connectorFactory, WebCallFactory w
     DeviceName = DefaultDeviceName();
     supportForumAddress = GetLinkConfig().supportForumAddress;
     demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent
-    DemoDevice = demoDevice_.get();
     bindDemoDevice();
 
-    RequestForgetHook = [this](TzarvoRequest* r) { RemoveAllRequests(r); };
     CurrentAccountHook = [this] { return currentAccount(); };
 
     if (connectorFactory_)
@@ -79,8 +79,6 @@ TMivo::~TMivo()
     // The trees go while the set of watched senders still exists: their nodes are senders.
     retiredTrees_.clear();
     basePage.reset();
-    if (DemoDevice == demoDevice_.get())
-        DemoDevice = nullptr;
     demoDevice_.reset();
     MultiGetRequests.clear();
     {
@@ -101,7 +99,6 @@ TMivo::~TMivo()
     }
     for (TzarvoRequest* r : left)
         std::unique_ptr<TzarvoRequest>(r).reset();
-    RequestForgetHook = nullptr;
     CurrentAccountHook = nullptr;
     PageComponentHooks = TzarvoTreeHooks();
     // Senders that members free after this body (the charts' statistics) must not reach the set

@@ -2,6 +2,7 @@
 // The one controller object: connection, requests and replies, accounts, settings file,
 // numbered warnings and the calls to the maker's web service.
 #include "base/clock.h"
+#include "base/dialogs.h"
 #include "base/log.h"
 #include "base/request.h"
 #include "base/types.h"
@@ -38,9 +39,6 @@ class TzarvoConnectorBase;
 class TzarvoSettings;
 struct TzarvoAppSettings;
 
-// Relay-service diagnosis of the last account asked about.
-extern TZCSRect ZCSInfo;
-
 // One call to the maker's web service on its own thread. The result always arrives on the UI
 // thread, failures included.
 struct WebCallResult {
@@ -74,7 +72,7 @@ using WebCallFactory = std::function<std::unique_ptr<IzarvoWebCall>(QObject* own
 WebCallFactory DefaultWebCallFactory();
 
 // The controller object of the program: the link's connector and HTTPS calls.
-std::unique_ptr<TMivo> MakeMivo(QObject* owner);
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui);
 
 // The one controller object of the run; set while the main window is created.
 extern TMivo* Mivo;
@@ -122,12 +120,12 @@ constexpr const char* name(TConnectionStatus s)
 // "host" or "host:port"; nullopt when the port is no number.
 std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
 
-class TMivo : public QObject, public IzarvoController {
+class TMivo : public QObject, public IzarvoController, private IzarvoRequestKeeper {
     Q_OBJECT
 public:
-    // connectorFactory empty: the real connector of the link layer.
-    explicit TMivo(
-        QObject* owner, ConnectorFactory connectorFactory = {}, WebCallFactory webCallFactory = {});
+    // ui: where its warnings and questions are shown. connectorFactory empty: no connector.
+    TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory = {},
+        WebCallFactory webCallFactory = {});
     ~TMivo() override;
 
     // --- fields, in the order the rest of the program knows them ---
@@ -191,6 +189,9 @@ public:
     TNProc onDesignChanged;
     // The function windows' results.
     TzarvoResultEvents events;
+
+    // The demo device that answers while a demo runs (tests operate it).
+    TDemoController* demoDevice() const { return demoDevice_.get(); }
 
     // The current account (never none once the settings were loaded).
     TzarvoSettings* currentAccount() const;
@@ -361,6 +362,8 @@ public:
 private:
     // The reply table's handlers reach the state the replies change.
     friend struct TReplyDispatch;
+    // Its requests are told to forget themselves here as they are destroyed.
+    void forgetRequest(TzarvoRequest* r) override { RemoveAllRequests(r); }
     // A function window's XML reply, from the controller or the demo device.
     void applyReplyXML(TReplyCode code, const QString& xml);
 
@@ -400,8 +403,12 @@ private:
     // Runs f with the connector serving account (one-shot requests read it as they start).
     void withConnectorAccount(TzarvoSettings* account, const std::function<void()>& f);
 
+    IzarvoDialogs& dialogs_;
+    IzarvoDesktop& desktop_;
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;
+    // Relay-service diagnosis of the last account asked about.
+    TZCSRect zcsInfo_;
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
     std::unique_ptr<TDemoController> demoDevice_;
     void bindDemoDevice();

@@ -144,7 +144,7 @@ void TMivo::getZCSinfoFromServer(int account)
 
 TZCSRect TMivo::zcsInfo() const
 {
-    return ZCSInfo;
+    return zcsInfo_;
 }
 
 void TMivo::tryEnableZCS(int account)

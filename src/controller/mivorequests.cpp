@@ -65,6 +65,7 @@ std::unique_ptr<TzarvoRequest> TMivo::makeRequest(
     const QString& path, int ver, int subver, const QString& body, TReplyCode toDo, QObject* sender)
 {
     auto r = std::make_unique<TzarvoRequest>();
+    r->keeper = this;
     r->postcom = path;
     r->postver = ver;
     r->postsubver = subver;
@@ -109,6 +110,7 @@ void TMivo::getValueForNode(const QString& statusgroup, QObject* Sender, quint64
     }
     if (MultiGetStarted) {
         auto sub = std::make_unique<TzarvoRequest>();
+        sub->keeper = this;
         sub->snid = statusgroup;
         sub->sender = Sender;
         sub->senderNode = node;

@@ -1,5 +1,4 @@
 // The numbered warnings: once-only flags shared by groups of numbers, forcing, grace period.
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
@@ -260,9 +259,9 @@ bool TMivo::ReplyTooLargeWarning(bool configuration, const QString& why, bool al
                                        : QStringLiteral("The reply of the device could not be loaded:");
     log(QStringLiteral("Mivo.Warning ") + head + QLatin1Char(' ')
         + (why.isEmpty() ? QStringLiteral("it is too large") : why));
-    ShowWarning(LocalizedString(head) + QLatin1Char(' ') + LocalizedRefusalReason(why) + QLatin1Char('.'));
-    if (MainWindowObject)
-        BringAppToFront();
+    dialogs_.showWarning(
+        LocalizedString(head) + QLatin1Char(' ') + LocalizedRefusalReason(why) + QLatin1Char('.'));
+    desktop_.bringToFront();
     return true;
 }
 
@@ -290,7 +289,7 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
         const bool shortPassword = acc && acc->Password.size() < 6;
         switch (i) {
         case TWarningNr::ConfigurationChanged:
-            if (ConfirmWarning(LocalizedString(WarningKey(i, false)) + QLatin1Char(' ')
+            if (dialogs_.confirmWarning(LocalizedString(WarningKey(i, false)) + QLatin1Char(' ')
                     + LocalizedString(QStringLiteral("Load profile configuration?")))) {
                 if (onShowLoadingForm)
                     onShowLoadingForm();
@@ -301,22 +300,21 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
             QString text = LocalizedString(WarningKey(i, false));
             if (text == WarningKey(i, false))
                 text = QString::fromLatin1(kBruteForceEnglish);
-            ShowWarning(TooManyAttemptsText(text, supportForumAddress));
+            dialogs_.showWarning(TooManyAttemptsText(text, supportForumAddress));
             break;
         }
         case TWarningNr::PresenceSimulationActive:
-            if (AskWithButtons(WarningKey(i, false), QStringLiteral("Warning"), QStringLiteral("Turn off"),
-                    QStringLiteral("Close")))
+            if (dialogs_.askWithButtons(WarningKey(i, false), QStringLiteral("Warning"),
+                    QStringLiteral("Turn off"), QStringLiteral("Close")))
                 setSimulationStatus(-2, nullptr);
             break;
         default:
-            ShowWarning(WarningKey(i, shortPassword));
+            dialogs_.showWarning(WarningKey(i, shortPassword));
             break;
         }
         // Only a warning shown comes to the front: failing reconnects every 2 s must not pull
         // the window over whatever the user looks at.
-        if (MainWindowObject)
-            BringAppToFront();
+        desktop_.bringToFront();
     }
     return shown;
 }

@@ -178,15 +178,15 @@ void TMivo::FinishWindowsMessage(const WebCallResult& r)
     if (!m)
         return;
     if (m->buttonTitle.isEmpty()) {
-        ShowWarning(m->message);
+        dialogs_.showWarning(m->message);
         return;
     }
-    if (AskWithButtons(m->message, m->title, m->buttonTitle, QStringLiteral("Cancel"))) {
+    if (dialogs_.askWithButtons(m->message, m->title, m->buttonTitle, QStringLiteral("Cancel"))) {
         // A link from outside opens in the browser only when it is a web address.
         const QUrl url(m->buttonLink, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            OpenLink(m->buttonLink);
+            OpenLink(desktop_, m->buttonLink);
         else
             Log(QStringLiteral("Mivo.FinishWindowsMessage: link refused"));
     }
@@ -286,7 +286,7 @@ bool TMivo::snapshotUnderWay(const SnapshotWish& w) const
 
 void TMivo::getZCSinfoFromServer(const TzarvoSettings& msetting)
 {
-    ZCSInfo = TZCSRect();
+    zcsInfo_ = TZCSRect();
     TzarvoSettings* acc = currentAccount();
     startWebCall(QStringLiteral("/iphone/getZCSClientInfo.php"),
         form({{"clientID", QString::number(acc ? acc->cliID : 0)}, {"host", msetting.RemoteHost},
@@ -294,8 +294,8 @@ void TMivo::getZCSinfoFromServer(const TzarvoSettings& msetting)
         QString(), [this](IzarvoWebCall*, const WebCallResult& r) {
             if (!r.ok || r.httpCode != 200)
                 return;
-            ParseZCSInfo(bodyAsText(r), ZCSInfo);
-            ZCSInfo.zcsinfodone = true;
+            ParseZCSInfo(bodyAsText(r), zcsInfo_);
+            zcsInfo_.zcsinfodone = true;
             if (events.onZCSInfoDone)
                 events.onZCSInfoDone();
         });
@@ -392,13 +392,12 @@ void TMivo::getMVCSync()
     TzarvoSettings* acc = currentAccount();
     if (!acc)
         return;
-    const bool ok = PopupMVCHook
-        && PopupMVCHook(LocalizedString(QStringLiteral("Validation code")),
-            LocalizedString(QStringLiteral("Found on web interface of device")), acc->MVC);
+    const bool ok = dialogs_.popupMVC(LocalizedString(QStringLiteral("Validation code")),
+        LocalizedString(QStringLiteral("Found on web interface of device")), acc->MVC);
     if (ok) {
         acc->manMVC = acc->MVC;
         Reconnect();
     } else {
-        ShowWarning(QStringLiteral("Could not validate device"));
+        dialogs_.showWarning(QStringLiteral("Could not validate device"));
     }
 }

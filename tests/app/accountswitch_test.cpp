@@ -6,6 +6,7 @@
 #include "link/linkconfig.h"
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
+#include "support/fakedialogs.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -249,21 +250,18 @@ namespace {
 
 class SonosLinkTest : public AccountSwitchTest {
 protected:
-    QList<QUrl> opened;
+    TFakeDialogs fakeDesktop;
+    const QList<QUrl>& opened = fakeDesktop.openedUrls;
     void SetUp() override
     {
+        desktop = &fakeDesktop;
         AccountSwitchTest::SetUp();
         TLinkConfig c = before;
         c.accountPortalBase = QStringLiteral("https://127.0.0.1:9/portal/");
         SetLinkConfig(c);
-        OpenUrlHook = [this](const QUrl& u) {
-            opened << u;
-            return true;
-        };
     }
     void TearDown() override
     {
-        OpenUrlHook = nullptr;
         SetLinkConfig(before);
         AccountSwitchTest::TearDown();
     }

@@ -26,6 +26,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/photopage.h"
+#include "support/fakedialogs.h"
 #include "support/testutil.h"
 
 #include "mainfixture.h"
@@ -48,9 +49,9 @@ std::optional<double> deviceValue(const QString& group)
 {
     bool ok = false;
     const int slot = group.toInt(&ok);
-    if (!ok || !DemoDevice || slot < 0 || slot >= TDemoController::SlotCount)
+    if (!ok || !Mivo || !Mivo->demoDevice() || slot < 0 || slot >= TDemoController::SlotCount)
         return std::nullopt;
-    const TStatusInfo& si = DemoDevice->statusInfo(slot);
+    const TStatusInfo& si = Mivo->demoDevice()->statusInfo(slot);
     if (si.t == TStatusInfo::None)
         return std::nullopt;
     return si.t == TStatusInfo::Integer ? double(si.i) : double(si.f);
@@ -63,15 +64,24 @@ protected:
     int driven = 0;
     QStringList driveLog;
     std::unique_ptr<TCameraFullScreenForm> fullScreen;
+    // Every "Are you sure?" is answered yes; sub-windows show in the main window.
+    TFakeDialogs fakeDialogs;
 
     void SetUp() override
     {
+        fakeDialogs.answerWith
+            = [](const TFakeDialogs::Asked& a) { return a.kind == TFakeDialogs::Kind::OC; };
+        dialogs = &fakeDialogs;
         // As the program starts: the page framework and its cells before the first pages, the
         // charts with the statistics registry before the controller object.
         InstallPageFramework();
         RegisterDeviceCells();
         RegisterChartCells();
         MainFormFixture::SetUp();
+        fakeDialogs.showWindow = [this](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
+            form->subWindows()->popupWindow2(box, panel, backgroundCloses, closeOthers);
+        };
+        fakeDialogs.closeWindow = [this](QWidget* box) { form->subWindows()->closepopupWindow2(box); };
         if (!CameraFullScreenForm())
             fullScreen = std::make_unique<TCameraFullScreenForm>();
         const DemoRun run = GetParam();
@@ -80,15 +90,13 @@ protected:
         showForm();
         // Page slides run on the real clock: pages open at once, as before the window shows.
         mainWindowShown = false;
-        // Every "Are you sure?" is answered yes.
-        PopupOCHook = [](const QString&, const QString&) { return true; };
         form->parts()->accounts()->GotoAccount(-run.demo);
         ASSERT_EQ(mivo->demo, run.demo);
         clock.advance(1000);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(DemoDevice);
-        auto forward = DemoDevice->onStatusData;
-        DemoDevice->onStatusData = [this, forward](const QString& s) {
+        ASSERT_TRUE(Mivo->demoDevice());
+        auto forward = Mivo->demoDevice()->onStatusData;
+        Mivo->demoDevice()->onStatusData = [this, forward](const QString& s) {
             pushed << s.trimmed();
             if (forward)
                 forward(s);

@@ -1,5 +1,10 @@
+#include "app/appcontext.h"
 #include "app/discovery.h"
+#include "app/functionwindows.h"
+#include "app/mainform.h"
+#include "app/settingswindow.h"
 #include "base/clock.h"
+#include "support/programwindow.h"
 #include "support/testutil.h"
 
 #include <QElapsedTimer>
@@ -19,14 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-void forgetDevice()
-{
-    deviceFound = false;
-    foundDeviceHost.clear();
-    foundDeviceName.clear();
-    foundDevicePort = kDefaultControllerPort;
-}
 
 // Loopback only: the server and the fake controller both sit on 127.0.0.1.
 DiscoveryOptions loopback(quint16 targetPort)
@@ -99,7 +96,6 @@ TEST(Discovery, SenderAddressWithoutIPv6Mapping)
 
 TEST(Discovery, SearchGoesOutAndTheFirstValidReplyWins)
 {
-    forgetDevice();
     QUdpSocket controller;
     ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
     TDiscovery discovery(nullptr, loopback(controller.localPort()));
@@ -121,26 +117,24 @@ TEST(Discovery, SearchGoesOutAndTheFirstValidReplyWins)
     controller.writeDatagram("Here I am # abc-x", QHostAddress::LocalHost, fromPort);
     controller.writeDatagram("Here I am # 70000-x", QHostAddress::LocalHost, fromPort);
     testutil::spin(100);
-    EXPECT_FALSE(deviceFound);
+    EXPECT_FALSE(discovery.found());
 
     controller.writeDatagram("Here I am # 2200-Living-room\n", QHostAddress::LocalHost, fromPort);
-    ASSERT_TRUE(testutil::waitUntil([] { return deviceFound; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return discovery.found().has_value(); }));
     controller.writeDatagram("Here I am - Kitchen", QHostAddress::LocalHost, fromPort);
     testutil::spin(100);
-    EXPECT_EQ(foundDeviceHost, "127.0.0.1");
-    EXPECT_EQ(foundDeviceName, "Living-room");
-    EXPECT_EQ(foundDevicePort, 2200);
+    EXPECT_EQ(discovery.found()->host, "127.0.0.1");
+    EXPECT_EQ(discovery.found()->name, "Living-room");
+    EXPECT_EQ(discovery.found()->port, 2200);
     EXPECT_EQ(found, 1);
     // Discovery has what it needs: the port is closed again.
     EXPECT_FALSE(discovery.listening());
     QUdpSocket again;
     EXPECT_TRUE(again.bind(QHostAddress::LocalHost, fromPort));
-    forgetDevice();
 }
 
 TEST(Discovery, ThePortClosesWhenNoControllerAnswersInTime)
 {
-    forgetDevice();
     TManualClockScope clock;
     QUdpSocket controller;
     ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
@@ -158,14 +152,13 @@ TEST(Discovery, ThePortClosesWhenNoControllerAnswersInTime)
     // A reply after that time finds nobody.
     controller.writeDatagram("Here I am - late", QHostAddress::LocalHost, port);
     testutil::spin(50);
-    EXPECT_FALSE(deviceFound);
+    EXPECT_FALSE(discovery.found());
 }
 
 // Junk at full speed on the discovery port: the UI thread goes on with its work, only a bounded
 // number of datagrams is judged, and a controller's reply after the flood still counts.
 TEST(Discovery, AFloodNeitherHoldsTheUiThreadNorIsJudgedBeyondItsBound)
 {
-    forgetDevice();
     QUdpSocket controller;
     ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
     DiscoveryOptions o = loopback(controller.localPort());
@@ -227,14 +220,12 @@ TEST(Discovery, AFloodNeitherHoldsTheUiThreadNorIsJudgedBeyondItsBound)
     QObject::connect(&answer, &QTimer::timeout,
         [&] { controller.writeDatagram("Here I am - after", QHostAddress::LocalHost, port); });
     answer.start(50);
-    ASSERT_TRUE(testutil::waitUntil([] { return deviceFound; }, 20000));
-    EXPECT_EQ(foundDeviceName, "after");
-    forgetDevice();
+    ASSERT_TRUE(testutil::waitUntil([&] { return discovery.found().has_value(); }, 20000));
+    EXPECT_EQ(discovery.found()->name, "after");
 }
 
 TEST(Discovery, PortInUseMeansNoDiscovery)
 {
-    forgetDevice();
     QUdpSocket other;
     ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
     DiscoveryOptions o = loopback(other.localPort());
@@ -246,5 +237,43 @@ TEST(Discovery, PortInUseMeansNoDiscovery)
     EXPECT_FALSE(discovery.discoveryBroadcast());
     testutil::spin(50);
     EXPECT_FALSE(other.hasPendingDatagrams());
-    EXPECT_FALSE(deviceFound);
+    EXPECT_FALSE(discovery.found());
+}
+
+// The main window's discovery is the one the settings window asks for a new account.
+TEST(Discovery, TheSettingsWindowFillsInWhatTheMainWindowsSearchFound)
+{
+    QUdpSocket controller;
+    ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
+    MainFormOptions o
+        = ProgramOptions(QSize(1280, 900), [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
+    o.parts.discovery = loopback(controller.localPort());
+    RegisterSettingsWindow();
+    struct Unregister {
+        ~Unregister() { RegisterFunctionWindow(FunctionWindow::Settings, {}); }
+    } unregister;
+    TAppContext program(o);
+    TMainForm& form = program.mainWindow();
+    auto* found
+        = dynamic_cast<TAppSettingsWindow*>(program.functionWindows().window(FunctionWindow::Settings));
+    ASSERT_TRUE(found);
+    TAppSettingsWindow& settings = *found;
+    ASSERT_TRUE(settings.hooks.discovered);
+    EXPECT_FALSE(settings.hooks.discovered());
+
+    TDiscovery* discovery = form.parts()->discovery();
+    ASSERT_TRUE(discovery && discovery->discoveryBroadcast());
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller.hasPendingDatagrams(); }));
+    QHostAddress from;
+    quint16 fromPort = 0;
+    QByteArray search(64, 0);
+    controller.readDatagram(search.data(), search.size(), &from, &fromPort);
+    controller.writeDatagram("Here I am # 2200-Hall\n", QHostAddress::LocalHost, fromPort);
+    ASSERT_TRUE(testutil::waitUntil([&] { return discovery->found().has_value(); }));
+
+    const std::optional<TDiscoveredController> got = settings.hooks.discovered();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->host, "127.0.0.1");
+    EXPECT_EQ(got->name, "Hall");
+    EXPECT_EQ(got->port, 2200);
 }

@@ -19,25 +19,26 @@ protected:
     std::unique_ptr<TMainForm> form;
     TMivo* mivo = nullptr;
     FakeConnector* con = nullptr;
+    // The dialogs and the desktop's services the window is handed; none: its own. Set before SetUp.
+    IzarvoDialogs* dialogs = nullptr;
+    IzarvoDesktop* desktop = nullptr;
 
     void SetUp() override
     {
-        form = MakeProgramWindow(QSize(1920, 1080), [this](QObject*) {
-            auto c = std::make_unique<FakeConnector>();
-            con = c.get();
-            return c;
-        });
+        form = MakeProgramWindow(
+            QSize(1920, 1080),
+            [this](QObject*) {
+                auto c = std::make_unique<FakeConnector>();
+                con = c.get();
+                return c;
+            },
+            {}, desktop, dialogs);
         mivo = Mivo;
         mivo->settings.clear();
         mivo->settings.push_back(makeAccount());
         mivo->accountnr = 0;
     }
-    void TearDown() override
-    {
-        form.reset();
-        kioskMode = false;
-        fullScreenMode = false;
-    }
+    void TearDown() override { form.reset(); }
     static std::unique_ptr<TzarvoSettings> makeAccount(const QString& name = QStringLiteral("home"))
     {
         auto acc = std::make_unique<TzarvoSettings>();

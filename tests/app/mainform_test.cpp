@@ -15,6 +15,7 @@
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/oddfiles.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QDialog>
@@ -50,7 +51,7 @@ QString settingsPath()
 
 // A controller object that only reads the settings file back.
 struct SettingsReadBack {
-    TMivo mivo {nullptr};
+    TTestMivo mivo {nullptr};
     explicit SettingsReadBack(const QString& path) { mivo.loadSettings(path); }
 };
 
@@ -127,25 +128,25 @@ TEST(MainForm, KioskStartsFullScreenAndRefusesToClose)
     int quits = 0;
     TManualClockScope time;
     TMainForm form(options({"--kiosk=4711"}, &quits));
-    EXPECT_TRUE(kioskMode);
+    EXPECT_TRUE(form.kioskMode());
     EXPECT_EQ(form.kioskPIN, "4711");
     EXPECT_TRUE(form.openFullscreen);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Full screen comes 250 ms after the first show.
     time.advance(249);
-    EXPECT_FALSE(fullScreenMode);
+    EXPECT_FALSE(form.fullScreenMode());
     time.advance(1);
-    EXPECT_TRUE(fullScreenMode);
+    EXPECT_TRUE(form.fullScreenMode());
     // A close from the window system is refused and nothing shuts down.
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.shutdownDone());
-    EXPECT_FALSE(appClosing);
+    EXPECT_FALSE(form.appClosing());
     // A signal or the end of the session still shuts down in order.
     form.shutdownAndQuit();
     EXPECT_TRUE(form.shutdownDone());
-    EXPECT_TRUE(appClosing);
+    EXPECT_TRUE(form.appClosing());
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(form.close());
 }
@@ -157,7 +158,7 @@ TEST(MainForm, KioskPinLeavesFullScreen)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     time.advance(250);
-    ASSERT_TRUE(fullScreenMode);
+    ASSERT_TRUE(form.fullScreenMode());
     ASSERT_TRUE(onStatusIconClick);
     // A wrong PIN keeps full screen; the right one leaves it.
     for (const char* pin : {"1234", "4711"}) {
@@ -166,7 +167,7 @@ TEST(MainForm, KioskPinLeavesFullScreen)
             form.dialogs()->button2()->click();
         });
         onStatusIconClick();
-        EXPECT_EQ(fullScreenMode, QLatin1String(pin) != QLatin1String("4711")) << pin;
+        EXPECT_EQ(form.fullScreenMode(), QLatin1String(pin) != QLatin1String("4711")) << pin;
     }
     // The title never opens the menu bar in kiosk mode.
     onHeaderClick();
@@ -181,9 +182,9 @@ TEST(MainForm, KioskWithoutPinLeavesAtOnce)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     time.advance(250);
-    ASSERT_TRUE(fullScreenMode);
+    ASSERT_TRUE(form.fullScreenMode());
     onStatusIconClick();
-    EXPECT_FALSE(fullScreenMode);
+    EXPECT_FALSE(form.fullScreenMode());
     EXPECT_TRUE(form.dialogs()->queue().empty());
     form.shutdownAndQuit();
 }
@@ -545,7 +546,7 @@ TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         time.advance(250);
-        ASSERT_TRUE(fullScreenMode);
+        ASSERT_TRUE(form.fullScreenMode());
         form.shutdownAndQuit();
     }
     SettingsReadBack back(settingsPath());
@@ -567,7 +568,7 @@ TEST(MainForm, SavedBoundsWithoutAreaAreNotApplied)
     for (const QSize saved : {QSize(0, 500), QSize(700, 0), QSize(-5, -5)}) {
         QFile::remove(path);
         {
-            TMivo writer(nullptr);
+            TTestMivo writer(nullptr);
             writer.settings.push_back(std::make_unique<TzarvoSettings>());
             writer.WinLeft = 40;
             writer.WinTop = 60;

@@ -6,6 +6,8 @@
 #include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/scrollboxfix.h"
+#include "support/fakedialogs.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -98,6 +100,8 @@ protected:
     std::unique_ptr<TFunctionWindows> windows;
     TMainMenus* menus = nullptr;
     FakeSettingsWindow* settingsWindow = nullptr;
+    // The PIN questions are answered here; every other question no.
+    TFakeDialogs fakeDialogs;
     int pinAsked = 0;
     bool pinAnswer = false;
     QList<bool> websites;
@@ -109,15 +113,18 @@ protected:
     {
         RegisterFunctionWindow(
             FunctionWindow::Settings, [] { return std::make_unique<FakeSettingsWindow>(); });
+        fakeDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            if (a.kind != TFakeDialogs::Kind::PIN)
+                return false;
+            ++pinAsked;
+            return pinAnswer;
+        };
+        dialogs = &fakeDialogs;
         MainFormFixture::SetUp();
         windows = std::make_unique<TFunctionWindows>();
         settingsWindow = FakeSettingsWindow::last;
         form->setFunctionWindows(windows.get());
         menus = form->parts()->menus();
-        PopupPINHook = [this](const QString&, const QString&) {
-            ++pinAsked;
-            return pinAnswer;
-        };
         TMainMenus::Hooks& h = menus->hooks();
         h.setWebsitesVisible = [this](bool visible) { websites << visible; };
         h.showModal = [this](QWidget* w) {
@@ -481,11 +488,11 @@ TEST_F(MenusTest, GotoMenuOpensByNumber)
     QTest::mouseClick(clean, Qt::LeftButton);
     EXPECT_FALSE(clean->isVisible());
 
-    kioskMode = true;
+    form->setKioskMode(true);
     mivo->onGotoMenu(-1);
     menus->item(E::Quit)->trigger();
     EXPECT_TRUE(form->isVisible());
-    kioskMode = false;
+    form->setKioskMode(false);
     mivo->onGotoMenu(-1);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->shutdownDone());
@@ -637,7 +644,7 @@ TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
     EXPECT_EQ(hosted(), box(FunctionWindow::Intro));
     EXPECT_EQ(mivo->introdone, 1);
     {
-        TMivo readBack(nullptr);
+        TTestMivo readBack(nullptr);
         readBack.loadSettings(TMivo::settingsFilePath());
         EXPECT_EQ(readBack.introdone, 1);
     }

@@ -41,9 +41,9 @@ namespace {
 
 std::optional<int> slotValue(int slot)
 {
-    if (!DemoDevice)
+    if (!Mivo || !Mivo->demoDevice())
         return std::nullopt;
-    const TStatusInfo& si = DemoDevice->statusInfo(slot);
+    const TStatusInfo& si = Mivo->demoDevice()->statusInfo(slot);
     if (si.t == TStatusInfo::None)
         return std::nullopt;
     return si.t == TStatusInfo::Integer ? si.i : int(si.f);
@@ -183,8 +183,8 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
     EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
 
     // The scene button runs the saved scene: its parts follow, the part taken out stays.
-    ASSERT_TRUE(DemoDevice);
-    DemoDevice->setStatusValue(68, QStringLiteral("77"));
+    ASSERT_TRUE(Mivo->demoDevice());
+    Mivo->demoDevice()->setStatusValue(68, QStringLiteral("77"));
     TzarvoPageComponent* node = sceneButton(mivo->basePage.get());
     ASSERT_TRUE(node);
     auto button = CreateCellFor(nullptr, node, false, 0);
@@ -209,9 +209,9 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
 TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
 {
     openScene23();
-    ASSERT_TRUE(DemoDevice);
+    ASSERT_TRUE(Mivo->demoDevice());
     for (const auto& [slot, value] : {std::pair {4, "66"}, {22, "1"}, {68, "12"}, {2, "33"}})
-        DemoDevice->setStatusValue(slot, QLatin1String(value));
+        Mivo->demoDevice()->setStatusValue(slot, QLatin1String(value));
     tap(editor->GetCurrentSettingsButton);
     clock.advance(500);
     EXPECT_EQ(shown(),
@@ -245,8 +245,8 @@ namespace {
 class SimulationShowcase : public ::testing::Test {
 protected:
     TShowcaseDevice device;
+    DialogRecorder dialogs;
     std::unique_ptr<TMainForm> form;
-    std::optional<DialogRecorder> dialogs;
     std::unique_ptr<TFunctionWindows> windows;
     TSimulationForm* simulation = nullptr;
 
@@ -254,9 +254,9 @@ protected:
     {
         InstallLinkServices();
         RegisterSceneWindows();
-        form = MakeProgramWindow();
+        form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services());
         // After the main window: its own dialogs would answer otherwise.
-        dialogs.emplace();
+        dialogs.bindHooks();
         windows = std::make_unique<TFunctionWindows>();
         form->setFunctionWindows(windows.get());
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
@@ -270,7 +270,9 @@ protected:
         if (Mivo)
             Mivo->Disconnect();
         form->subWindows()->releaseAll();
-        dialogs.reset();
+        // Questions asked while the window goes answer no.
+        ClearDialogHooks();
+        dialogs.answer = false;
         form.reset();
         windows.reset();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
@@ -288,7 +290,7 @@ protected:
         form->parts()->menus()->SimulationMenuClick();
         ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(simulation->ScrollBox));
         ASSERT_TRUE(testutil::waitUntil([&] { return simulation->scon != nullptr; }, 15000))
-            << dialogs->messages.join('|').toStdString() << device.requests().join('\n').toStdString();
+            << dialogs.messages().join('|').toStdString() << device.requests().join('\n').toStdString();
     }
     QStringList requestsTo(const QString& path) const
     {
@@ -346,7 +348,7 @@ TEST_F(SimulationShowcase, ListsStatusAndSavedIdsRoundTripThroughTheDevice)
     open();
     EXPECT_EQ(names(simulation->eml), (QStringList {"Hall light", "Terrace light", "Kitchen dimmer"}));
     EXPECT_EQ(simulation->simustatus, 3);
-    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
 }
 
 TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
@@ -355,8 +357,8 @@ TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
         QStringLiteral("/iphone/gsimulation"), [](const QString&) { return QByteArray("NO ACCESS"); });
     ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
     form->parts()->menus()->SimulationMenuClick();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs->messages.isEmpty(); }, 15000));
-    EXPECT_EQ(dialogs->messages, (QStringList {LocalizedString(QStringLiteral("No access"))}));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs.messages().isEmpty(); }, 15000));
+    EXPECT_EQ(dialogs.messages(), (QStringList {LocalizedString(QStringLiteral("No access"))}));
     EXPECT_FALSE(simulation->scon);
 }
 
@@ -496,9 +498,9 @@ TEST_F(SceneEditorShowcase, AnAddedSceneIsTheDevicesAndARefusedAddIsToldAndLeft)
     device.answerPath(
         QStringLiteral("/iphone/addscene"), [](const QString&) { return QByteArray("<scenedetail>"); });
     QTest::mouseClick(editor->AddSceneButton, Qt::LeftButton);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs->messages.isEmpty(); }, 15000));
-    EXPECT_EQ(
-        dialogs->messages, QStringList {LocalizedString(QStringLiteral("The scenario could not be added."))});
+    ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs.messages().isEmpty(); }, 15000));
+    EXPECT_EQ(dialogs.messages(),
+        QStringList {LocalizedString(QStringLiteral("The scenario could not be added."))});
     EXPECT_FALSE(editor->scon) << "no loading row left behind";
     EXPECT_EQ(editor->currentSceneEdit, -1);
     EXPECT_EQ(editor->ScenariosLV->currentRow(), -1);

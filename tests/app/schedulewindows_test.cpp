@@ -174,8 +174,8 @@ namespace {
 class SchedulerShowcase : public ::testing::Test {
 protected:
     TShowcaseDevice device;
+    DialogRecorder dialogs;
     std::unique_ptr<TMainForm> form;
-    std::optional<DialogRecorder> dialogs;
     std::unique_ptr<TFunctionWindows> windows;
     TSchedulerForm* editor = nullptr;
 
@@ -188,13 +188,13 @@ protected:
         MainFormOptions o;
         o.screenSize = QSize(1280, 900);
         o.quit = [] {};
-        o.makeController = [](QObject* owner) {
+        o.makeController = [this](QObject* owner, const TzarvoDialogServices&) {
             return std::make_unique<TMivo>(
-                owner, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+                owner, dialogs.services(), [](QObject*) { return std::make_unique<TzarvoConnector>(); });
         };
         form = std::make_unique<TMainForm>(o);
-        dialogs.emplace();
-        dialogs->answer = true;
+        dialogs.bindHooks();
+        dialogs.answer = true;
         windows = std::make_unique<TFunctionWindows>();
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
@@ -213,7 +213,9 @@ protected:
         if (Mivo)
             Mivo->Disconnect();
         form->subWindows()->releaseAll();
-        dialogs.reset();
+        // Questions asked while the window goes answer no.
+        ClearDialogHooks();
+        dialogs.answer = false;
         form.reset();
         windows.reset();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
@@ -225,7 +227,7 @@ protected:
         form->parts()->menus()->SchedulersMenuClick();
         ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(editor->ScrollBox));
         ASSERT_TRUE(testutil::waitUntil([&] { return editor->scdi != nullptr; }, 15000))
-            << dialogs->messages.join('|').toStdString();
+            << dialogs.messages().join('|').toStdString();
     }
     void saveAndClose()
     {
@@ -311,5 +313,5 @@ TEST_F(SchedulerShowcase, WeekPlanGetsATimeAndANewDayPlanIsMadeBothReadBack)
     ASSERT_EQ(editor->selectSli->times.size(), 1u);
     EXPECT_EQ(editor->selectSli->times[0]->hour, 7);
     EXPECT_EQ(editor->DayCalView->Items.size(), 1u);
-    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
 }

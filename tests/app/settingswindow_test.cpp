@@ -1,5 +1,6 @@
 // The settings window in the program: the real main window and controller object, checks
 // against the loopback test controller, account files on disk, and a new user's first run.
+#include "app/appcontext.h"
 #include "app/functionwindows.h"
 #include "app/mainform.h"
 #include "app/settingswindow.h"
@@ -22,6 +23,7 @@
 #include "pages/zzbutton.h"
 #include "support/codeprinters.h"
 #include "support/testcontroller.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 #include "windows/pinsetup.h"
 
@@ -82,27 +84,26 @@ MainFormOptions programOptions()
     return o;
 }
 
-// The main window with the real settings window in its slot.
+// The program as it starts, with the real settings window in its slot.
 struct Program {
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TFunctionWindows> windows;
+    std::unique_ptr<TAppContext> program;
+    TMainForm* form = nullptr;
+    TFunctionWindows* windows = nullptr;
     Program()
     {
         RegisterSettingsWindow();
-        form = std::make_unique<TMainForm>(programOptions());
-        windows = std::make_unique<TFunctionWindows>();
-        form->setFunctionWindows(windows.get());
+        program = std::make_unique<TAppContext>(programOptions());
+        form = &program->mainWindow();
+        windows = &program->functionWindows();
         form->resize(1100, 760);
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
     }
     ~Program()
     {
-        form->shutdown();
+        program->shutdown();
         form->subWindows()->releaseAll();
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        form.reset();
+        program.reset();
         RegisterFunctionWindow(FunctionWindow::Settings, {});
     }
     TsettingsForm* settings() const
@@ -219,7 +220,7 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
     // Esc closes the window like Cancel: the reconnect timer works again.
     p.form->parts()->menus()->GeneralSettingsMenuClick();
     ASSERT_TRUE(ConfigWindowOpen);
-    QTest::keyClick(p.form.get(), Qt::Key_Escape);
+    QTest::keyClick(p.form, Qt::Key_Escape);
     EXPECT_TRUE(testutil::waitUntil([] { return !ConfigWindowOpen && !Mivo->inConfigMenu; }, 2000));
     EXPECT_FALSE(p.settingsShown());
 
@@ -238,7 +239,7 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
     EXPECT_EQ(moved.readAll(), "caches of 3") << "the fourth keeps its caches as number 2";
     EXPECT_FALSE(QFile::exists(AccountCacheFile(TAccountCacheKind::Components, 3)));
     // The list on disk already matches the files.
-    TMivo readBack(nullptr);
+    TTestMivo readBack(nullptr);
     readBack.loadSettings(TMivo::settingsFilePath());
     ASSERT_EQ(readBack.settings.size(), 3u);
     EXPECT_EQ(readBack.settings[2]->Accountname, "account 3");
@@ -432,7 +433,7 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
             QTest::mouseClick(s->CancelButton, Qt::LeftButton);
             break;
         case Way::Esc:
-            QTest::keyClick(p.form.get(), Qt::Key_Escape);
+            QTest::keyClick(p.form, Qt::Key_Escape);
             break;
         }
         ASSERT_EQ(asked.size(), 1);

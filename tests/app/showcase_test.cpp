@@ -217,7 +217,7 @@ protected:
         form = MakeProgramWindow();
         // Questions are answered yes: the first one offers the device's configuration.
         dialogs.answer = true;
-        dialogs.questions.clear();
+        dialogs.clear();
         ConnectWith(device.account(), *form);
     }
     void TearDown() override
@@ -262,11 +262,11 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
 {
     // Connected, the user loads the device's configuration from the menu.
     ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000))
-        << dialogs.messages.join('|').toStdString() << " status " << name(Mivo->currentStatus);
+        << dialogs.messages().join('|').toStdString() << " status " << name(Mivo->currentStatus);
     form->parts()->menus()->ReloadProfileMenuClick();
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000))
-        << dialogs.questions.join('|').toStdString() << "\n"
+        << dialogs.questions().join('|').toStdString() << "\n"
         << device.requests().join("\n").left(3000).toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
 

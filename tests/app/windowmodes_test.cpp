@@ -305,9 +305,9 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
     ASSERT_TRUE(testutil::waitUntil([&] { return form->isMaximized() && modes->maximizeCheckPending(); }));
     // Full screen follows 50 ms after the window was maximised.
     time->advance(49);
-    EXPECT_FALSE(fullScreenMode);
+    EXPECT_FALSE(form->fullScreenMode());
     time->advance(1);
-    ASSERT_TRUE(fullScreenMode);
+    ASSERT_TRUE(form->fullScreenMode());
     EXPECT_TRUE(fullscreenItem->isChecked());
     EXPECT_TRUE(modes->FSCloseButton()->isVisible());
     EXPECT_TRUE(modes->FSNormButton()->isVisible());
@@ -317,7 +317,7 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
 
     // The normal button leaves full screen: the buttons go, the item is unchecked.
     modes->FSNormButton()->click();
-    EXPECT_FALSE(fullScreenMode);
+    EXPECT_FALSE(form->fullScreenMode());
     EXPECT_EQ(form->geometry(), before);
     EXPECT_FALSE(fullscreenItem->isChecked());
     EXPECT_FALSE(modes->FSCloseButton()->isVisible());
@@ -325,10 +325,10 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
 
 TEST_F(WindowModesTest, KioskKeepsTheButtonsTheMenuBarAndTheWindowState)
 {
-    kioskMode = true;
+    form->setKioskMode(true);
     mivo->FSButtons = true;
     modes->FullscreenMenuClick(true);
-    EXPECT_TRUE(fullScreenMode);
+    EXPECT_TRUE(form->fullScreenMode());
     EXPECT_FALSE(modes->FSCloseButton()->isVisible());
     modes->minimizeAction()->trigger();
     EXPECT_FALSE(form->isMinimized());

@@ -179,7 +179,6 @@ TEST(ModuleState, InitZarvoBaseSetsFoldersVersionAndFlags)
     ConfigWindowOpen = true;
     InitZarvoBase();
     EXPECT_EQ(DataFolder, AppDataFolder());
-    EXPECT_EQ(PathSeparator, QStringLiteral("/"));
     EXPECT_FALSE(ConfigWindowOpen);
     EXPECT_TRUE(QFileInfo(DataFolder + QStringLiteral("LImages")).isDir());
     EXPECT_EQ(

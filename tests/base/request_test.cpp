@@ -7,15 +7,10 @@
 
 namespace {
 
-struct ForgetRecorder {
+struct ForgetRecorder : IzarvoRequestKeeper {
     // Addresses only: the requests are gone when the test looks.
     std::set<std::uintptr_t> forgotten;
-    ForgetRecorder()
-    {
-        RequestForgetHook
-            = [this](TzarvoRequest* r) { forgotten.insert(reinterpret_cast<std::uintptr_t>(r)); };
-    }
-    ~ForgetRecorder() { RequestForgetHook = nullptr; }
+    void forgetRequest(TzarvoRequest* r) override { forgotten.insert(reinterpret_cast<std::uintptr_t>(r)); }
 };
 
 TEST(TzarvoRequest, DefaultsMatchAFreshRequest)
@@ -43,9 +38,11 @@ TEST(TzarvoRequest, FreeingAMultiReadForgetsEverySingleRead)
 {
     ForgetRecorder rec;
     auto multi = std::make_unique<TzarvoRequest>();
+    multi->keeper = &rec;
     std::vector<std::uintptr_t> subs;
     for (int i = 0; i < 3; ++i) {
         multi->subrequests.push_back(std::make_unique<TzarvoRequest>());
+        multi->subrequests.back()->keeper = &rec;
         subs.push_back(reinterpret_cast<std::uintptr_t>(multi->subrequests.back().get()));
     }
     const auto m = reinterpret_cast<std::uintptr_t>(multi.get());

@@ -310,7 +310,7 @@ TEST_F(MivoObject, ALayoutFreedWithItsParentIsNotFreedAgain)
 
 TEST_F(MivoObject, DemoReadsAnswerCellsThroughTheDemoDevice)
 {
-    ASSERT_NE(DemoDevice, nullptr);
+    ASSERT_NE(Mivo->demoDevice(), nullptr);
     mivo->demo = 1;
     FakeCell cell;
     auto* layout = new FakeLayout;

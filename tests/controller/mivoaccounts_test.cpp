@@ -4,6 +4,7 @@
 #include "controller/mivo.h"
 #include "controller/mivofakes.h"
 #include "link/settings.h"
+#include "support/testmivo.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        mivo = std::make_unique<TMivo>(nullptr, [this](QObject*) {
+        mivo = std::make_unique<TTestMivo>(nullptr, [this](QObject*) {
             auto c = std::make_unique<AccountRecordingConnector>();
             con = c.get();
             return c;

@@ -9,6 +9,7 @@
 #include "link/connectorapi.h"
 #include "link/settings.h"
 #include "support/codeprinters.h"
+#include "support/fakedialogs.h"
 
 #include <QObject>
 #include <QStringList>
@@ -136,41 +137,35 @@ public:
     void setStatusIcon(int nr) override { icons << nr; }
 };
 
-// Every dialog the controller object opens, with scripted answers.
-struct DialogRecorder {
-    QStringList messages; // ShowWarning: the message as passed to the hook
-    QStringList questions; // yes/no and button questions
-    bool answer = false;
-    int mvcAsked = 0;
-    DialogRecorder()
+// The dialogs double, also behind the old hooks while some objects still reach the dialogs
+// through them: what either asks is recorded in one place.
+struct DialogRecorder : TFakeDialogs {
+    DialogRecorder() { bindHooks(); }
+    // Again after a main window bound the hooks to its own dialogs.
+    void bindHooks()
     {
-        PopupOKHook = [this](const QString&, const QString& m) { messages << m; };
-        PopupYNHook = [this](const QString&, const QString& m) {
-            questions << m;
-            return answer;
+        PopupOKHook = [this](const QString& t, const QString& m) { popupOK(t, m); };
+        PopupYNHook = [this](const QString& t, const QString& m) { return popupYN(t, m); };
+        PopupOC2Hook = [this](const QString& t, const QString& m, const QString& a, const QString& b) {
+            return popupOC2(t, m, a, b);
         };
-        PopupOC2Hook = [this](const QString& title, const QString& m, const QString& a, const QString& b) {
-            questions << QStringLiteral("%1|%2|%3|%4").arg(m, title, a, b);
-            return answer;
-        };
-        PopupMVCHook = [this](const QString&, const QString&, int) {
-            ++mvcAsked;
-            return answer;
-        };
+        PopupMVCHook = [this](const QString& t, const QString& m, int code) { return popupMVC(t, m, code); };
     }
-    ~DialogRecorder() { ClearDialogHooks(); }
-    int count() const { return int(messages.size() + questions.size()); }
+    ~DialogRecorder() override { ClearDialogHooks(); }
+    TzarvoDialogServices services() { return {*this, *this}; }
 };
 
 // A controller object with a fake connector and one account with both hosts and credentials.
 class MivoFixture : public ::testing::Test {
 protected:
+    // What the controller object shows and asks; it outlives the object.
+    DialogRecorder dialogs;
     FakeConnector* con = nullptr;
     std::unique_ptr<TMivo> mivo;
 
     void SetUp() override
     {
-        mivo = std::make_unique<TMivo>(nullptr, [this](QObject*) {
+        mivo = std::make_unique<TMivo>(nullptr, dialogs.services(), [this](QObject*) {
             auto c = std::make_unique<FakeConnector>();
             con = c.get();
             return c;

@@ -7,6 +7,7 @@
 #include "link/linkservices.h"
 #include "support/testcontroller.h"
 
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@ namespace {
 
 TEST(RequestFraming, AValueReadIsFramedByteForByte)
 {
-    TMivo m(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
+    TTestMivo m(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
     auto acc = std::make_unique<TzarvoSettings>();
     acc->MD5 = "abc";
     m.settings.push_back(std::move(acc));
@@ -44,13 +45,13 @@ TEST(RequestFraming, AValueReadIsFramedByteForByte)
 class PersistentConnection : public ::testing::Test {
 protected:
     TestController controller;
-    std::unique_ptr<TMivo> mivo;
     DialogRecorder dialogs;
+    std::unique_ptr<TMivo> mivo;
 
     void SetUp() override
     {
         InstallLinkServices();
-        mivo = MakeMivo(nullptr);
+        mivo = MakeMivo(nullptr, dialogs.services());
         SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
@@ -83,8 +84,8 @@ TEST_F(PersistentConnection, PollWritePushAndChangedConfiguration)
     mivo->Reconnect();
     ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
     EXPECT_EQ(mivo->currentStatus, TConnectionStatus::Connected);
-    ASSERT_EQ(dialogs.questions.size(), 1); // warning 3: the controller has another configuration
-    EXPECT_TRUE(dialogs.questions[0].startsWith("The configuration in your zarvo is not the same"));
+    ASSERT_EQ(dialogs.questions().size(), 1); // warning 3: the controller has another configuration
+    EXPECT_TRUE(dialogs.questions()[0].startsWith("The configuration in your zarvo is not the same"));
 
     FakeCell a, b;
     mivo->initMultiRequest();

@@ -7,6 +7,7 @@
 #include "controller/replytable.h"
 #include "model/pagecomponent.h"
 
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QBuffer>
@@ -22,7 +23,6 @@ namespace {
 class ReplyDispatch : public MivoFixture {
 protected:
     TManualClockScope clock {1'700'000'000'000};
-    DialogRecorder dialogs;
     // The warnings are compared untranslated, whatever table an earlier test left loaded.
     void SetUp() override
     {
@@ -173,18 +173,17 @@ TEST_F(ReplyDispatch, ASenderFreedWhileAWarningOfItsReplyWaitsGetsNothing)
     // The warnings of a reply wait in an event loop of their own, where the page that asked may
     // be rebuilt.
     auto cell = std::make_unique<FakeCell>();
-    PopupYNHook = [&](const QString&, const QString&) {
-        cell.reset();
-        return false;
+    std::unique_ptr<FakePhotoPage> photo;
+    dialogs.whileOpen = [&](const TFakeDialogs::Asked& a) {
+        if (a.kind == TFakeDialogs::Kind::YN)
+            cell.reset();
+        if (a.kind == TFakeDialogs::Kind::OC2)
+            photo.reset();
     };
     mivo->getValueForGroup("1/1/1", cell.get(), 0);
     answer(last(), 202, "abcdefghijklX\nabcdefgVZ\n");
     EXPECT_EQ(cell, nullptr);
-    auto photo = std::make_unique<FakePhotoPage>();
-    PopupOC2Hook = [&](const QString&, const QString&, const QString&, const QString&) {
-        photo.reset();
-        return false;
-    };
+    photo = std::make_unique<FakePhotoPage>();
     mivo->getValueForGroup("1/1/2", photo.get(), 0);
     TzarvoRequest* r = last();
     r->simuPlayback = true;
@@ -201,19 +200,19 @@ TEST_F(ReplyDispatch, Status202AsksToReloadOnceOutsideGraceAndConfigMenus)
     };
     mivo->justActive = true;
     read202();
-    EXPECT_EQ(dialogs.questions.size(), 0);
+    EXPECT_EQ(dialogs.questions().size(), 0);
     mivo->justActive = false;
     mivo->inConfigMenu = true;
     read202();
-    EXPECT_EQ(dialogs.questions.size(), 0);
+    EXPECT_EQ(dialogs.questions().size(), 0);
     mivo->inConfigMenu = false;
     mivo->getLocalImage(1, 1);
     answer(last(), 202, QString());
-    EXPECT_EQ(dialogs.questions.size(), 0);
+    EXPECT_EQ(dialogs.questions().size(), 0);
     read202();
-    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions().size(), 1);
     read202();
-    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions().size(), 1);
 }
 
 TEST_F(ReplyDispatch, NoKnxAndNoEnOceanWarnOnce)
@@ -225,7 +224,7 @@ TEST_F(ReplyDispatch, NoKnxAndNoEnOceanWarnOnce)
     answer(last(), 204, QString());
     mivo->getScenes(&s);
     answer(last(), 203, QString());
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.messages(),
         (QStringList {"There was no KNX connection. Check your device.",
             "There was no enOcean connection. Check your device."}));
 }
@@ -237,8 +236,8 @@ TEST_F(ReplyDispatch, PresenceSimulationPlaybackAsksToTurnItOff)
     mivo->getScenes(&s);
     last()->simuPlayback = true;
     answer(last(), 200, QString());
-    ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0], "Presence simulation is active.|Warning|Turn off|Close");
+    ASSERT_EQ(dialogs.questions().size(), 1);
+    EXPECT_EQ(dialogs.questions()[0], "Presence simulation is active.|Warning|Turn off|Close");
     EXPECT_EQ(last()->postcom, "/iphone/setsimulationstatus");
     EXPECT_EQ(last()->postbody.front(), "md5=abc\r\n\r\nstatus=-2\r\n");
 }
@@ -268,7 +267,7 @@ TEST_F(ReplyDispatch, FailureWarningsByErrorAndStatus)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         mivo->ResetWarnings();
-        dialogs.messages.clear();
+        dialogs.clear();
         if (c.toDo == TReplyCode::AlbumArt)
             mivo->getSonosImage("u", &s);
         else if (c.toDo == TReplyCode::AccountCheck)
@@ -276,7 +275,7 @@ TEST_F(ReplyDispatch, FailureWarningsByErrorAndStatus)
         else
             mivo->getScenes(&s);
         fail(last(), c.errorNr, c.status);
-        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList {} : QStringList {c.message});
+        EXPECT_EQ(dialogs.messages(), c.message.isEmpty() ? QStringList {} : QStringList {c.message});
     }
 }
 
@@ -294,12 +293,12 @@ TEST_F(ReplyDispatch, AReplyRefusedForItsSizeTellsTheReasonNotAConnectionFailure
     TzarvoRequest* local = con->sent[0].req;
     local->errorText = why;
     fail(local, kErrReplyTooLarge, 200);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     fail(con->sent[1].req, 101, 0);
-    EXPECT_EQ(dialogs.messages, QStringList {"The configuration could not be loaded: " + why + "."});
+    EXPECT_EQ(dialogs.messages(), QStringList {"The configuration could not be loaded: " + why + "."});
 
     // Any other reply: its own words, once-only like the connection warning.
-    dialogs.messages.clear();
+    dialogs.clear();
     mivo->ResetWarnings();
     QObject s;
     for (int i = 0; i < 2; ++i) {
@@ -307,7 +306,7 @@ TEST_F(ReplyDispatch, AReplyRefusedForItsSizeTellsTheReasonNotAConnectionFailure
         last()->errorText = why;
         fail(last(), kErrReplyTooLarge, 200);
     }
-    EXPECT_EQ(dialogs.messages, QStringList {"The reply of the device could not be loaded: " + why + "."});
+    EXPECT_EQ(dialogs.messages(), QStringList {"The reply of the device could not be loaded: " + why + "."});
     CloseLogFile();
 
     QFile f(logPath);
@@ -329,7 +328,7 @@ TEST_F(ReplyDispatch, AReplyRefusedForItsSizeIsToldInTheUsersLanguage)
     mivo->getScenes(&s);
     last()->errorText = QString::fromLatin1(kReasonNoEndMarker).arg(32);
     fail(last(), kErrReplyTooLarge, 200);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.messages(),
         QStringList {
             "Die Antwort des Geräts konnte nicht geladen werden: der Controller hat mehr als 32 MB ohne "
             "Endekennung gesendet."});
@@ -349,18 +348,18 @@ TEST_F(ReplyDispatch, ConfigurationTwinsReportThePairsFailureOnce)
     TzarvoRequest* remote = con->sent[1].req;
     fail(local, 103, 0);
     EXPECT_EQ(failedLoads, 0);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     mivo->UPSKStatusWarning = true; // forced: shows even with its flag set
     fail(remote, 110, 401);
-    EXPECT_EQ(dialogs.messages, QStringList {invalid});
+    EXPECT_EQ(dialogs.messages(), QStringList {invalid});
     EXPECT_EQ(failedLoads, 1);
 
     // Local 401, remote transport error: the remote failure takes over the local status.
-    dialogs.messages.clear();
+    dialogs.clear();
     mivo->reloadConfigProxy(nullptr);
     fail(con->sent[2].req, 110, 401);
     fail(con->sent[3].req, 103, 0);
-    EXPECT_EQ(dialogs.messages, QStringList {invalid});
+    EXPECT_EQ(dialogs.messages(), QStringList {invalid});
     EXPECT_EQ(failedLoads, 2);
 }
 
@@ -377,13 +376,13 @@ TEST_F(ReplyDispatch, OnceOneTwinSucceededTheOthersFailureIsSilent)
     mivo->justActive = false;
     fail(con->sent[1].req, 103, 0);
     EXPECT_EQ(failedLoads, 0);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 
     mivo->getProfiles(nullptr);
     answer(con->sent[3].req, 200, "p1");
     fail(con->sent[2].req, 110, 401);
     EXPECT_EQ(profiles, QStringList {"p1"});
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST_F(ReplyDispatch, ATwinFailingWhileTheOthersWarningWaitsIsSilent)
@@ -392,14 +391,13 @@ TEST_F(ReplyDispatch, ATwinFailingWhileTheOthersWarningWaitsIsSilent)
     mivo->getProfiles(nullptr);
     TzarvoRequest* remote = con->sent[1].req;
     bool failedRemote = false;
-    PopupOKHook = [&](const QString&, const QString& m) {
-        dialogs.messages << m;
+    dialogs.whileOpen = [&](const TFakeDialogs::Asked&) {
         if (!std::exchange(failedRemote, true))
             fail(remote, 103, 0);
     };
     answer(con->sent[0].req, 203, "p1");
     EXPECT_TRUE(failedRemote);
-    EXPECT_EQ(dialogs.messages, QStringList {"There was no KNX connection. Check your device."});
+    EXPECT_EQ(dialogs.messages(), QStringList {"There was no KNX connection. Check your device."});
 }
 
 TEST_F(ReplyDispatch, BothProfileTwinsAnsweringDeliverBothLists)
@@ -421,7 +419,7 @@ TEST_F(ReplyDispatch, ProfileListFailureHidesTheLoadingForm)
     EXPECT_EQ(hides, 0); // its twin is still on its way
     fail(con->sent[1].req, 103, 0);
     EXPECT_EQ(hides, 1);
-    EXPECT_EQ(dialogs.messages, QStringList {"Could not succesfully connect to the device."});
+    EXPECT_EQ(dialogs.messages(), QStringList {"Could not succesfully connect to the device."});
 }
 
 TEST_F(ReplyDispatch, FirmwareRepliesAndFailuresReachTheFirmwareWindow)
@@ -502,7 +500,7 @@ TEST_F(ReplyDispatch, RemoteAccessFailureForcesItsWarning)
     answer(last(), 200, QString());
     EXPECT_EQ(hides, 3);
     EXPECT_EQ(
-        dialogs.messages, (QStringList {"Error enabling remote access", "Error disabling remote access"}));
+        dialogs.messages(), (QStringList {"Error enabling remote access", "Error disabling remote access"}));
 }
 
 TEST_F(ReplyDispatch, SonosTokenHooks)
@@ -533,7 +531,7 @@ TEST_F(ReplyDispatch, AccountCheckReportsReplyAndFailureWithoutWarning)
     mivo->checkAccountSettings("u", "p", "k", "10.0.0.1", false, nullptr, 6, QString());
     fail(last(), 101, 88);
     EXPECT_EQ(results, (QStringList {"200/5", "88/6"}));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST_F(ReplyDispatch, SnapshotsGoToTheLayoutOrTheSnapshotEvent)
@@ -566,7 +564,7 @@ TEST_F(ReplyDispatch, SnapshotsGoToTheLayoutOrTheSnapshotEvent)
     EXPECT_EQ(layout.snapFailed, QList<int> {6});
     EXPECT_EQ(loaded, (QList<int> {7, 8}));
     EXPECT_EQ(hadImage, (QList<bool> {true, false}));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST_F(ReplyDispatch, AlertSnapshotsGoOutAFewAtATimeAndOnlyTheNewestWishOfAnAskerWaits)
@@ -696,7 +694,7 @@ TEST_F(ReplyDispatch, RequestsHandedBackByAnEndingConnectionAreReleasedSilently)
     mivo->reloadConfigProxy(nullptr);
     fail(con->sent[1].req, kErrRequestHandedBack, 0);
     fail(con->sent[2].req, kErrRequestHandedBack, 0);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(failedLoads, 0);
     EXPECT_EQ(mivo->outstandingCount(), 0);
     EXPECT_EQ(mivo->completedCount(), 3);
@@ -884,7 +882,8 @@ TEST(ControllerObjectEnd, SendersFreedAfterItsOwnStateAreNotTrackedAnyMore)
         series = r->series;
         return r;
     };
-    auto mivo = std::make_unique<TMivo>(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
+    auto mivo
+        = std::make_unique<TTestMivo>(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
     MakeStatisticsRegistry = nullptr;
     SetMivo(mivo.get());
     ASSERT_TRUE(series);

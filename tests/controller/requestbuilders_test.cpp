@@ -3,6 +3,7 @@
 
 #include "base/folders.h"
 #include "pages/design.h"
+#include "support/testmivo.h"
 
 #include <QUrl>
 
@@ -134,6 +135,23 @@ TEST_F(RequestBuilders, EveryBuilderSendsItsPathVersionBodyAndCode)
     }
 }
 
+// A request leaves the lists of the object that made it, whatever other controller objects were
+// made and freed meanwhile (tests and the settings window read settings files with their own).
+TEST_F(RequestBuilders, AFreedRequestLeavesTheListsOfTheObjectThatMadeIt)
+{
+    mivo->getAlertLog(nullptr, 0);
+    ASSERT_EQ(con->sent.size(), 1u);
+    EXPECT_EQ(mivo->outstandingCount(), 1);
+    {
+        TTestMivo other(nullptr);
+    }
+    TzarvoRequest* r = con->sent[0].req;
+    EXPECT_NE(r->keeper, nullptr);
+    delete r;
+    EXPECT_EQ(mivo->outstandingCount(), 0);
+    EXPECT_FALSE(mivo->isOutstanding(r));
+}
+
 TEST_F(RequestBuilders, TagsAndIdsTravelWithTheRequest)
 {
     QObject s;
@@ -183,7 +201,6 @@ TEST_F(RequestBuilders, ConfigurationAndProfileRequestsGoOutAsTwinsLocalThenRemo
 TEST_F(RequestBuilders, ConfigurationWithoutLocalHostFailsLocallyAndStillAsksRemote)
 {
     con->localMissing = true;
-    DialogRecorder dialogs;
     int failedLoads = 0;
     mivo->onLoadProfileFailed = [&] { ++failedLoads; };
     mivo->reloadConfigProxy(nullptr);
@@ -333,7 +350,7 @@ TEST_F(RequestBuilders, DemoModeSendsNothingToTheController)
 
 TEST(RequestBuildersNoConnector, BuildNothingWithoutAConnector)
 {
-    TMivo m(nullptr);
+    TTestMivo m(nullptr);
     m.settings.push_back(std::make_unique<TzarvoSettings>());
     QObject s;
     m.getValueForGroup("1/1/1", &s, 0);

@@ -8,6 +8,7 @@
 #include "base/languages.h"
 #include "model/theme.h"
 #include "support/oddfiles.h"
+#include "support/testmivo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ protected:
 
 TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
 {
-    TMivo a(nullptr);
+    TTestMivo a(nullptr);
     a.loadSettings(fn); // no file: one new account
     ASSERT_EQ(a.settings.size(), 1u);
     EXPECT_EQ(a.settings[0]->Accountname, "New account");
@@ -79,7 +80,7 @@ TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
     EXPECT_FALSE(content->contains(pinUtf16));
     EXPECT_EQ(QFileInfo(fn).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
 
-    TMivo b(nullptr);
+    TTestMivo b(nullptr);
     b.loadSettings(fn);
     EXPECT_EQ(b.DeviceName, a.DeviceName);
     EXPECT_TRUE(b.DeviceNameChanged);
@@ -116,7 +117,7 @@ TEST_F(SettingsFile, ReadsAndWritesTheFileItAlwaysDid)
     const QLocale before;
     QLocale::setDefault(QLocale::c());
     ASSERT_TRUE(writeFile(fn, settingsFixture("current_dot.zcf")));
-    TMivo m(nullptr);
+    TTestMivo m(nullptr);
     m.loadSettings(fn);
     const TzarvoAppSettings expected = fixtureApp();
     EXPECT_EQ(m.DeviceName, expected.DeviceName);
@@ -164,7 +165,7 @@ TEST_F(SettingsFile, TheLanguageAndPageScaleChangeOnlyWhenTheFileNamesThem)
         ASSERT_TRUE(writeFile(fn, file.zipped()));
         ChangeUILanguage("en");
         setDesignScale(3.0);
-        TMivo m(nullptr);
+        TTestMivo m(nullptr);
         m.loadSettings(fn);
         EXPECT_EQ(m.Lang, c.lang);
         EXPECT_EQ(CurrentLanguageCode(), c.lang);
@@ -182,7 +183,7 @@ TEST_F(SettingsFile, AccountNumberIsKeptWithinTheList)
         writeOldRecord(file, 1, "a");
         writeOldRecord(file, 1, "b");
         ASSERT_TRUE(writeFile(fn, file.zipped()));
-        TMivo m(nullptr);
+        TTestMivo m(nullptr);
         m.loadSettings(fn);
         EXPECT_EQ(m.accountnr, QByteArray(nr) == "-3" ? 0 : 1);
     }
@@ -249,7 +250,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
         QFile::remove(fn + ".damaged");
         const QByteArray original = c.make();
         ASSERT_TRUE(writeFile(fn, original));
-        TMivo m(nullptr);
+        TTestMivo m(nullptr);
         m.loadSettings(fn);
         if (c.accountsKept > 0) {
             ASSERT_EQ(int(m.settings.size()), c.accountsKept);
@@ -278,7 +279,7 @@ TEST_F(SettingsFile, AnOddEntryInPlaceOfTheFileIsNotReadAndGivesWayToTheNextSave
     for (testutil::OddEntry e : {testutil::OddEntry::Fifo, testutil::OddEntry::LinkToDevZero}) {
         SCOPED_TRACE(testutil::oddEntryName(e));
         ASSERT_TRUE(testutil::makeOddEntry(fn, e));
-        TMivo m(nullptr);
+        TTestMivo m(nullptr);
         EXPECT_TRUE(testutil::returnsWithoutHelp({fn}, [&] { m.loadSettings(fn); }));
         ASSERT_EQ(m.settings.size(), 1u);
         EXPECT_EQ(m.settings[0]->Accountname, "New account");
@@ -288,7 +289,7 @@ TEST_F(SettingsFile, AnOddEntryInPlaceOfTheFileIsNotReadAndGivesWayToTheNextSave
         ASSERT_TRUE(QFileInfo(fn).isFile());
         EXPECT_FALSE(QFileInfo(fn).isSymLink());
         EXPECT_FALSE(QFile::exists(fn + ".damaged"));
-        TMivo back(nullptr);
+        TTestMivo back(nullptr);
         back.loadSettings(fn);
         ASSERT_EQ(back.settings.size(), 1u);
         EXPECT_EQ(back.settings[0]->Accountname, "mine");
@@ -296,7 +297,7 @@ TEST_F(SettingsFile, AnOddEntryInPlaceOfTheFileIsNotReadAndGivesWayToTheNextSave
     }
     // Larger than any settings file: kept aside like any unreadable one.
     ASSERT_TRUE(writeFile(fn, QByteArray(kMaxSettingsFileBytes + 1, 'x')));
-    TMivo big(nullptr);
+    TTestMivo big(nullptr);
     big.loadSettings(fn);
     EXPECT_EQ(big.settings[0]->Accountname, "New account");
     big.saveSettings(fn);
@@ -308,7 +309,7 @@ TEST_F(SettingsFile, EveryDamagedFileIsKeptNoneReplacesAnEarlierOne)
     const QList<QByteArray> damaged = {"first damaged file", "second damaged file", "third damaged file"};
     for (const QByteArray& bytes : damaged) {
         ASSERT_TRUE(writeFile(fn, bytes));
-        TMivo m(nullptr);
+        TTestMivo m(nullptr);
         m.loadSettings(fn);
         m.saveSettings(fn);
         EXPECT_TRUE(ZlibDecompress(readFile(fn)).has_value());
@@ -333,7 +334,7 @@ TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(fn);
-        TMivo a(nullptr);
+        TTestMivo a(nullptr);
         a.loadSettings(fn);
         c.set(a);
         a.saveSettings(fn);
@@ -346,7 +347,7 @@ TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
             a.saveSettings(fn);
         }
         EXPECT_EQ(readFile(fn), before);
-        TMivo b(nullptr);
+        TTestMivo b(nullptr);
         b.loadSettings(fn);
         EXPECT_EQ(b.settings[0]->Accountname, "New account");
         c.check(b);
@@ -358,7 +359,7 @@ TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
 TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
 {
     {
-        TMivo a(nullptr);
+        TTestMivo a(nullptr);
         a.loadSettings(fn);
         a.SetupPIN = "4711";
         a.settings[0]->Password = "pw-home";
@@ -370,7 +371,7 @@ TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
     ASSERT_TRUE(QFile::rename(key, keyAside));
     DataProtector::ForgetCachedKey();
     {
-        TMivo b(nullptr);
+        TTestMivo b(nullptr);
         b.loadSettings(fn);
         EXPECT_TRUE(b.SetupPIN.isEmpty());
         EXPECT_TRUE(b.settings[0]->Password.isEmpty());
@@ -380,7 +381,7 @@ TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
     QFile::remove(key);
     ASSERT_TRUE(QFile::rename(keyAside, key));
     DataProtector::ForgetCachedKey();
-    TMivo c(nullptr);
+    TTestMivo c(nullptr);
     c.loadSettings(fn);
     EXPECT_EQ(c.DeviceName, "Renamed");
     EXPECT_EQ(c.SetupPIN, "4711");
@@ -393,7 +394,7 @@ namespace {
 
 TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
 {
-    TMivo a(nullptr);
+    TTestMivo a(nullptr);
     a.loadSettings(fn);
     a.DeviceName = "Hall panel";
     a.SetupPIN = "2468";
@@ -417,7 +418,7 @@ TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
         SCOPED_TRACE(c.what.toStdString());
         QFile::remove(fn + ".damaged");
         ASSERT_TRUE(writeFile(fn, c.bytes));
-        TMivo m(nullptr);
+        TTestMivo m(nullptr);
         m.loadSettings(fn);
         ASSERT_FALSE(m.settings.empty());
         EXPECT_GE(m.accountnr, 0);
@@ -428,7 +429,7 @@ TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
             EXPECT_EQ(readFile(fn + ".damaged"), c.bytes);
         else
             EXPECT_TRUE(ZlibDecompress(c.bytes).has_value());
-        TMivo back(nullptr);
+        TTestMivo back(nullptr);
         back.loadSettings(fn);
         EXPECT_EQ(back.settings.size(), m.settings.size());
     }

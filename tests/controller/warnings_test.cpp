@@ -5,6 +5,7 @@
 #include "controller/warnings.h"
 #include "link/connectorapi.h"
 #include "link/linkconfig.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -91,8 +92,6 @@ protected:
     // The messages here are their keys, as in a program without a language table: a table that
     // a test before this one loaded is let go.
     Warnings() { EXPECT_FALSE(LoadLanguage(QString())); }
-
-    DialogRecorder dialogs;
 };
 
 TEST_F(Warnings, SharedFlagsLetTheFirstOfAGroupThroughUntilReset)
@@ -108,7 +107,7 @@ TEST_F(Warnings, SharedFlagsLetTheFirstOfAGroupThroughUntilReset)
     EXPECT_FALSE(mivo->WarningNR(TWarningNr(13), true));
     mivo->ResetWarnings();
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::ProfileNotSelected, false));
-    EXPECT_EQ(dialogs.messages.size(), 6);
+    EXPECT_EQ(dialogs.messages().size(), 6);
 }
 
 TEST_F(Warnings, TheAccountsConnectionWarningsWaitWhileADemoRuns)
@@ -122,7 +121,7 @@ TEST_F(Warnings, TheAccountsConnectionWarningsWaitWhileADemoRuns)
         EXPECT_FALSE(mivo->WarningNR(nr, true)) << name(nr);
     }
     EXPECT_EQ(waiting, 8);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     // What the demo itself raises still shows.
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::NotAuthorized, false));
     // After the demo they speak again: nothing was marked as shown meanwhile.
@@ -130,7 +129,7 @@ TEST_F(Warnings, TheAccountsConnectionWarningsWaitWhileADemoRuns)
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::ConnectFailed, false));
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::RelayNoToken, false));
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::InvalidCredentials, false));
-    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(dialogs.messages().size(), 4);
 }
 
 TEST_F(Warnings, TooManyAttemptsShowsOnceEvenWhenForced)
@@ -140,19 +139,36 @@ TEST_F(Warnings, TooManyAttemptsShowsOnceEvenWhenForced)
     EXPECT_FALSE(mivo->WarningNR(TWarningNr::TooManyAttempts, true));
     mivo->WarningNR(TWarningNr::ConnectFailed, true);
     EXPECT_FALSE(mivo->WarningNR(TWarningNr::TooManyAttempts, false));
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("There have been too many failed login attempts"));
-    EXPECT_TRUE(dialogs.messages[0].endsWith("For more information, see https://forum.example"));
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("There have been too many failed login attempts"));
+    EXPECT_TRUE(dialogs.messages()[0].endsWith("For more information, see https://forum.example"));
 }
 
 TEST_F(Warnings, TooManyAttemptsWithoutAnAddressEndsWithoutPointingAnywhere)
 {
     ASSERT_TRUE(mivo->supportForumAddress.isEmpty()); // none is known unless set
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::TooManyAttempts, false));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0],
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0],
         "There have been too many failed login attempts with an incorrect password. Please wait one hour "
         "and try to log in again or contact your installer for support.");
+}
+
+TEST_F(Warnings, OnlyAShownWarningBringsTheWindowForward)
+{
+    // The object reaches the dialogs and the desktop it was handed, not the hooks.
+    ClearDialogHooks();
+    EXPECT_TRUE(mivo->WarningNR(TWarningNr::ConnectFailed, false));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.bringsToFront, 1);
+    EXPECT_FALSE(mivo->WarningNR(TWarningNr::ConnectFailed, false)); // once only
+    EXPECT_EQ(dialogs.bringsToFront, 1);
+    EXPECT_TRUE(mivo->ReplyTooLargeWarning(true, QString(), true));
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.bringsToFront, 2);
+    mivo->justActive = true; // the grace period after activation
+    EXPECT_FALSE(mivo->WarningNR(TWarningNr::NotAuthorized, true));
+    EXPECT_EQ(dialogs.bringsToFront, 2);
 }
 
 TEST_F(Warnings, TheSupportAddressComesFromTheLinkConfiguration)
@@ -161,7 +177,7 @@ TEST_F(Warnings, TheSupportAddressComesFromTheLinkConfiguration)
     TLinkConfig c = before;
     c.supportForumAddress = QStringLiteral("https://support.example/forum");
     SetLinkConfig(c);
-    TMivo configured(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
+    TTestMivo configured(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
     SetLinkConfig(before);
     EXPECT_EQ(configured.supportForumAddress, QStringLiteral("https://support.example/forum"));
 }
@@ -246,7 +262,7 @@ TEST_F(Warnings, ShortPasswordReplacesTheConnectionText)
     mivo->WarningNR(TWarningNr::ConnectFailed, false);
     account().Password = "abcdef";
     mivo->WarningNR(TWarningNr::ConnectFailed, true);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.messages(),
         (QStringList {"Password too short.", "Could not succesfully connect to the device."}));
 }
 
@@ -256,8 +272,8 @@ TEST_F(Warnings, AcceptingTheChangedConfigurationShowsLoadingBeforeReloading)
     QStringList order;
     mivo->onShowLoadingForm = [&] { order << QStringLiteral("loading:%1").arg(con->sent.size()); };
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::ConfigurationChanged, false));
-    ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0],
+    ASSERT_EQ(dialogs.questions().size(), 1);
+    EXPECT_EQ(dialogs.questions()[0],
         "The configuration in your zarvo is not the same as in your app. "
         "Load profile configuration?");
     EXPECT_EQ(order, QStringList {"loading:0"});
@@ -277,18 +293,18 @@ TEST_F(Warnings, FailedRaceWarnsOnceUntilReactivated)
 {
     mivo->ConnectionFailed(103, 0, "Could not connect.");
     mivo->ConnectionFailed(103, 0, "Could not connect.");
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages().size(), 1);
     mivo->setActive(true);
     mivo->setActive(false);
     mivo->setActive(true);
     mivo->ConnectionFailed(103, 0, "Could not connect.");
-    EXPECT_EQ(dialogs.messages.size(), 1); // inside the grace period
+    EXPECT_EQ(dialogs.messages().size(), 1); // inside the grace period
     mivo->onActiveTimer();
     mivo->ConnectionFailed(103, 0, "Could not connect.");
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages().size(), 2);
     mivo->ConnectionFailed(110, 401, "Could not connect.");
     mivo->ConnectionFailed(111, 101, "Could not connect.");
-    EXPECT_EQ(dialogs.messages.last(), "zarvo Connect Service: Could not find your zarvo.");
+    EXPECT_EQ(dialogs.messages().last(), "zarvo Connect Service: Could not find your zarvo.");
 }
 
 TEST_F(Warnings, AParsedConfigurationLetsTheOnceOnlyWarningsShowAgain)
@@ -328,8 +344,8 @@ TEST_F(Warnings, PersistentStartStatusesWarn)
     mivo->ConnectionSucces(203, "Connected");
     mivo->ConnectionSucces(204, "Connected");
     mivo->ConnectionSucces(200, "Connected");
-    EXPECT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.questions().size(), 1);
+    EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
 } // namespace

@@ -103,7 +103,6 @@ class WebService : public MivoFixture {
 protected:
     TManualClockScope clock {1'700'000'000'000};
     std::vector<FakeCall*> calls;
-    DialogRecorder dialogs;
 
     void SetUp() override
     {
@@ -111,7 +110,7 @@ protected:
         cfg.webServiceBase = "https://127.0.0.1:1";
         SetLinkConfig(cfg);
         mivo = std::make_unique<TMivo>(
-            nullptr,
+            nullptr, dialogs.services(),
             [this](QObject*) {
                 auto c = std::make_unique<FakeConnector>();
                 con = c.get();
@@ -163,27 +162,32 @@ TEST_F(WebService, StartupMessageShowsOrAsksAndOpensOnlyWebLinks)
         QString body;
         bool answer;
         QStringList messages, questions;
+        QList<QUrl> opened;
     };
     const QString withButton = R"({"title":"T","message":"M","buttontitle":"B","buttonlink":"%1"})";
     const std::vector<Case> cases = {
-        {"message", true, 200, R"({"title":"T","message":"M"})", false, {"M"}, {}},
-        {"failed call", false, 500, R"({"title":"T","message":"M"})", false, {}, {}},
-        {"short", true, 200, R"({"a":1,2})", false, {}, {}},
-        {"button", true, 200, withButton.arg("https://x.example"), true, {}, {"M|T|B|Cancel"}},
-        {"button with file link", true, 200, withButton.arg("file:///etc/passwd"), true, {},
-            {"M|T|B|Cancel"}},
+        {"message", true, 200, R"({"title":"T","message":"M"})", false, {"M"}, {}, {}},
+        {"failed call", false, 500, R"({"title":"T","message":"M"})", false, {}, {}, {}},
+        {"short", true, 200, R"({"a":1,2})", false, {}, {}, {}},
+        {"button", true, 200, withButton.arg("https://x.example"), true, {}, {"M|T|B|Cancel"},
+            {QUrl("https://x.example")}},
+        {"button declined", true, 200, withButton.arg("https://x.example"), false, {}, {"M|T|B|Cancel"}, {}},
+        {"button with file link", true, 200, withButton.arg("file:///etc/passwd"), true, {}, {"M|T|B|Cancel"},
+            {}},
     };
+    // The object reaches the dialogs and the desktop it was handed, not the hooks.
+    ClearDialogHooks();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs.messages.clear();
-        dialogs.questions.clear();
+        dialogs.clear();
         dialogs.answer = c.answer;
         calls.clear();
         mivo->getWindowsMessageFromServer();
         ASSERT_EQ(calls.size(), 1u);
         finish(calls[0], c.ok, c.http, c.body);
-        EXPECT_EQ(dialogs.messages, c.messages);
-        EXPECT_EQ(dialogs.questions, c.questions);
+        EXPECT_EQ(dialogs.messages(), c.messages);
+        EXPECT_EQ(dialogs.questions(), c.questions);
+        EXPECT_EQ(dialogs.openedUrls, c.opened);
     }
     testutil::spin(20);
     EXPECT_EQ(mivo->httpcalls.size(), 1u); // only the call made at creation is left
@@ -252,28 +256,29 @@ TEST_F(WebService, RelayInformationForTheEditedAccount)
     edited.Username = "a+b";
     edited.Password = "p&w";
     calls.clear();
-    ZCSInfo.zcsinfodone = true;
     mivo->getZCSinfoFromServer(edited);
-    EXPECT_FALSE(ZCSInfo.zcsinfodone);
+    EXPECT_FALSE(mivo->zcsInfo().zcsinfodone);
     EXPECT_EQ(calls[0]->url, "https://127.0.0.1:1/iphone/getZCSClientInfo.php");
     EXPECT_EQ(calls[0]->body, "clientID=42&host=other+host&username=a%2Bb&password=p%26w");
     finish(calls[0], true, 200, "SU SD 1 12");
     EXPECT_EQ(done, 1);
-    EXPECT_TRUE(ZCSInfo.zcsinfodone);
-    EXPECT_TRUE(ZCSInfo.zcsinfosuccess);
-    EXPECT_EQ(ZCSInfo.zcsinfoDV, 12);
+    EXPECT_TRUE(mivo->zcsInfo().zcsinfodone);
+    EXPECT_TRUE(mivo->zcsInfo().zcsinfosuccess);
+    EXPECT_EQ(mivo->zcsInfo().zcsinfoDV, 12);
 
+    // A new question forgets the last answer until it has its own.
     mivo->getZCSinfoFromServer(edited);
+    EXPECT_FALSE(mivo->zcsInfo().zcsinfodone);
     finish(calls[1], true, 200, "SU");
     EXPECT_EQ(done, 2);
-    EXPECT_TRUE(ZCSInfo.zcsinfodone);
-    EXPECT_FALSE(ZCSInfo.zcsinfosuccess);
-    EXPECT_TRUE(ZCSInfo.zcsinfoUS == false);
+    EXPECT_TRUE(mivo->zcsInfo().zcsinfodone);
+    EXPECT_FALSE(mivo->zcsInfo().zcsinfosuccess);
+    EXPECT_TRUE(mivo->zcsInfo().zcsinfoUS == false);
 
     mivo->getZCSinfoFromServer(edited);
     finish(calls[2], false, 500, "SU SD 1 12");
     EXPECT_EQ(done, 2);
-    EXPECT_FALSE(ZCSInfo.zcsinfodone);
+    EXPECT_FALSE(mivo->zcsInfo().zcsinfodone);
 
     mivo->tryEnableZCS();
     EXPECT_EQ(calls[3]->url, "https://127.0.0.1:1/iphone/tryZCSClientEnable.php");
@@ -301,11 +306,10 @@ TEST_F(WebService, ACallOutlivesItsReportWhenADialogThereCancelsEveryCall)
         freedWhileReporting = reporting;
     };
     int asked = 0;
-    PopupOC2Hook = [&](const QString&, const QString&, const QString&, const QString&) {
+    dialogs.whileOpen = [&](const TFakeDialogs::Asked&) {
         ++asked;
         mivo->cancelAllHTTPcalls();
         QCoreApplication::processEvents();
-        return false;
     };
     reporting = true;
     finish(c, true, 200, R"({"title":"T","message":"M","buttontitle":"B","buttonlink":"https://x.example"})");
@@ -369,9 +373,10 @@ protected:
     void reject()
     {
         mivo->getDeviceAppCert();
-        EXPECT_EQ(dialogs.mvcAsked + fetches, asked_ + fetched_) << "work ran inside the hand-over";
+        EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::MVC) + fetches, asked_ + fetched_)
+            << "work ran inside the hand-over";
         testutil::spin(20);
-        asked_ = dialogs.mvcAsked;
+        asked_ = dialogs.count(TFakeDialogs::Kind::MVC);
         fetched_ = fetches;
     }
     int asked_ = 0, fetched_ = 0;
@@ -387,12 +392,12 @@ TEST_F(CertificateQuestion, FetchesAtMostOncePer15MinutesAndAsksForTheCodeBetwee
     clock.advance(5'000);
     reject();
     EXPECT_EQ(fetches, 1);
-    EXPECT_EQ(dialogs.mvcAsked, 0);
+    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::MVC), 0);
     clock.advance(55'000);
     dialogs.answer = false;
     reject();
-    EXPECT_EQ(dialogs.mvcAsked, 1);
-    EXPECT_EQ(dialogs.messages, QStringList {"Could not validate device"});
+    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::MVC), 1);
+    EXPECT_EQ(dialogs.messages(), QStringList {"Could not validate device"});
     EXPECT_EQ(account().manMVC, -1);
     dialogs.answer = true;
     reject();
@@ -410,7 +415,7 @@ TEST_F(CertificateQuestion, WithoutACodeARejectionWithinTheWindowDoesNothing)
     clock.advance(60'000);
     reject();
     EXPECT_EQ(fetches, 1);
-    EXPECT_EQ(dialogs.mvcAsked, 0);
+    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::MVC), 0);
 }
 
 } // namespace

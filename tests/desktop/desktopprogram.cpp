@@ -12,6 +12,7 @@
 #include "pages/pages.h"
 #include "support/programwindow.h"
 #include "support/showcase.h"
+#include "support/testmivo.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 void writeUnreachableAccount()
 {
     TShowcaseDevice device;
-    TMivo writer(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
+    TTestMivo writer(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
     writer.settings.clear();
     writer.settings.push_back(device.account());
     writer.accountnr = 0;
@@ -41,9 +42,9 @@ void DesktopProgram::SetUp()
     QFile::remove(TMivo::settingsFilePath());
     writeUnreachableAccount();
     InstallProgramParts();
-    form = MakeProgramWindow(QSize());
-    windows = std::make_unique<TFunctionWindows>();
-    form->setFunctionWindows(windows.get());
+    program = std::make_unique<TAppContext>(ProgramOptions(QSize()));
+    form = &program->mainWindow();
+    windows = &program->functionWindows();
     form->setGeometry(100, 60, 1000, 700);
     form->show();
     ASSERT_TRUE(waitFor([&] { return desktop::ActiveWindow() == form->winId(); }, 10000))
@@ -57,16 +58,13 @@ void DesktopProgram::SetUp()
 
 void DesktopProgram::TearDown()
 {
-    if (!form)
+    if (!program)
         return;
-    form->shutdown();
-    form->setFunctionWindows(nullptr);
-    windows.reset();
-    form.reset();
+    program.reset();
+    form = nullptr;
+    windows = nullptr;
     FreeCellPopups();
     UnregisterSmallWindows();
-    kioskMode = false;
-    fullScreenMode = false;
 }
 
 TUserScript::TUserScript(std::function<void()> giveUp, int ms)

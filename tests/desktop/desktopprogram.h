@@ -2,6 +2,7 @@
 // The program's main window and function windows on the test X server, as the program makes
 // them, with one account whose caches hold the showcase but whose controller cannot be reached:
 // every reconnect and every value read fails in the background while a test runs.
+#include "app/appcontext.h"
 #include "app/functionwindows.h"
 #include "app/mainform.h"
 #include "desktop/xsession.h"
@@ -43,8 +44,10 @@ private:
 
 class DesktopProgram : public ::testing::Test {
 protected:
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TFunctionWindows> windows;
+    // The program as it starts: its main window and function windows.
+    std::unique_ptr<TAppContext> program;
+    TMainForm* form = nullptr;
+    TFunctionWindows* windows = nullptr;
 
     void SetUp() override;
     void TearDown() override;

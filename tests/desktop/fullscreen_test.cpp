@@ -63,7 +63,7 @@ TEST_F(DesktopFullScreen, ViewStaysInFrontWhileTheLinkFailsAndEveryWayOutReturns
         SCOPED_TRACE(mainFullScreen ? "main window full screen" : "normal main window");
         if (mainFullScreen) {
             form->setToFullScreen(true);
-            ASSERT_TRUE(waitFor([&] { return form->isFullScreen() && activeAndOnTop(form.get()); }));
+            ASSERT_TRUE(waitFor([&] { return form->isFullScreen() && activeAndOnTop(form); }));
             // The pages are rebuilt for the new size half a second later.
             waitFor([] { return false; }, 1000);
         }
@@ -109,8 +109,7 @@ TEST_F(DesktopFullScreen, ViewStaysInFrontWhileTheLinkFailsAndEveryWayOutReturns
             key(QStringLiteral("Escape"));
             EXPECT_TRUE(waitFor(inItsCard, 3000)) << "Esc";
             // The warning waited for the user in the main window; Enter sends it away.
-            EXPECT_TRUE(
-                waitFor([&] { return activeAndOnTop(form.get()) && form->dialogs()->isVisible(); }, 3000));
+            EXPECT_TRUE(waitFor([&] { return activeAndOnTop(form) && form->dialogs()->isVisible(); }, 3000));
             key(QStringLiteral("Return"));
             ASSERT_TRUE(waitFor([&] { return form->dialogs()->queue().empty(); }));
             ASSERT_TRUE(enter());
@@ -119,7 +118,7 @@ TEST_F(DesktopFullScreen, ViewStaysInFrontWhileTheLinkFailsAndEveryWayOutReturns
             ASSERT_TRUE(enter());
             click(middleOf(fs->closeButton()));
             EXPECT_TRUE(waitFor(inItsCard, 3000)) << "close button";
-            EXPECT_TRUE(waitFor([&] { return activeAndOnTop(form.get()); }, 3000));
+            EXPECT_TRUE(waitFor([&] { return activeAndOnTop(form); }, 3000));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "link/settings.h"
+#include "support/testmivo.h"
 
 #include <QFile>
 
@@ -399,7 +400,7 @@ TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
     EXPECT_EQ(getDesignType(), 1);
     EXPECT_EQ(getColorScheme(), 4);
     // Only the controller object gives the design a place to be kept.
-    TMivo mivo(nullptr);
+    TTestMivo mivo(nullptr);
     SetMivo(&mivo);
     setDesign(1, 2, false, true);
     EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
@@ -408,7 +409,7 @@ TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
 
 TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
 {
-    TMivo mivo(nullptr);
+    TTestMivo mivo(nullptr);
     SetMivo(&mivo);
     QFile::remove(TMivo::settingsFilePath());
     mivo.settings.push_back(std::make_unique<TzarvoSettings>());

@@ -9,16 +9,34 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
-// screen: the screen the window opens on (empty: the platform's).
-inline std::unique_ptr<TMainForm> MakeProgramWindow(
-    QSize screen = QSize(1280, 900), ConnectorFactory connectors = {})
+// screen: the screen the window opens on (empty: the platform's). controllerDialogs: where the
+// controller object shows its warnings and questions (none: the window's own dialogs). desktop:
+// the desktop's services, dialogs: the dialogs the program's objects are handed (none: the
+// window's own).
+inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), ConnectorFactory connectors = {},
+    std::optional<TzarvoDialogServices> controllerDialogs = {}, IzarvoDesktop* desktop = nullptr,
+    IzarvoDialogs* dialogs = nullptr)
 {
     if (!connectors)
         connectors = [](QObject*) { return std::make_unique<TzarvoConnector>(); };
     MainFormOptions o;
     o.screenSize = screen;
     o.quit = [] {};
-    o.makeController = [connectors](QObject* owner) { return std::make_unique<TMivo>(owner, connectors); };
-    return std::make_unique<TMainForm>(o);
+    o.desktop = desktop;
+    o.dialogs = dialogs;
+    o.makeController = [connectors, controllerDialogs](QObject* owner, const TzarvoDialogServices& ui) {
+        return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), connectors);
+    };
+    return o;
+}
+
+// The main window alone, made with ProgramOptions.
+inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 900),
+    ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {},
+    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr)
+{
+    return std::make_unique<TMainForm>(
+        ProgramOptions(screen, std::move(connectors), controllerDialogs, desktop, dialogs));
 }

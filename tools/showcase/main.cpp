@@ -9,6 +9,7 @@
 #include "support/loopbackweb.h"
 #include "support/showcase.h"
 #include "support/showcase_webenergy.h"
+#include "support/testmivo.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     TShowcaseDevice device(vars);
     if (writeAccount) {
         // No connection and no web calls: the controller object only writes its settings file.
-        TMivo settingsWriter(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
+        TTestMivo settingsWriter(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
         settingsWriter.settings.clear();
         settingsWriter.settings.push_back(device.account());
         settingsWriter.accountnr = 0;

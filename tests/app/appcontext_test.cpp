@@ -1,0 +1,70 @@
+#include "app/appcontext.h"
+
+#include "app/functionwindows.h"
+#include "base/dialoghooks.h"
+#include "base/modulestate.h"
+#include "controller/mivo.h"
+#include "support/fakedialogs.h"
+#include "support/programwindow.h"
+#include "support/testmivo.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program as it is made, with doubles of the dialogs and the desktop handed to its root.
+class AppContextTest : public ::testing::Test {
+protected:
+    TFakeDialogs dialogs;
+    TFakeDialogs desktop;
+    std::unique_ptr<TAppContext> program;
+
+    void SetUp() override
+    {
+        QFile::remove(TMivo::settingsFilePath());
+        program = std::make_unique<TAppContext>(ProgramOptions(
+            QSize(1280, 900), [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); }, {}, &desktop,
+            &dialogs));
+    }
+    void TearDown() override { program.reset(); }
+};
+
+TEST_F(AppContextTest, EveryPartGetsTheServicesTheRootWasHanded)
+{
+    EXPECT_EQ(&program->dialogs(), &dialogs);
+    EXPECT_EQ(&program->desktop(), &desktop);
+    EXPECT_EQ(&program->controller(), Mivo);
+    // The controller object warns and raises the window through them.
+    program->controller().ResetWarnings();
+    program->controller().justActive = false;
+    EXPECT_TRUE(program->controller().WarningNR(TWarningNr::NotAuthorized, true));
+    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::OK), 1);
+    EXPECT_EQ(desktop.bringsToFront, 1);
+    EXPECT_EQ(dialogs.bringsToFront, 0);
+    // So do the objects still reaching them through the old hooks.
+    ShowWarning(QStringLiteral("Connection lost"));
+    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::OK), 2);
+    // The function windows are made and the main window hosts their boxes.
+    for (const FunctionWindow w : kFunctionWindowOrder)
+        EXPECT_NE(program->functionWindows().window(w), nullptr) << functionWindowName(w);
+}
+
+TEST_F(AppContextTest, TheEndShutsDownOnceAndSavesTheSettings)
+{
+    EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
+    program->shutdown();
+    EXPECT_TRUE(program->mainWindow().shutdownDone());
+    EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
+    QFile::remove(TMivo::settingsFilePath());
+    // Going away after an explicit shut-down runs none again.
+    program.reset();
+    EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
+    EXPECT_EQ(Mivo, nullptr);
+    // Nothing is left bound to the doubles.
+    ShowWarning(QStringLiteral("Connection lost"));
+    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::OK), 0);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// A controller object for tests that ask nothing of its dialogs: its warnings and questions go to
+// a double of its own, which answers no (ownDialogs shows what was asked).
+#include "controller/mivo.h"
+#include "support/fakedialogs.h"
+
+// Made before the controller object, which is handed it.
+struct TOwnDialogs {
+    TFakeDialogs ownDialogs;
+};
+
+class TTestMivo : public TOwnDialogs, public TMivo {
+public:
+    explicit TTestMivo(QObject* owner, ConnectorFactory connectors = {}, WebCallFactory webCalls = {})
+        : TMivo(owner, {ownDialogs, ownDialogs}, std::move(connectors), std::move(webCalls))
+    {
+    }
+};
