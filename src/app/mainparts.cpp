@@ -72,8 +72,10 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
     m.onGotoAccount = [accounts](int i) { accounts->GotoAccount(i); };
     m.onAlert = [modes] { modes->AlertReceived(); };
     m.onUserAction = [modes] { modes->UserAction(); };
-    SonosTokenHook = [accounts](const QString& token) { accounts->SonosAuthTokenSucces(token); };
-    SonosTokenFailedHook = [accounts](int code) { accounts->SonosAuthTokenFailed(code); };
+    QObject::connect(&m.accountResults(), &TzarvoAccountResults::sonosTokenReceived, accounts,
+        [accounts](const QString& token) { accounts->SonosAuthTokenSucces(token); });
+    QObject::connect(&m.accountResults(), &TzarvoAccountResults::sonosTokenFailed, accounts,
+        [accounts](int code) { accounts->SonosAuthTokenFailed(code); });
 
     if (options.discovery)
         discovery_ = std::make_unique<TDiscovery>(nullptr, *options.discovery);
@@ -91,9 +93,6 @@ TMainParts::~TMainParts()
     controller_.onGotoAccount = nullptr;
     controller_.onAlert = nullptr;
     controller_.onUserAction = nullptr;
-    SonosTokenHook = nullptr;
-    SonosTokenFailedHook = nullptr;
-    ShowDesignHook = nullptr;
     power_.reset();
     discovery_.reset();
     menus_.reset();

@@ -780,10 +780,6 @@ void TMainMenus::ShowIntro()
     if (!intro)
         return;
     QPointer<TMainMenus> self(this);
-    ShowDesignHook = [self] {
-        if (self)
-            self->showDesign();
-    };
     intro->prepareShow();
     if (!self)
         return;

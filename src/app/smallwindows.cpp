@@ -29,6 +29,14 @@ TAppAlertLogWindow::TAppAlertLogWindow()
     };
 }
 
+TAppIntroWindow::TAppIntroWindow()
+{
+    hooks.showDesign = [] {
+        if (TMainMenus* menus = mainMenus())
+            menus->showDesign();
+    };
+}
+
 TAppStyleWindow::TAppStyleWindow()
 {
     hooks.done = [] {

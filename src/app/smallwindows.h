@@ -24,6 +24,7 @@ public:
 class TAppIntroWindow : public TIntroForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
+    TAppIntroWindow();
     TScrollBoxFix* scrollBox() const override { return ScrollBoxFix1; }
     void InitDelayed() override { TIntroForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }

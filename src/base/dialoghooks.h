@@ -22,14 +22,6 @@ extern std::function<void(QWidget* box, bool panelBackground, bool backgroundClo
 extern std::function<void(QWidget* box)> ClosePopupWindowHook;
 extern std::function<void()> onHeaderClick;
 extern std::function<void()> onStatusIconClick;
-extern std::function<void(const QString& token)> SonosTokenHook;
-extern std::function<void(int code)> SonosTokenFailedHook;
-
-// Bound later by windows.
-extern std::function<void()> ShowDesignHook;
-extern std::function<void(int code, int status, const QString& text)> FirmwareResultHook;
-extern std::function<void(const QString& text)> PWRJSONHook;
-extern std::function<void(const QString& text)> PWRPageHook;
 
 // Desktop services that need the main window or the media player; bound by the main window.
 extern std::function<void(const QString& path)> PlaySoundHook;

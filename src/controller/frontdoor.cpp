@@ -23,7 +23,9 @@ public:
     void getSonosImage(const QString&, QObject*) override { }
     void getSnapShot(int, int, const QString&, QObject*) override { }
     void learnScene(int) override { }
-    TzarvoResultEvents& resultEvents() override { return events_; }
+    TzarvoFunctionResults& functionResults() override { return functionResults_; }
+    TzarvoAccountResults& accountResults() override { return accountResults_; }
+    TzarvoFirmwareResults& firmwareResults() override { return firmwareResults_; }
     void getScenes(QObject*) override { }
     void getScene(int, QObject*) override { }
     void addScene(QObject*) override { }
@@ -93,7 +95,9 @@ public:
     void setPageScale(float) override { }
 
 private:
-    TzarvoResultEvents events_;
+    TzarvoFunctionResults functionResults_;
+    TzarvoAccountResults accountResults_;
+    TzarvoFirmwareResults firmwareResults_;
 };
 
 TNullController& nullController()

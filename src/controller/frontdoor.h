@@ -4,6 +4,7 @@
 // the program and a small fake in tests. Without an installed controller every call goes to a
 // door that does nothing, so a widget made in a test alone never needs a null check.
 #include "base/types.h"
+#include "controller/results.h"
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
@@ -26,25 +27,6 @@ class AlertLogItem;
 
 // State of the link to the controller: the connector's own status.
 using LinkState = TConnectorStatus;
-
-// Results of the function windows' requests. One handler each: the window that needs a result
-// sets its handler when it opens and clears it when it closes.
-struct TzarvoResultEvents {
-    SLIBProc onScenesListLoaded;
-    TISProc onSceneAdded;
-    // The controller made no new scene: the request failed, or its reply named none.
-    TNProc onSceneAddRefused;
-    SDLProc onSceneItemsLoaded;
-    SLIProc onCommandsLoaded;
-    SLIProc onPartsItemsLoaded;
-    SIMUProc onSimuItemsLoaded;
-    SCLProc onSchedulersLoaded;
-    ALProc onAlertsLoaded;
-    SSSProc onSnapShotLoad;
-    TSProc onProfilesLoaded;
-    TFProc onAccountCheckResult;
-    TNProc onZCSInfoDone;
-};
 
 // Relay-service diagnosis of one account, read by the settings window.
 struct TZCSRect {
@@ -137,8 +119,8 @@ class IzarvoFunctionData {
 public:
     virtual ~IzarvoFunctionData() = default;
 
-    // --- function windows' requests; results through resultEvents() ---
-    virtual TzarvoResultEvents& resultEvents() = 0;
+    // --- function windows' requests; results through functionResults() ---
+    virtual TzarvoFunctionResults& functionResults() = 0;
     virtual void getScenes(QObject* sender) = 0;
     virtual void getScene(int sceneID, QObject* sender) = 0;
     virtual void addScene(QObject* sender) = 0;
@@ -228,23 +210,26 @@ public:
     virtual void switchAccountFiles(int a, int b) = 0;
     virtual void removeAccountFiles(int nr) = 0;
 
+    // Results of the requests below.
+    virtual TzarvoAccountResults& accountResults() = 0;
+
     // --- account check, relay diagnosis and profiles of one account (not only the current) ---
     // One-shot check of credentials at HT ("host" or "host:port"); the controller's certificate
-    // is checked against what account knows; onAccountCheckResult reports. False when the port
+    // is checked against what account knows; accountCheckResult reports. False when the port
     // of HT is no number (nothing is sent).
     virtual bool checkAccountSettings(int account, const QString& UN, const QString& PW, const QString& SK,
         const QString& HT, bool useZCS, QObject* sender, int tag)
         = 0;
-    // Asks the web service about the relay state of account; onZCSInfoDone reports, zcsInfo()
+    // Asks the web service about the relay state of account; zcsInfoDone reports, zcsInfo()
     // holds the answer.
     virtual void getZCSinfoFromServer(int account) = 0;
     virtual TZCSRect zcsInfo() const = 0;
     virtual void tryEnableZCS(int account) = 0;
-    // The profile list of account over both of its paths; onProfilesLoaded reports.
+    // The profile list of account over both of its paths; profilesLoaded reports.
     virtual void getProfiles(int account, QObject* sender) = 0;
     virtual void ResetWarnings() = 0;
     virtual void cancelAllHTTPcalls() = 0;
-    // The profile list of the current account; onProfilesLoaded reports.
+    // The profile list of the current account; profilesLoaded reports.
     virtual void getProfiles(QObject* sender) = 0;
 
     // --- application options ---
@@ -272,10 +257,13 @@ class IzarvoFirmwareEnergy {
 public:
     virtual ~IzarvoFirmwareEnergy() = default;
 
-    // Firmware information, an update's start or a status read; answers reach FirmwareResultHook.
+    // Results of the requests below.
+    virtual TzarvoFirmwareResults& firmwareResults() = 0;
+
+    // Firmware information, an update's start or a status read; answers: firmwareResult.
     virtual void getFirmwareInfo(QObject* sender) = 0;
     virtual void getFirmwareUpdate(QObject* sender, bool onlystatus) = 0;
-    // The maker's web service: the newest firmware for a serial number (FirmwareResultHook).
+    // The maker's web service: the newest firmware for a serial number (firmwareResult).
     virtual void getFirmwareUpdateAV(const QString& SN, const QString& username, QObject* sender) = 0;
 
     // --- the energy manager ---

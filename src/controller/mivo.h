@@ -187,8 +187,10 @@ public:
     TNProc onAlert;
     // A configuration chose the design: the widget side restyles.
     TNProc onDesignChanged;
-    // The function windows' results.
-    TzarvoResultEvents events;
+    // What comes back to the function windows.
+    TzarvoFunctionResults functionResults_;
+    TzarvoAccountResults accountResults_;
+    TzarvoFirmwareResults firmwareResults_;
 
     // The demo device that answers while a demo runs (tests operate it).
     TDemoController* demoDevice() const { return demoDevice_.get(); }
@@ -298,7 +300,9 @@ public:
     const std::vector<std::unique_ptr<TzarvoRequest>>& gatheredReads() const { return MultiGetRequests; }
 
     // --- the front door's own names for the fields above ---
-    TzarvoResultEvents& resultEvents() override { return events; }
+    TzarvoFunctionResults& functionResults() override { return functionResults_; }
+    TzarvoAccountResults& accountResults() override { return accountResults_; }
+    TzarvoFirmwareResults& firmwareResults() override { return firmwareResults_; }
     bool multiRequestOpen() const override { return MultiGetStarted; }
     int demoMode() const override { return demo; }
     LinkState linkState() const override;

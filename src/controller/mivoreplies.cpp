@@ -1,5 +1,4 @@
 // Reply dispatch by reply code, twin settlement and the lifetime of requests.
-#include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/log.h"
 #include "base/modulestate.h"
@@ -45,19 +44,16 @@ template <class Event, class... Args> void raise(const Event& event, Args&&... a
         event(std::forward<Args>(args)...);
 }
 
-void firmwareResult(const TzarvoRequest& r, int code, const QString& text)
-{
-    if (r.doReturn && FirmwareResultHook)
-        FirmwareResultHook(code, r.statusCode, text);
-}
-
-// An energy-manager reply for a consumer cell or a page node.
-void toEnergyReceiver(const TzarvoRequest& r)
+// An energy-manager reply for a consumer cell or a page node; false when the sender is neither.
+bool toEnergyReceiver(const TzarvoRequest& r)
 {
     if (auto* el = as<IzarvoPWRElementReceiver>(r.sender))
         el->setValue(r.snid, QString(), r.requestResultString, 0);
     else if (auto* node = TzarvoPageComponent::fromSender(r.sender, r.senderNode))
         node->setValue(r.requestResultString, QString(), 0);
+    else
+        return false;
+    return true;
 }
 
 void hideLoadingForm(const TMivo& m)
@@ -96,15 +92,21 @@ struct TReplyDispatch {
         return false;
     }
 
+    static void firmwareResult(TMivo& m, const TzarvoRequest& r, int code, const QString& text)
+    {
+        if (r.doReturn)
+            emit m.firmwareResults_.firmwareResult(code, r.statusCode, text);
+    }
+
     static void scene(TMivo& m, TReplyCode code, const QString& xml)
     {
         SceneReply r = parseSceneReply(xml);
         if (!accepted(m, code, r))
             return;
         if (r.outcome() == SceneReply::Outcome::SceneAdded)
-            raise(m.events.onSceneAdded, r.newsceneid, r.newscenename);
+            emit m.functionResults_.sceneAdded(r.newsceneid, r.newscenename);
         else if (r.outcome() == SceneReply::Outcome::SceneItems)
-            raise(m.events.onSceneItemsLoaded, r.sceneId, r.enabled, r.disabled);
+            emit m.functionResults_.sceneItemsLoaded(r.sceneId, r.enabled, r.disabled);
     }
 
     // A new scene is told only with its id; anything else is a refusal the window must hear of,
@@ -113,15 +115,15 @@ struct TReplyDispatch {
     {
         SceneReply r = parseSceneReply(xml);
         if (!accepted(m, code, r)) {
-            raise(m.events.onSceneAddRefused);
+            emit m.functionResults_.sceneAddRefused();
             return;
         }
         if (r.outcome() == SceneReply::Outcome::SceneAdded && r.newsceneid > 0) {
-            raise(m.events.onSceneAdded, r.newsceneid, r.newscenename);
+            emit m.functionResults_.sceneAdded(r.newsceneid, r.newscenename);
             return;
         }
         m.log(QStringLiteral("Mivo.addScene: the reply names no new scene"));
-        raise(m.events.onSceneAddRefused);
+        emit m.functionResults_.sceneAddRefused();
     }
 
     static std::span<const TReplyRow> table()
@@ -153,7 +155,8 @@ struct TReplyDispatch {
                 .reloadOn202 = false},
             {.code = C::ProfileList,
                 .success
-                = [](TMivo& m, TzarvoRequest& r) { raise(m.events.onProfilesLoaded, r.requestResultString); },
+                = [](TMivo& m,
+                      TzarvoRequest& r) { emit m.accountResults_.profilesLoaded(r.requestResultString); },
                 .failure =
                     [](TMivo& m, TzarvoRequest& r) {
                         // The first failure of a pair leaves the form to the other twin.
@@ -174,7 +177,7 @@ struct TReplyDispatch {
                     [](TMivo& m, TReplyCode code, const QString& xml) {
                         ScenesReply r = parseScenesReply(xml);
                         if (accepted(m, code, r))
-                            raise(m.events.onScenesListLoaded, r.scenes, r.allownewscenes);
+                            emit m.functionResults_.scenesListLoaded(r.scenes, r.allownewscenes);
                     }},
             {.code = C::SceneDetail, .result = scene},
             {.code = C::SceneSave},
@@ -187,25 +190,25 @@ struct TReplyDispatch {
                         m.weeknday = r.weeknday;
                         m.addnotallowed = r.addnotallowed;
                         if (accepted(m, code, r))
-                            raise(m.events.onSchedulersLoaded, r.schedules);
+                            emit m.functionResults_.schedulersLoaded(r.schedules);
                     }},
             {.code = C::ScheduleActions,
                 .result =
                     [](TMivo& m, TReplyCode code, const QString& xml) {
                         PartsReply r = parsePartsReply(xml);
                         if (accepted(m, code, r))
-                            raise(m.events.onPartsItemsLoaded, r.parts);
+                            emit m.functionResults_.partsItemsLoaded(r.parts);
                     }},
             {.code = C::ScheduleSave},
             {.code = C::AccountCheck,
                 .success =
                     [](TMivo& m, TzarvoRequest& r) {
-                        raise(m.events.onAccountCheckResult, r.statusCode, r.tag, QString());
+                        emit m.accountResults_.accountCheckResult(r.statusCode, r.tag, QString());
                     },
                 // The settings window tells why, as the link logged it.
                 .failure =
                     [](TMivo& m, TzarvoRequest& r) {
-                        raise(m.events.onAccountCheckResult, r.statusCode, r.tag, r.errorText);
+                        emit m.accountResults_.accountCheckResult(r.statusCode, r.tag, r.errorText);
                     },
                 .warnings = W::None},
             {.code = C::DeviceRegistration, .warnings = W::Silent},
@@ -214,14 +217,14 @@ struct TReplyDispatch {
                     [](TMivo& m, TReplyCode code, const QString& xml) {
                         AlertLogReply r = parseAlertLogReply(xml);
                         if (accepted(m, code, r))
-                            raise(m.events.onAlertsLoaded, r.alerts);
+                            emit m.functionResults_.alertsLoaded(r.alerts);
                     }},
             {.code = C::CommandTree,
                 .result =
                     [](TMivo& m, TReplyCode code, const QString& xml) {
                         CommandsReply r = parseCommandsReply(xml);
                         if (accepted(m, code, r))
-                            raise(m.events.onCommandsLoaded, r.commands);
+                            emit m.functionResults_.commandsLoaded(r.commands);
                     }},
             {.code = C::Statistics,
                 .success =
@@ -242,7 +245,7 @@ struct TReplyDispatch {
                 .failure = remoteAccessFailed<TWarningNr::RemoteAccessOffFailed>},
             {.code = C::NewScene,
                 .result = newScene,
-                .failure = [](TMivo& m, TzarvoRequest&) { raise(m.events.onSceneAddRefused); }},
+                .failure = [](TMivo& m, TzarvoRequest&) { emit m.functionResults_.sceneAddRefused(); }},
             {.code = C::SceneDelete},
             {.code = C::SceneRename},
             {.code = C::PageOpened},
@@ -251,51 +254,47 @@ struct TReplyDispatch {
                     [](TMivo& m, TReplyCode code, const QString& xml) {
                         SimulationReply r = parseSimulationReply(xml);
                         if (accepted(m, code, r))
-                            raise(m.events.onSimuItemsLoaded, r.access, r.items, r.readonly, r.status);
+                            emit m.functionResults_.simuItemsLoaded(r.access, r.items, r.readonly, r.status);
                     }},
             {.code = C::SceneLearn},
             {.code = C::FirmwareUpdateStart,
-                .success = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, 3, r.requestResultString); },
-                .failure = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, -4, QString()); },
+                .success = [](TMivo& m, TzarvoRequest& r) { firmwareResult(m, r, 3, r.requestResultString); },
+                .failure = [](TMivo& m, TzarvoRequest& r) { firmwareResult(m, r, -4, QString()); },
                 .failureStep = S::First},
             {.code = C::FirmwareUpdateStatus,
-                .success = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, 3, r.requestResultString); },
-                .failure = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, -5, QString()); },
+                .success = [](TMivo& m, TzarvoRequest& r) { firmwareResult(m, r, 3, r.requestResultString); },
+                .failure = [](TMivo& m, TzarvoRequest& r) { firmwareResult(m, r, -5, QString()); },
                 .failureStep = S::First},
             {.code = C::FirmwareVersion,
-                .success = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, 1, r.requestResultString); },
-                .failure = [](TMivo&, TzarvoRequest& r) { firmwareResult(r, -1, QString()); },
+                .success = [](TMivo& m, TzarvoRequest& r) { firmwareResult(m, r, 1, r.requestResultString); },
+                .failure = [](TMivo& m, TzarvoRequest& r) { firmwareResult(m, r, -1, QString()); },
                 .failureStep = S::First},
             {.code = C::EnergyChartPage,
                 .success =
-                    [](TMivo&, TzarvoRequest& r) {
+                    [](TMivo& m, TzarvoRequest& r) {
                         if (!r.doReturn)
                             return;
                         if (auto* web = as<IzarvoWebCellReceiver>(r.sender))
                             web->PWRHTMLLoaded(r.requestResultString);
-                        else if (as<IzarvoFunctionWindow>(r.sender))
-                            raise(PWRPageHook, r.requestResultString);
+                        else
+                            emit m.firmwareResults_.energyPageLoaded(r.sender, r.requestResultString);
                     },
                 .failure =
-                    [](TMivo&, TzarvoRequest& r) {
-                        if (r.doReturn && as<IzarvoFunctionWindow>(r.sender))
-                            raise(PWRPageHook, QString());
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (r.doReturn && !as<IzarvoWebCellReceiver>(r.sender))
+                            emit m.firmwareResults_.energyPageLoaded(r.sender, QString());
                     },
                 .failureStep = S::First},
             {.code = C::EnergyJson,
                 .success =
-                    [](TMivo&, TzarvoRequest& r) {
-                        if (!r.doReturn)
-                            return;
-                        if (as<IzarvoFunctionWindow>(r.sender))
-                            raise(PWRJSONHook, r.requestResultString);
-                        else
-                            toEnergyReceiver(r);
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (r.doReturn && !toEnergyReceiver(r))
+                            emit m.firmwareResults_.energyJsonLoaded(r.sender, r.requestResultString);
                     },
                 .failure =
-                    [](TMivo&, TzarvoRequest& r) {
-                        if (r.doReturn && as<IzarvoFunctionWindow>(r.sender))
-                            raise(PWRJSONHook, QString());
+                    [](TMivo& m, TzarvoRequest& r) {
+                        if (r.doReturn && !as<IzarvoPWRElementReceiver>(r.sender))
+                            emit m.firmwareResults_.energyJsonLoaded(r.sender, QString());
                     },
                 .failureStep = S::First},
             {.code = C::EnergyCommand,
@@ -307,14 +306,14 @@ struct TReplyDispatch {
                     }},
             {.code = C::AccessToken,
                 .success =
-                    [](TMivo&, TzarvoRequest& r) {
+                    [](TMivo& m, TzarvoRequest& r) {
                         if (r.doReturn && r.snid == QLatin1String("1"))
-                            raise(SonosTokenHook, r.requestResultString);
+                            emit m.accountResults_.sonosTokenReceived(r.requestResultString);
                     },
                 .failure =
-                    [](TMivo&, TzarvoRequest& r) {
+                    [](TMivo& m, TzarvoRequest& r) {
                         if (r.snid == QLatin1String("1"))
-                            raise(SonosTokenFailedHook, r.statusCode);
+                            emit m.accountResults_.sonosTokenFailed(r.statusCode);
                     },
                 .failureStep = S::First},
             {.code = C::ConfigImage,
@@ -341,10 +340,10 @@ struct TReplyDispatch {
                         if (r.sender) {
                             if (auto* l = as<IzarvoLayout>(r.sender))
                                 l->snapshotsucces(r.nid, r.requestData);
-                        } else if (m.events.onSnapShotLoad) {
+                        } else {
                             QImage bmp = QImage::fromData(r.requestData);
                             r.requestData.clear();
-                            m.events.onSnapShotLoad(r.nid, bmp);
+                            emit m.functionResults_.snapShotLoaded(r.nid, bmp);
                         }
                     },
                 .failure =
@@ -355,7 +354,7 @@ struct TReplyDispatch {
                             if (auto* l = as<IzarvoLayout>(r.sender))
                                 l->snapshotfailed(r.nid);
                         } else {
-                            raise(m.events.onSnapShotLoad, r.nid, QImage());
+                            emit m.functionResults_.snapShotLoaded(r.nid, QImage());
                         }
                     },
                 .failureStep = S::First,

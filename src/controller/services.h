@@ -57,12 +57,6 @@ public:
     virtual ~IzarvoPhotoIconMarker() = default;
 };
 
-// Marker of a function window as a sender: its replies go through the result hooks.
-class IzarvoFunctionWindow {
-public:
-    virtual ~IzarvoFunctionWindow() = default;
-};
-
 // The statistics of one chart id.
 class IzarvoStatisticsReceiver {
 public:

@@ -199,10 +199,9 @@ void TMivo::getFirmwareUpdateAV(const QString& SN, const QString& username, QObj
         return;
     startWebCall(QStringLiteral("/iphone/fwavailable.php"),
         form({{"username", username}, {"SN", SN}, {"lang", Lang}}), QString(),
-        [](IzarvoWebCall*, const WebCallResult& r) {
+        [this](IzarvoWebCall*, const WebCallResult& r) {
             // A failed call is reported too (no body): the window would wait for ever otherwise.
-            if (FirmwareResultHook)
-                FirmwareResultHook(2, r.httpCode, r.ok ? bodyAsText(r) : QString());
+            emit firmwareResults_.firmwareResult(2, r.httpCode, r.ok ? bodyAsText(r) : QString());
         });
 }
 
@@ -237,8 +236,7 @@ void TMivo::getSnapShot(int snapshot, int snapdevice, const QString& snapac, QOb
             QImage bmp;
             if (!r.body.isEmpty())
                 bmp = QImage::fromData(r.body);
-            if (events.onSnapShotLoad)
-                events.onSnapShotLoad(c->sid, bmp);
+            emit functionResults_.snapShotLoaded(c->sid, bmp);
         });
     if (call)
         call->sid = snapshot;
@@ -296,8 +294,7 @@ void TMivo::getZCSinfoFromServer(const TzarvoSettings& msetting)
                 return;
             ParseZCSInfo(bodyAsText(r), zcsInfo_);
             zcsInfo_.zcsinfodone = true;
-            if (events.onZCSInfoDone)
-                events.onZCSInfoDone();
+            emit accountResults_.zcsInfoDone();
         });
 }
 

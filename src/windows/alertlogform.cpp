@@ -133,10 +133,6 @@ TAlertLogForm::TAlertLogForm(QWidget* parent)
 
 TAlertLogForm::~TAlertLogForm()
 {
-    // The result slots are the controller's; a freed window must not stay in them.
-    TzarvoResultEvents& events = Controller().resultEvents();
-    events.onAlertsLoaded = nullptr;
-    events.onSnapShotLoad = nullptr;
     Controller().RemoveAllSenders(this);
 }
 
@@ -255,16 +251,10 @@ void TAlertLogForm::Init()
     }
     AlertsLV->addItem(new QListWidgetItem(ls("Loading...")));
 
-    QPointer<TAlertLogForm> self(this);
-    TzarvoResultEvents& events = Controller().resultEvents();
-    events.onSnapShotLoad = [self](int nid, const QImage& bmp) {
-        if (self)
-            self->SnapShotLoad(nid, bmp);
-    };
-    events.onAlertsLoaded = [self](AlertLogItemList& l) {
-        if (self)
-            self->LogLoaded(l);
-    };
+    using R = TzarvoFunctionResults;
+    R* r = &Controller().functionResults();
+    results_.set(r, &R::snapShotLoaded, [this](int nid, const QImage& bmp) { SnapShotLoad(nid, bmp); });
+    results_.set(r, &R::alertsLoaded, [this](AlertLogItemList& l) { LogLoaded(l); });
     const TzarvoSettings* account = Controller().currentAccount();
     Controller().getAlertLog(this, account ? account->AlertSinceWhen : 0);
 }

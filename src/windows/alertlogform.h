@@ -4,6 +4,7 @@
 // for the camera snapshot an alert may carry. Its content lives on one scroll box that the main
 // window hosts in a sub-window.
 #include "base/listitems.h"
+#include "windows/resultlinks.h"
 
 #include <QImage>
 #include <QWidget>
@@ -80,6 +81,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    TResultLinks results_ {this};
     void buildControls();
     void showSnapshot();
 

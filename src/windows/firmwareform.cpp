@@ -139,11 +139,8 @@ void TFirmwareUpdateForm::FormShow()
         return;
     }
     open_ = true;
-    QPointer<TFirmwareUpdateForm> self(this);
-    FirmwareResultHook = [self](int error, int status, const QString& text) {
-        if (self)
-            self->fwResult(error, status, text);
-    };
+    results_.set(&Controller().firmwareResults(), &TzarvoFirmwareResults::firmwareResult,
+        [this](int error, int status, const QString& text) { fwResult(error, status, text); });
     Controller().getFirmwareInfo(this);
 }
 
@@ -260,6 +257,6 @@ void TFirmwareUpdateForm::done(int r)
     open_ = false;
     stopPolling();
     Controller().RemoveAllSenders(this);
-    FirmwareResultHook = nullptr;
+    results_.clear();
     QDialog::done(r);
 }

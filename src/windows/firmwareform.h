@@ -2,6 +2,8 @@
 // The firmware update window: reads the controller's firmware version and serial number, asks
 // the maker's web service for the newest firmware, and on request has the controller update
 // itself while showing its progress.
+#include "windows/resultlinks.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,7 @@ protected:
     void done(int r) override;
 
 private:
+    TResultLinks results_ {this};
     void showProgress();
     void stopPolling();
     void setLines(const char* line2, const char* line3);

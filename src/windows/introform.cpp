@@ -267,9 +267,9 @@ void TIntroForm::buttonTextClick()
     if (!hasbeensetup)
         return;
     // The design window opens once this tap has been handled (its PIN question may wait).
-    QTimer::singleShot(0, this, [] {
-        if (ShowDesignHook)
-            ShowDesignHook();
+    QTimer::singleShot(0, this, [this] {
+        if (hooks.showDesign)
+            hooks.showDesign();
     });
 }
 

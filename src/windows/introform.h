@@ -36,8 +36,14 @@ class TIntroButton;
 class TIntroForm : public QWidget {
     Q_OBJECT
 public:
+    struct Hooks {
+        // The last page closed a set-up program's introduction: the design window follows.
+        std::function<void()> showDesign;
+    };
+
     explicit TIntroForm(QWidget* parent = nullptr);
 
+    Hooks hooks;
     TScrollBoxFix* ScrollBoxFix1 = nullptr;
     int currentpage = 1;
     bool hasbeensetup = false;

@@ -183,15 +183,16 @@ void TPWRForm::Init()
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("pwrcontent")))
         ApplyWindowLook(page);
     open_ = true;
-    QPointer<TPWRForm> self(this);
-    PWRJSONHook = [self](const QString& j) {
-        if (self)
-            self->JSONloaded(j);
-    };
-    PWRPageHook = [self](const QString& h) {
-        if (self)
-            self->HTMLloaded(h);
-    };
+    using R = TzarvoFirmwareResults;
+    R* r = &Controller().firmwareResults();
+    results_.set(r, &R::energyJsonLoaded, [this](QObject* sender, const QString& j) {
+        if (sender == this)
+            JSONloaded(j);
+    });
+    results_.set(r, &R::energyPageLoaded, [this](QObject* sender, const QString& h) {
+        if (sender == this)
+            HTMLloaded(h);
+    });
     UpdateList();
     Controller().getPWRhtml(this, true, 0, 0);
     Controller().getPWRjson(this, 0);
@@ -305,9 +306,8 @@ void TPWRForm::FormClose()
     if (!open_)
         return;
     open_ = false;
-    // Replies after the close reach nothing: the slots are unbound, the requests forgotten.
-    PWRJSONHook = nullptr;
-    PWRPageHook = nullptr;
+    // Replies after the close reach nothing: the links are cut, the requests forgotten.
+    results_.clear();
     Controller().RemoveAllSenders(this);
     freeCells();
     jsonlist.reset();

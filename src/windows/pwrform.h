@@ -3,6 +3,7 @@
 // consumer cell that can be switched and prioritised, beside the controller's energy chart page
 // in a web view, with a button that shows the phases of a three-phase grid apart or combined.
 #include "controller/services.h"
+#include "windows/resultlinks.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,7 +38,7 @@ std::optional<std::optional<QJsonArray>> PWRConsumerListReply(const QString& tex
 // An element written back as JSON text with every character outside 32 to 127 escaped.
 QString PWRElementText(const QJsonObject& element);
 
-class TPWRForm : public QWidget, public IzarvoFunctionWindow {
+class TPWRForm : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
@@ -79,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    TResultLinks results_ {this};
     void freeCells();
 
     QWidget* list_ = nullptr;

@@ -275,28 +275,28 @@ void TScenariosForm::Init()
 
 void TScenariosForm::bindEvents()
 {
-    TzarvoResultEvents& ev = Controller().resultEvents();
-    QPointer<TScenariosForm> self(this);
-    ev.onScenesListLoaded = [self](SceneItemList& l, bool canadd) {
-        if (self && self->open_)
-            self->UpdateScenesList(l, canadd);
-    };
-    ev.onCommandsLoaded = [self](SceneItemList& l) {
-        if (self && self->open_)
-            self->CommandsLoaded(l);
-    };
-    ev.onSceneItemsLoaded = [self](int sid, SceneItemList& en, SceneItemList& dis) {
-        if (self && self->open_)
-            self->SceneDetailsLoaded(sid, en, dis);
-    };
-    ev.onSceneAdded = [self](int nid, const QString& name) {
-        if (self && self->open_)
-            self->SceneAdded(nid, name);
-    };
-    ev.onSceneAddRefused = [self] {
-        if (self && self->open_)
-            self->SceneAddRefused();
-    };
+    using R = TzarvoFunctionResults;
+    R* r = &Controller().functionResults();
+    results_.set(r, &R::scenesListLoaded, [this](SceneItemList& l, bool canadd) {
+        if (open_)
+            UpdateScenesList(l, canadd);
+    });
+    results_.set(r, &R::commandsLoaded, [this](SceneItemList& l) {
+        if (open_)
+            CommandsLoaded(l);
+    });
+    results_.set(r, &R::sceneItemsLoaded, [this](int sid, SceneItemList& en, SceneItemList& dis) {
+        if (open_)
+            SceneDetailsLoaded(sid, en, dis);
+    });
+    results_.set(r, &R::sceneAdded, [this](int nid, const QString& name) {
+        if (open_)
+            SceneAdded(nid, name);
+    });
+    results_.set(r, &R::sceneAddRefused, [this] {
+        if (open_)
+            SceneAddRefused();
+    });
 }
 
 void TScenariosForm::InitDelayed()
@@ -692,6 +692,7 @@ bool TScenariosForm::closeInnerPanel()
 void TScenariosForm::finish()
 {
     open_ = false;
+    results_.clear();
     ShowAddPanel(false);
     SceneRenameBGPanel->hide();
     if (hooks.done)

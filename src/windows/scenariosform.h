@@ -7,6 +7,7 @@
 #include "base/types.h"
 #include "controller/frontdoor.h"
 #include "controller/services.h"
+#include "windows/resultlinks.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,7 @@ class TScrollBoxFix;
 class TSetValueListener;
 class TzarvoSceneController;
 
-class TScenariosForm : public QWidget, public IzarvoFunctionWindow {
+class TScenariosForm : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
@@ -110,6 +111,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    TResultLinks results_ {this};
     void buildControls();
     void translate();
     void bindEvents();

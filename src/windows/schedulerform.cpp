@@ -174,10 +174,6 @@ TSchedulerForm::TSchedulerForm(QWidget* parent)
 TSchedulerForm::~TSchedulerForm()
 {
     Controller().RemoveAllSenders(this);
-    if (open_) {
-        TzarvoResultEvents& ev = Controller().resultEvents();
-        ev.onSchedulersLoaded = nullptr;
-    }
     // The links go first, then the lists that show the items, then the items.
     DayCalView->removeAllItems();
     WeekCalView->removeAllItems();
@@ -745,20 +741,20 @@ void TSchedulerForm::Init()
 
 void TSchedulerForm::bindEvents()
 {
-    TzarvoResultEvents& ev = Controller().resultEvents();
-    QPointer<TSchedulerForm> self(this);
-    ev.onSchedulersLoaded = [self](SchedulerItemList& l) {
-        if (self && self->open_)
-            self->SchedulersLoaded(l);
-    };
-    ev.onCommandsLoaded = [self](SceneItemList& l) {
-        if (self && self->open_)
-            self->CommandsLoaded(l);
-    };
-    ev.onPartsItemsLoaded = [self](SceneItemList& l) {
-        if (self && self->open_)
-            self->PartsLoaded(l);
-    };
+    using R = TzarvoFunctionResults;
+    R* r = &Controller().functionResults();
+    results_.set(r, &R::schedulersLoaded, [this](SchedulerItemList& l) {
+        if (open_)
+            SchedulersLoaded(l);
+    });
+    results_.set(r, &R::commandsLoaded, [this](SceneItemList& l) {
+        if (open_)
+            CommandsLoaded(l);
+    });
+    results_.set(r, &R::partsItemsLoaded, [this](SceneItemList& l) {
+        if (open_)
+            PartsLoaded(l);
+    });
 }
 
 void TSchedulerForm::InitDelayed()
@@ -2016,6 +2012,7 @@ void TSchedulerForm::DeleteButtonClick()
 void TSchedulerForm::finish(bool ok)
 {
     open_ = false;
+    results_.clear();
     closeDetail();
     if (hooks.done)
         hooks.done(ok);

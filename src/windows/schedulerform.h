@@ -11,6 +11,7 @@
 #include "cells/sceneitemlist.h"
 #include "controller/frontdoor.h"
 #include "controller/services.h"
+#include "windows/resultlinks.h"
 #include "windows/schedulerules.h"
 
 #include <QPointer>
@@ -70,7 +71,7 @@ struct TScheduleEnableControls {
     TDateTextField* ToDD = nullptr;
 };
 
-class TSchedulerForm : public QWidget, public IzarvoFunctionWindow, public IzarvoSceneItemList {
+class TSchedulerForm : public QWidget, public IzarvoSceneItemList {
     Q_OBJECT
 public:
     struct Hooks {
@@ -214,6 +215,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    TResultLinks results_ {this};
     void buildControls();
     QWidget* buildStandardPanel(QWidget* parent);
     QWidget* buildDayWeekPanel(QWidget* parent);

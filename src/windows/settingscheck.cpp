@@ -85,12 +85,8 @@ void TsettingsForm::ApplyButtonClick()
     IzarvoController& c = Controller();
     c.saveAccountRecord(prevIndex, *rec);
 
-    QPointer<TsettingsForm> self(this);
     myZCSinfo = TZCSRect();
-    c.resultEvents().onZCSInfoDone = [self] {
-        if (self)
-            self->DoneZCSinfo();
-    };
+    results_.set(&c.accountResults(), &TzarvoAccountResults::zcsInfoDone, [this] { DoneZCSinfo(); });
     c.getZCSinfoFromServer(prevIndex);
 
     changed = false;
@@ -120,10 +116,8 @@ void TsettingsForm::ApplyButtonClick()
     placeCheckPanel();
     PopupPanel->show();
     PopupPanel->raise();
-    c.resultEvents().onAccountCheckResult = [self](int status, int tag, const QString& why) {
-        if (self)
-            self->CheckResult(status, tag, why);
-    };
+    results_.set(&c.accountResults(), &TzarvoAccountResults::accountCheckResult,
+        [this](int status, int tag, const QString& why) { CheckResult(status, tag, why); });
     if (paths.local)
         startCheck(kLocalCheckTag);
     if (paths.remote)
@@ -297,10 +291,8 @@ void TsettingsForm::RefreshProfilesButtonClick()
         return;
     IzarvoController& c = Controller();
     c.ResetWarnings();
-    c.resultEvents().onProfilesLoaded = [self](const QString& text) {
-        if (self)
-            self->ProfilesLoaded(text);
-    };
+    results_.set(&c.accountResults(), &TzarvoAccountResults::profilesLoaded,
+        [this](const QString& text) { ProfilesLoaded(text); });
     c.getProfiles(prevIndex, this);
     if (hooks.showLoadingWithText)
         hooks.showLoadingWithText(LocalizedString(QStringLiteral("Loading profiles, one moment please"))

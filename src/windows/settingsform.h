@@ -6,6 +6,7 @@
 // accounts, and the main window through the hooks it is given.
 #include "base/clock.h"
 #include "controller/frontdoor.h"
+#include "windows/resultlinks.h"
 #include "windows/settingsrules.h"
 
 #include <QPointer>
@@ -164,6 +165,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    TResultLinks results_ {this};
     void buildControls();
     void restyle();
     void fillAccountList();

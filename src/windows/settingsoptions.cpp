@@ -157,10 +157,7 @@ void TsettingsForm::finish(int result)
     PopupPanel->hide();
     checktimer->stop();
     // Late answers of this window's requests change nothing once it is closed.
-    TzarvoResultEvents& events = Controller().resultEvents();
-    events.onProfilesLoaded = nullptr;
-    events.onAccountCheckResult = nullptr;
-    events.onZCSInfoDone = nullptr;
+    results_.clear();
     if (hooks.done)
         hooks.done(result);
 }

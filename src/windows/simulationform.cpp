@@ -148,17 +148,17 @@ void TSimulationForm::Init()
     UpdateStatus();
     load1 = false;
     load2 = false;
-    TzarvoResultEvents& ev = Controller().resultEvents();
-    QPointer<TSimulationForm> self(this);
-    ev.onPartsItemsLoaded = [self](SceneItemList& l) {
-        if (self && self->open_)
-            self->PartsLoaded(l);
-    };
+    using R = TzarvoFunctionResults;
+    R* r = &Controller().functionResults();
+    results_.set(r, &R::partsItemsLoaded, [this](SceneItemList& l) {
+        if (open_)
+            PartsLoaded(l);
+    });
     Controller().getScheduleParts(this);
-    ev.onSimuItemsLoaded = [self](bool access, SceneItemList& l, bool ro, int status) {
-        if (self && self->open_)
-            self->SimuLoaded(access, l, ro, status);
-    };
+    results_.set(r, &R::simuItemsLoaded, [this](bool access, SceneItemList& l, bool ro, int status) {
+        if (open_)
+            SimuLoaded(access, l, ro, status);
+    });
     Controller().getSimulation(this);
 }
 
@@ -321,6 +321,7 @@ void TSimulationForm::CancelButtonClick()
 void TSimulationForm::finish(bool ok)
 {
     open_ = false;
+    results_.clear();
     ShowAddPanel(false);
     if (hooks.done)
         hooks.done(ok);

@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "controller/frontdoor.h"
 #include "controller/services.h"
+#include "windows/resultlinks.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,7 @@ class QPushButton;
 class TScrollBoxFix;
 class TzarvoSceneController;
 
-class TSimulationForm : public QWidget, public IzarvoFunctionWindow {
+class TSimulationForm : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
@@ -69,6 +70,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    TResultLinks results_ {this};
     void buildControls();
     void placeAddPanel();
     void freeListViews();

@@ -651,8 +651,7 @@ TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
     closeHosted();
     menus->ShowIntro();
     EXPECT_EQ(hosted(), nullptr);
-    ASSERT_TRUE(ShowDesignHook);
-    ShowDesignHook();
+    menus->showDesign();
     EXPECT_EQ(hosted(), box(FunctionWindow::Style));
 }
 

@@ -91,7 +91,7 @@ public:
     void failedCon() override { ++failed; }
 };
 
-class FakeWindow : public QObject, public IzarvoFunctionWindow { };
+class FakeWindow : public QObject { };
 
 class FakeWebCell : public QObject, public IzarvoWebCellReceiver {
 public:

@@ -368,7 +368,8 @@ TEST_F(ReplyDispatch, OnceOneTwinSucceededTheOthersFailureIsSilent)
     int failedLoads = 0;
     mivo->onLoadProfileFailed = [&] { ++failedLoads; };
     QStringList profiles;
-    mivo->events.onProfilesLoaded = [&](const QString& t) { profiles << t; };
+    QObject::connect(&mivo->accountResults_, &TzarvoAccountResults::profilesLoaded,
+        [&](const QString& t) { profiles << t; });
 
     mivo->reloadConfigProxy(nullptr);
     answer(con->sent[0].req, 200, "<config/>");
@@ -403,7 +404,8 @@ TEST_F(ReplyDispatch, ATwinFailingWhileTheOthersWarningWaitsIsSilent)
 TEST_F(ReplyDispatch, BothProfileTwinsAnsweringDeliverBothLists)
 {
     QStringList profiles;
-    mivo->events.onProfilesLoaded = [&](const QString& t) { profiles << t; };
+    QObject::connect(&mivo->accountResults_, &TzarvoAccountResults::profilesLoaded,
+        [&](const QString& t) { profiles << t; });
     mivo->getProfiles(nullptr);
     answer(con->sent[0].req, 200, "a");
     answer(con->sent[1].req, 200, "b");
@@ -425,9 +427,10 @@ TEST_F(ReplyDispatch, ProfileListFailureHidesTheLoadingForm)
 TEST_F(ReplyDispatch, FirmwareRepliesAndFailuresReachTheFirmwareWindow)
 {
     QStringList results;
-    FirmwareResultHook = [&](int code, int status, const QString& text) {
-        results << QStringLiteral("%1 %2 %3").arg(code).arg(status).arg(text);
-    };
+    QObject::connect(&mivo->firmwareResults_, &TzarvoFirmwareResults::firmwareResult,
+        [&](int code, int status, const QString& text) {
+            results << QStringLiteral("%1 %2 %3").arg(code).arg(status).arg(text);
+        });
     FakeWindow w;
     mivo->getFirmwareInfo(&w);
     answer(last(), 200, "2006001");
@@ -440,15 +443,22 @@ TEST_F(ReplyDispatch, FirmwareRepliesAndFailuresReachTheFirmwareWindow)
     mivo->getFirmwareUpdate(&w, true);
     answer(last(), 200, "50");
     EXPECT_EQ(results, (QStringList {"1 200 2006001", "-1 500 ", "-4 501 ", "-5 0 ", "3 200 50"}));
-    FirmwareResultHook = nullptr;
 }
 
 TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
 {
     QStringList page, json;
-    PWRPageHook = [&](const QString& t) { page << t; };
-    PWRJSONHook = [&](const QString& t) { json << t; };
     FakeWindow w;
+    QObject::connect(&mivo->firmwareResults_, &TzarvoFirmwareResults::energyPageLoaded,
+        [&](QObject* sender, const QString& t) {
+            if (sender == &w)
+                page << t;
+        });
+    QObject::connect(&mivo->firmwareResults_, &TzarvoFirmwareResults::energyJsonLoaded,
+        [&](QObject* sender, const QString& t) {
+            if (sender == &w)
+                json << t;
+        });
     FakeWebCell web;
     FakePWRElement element;
     TzarvoPageComponent node;
@@ -472,8 +482,6 @@ TEST_F(ReplyDispatch, EnergyManagerRepliesGoToTheirReceivers)
     EXPECT_EQ(json, QStringList {"[1]"});
     EXPECT_EQ(element.got, (QStringList {"5={}/0", "6={e}/0"}));
     EXPECT_EQ(node.currentSValue(), "{n}");
-    PWRPageHook = nullptr;
-    PWRJSONHook = nullptr;
 }
 
 TEST_F(ReplyDispatch, StatisticsRepliesAndFailures)
@@ -503,11 +511,13 @@ TEST_F(ReplyDispatch, RemoteAccessFailureForcesItsWarning)
         dialogs.messages(), (QStringList {"Error enabling remote access", "Error disabling remote access"}));
 }
 
-TEST_F(ReplyDispatch, SonosTokenHooks)
+TEST_F(ReplyDispatch, SonosTokenSignals)
 {
     QStringList got;
-    SonosTokenHook = [&](const QString& t) { got << t; };
-    SonosTokenFailedHook = [&](int c) { got << QString::number(c); };
+    QObject::connect(&mivo->accountResults_, &TzarvoAccountResults::sonosTokenReceived,
+        [&](const QString& t) { got << t; });
+    QObject::connect(&mivo->accountResults_, &TzarvoAccountResults::sonosTokenFailed,
+        [&](int c) { got << QString::number(c); });
     QObject s;
     mivo->getAccessToken(&s, "sonos", 1);
     answer(last(), 200, "tok");
@@ -516,16 +526,15 @@ TEST_F(ReplyDispatch, SonosTokenHooks)
     mivo->getAccessToken(&s, "sonos", 2);
     answer(last(), 200, "other");
     EXPECT_EQ(got, (QStringList {"tok", "403"}));
-    SonosTokenHook = nullptr;
-    SonosTokenFailedHook = nullptr;
 }
 
 TEST_F(ReplyDispatch, AccountCheckReportsReplyAndFailureWithoutWarning)
 {
     QStringList results;
-    mivo->events.onAccountCheckResult = [&](int status, int tag, const QString&) {
-        results << QStringLiteral("%1/%2").arg(status).arg(tag);
-    };
+    QObject::connect(&mivo->accountResults_, &TzarvoAccountResults::accountCheckResult,
+        [&](int status, int tag, const QString&) {
+            results << QStringLiteral("%1/%2").arg(status).arg(tag);
+        });
     mivo->checkAccountSettings("u", "p", "k", "10.0.0.1", false, nullptr, 5, QString());
     answer(last(), 200, "SN");
     mivo->checkAccountSettings("u", "p", "k", "10.0.0.1", false, nullptr, 6, QString());
@@ -539,10 +548,11 @@ TEST_F(ReplyDispatch, SnapshotsGoToTheLayoutOrTheSnapshotEvent)
     FakeLayout layout;
     QList<int> loaded;
     QList<bool> hadImage;
-    mivo->events.onSnapShotLoad = [&](int id, const QImage& img) {
-        loaded << id;
-        hadImage << !img.isNull();
-    };
+    QObject::connect(
+        &mivo->functionResults_, &TzarvoFunctionResults::snapShotLoaded, [&](int id, const QImage& img) {
+            loaded << id;
+            hadImage << !img.isNull();
+        });
     QImage px(2, 2, QImage::Format_ARGB32);
     px.fill(Qt::red);
     QByteArray png;
@@ -716,11 +726,12 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
 {
     QStringList scenes;
     bool canAdd = false;
-    mivo->events.onScenesListLoaded = [&](SceneItemList& l, bool canadd) {
-        for (const auto& i : l)
-            scenes << i->name;
-        canAdd = canadd;
-    };
+    QObject::connect(&mivo->functionResults_, &TzarvoFunctionResults::scenesListLoaded,
+        [&](SceneItemList& l, bool canadd) {
+            for (const auto& i : l)
+                scenes << i->name;
+            canAdd = canadd;
+        });
     QObject window;
     mivo->getScenes(&window);
     answer(last(), 200,
@@ -737,10 +748,11 @@ TEST_F(FunctionWindowReplies, ParsedListsGoToTheWindowThatHandlesThem)
 
     int added = 0;
     QString addedName;
-    mivo->events.onSceneAdded = [&](int id, const QString& name) {
-        added = id;
-        addedName = name;
-    };
+    QObject::connect(
+        &mivo->functionResults_, &TzarvoFunctionResults::sceneAdded, [&](int id, const QString& name) {
+            added = id;
+            addedName = name;
+        });
     mivo->addScene(&window);
     answer(last(), 200, "<newscene><id>12</id><name>New</name></newscene>");
     EXPECT_EQ(added, 12);
@@ -751,8 +763,9 @@ TEST_F(FunctionWindowReplies, AnAddThatMakesNoSceneIsRefusedAloud)
 {
     int added = 0;
     int refused = 0;
-    mivo->events.onSceneAdded = [&](int, const QString&) { ++added; };
-    mivo->events.onSceneAddRefused = [&] { ++refused; };
+    QObject::connect(
+        &mivo->functionResults_, &TzarvoFunctionResults::sceneAdded, [&](int, const QString&) { ++added; });
+    QObject::connect(&mivo->functionResults_, &TzarvoFunctionResults::sceneAddRefused, [&] { ++refused; });
     QObject window;
     const char* replies[] = {
         "", // empty
@@ -782,10 +795,10 @@ TEST_F(FunctionWindowReplies, AReceiverKeepsTheItemsItMovesOut)
     // A command tree: the window keeps one group with its commands; the rest goes with the reply.
     std::unique_ptr<SceneListItem> kept;
     size_t offered = 0;
-    mivo->events.onCommandsLoaded = [&](SceneItemList& l) {
+    QObject::connect(&mivo->functionResults_, &TzarvoFunctionResults::commandsLoaded, [&](SceneItemList& l) {
         offered = l.size();
         kept = std::move(l.front());
-    };
+    });
     QObject window;
     mivo->getCommands(&window);
     answer(last(), 200,
@@ -803,10 +816,11 @@ TEST_F(FunctionWindowReplies, AReceiverKeepsTheItemsItMovesOut)
 
     // A scene's detail: one part kept from each list, the others left behind.
     std::vector<std::unique_ptr<SceneListItem>> parts;
-    mivo->events.onSceneItemsLoaded = [&](int, SceneItemList& enabled, SceneItemList& disabled) {
-        parts.push_back(std::move(enabled.back()));
-        parts.push_back(std::move(disabled.front()));
-    };
+    QObject::connect(&mivo->functionResults_, &TzarvoFunctionResults::sceneItemsLoaded,
+        [&](int, SceneItemList& enabled, SceneItemList& disabled) {
+            parts.push_back(std::move(enabled.back()));
+            parts.push_back(std::move(disabled.front()));
+        });
     mivo->getScene(5, &window);
     answer(last(), 200,
         "<scenedetail><id>5</id><components>"
@@ -824,7 +838,8 @@ TEST_F(FunctionWindowReplies, DemoScenesArriveThroughTheSameParser)
 {
     mivo->demo = 1;
     int lists = 0;
-    mivo->events.onScenesListLoaded = [&](SceneItemList& l, bool) { lists += l.empty() ? 0 : 1; };
+    QObject::connect(&mivo->functionResults_, &TzarvoFunctionResults::scenesListLoaded,
+        [&](SceneItemList& l, bool) { lists += l.empty() ? 0 : 1; });
     QObject window;
     mivo->getScenes(&window);
     EXPECT_TRUE(testutil::waitUntil([&] { return lists == 1; }));

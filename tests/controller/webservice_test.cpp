@@ -196,9 +196,10 @@ TEST_F(WebService, StartupMessageShowsOrAsksAndOpensOnlyWebLinks)
 TEST_F(WebService, FormBodiesAreEncodedWhateverTheirSource)
 {
     QStringList results;
-    FirmwareResultHook = [&](int code, int status, const QString& t) {
-        results << QStringLiteral("%1 %2 %3").arg(code).arg(status).arg(t);
-    };
+    QObject::connect(&mivo->firmwareResults_, &TzarvoFirmwareResults::firmwareResult,
+        [&](int code, int status, const QString& t) {
+            results << QStringLiteral("%1 %2 %3").arg(code).arg(status).arg(t);
+        });
     calls.clear();
     mivo->Lang = "en";
     mivo->getFirmwareUpdateAV("SN 1&x=2", "user name", nullptr);
@@ -217,17 +218,17 @@ TEST_F(WebService, FormBodiesAreEncodedWhateverTheirSource)
     mivo->getSnapShot(4, 2, "ac&de", nullptr);
     EXPECT_EQ(calls[3]->body, "snapac=ac%26de&version=3&snapshot=4&device=2");
     EXPECT_EQ(calls[3]->sid, 4);
-    FirmwareResultHook = nullptr;
 }
 
 TEST_F(WebService, SnapshotByAccessCode)
 {
     QList<int> ids;
     QList<bool> images;
-    mivo->events.onSnapShotLoad = [&](int id, const QImage& img) {
-        ids << id;
-        images << !img.isNull();
-    };
+    QObject::connect(
+        &mivo->functionResults_, &TzarvoFunctionResults::snapShotLoaded, [&](int id, const QImage& img) {
+            ids << id;
+            images << !img.isNull();
+        });
     QImage px(1, 1, QImage::Format_RGB32);
     QByteArray png;
     QBuffer buf(&png);
@@ -250,7 +251,7 @@ TEST_F(WebService, SnapshotByAccessCode)
 TEST_F(WebService, RelayInformationForTheEditedAccount)
 {
     int done = 0;
-    mivo->events.onZCSInfoDone = [&] { ++done; };
+    QObject::connect(&mivo->accountResults_, &TzarvoAccountResults::zcsInfoDone, [&] { ++done; });
     TzarvoSettings edited;
     edited.RemoteHost = "other host";
     edited.Username = "a+b";

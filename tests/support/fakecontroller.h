@@ -4,6 +4,7 @@
 #include "controller/frontdoor.h"
 
 #include <QList>
+#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,15 @@
 
 #include <optional>
 #include <vector>
+
+// Result signals that tests emit as the controller would, and whose listeners they ask about.
+template <class Results> class TListenedResults : public Results {
+public:
+    template <class Signal> bool listened(Signal signal) const
+    {
+        return Results::isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
+};
 
 class TFakeController : public IzarvoController {
 public:
@@ -55,7 +65,9 @@ public:
     TzarvoAlerts* alertDefs = nullptr;
     TzarvoPageComponent* tree = nullptr;
     IzarvoLayout* layout = nullptr;
-    TzarvoResultEvents events;
+    TListenedResults<TzarvoFunctionResults> results;
+    TListenedResults<TzarvoAccountResults> accountEvents;
+    TListenedResults<TzarvoFirmwareResults> firmwareEvents;
 
     // The last write's value to group, or a null string.
     QString lastValueFor(const QString& group) const
@@ -140,7 +152,7 @@ public:
         calls << QStringLiteral("getSnapShot %1 %2 %3").arg(snapshot).arg(snapdevice).arg(snapac);
     }
     void learnScene(int sceneID) override { calls << QStringLiteral("learnScene %1").arg(sceneID); }
-    TzarvoResultEvents& resultEvents() override { return events; }
+    TzarvoFunctionResults& functionResults() override { return results; }
     void getScenes(QObject*) override { calls << QStringLiteral("getScenes"); }
     void getScene(int id, QObject*) override { calls << QStringLiteral("getScene %1").arg(id); }
     void addScene(QObject*) override { calls << QStringLiteral("addScene"); }
@@ -276,6 +288,8 @@ public:
         calls << QStringLiteral("switchAccountFiles %1 %2").arg(a).arg(b);
     }
     void removeAccountFiles(int nr) override { calls << QStringLiteral("removeAccountFiles %1").arg(nr); }
+    TzarvoAccountResults& accountResults() override { return accountEvents; }
+    TzarvoFirmwareResults& firmwareResults() override { return firmwareEvents; }
     bool checkAccountSettings(int account, const QString& UN, const QString& PW, const QString& SK,
         const QString& HT, bool useZCS, QObject*, int tag) override
     {

@@ -38,7 +38,7 @@ TScenariosForm* filledEditor()
     auto* f = new TScenariosForm;
     f->resize(f->ScrollBox->size());
     f->Init();
-    TzarvoResultEvents& ev = Controller().resultEvents();
+    TzarvoFunctionResults& ev = Controller().functionResults();
     SceneItemList scenes;
     for (const auto& [id, name] :
         {std::pair {5, "Evening"}, {6, "Good night"}, {7, "Hall & Stairs"}, {8, "Morning"}}) {
@@ -46,7 +46,7 @@ TScenariosForm* filledEditor()
         s->candelete = true;
         scenes.push_back(std::move(s));
     }
-    ev.onScenesListLoaded(scenes, true);
+    emit ev.scenesListLoaded(scenes, true);
     SceneItemList tree;
     auto audio = item(0, QStringLiteral("Audio"), 1);
     audio->iscommand = true;
@@ -58,7 +58,7 @@ TScenariosForm* filledEditor()
     volume->parent = audio.get();
     audio->subs.push_back(std::move(volume));
     tree.push_back(std::move(audio));
-    ev.onCommandsLoaded(tree);
+    emit ev.commandsLoaded(tree);
     f->ScenariosLV->setCurrentRow(0);
     SceneItemList en, dis;
     auto cmd = std::make_unique<SceneListItem>();
@@ -79,7 +79,7 @@ TScenariosForm* filledEditor()
     dis.push_back(item(18, QStringLiteral("Terrace light"), 0));
     dis.push_back(item(19, QStringLiteral("Kitchen spots"), 1));
     dis.push_back(item(20, QStringLiteral("Garage door"), 0, 0, 2));
-    ev.onSceneItemsLoaded(5, en, dis);
+    emit ev.sceneItemsLoaded(5, en, dis);
     return f;
 }
 
@@ -88,18 +88,18 @@ TSimulationForm* filledSimulation(bool addPanel)
     auto* f = new TSimulationForm;
     f->resize(f->ScrollBox->size());
     f->FormShow();
-    TzarvoResultEvents& ev = Controller().resultEvents();
+    TzarvoFunctionResults& ev = Controller().functionResults();
     SceneItemList parts;
     parts.push_back(item(1, QStringLiteral("Hall light"), 0));
     parts.push_back(item(2, QStringLiteral("Kitchen dimmer"), 1));
     parts.push_back(item(3, QStringLiteral("Living blinds"), 0, 0, 2));
     parts.push_back(item(4, QStringLiteral("Terrace light"), 0));
     parts.push_back(item(5, QStringLiteral("Bedroom lamp"), 0));
-    ev.onPartsItemsLoaded(parts);
+    emit ev.partsItemsLoaded(parts);
     SceneItemList simulated;
     for (int id : {2, 1, 3})
         simulated.push_back(item(id, QString(), -1));
-    ev.onSimuItemsLoaded(true, simulated, false, 2);
+    emit ev.simuItemsLoaded(true, simulated, false, 2);
     if (addPanel)
         f->ShowAddPanel(true);
     return f;

@@ -75,7 +75,7 @@ TSchedulerForm* filledScheduler(int open)
     auto* f = new TSchedulerForm;
     f->resize(f->ScrollBox->size());
     f->FormShow();
-    TzarvoResultEvents& ev = Controller().resultEvents();
+    TzarvoFunctionResults& ev = Controller().functionResults();
     SchedulerItemList l;
     l.push_back(standard(3, "Garden & path", 62, 254, 158, 12, 1));
     auto alarm = standard(4, "Alarm", 127, 6, 45, 13, 60);
@@ -108,16 +108,16 @@ TSchedulerForm* filledScheduler(int open)
     holiday->enabledComponent = -2;
     holiday->fromdd = 20251201;
     l.push_back(std::move(holiday));
-    ev.onSchedulersLoaded(l);
+    emit ev.schedulersLoaded(l);
     SceneItemList commands;
-    ev.onCommandsLoaded(commands);
+    emit ev.commandsLoaded(commands);
     SceneItemList parts;
     parts.push_back(item(12, QStringLiteral("Garden light"), 0));
     parts.push_back(item(13, QStringLiteral("Hall dimmer"), 1, false, 2));
     parts.push_back(item(14, QStringLiteral("Living blinds"), 36, false, 2));
     parts.push_back(item(15, QStringLiteral("Heating mode"), 31));
     parts.push_back(item(3, QStringLiteral("Evening"), -1));
-    ev.onPartsItemsLoaded(parts);
+    emit ev.partsItemsLoaded(parts);
     if (open >= 0)
         f->SchedulersLV->setCurrentRow(open);
     settle();

@@ -43,7 +43,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates()
                      a->snapshot = i == 1 ? 2501 : 0;
                      l.emplace_back(a);
                  }
-                 Controller().resultEvents().onAlertsLoaded(l);
+                 emit Controller().functionResults().alertsLoaded(l);
              });
          }});
     for (int page = 1; page <= 4; ++page)

@@ -46,7 +46,7 @@ protected:
         AlertLogItemList l;
         for (AlertLogItem* a : items)
             l.emplace_back(a);
-        door.events.onAlertsLoaded(l);
+        emit door.results.alertsLoaded(l);
     }
 };
 
@@ -94,10 +94,10 @@ TEST_F(AlertLogTest, SecondSnapshotTapBeforeTheFirstReplyShowsOnlyTheSecondPictu
     QImage first(4, 4, QImage::Format_RGB32), second(6, 6, QImage::Format_RGB32);
     first.fill(Qt::red);
     second.fill(Qt::blue);
-    door.events.onSnapShotLoad(11, first);
+    emit door.results.snapShotLoaded(11, first);
     EXPECT_TRUE(form->shownSnapshot().isNull());
     EXPECT_TRUE(form->ImageLoading->isHidden());
-    door.events.onSnapShotLoad(22, second);
+    emit door.results.snapShotLoaded(22, second);
     EXPECT_EQ(form->shownSnapshot(), second);
     form->Image1Click();
     EXPECT_TRUE(form->Panel1->isHidden());
@@ -113,7 +113,7 @@ TEST_F(AlertLogTest, ASnapshotThatDoesNotComeIsToldInWords)
     // A failed fetch answers without a picture.
     form->AlertsLVItemClick(form->AlertsLV->item(2));
     EXPECT_FALSE(shownMissing());
-    door.events.onSnapShotLoad(11, QImage());
+    emit door.results.snapShotLoaded(11, QImage());
     EXPECT_TRUE(shownMissing());
     EXPECT_TRUE(form->ImageLoading->isHidden());
     // No answer at all: said once the wait is over, and only for the snapshot asked for last.
@@ -126,7 +126,7 @@ TEST_F(AlertLogTest, ASnapshotThatDoesNotComeIsToldInWords)
     // A picture that does come replaces the words.
     QImage picture(6, 6, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    door.events.onSnapShotLoad(22, picture);
+    emit door.results.snapShotLoaded(22, picture);
     EXPECT_FALSE(shownMissing());
     EXPECT_EQ(form->shownSnapshot(), picture);
 }
@@ -145,8 +145,8 @@ TEST_F(AlertLogTest, ADemoSaysItKeepsNoLogInsteadOfLoadingForEver)
 TEST_F(AlertLogTest, AFreedWindowLeavesTheResultSlots)
 {
     form.reset();
-    EXPECT_FALSE(door.events.onAlertsLoaded);
-    EXPECT_FALSE(door.events.onSnapShotLoad);
+    EXPECT_FALSE(door.results.listened(&TzarvoFunctionResults::alertsLoaded));
+    EXPECT_FALSE(door.results.listened(&TzarvoFunctionResults::snapShotLoaded));
 }
 
 TEST(AlertLogRules, ClearTimeIsUtcSecondsTruncated)

@@ -53,11 +53,11 @@ TEST_F(FirmwareTest, NewerFirmwareIsOfferedWithBothVersions)
 {
     EXPECT_EQ(door.calls, QStringList {"getFirmwareInfo"});
     EXPECT_EQ(form.Label2->text(), QStringLiteral("Checking for updates..."));
-    FirmwareResultHook(1, 200, QStringLiteral("SN=AB12\nCFWV=2003109\n"));
+    emit door.firmwareEvents.firmwareResult(1, 200, QStringLiteral("SN=AB12\nCFWV=2003109\n"));
     // Differs only in case: taken, not saved.
     EXPECT_TRUE(door.calls.contains("setAccountSN AB12 0"));
     EXPECT_TRUE(door.calls.contains("getFirmwareUpdateAV ab12 anna"));
-    FirmwareResultHook(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
+    emit door.firmwareEvents.firmwareResult(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
     EXPECT_EQ(lines(), QStringLiteral("Current firmware version: 2.3.109 | New firmware available: 2.3.110"));
     EXPECT_FALSE(form.Button1->isHidden());
 }
@@ -92,12 +92,12 @@ TEST_F(FirmwareTest, AvailabilityAnswers)
     };
     for (const Case& c : cases) {
         form.FormShow();
-        FirmwareResultHook(1, 200, QStringLiteral("SN=ab12\nCFWV=2003109\n"));
-        FirmwareResultHook(2, c.status, QString::fromLatin1(c.reply));
+        emit door.firmwareEvents.firmwareResult(1, 200, QStringLiteral("SN=ab12\nCFWV=2003109\n"));
+        emit door.firmwareEvents.firmwareResult(2, c.status, QString::fromLatin1(c.reply));
         EXPECT_EQ(lines(), QString::fromLatin1(c.shown)) << c.reply;
         EXPECT_TRUE(form.Button1->isHidden());
     }
-    FirmwareResultHook(-1, 0, QString());
+    emit door.firmwareEvents.firmwareResult(-1, 0, QString());
     EXPECT_EQ(form.Label2->text(), QStringLiteral("Checking for updates failed"));
 }
 
@@ -105,27 +105,27 @@ TEST_F(FirmwareTest, StatusIsReadOnceASecondUntilDone)
 {
     form.Button1Click();
     EXPECT_TRUE(door.calls.contains("getFirmwareUpdate 0"));
-    FirmwareResultHook(3, 200, QStringLiteral("x\nfw status 0\n"));
+    emit door.firmwareEvents.firmwareResult(3, 200, QStringLiteral("x\nfw status 0\n"));
     EXPECT_EQ(form.ProgressBar1->value(), 2);
     EXPECT_EQ(lines(), QStringLiteral("Updating zarvo | One moment please..."));
     clock.advance(999);
     EXPECT_EQ(statusReads(), 0) << "never a read right after the answer";
     clock.advance(1);
     EXPECT_EQ(statusReads(), 1);
-    FirmwareResultHook(3, 200, QStringLiteral("x\nfw status 100\n"));
+    emit door.firmwareEvents.firmwareResult(3, 200, QStringLiteral("x\nfw status 100\n"));
     EXPECT_EQ(lines(),
         QStringLiteral("Updating firmware finished | The device is rebooting, this might take a while."));
     clock.advance(10000);
     EXPECT_EQ(statusReads(), 1) << "no reads once the update is done";
     // The controller goes away to reboot.
-    FirmwareResultHook(-5, 0, QString());
+    emit door.firmwareEvents.firmwareResult(-5, 0, QString());
     EXPECT_EQ(form.ProgressBar1->value(), 100);
 }
 
 TEST_F(FirmwareTest, AFailureBeforeProgressIsAnError)
 {
     form.Button1Click();
-    FirmwareResultHook(-4, 0, QString());
+    emit door.firmwareEvents.firmwareResult(-4, 0, QString());
     EXPECT_EQ(lines(), QStringLiteral("Updating zarvo | Error during firmware update."));
     EXPECT_TRUE(form.ProgressBar1->isHidden());
 }
@@ -133,12 +133,12 @@ TEST_F(FirmwareTest, AFailureBeforeProgressIsAnError)
 TEST_F(FirmwareTest, ClosingStopsTheReads)
 {
     form.Button1Click();
-    FirmwareResultHook(3, 200, QStringLiteral("x\nfw status 40\n"));
+    emit door.firmwareEvents.firmwareResult(3, 200, QStringLiteral("x\nfw status 40\n"));
     EXPECT_TRUE(form.polling());
     form.Button2Click();
     EXPECT_FALSE(form.polling());
     EXPECT_TRUE(door.removedSenders.contains(&form));
-    EXPECT_FALSE(FirmwareResultHook);
+    EXPECT_FALSE(door.firmwareEvents.listened(&TzarvoFirmwareResults::firmwareResult));
     clock.advance(5000);
     EXPECT_EQ(statusReads(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(FirmwareTest, ReadsStopAfterTheBound)
     form.Button1Click();
     int answered = 0;
     for (; answered < 5000; ++answered) {
-        FirmwareResultHook(3, 200, QStringLiteral("x\nfw status 50\n"));
+        emit door.firmwareEvents.firmwareResult(3, 200, QStringLiteral("x\nfw status 50\n"));
         const int before = statusReads();
         clock.advance(kFirmwarePollMs);
         if (statusReads() == before)

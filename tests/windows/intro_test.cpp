@@ -40,9 +40,9 @@ TEST_P(IntroFinalButton, FollowsTheAccountState)
     door.accounts = c.accounts;
     int closed = 0, designs = 0;
     ClosePopupWindowHook = [&](QWidget*) { ++closed; };
-    ShowDesignHook = [&] { ++designs; };
 
     TIntroForm form;
+    form.hooks.showDesign = [&] { ++designs; };
     form.FormShow();
     EXPECT_EQ(form.currentpage, 1);
     EXPECT_EQ(form.buttonText(), QStringLiteral("NEXT"));

@@ -96,7 +96,8 @@ TEST_F(PWRFormTest, OpeningAsksForTheChartAndTheListAndShowsLoading)
 
 TEST_F(PWRFormTest, TheSplitButtonAsksForTheOtherPhaseView)
 {
-    PWRPageHook(QStringLiteral("<!-- GRID3 --><!-- SPLIT --><p>chart</p>"));
+    emit door.firmwareEvents.energyPageLoaded(
+        form.get(), QStringLiteral("<!-- GRID3 --><!-- SPLIT --><p>chart</p>"));
     EXPECT_FALSE(form->SplitButton->isHidden());
     EXPECT_EQ(form->SplitButton->text(), QStringLiteral("Combined phases"));
     door.clear();
@@ -104,43 +105,53 @@ TEST_F(PWRFormTest, TheSplitButtonAsksForTheOtherPhaseView)
     EXPECT_TRUE(form->SplitButton->isHidden());
     EXPECT_EQ(door.calls, QStringList {"getPWRhtml 1 0 0"});
 
-    PWRPageHook(QStringLiteral("<!-- GRID3 --><p>chart</p>"));
+    emit door.firmwareEvents.energyPageLoaded(form.get(), QStringLiteral("<!-- GRID3 --><p>chart</p>"));
     EXPECT_EQ(form->SplitButton->text(), QStringLiteral("Split phases"));
     door.clear();
     form->SplitButton->click();
     EXPECT_EQ(door.calls, QStringList {"getPWRhtml 0 0 0"});
 
     // A failed chart request: the blank page and no button.
-    PWRPageHook(QString());
+    emit door.firmwareEvents.energyPageLoaded(form.get(), QString());
     EXPECT_TRUE(form->SplitButton->isHidden());
     EXPECT_EQ(form->webv->currentPageText(), PWRChartPage(QString()));
 }
 
 TEST_F(PWRFormTest, ConsumerListRepliesFillOrKeepTheList)
 {
-    PWRJSONHook(
+    emit door.firmwareEvents.energyJsonLoaded(form.get(),
         QStringLiteral(R"([{"id":5,"name":"Dishwasher","subtype":3},7,{"id":6,"name":"Heat pump"}])"));
     ASSERT_EQ(consumers(), 2) << "an element that is no object is skipped";
     auto* first = qobject_cast<TzarvoPWRElementCell*>(form->cells[0]);
     EXPECT_EQ(first->npcid, 5u);
     EXPECT_EQ(first->topLabel->text(), QStringLiteral("Dishwasher"));
     EXPECT_GT(first->width(), 0);
-    PWRJSONHook(QString());
+    emit door.firmwareEvents.energyJsonLoaded(form.get(), QString());
     EXPECT_EQ(consumers(), 2);
-    PWRJSONHook(QStringLiteral("[]"));
+    emit door.firmwareEvents.energyJsonLoaded(form.get(), QStringLiteral("[]"));
     EXPECT_TRUE(form->cells.empty());
-    PWRJSONHook(QStringLiteral("["));
+    emit door.firmwareEvents.energyJsonLoaded(form.get(), QStringLiteral("["));
     EXPECT_TRUE(loadingRow());
+}
+
+TEST_F(PWRFormTest, RepliesToOtherSendersAreNotTheWindows)
+{
+    QObject cell;
+    emit door.firmwareEvents.energyJsonLoaded(&cell, QStringLiteral(R"([{"id":5,"name":"Dishwasher"}])"));
+    emit door.firmwareEvents.energyPageLoaded(&cell, QStringLiteral("<!-- GRID3 --><!-- SPLIT --><p>x</p>"));
+    EXPECT_TRUE(loadingRow());
+    EXPECT_TRUE(form->SplitButton->isHidden());
 }
 
 TEST_F(PWRFormTest, RepliesAfterTheCloseReachNothing)
 {
-    PWRJSONHook(QStringLiteral(R"([{"id":5,"name":"Dishwasher"}])"));
+    emit door.firmwareEvents.energyJsonLoaded(
+        form.get(), QStringLiteral(R"([{"id":5,"name":"Dishwasher"}])"));
     TzarvoBaseCell* cell = form->cells.front();
     form->OKButton->click();
     EXPECT_EQ(done, 1);
-    EXPECT_FALSE(PWRJSONHook);
-    EXPECT_FALSE(PWRPageHook);
+    EXPECT_FALSE(door.firmwareEvents.listened(&TzarvoFirmwareResults::energyJsonLoaded));
+    EXPECT_FALSE(door.firmwareEvents.listened(&TzarvoFirmwareResults::energyPageLoaded));
     EXPECT_TRUE(door.removedSenders.contains(form.get()));
     EXPECT_TRUE(door.removedSenders.contains(cell));
     EXPECT_TRUE(form->cells.empty());
@@ -157,7 +168,7 @@ TEST_F(PWRFormTest, TheMainWindowTakingTheBoxBackClosesTheWindow)
     form->ScrollBox->setParent(&host);
     form->ScrollBox->setParent(form.get());
     EXPECT_FALSE(form->isOpen());
-    EXPECT_FALSE(PWRJSONHook);
+    EXPECT_FALSE(door.firmwareEvents.listened(&TzarvoFirmwareResults::energyJsonLoaded));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ protected:
             s->candelete = true;
             l.push_back(std::move(s));
         }
-        door.events.onScenesListLoaded(l, canadd);
+        emit door.results.scenesListLoaded(l, canadd);
     }
     void commands()
     {
@@ -101,7 +101,7 @@ protected:
         dim->parent = group.get();
         group->subs.push_back(std::move(dim));
         tree.push_back(std::move(group));
-        door.events.onCommandsLoaded(tree);
+        emit door.results.commandsLoaded(tree);
     }
     // Scene 5: a switch and a dimmer in the scene, a blind to add, one command.
     void sceneFive()
@@ -112,7 +112,7 @@ protected:
         en.push_back(sceneCommand(QStringLiteral("1001,70")));
         en.push_back(sceneCommand(QStringLiteral(",70")));
         dis.push_back(loadedItem(14, QStringLiteral("Blind"), 36));
-        door.events.onSceneItemsLoaded(5, en, dis);
+        emit door.results.sceneItemsLoaded(5, en, dis);
     }
     void select(int row) { form->ScenariosLV->setCurrentRow(row); }
     void openSceneFive()
@@ -339,7 +339,7 @@ TEST_F(ScenariosFormTest, AddingASceneLoadsTheNewOne)
     commands();
     form->AddSceneButtonClick();
     EXPECT_TRUE(door.calls.contains(QStringLiteral("addScene")));
-    door.events.onSceneAdded(9, QStringLiteral("New scene"));
+    emit door.results.sceneAdded(9, QStringLiteral("New scene"));
     EXPECT_EQ(form->currentSceneEdit, 9);
     EXPECT_EQ(form->ScenariosLV->currentItem()->text(), QStringLiteral("New scene"));
     EXPECT_TRUE(door.calls.contains(QStringLiteral("getScene 9")));
@@ -357,7 +357,7 @@ TEST_F(ScenariosFormTest, DeletePartsStaysPressedExactlyWhileDeleteModeIsOn)
     en.push_back(loadedItem(12, QStringLiteral("Hall"), 0, 1));
     en.push_back(loadedItem(20, QStringLiteral("Night"), -1));
     en.push_back(sceneCommand(QStringLiteral("1001,70")));
-    door.events.onSceneItemsLoaded(5, en, dis);
+    emit door.results.sceneItemsLoaded(5, en, dis);
     ASSERT_EQ(form->scon->cells.size(), 3);
     QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
     ASSERT_TRUE(form->DeleteButton->isChecked());
@@ -431,9 +431,10 @@ TEST_F(ScenariosFormTest, ARefusedSceneAddSaysSoAndReturnsToTheList)
     commands();
     select(0);
     sceneFive();
-    for (const auto& refuse : std::vector<std::function<void()>> {[this] { door.events.onSceneAddRefused(); },
-             // A reply that names a scene without its id would wait for scene 0 for ever.
-             [this] { door.events.onSceneAdded(0, QString()); }}) {
+    for (const auto& refuse :
+        std::vector<std::function<void()>> {[this] { emit door.results.sceneAddRefused(); },
+            // A reply that names a scene without its id would wait for scene 0 for ever.
+            [this] { emit door.results.sceneAdded(0, QString()); }}) {
         messages.clear();
         form->AddSceneButtonClick();
         ASSERT_FALSE(form->scon->allowdelete) << "loading the new scene";

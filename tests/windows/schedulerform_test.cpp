@@ -78,12 +78,12 @@ protected:
             l.back()->sunenabled = true;
             l.back()->weeknday = true;
         }
-        door.events.onSchedulersLoaded(l);
+        emit door.results.schedulersLoaded(l);
     }
     void commandsReply()
     {
         SceneItemList l;
-        door.events.onCommandsLoaded(l);
+        emit door.results.commandsLoaded(l);
     }
     void partsReply()
     {
@@ -91,7 +91,7 @@ protected:
         l.push_back(item(12, QStringLiteral("Garden light"), 0));
         l.push_back(item(13, QStringLiteral("Hall dimmer"), 1));
         l.push_back(item(3, QStringLiteral("Evening"), -1));
-        door.events.onPartsItemsLoaded(l);
+        emit door.results.partsItemsLoaded(l);
     }
     void loadWith(std::vector<std::unique_ptr<SchedulerListItem>> items)
     {

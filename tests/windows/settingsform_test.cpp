@@ -90,9 +90,9 @@ protected:
     }
     void results(int local, int remote)
     {
-        ASSERT_TRUE(door.events.onAccountCheckResult);
-        door.events.onAccountCheckResult(local, kLocalCheckTag, QString());
-        door.events.onAccountCheckResult(remote, kRemoteCheckTag, QString());
+        ASSERT_TRUE(door.accountEvents.listened(&TzarvoAccountResults::accountCheckResult));
+        emit door.accountEvents.accountCheckResult(local, kLocalCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(remote, kRemoteCheckTag, QString());
     }
 };
 
@@ -269,7 +269,7 @@ TEST_F(SettingsFormTest, APathWithoutAddressIsLeftOutAndAFailureSaysWhy)
     EXPECT_TRUE(form->PopupPanel->localResult->isVisibleTo(form->PopupPanel));
     EXPECT_FALSE(form->PopupPanel->remoteResult->isVisibleTo(form->PopupPanel));
     EXPECT_FALSE(form->PopupPanel->remoteLabel->isVisibleTo(form->PopupPanel));
-    door.events.onAccountCheckResult(
+    emit door.accountEvents.accountCheckResult(
         0, kLocalCheckTag, "cannot connect to 192.168.1.20:2199 (Connection refused)");
     EXPECT_EQ(form->PopupPanel->localResult->text(),
         LocalizedString("Failed") + ": " + LocalizedString(CheckFailureKey(CheckFailure::Refused)));
@@ -310,7 +310,7 @@ TEST_F(SettingsFormTest, ARejectedCertificateAsksForTheCodeOnlyWhenThereIsOne)
         codeEntered = c.entered;
         form->ApplyButtonClick();
         door.calls.clear();
-        door.events.onAccountCheckResult(88, kRemoteCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(88, kRemoteCheckTag, QString());
         QCoreApplication::processEvents();
         EXPECT_EQ(codesAsked, c.asked) << c.mvc;
         EXPECT_EQ(stored().manMVC, c.manMVC);
@@ -319,12 +319,12 @@ TEST_F(SettingsFormTest, ARejectedCertificateAsksForTheCodeOnlyWhenThereIsOne)
         if (c.repeats) {
             EXPECT_TRUE(repeats[0].endsWith(" 1 22")) << "remote again, through the relay";
             // A second rejection is a failure, with no further question.
-            door.events.onAccountCheckResult(88, kRemoteCheckTag, QString());
+            emit door.accountEvents.accountCheckResult(88, kRemoteCheckTag, QString());
             QCoreApplication::processEvents();
             EXPECT_EQ(codesAsked, c.asked);
         }
         EXPECT_EQ(form->result2, CheckHostFailed) << c.mvc;
-        door.events.onAccountCheckResult(200, kLocalCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(200, kLocalCheckTag, QString());
         EXPECT_EQ(form->PopupPanel->remoteResult->text(),
             LocalizedString("Failed") + ": " + LocalizedString(CheckFailureKey(CheckFailure::Certificate)));
         clock.advance(5000);
@@ -399,8 +399,8 @@ TEST_F(SettingsFormTest, ProfilesReplyAndLoad)
 {
     form->RefreshProfilesButtonClick();
     EXPECT_EQ(callsStarting("getProfiles"), QStringList {"getProfiles 0"});
-    ASSERT_TRUE(door.events.onProfilesLoaded);
-    door.events.onProfilesLoaded(QStringLiteral("1 Home\n2 \U0001F4C1 Floors\n"));
+    ASSERT_TRUE(door.accountEvents.listened(&TzarvoAccountResults::profilesLoaded));
+    emit door.accountEvents.profilesLoaded(QStringLiteral("1 Home\n2 \U0001F4C1 Floors\n"));
     EXPECT_EQ(loadingHidden, 1);
     ASSERT_EQ(form->ProfilesLV->count(), 2);
     EXPECT_EQ(form->ProfilesLV->item(1)->text(), QStringLiteral("\u2630 Floors"));
@@ -631,8 +631,8 @@ TEST_F(SettingsFormTest, EverythingInPlaceSwitchesTheRelayOnAndChecksAgain)
     door.zcs.zcsinfosuccess = door.zcs.zcsinfodone = true;
     door.zcs.zcsinfoDV = 2003200;
     form->ApplyButtonClick();
-    ASSERT_TRUE(door.events.onZCSInfoDone);
-    door.events.onZCSInfoDone();
+    ASSERT_TRUE(door.accountEvents.listened(&TzarvoAccountResults::zcsInfoDone));
+    emit door.accountEvents.zcsInfoDone();
     results(0, 0);
     clock.advance(4000);
     EXPECT_EQ(messages, QStringList {DiagnosisText(CheckDiagnosis::EnableZCSAndRecheck)});

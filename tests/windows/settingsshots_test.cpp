@@ -80,13 +80,13 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         shot("accounts");
         form.ApplyButtonClick();
         shot("checking");
-        door.events.onAccountCheckResult(401, kLocalCheckTag, QString());
-        door.events.onAccountCheckResult(0, kRemoteCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(401, kLocalCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(0, kRemoteCheckTag, QString());
         shot("check-failed");
         clock.advance(5000);
         form.ApplyButtonClick();
-        door.events.onAccountCheckResult(200, kLocalCheckTag, QString());
-        door.events.onAccountCheckResult(200, kRemoteCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(200, kLocalCheckTag, QString());
+        emit door.accountEvents.accountCheckResult(200, kRemoteCheckTag, QString());
         shot("check-ok");
         clock.advance(5000);
         form.settingsLV->setCurrentRow(2);

@@ -47,14 +47,14 @@ protected:
         l.push_back(item(2, QStringLiteral("A lamp"), 0));
         l.push_back(item(7, QStringLiteral("Evening"), -1));
         l.push_back(item(4, QStringLiteral("Blind"), 36));
-        door.events.onPartsItemsLoaded(l);
+        emit door.results.partsItemsLoaded(l);
     }
     void simulationReply(std::initializer_list<int> ids, bool ro = false, int status = 0)
     {
         SceneItemList l;
         for (int id : ids)
             l.push_back(item(id, QString(), -1));
-        door.events.onSimuItemsLoaded(true, l, ro, status);
+        emit door.results.simuItemsLoaded(true, l, ro, status);
     }
     static QStringList names(const SceneItemList& l)
     {
@@ -174,7 +174,7 @@ TEST_F(SimulationFormTest, NoAccessShowsTheWarningAndLeavesTheWindowEmpty)
 {
     partsReply();
     SceneItemList none;
-    door.events.onSimuItemsLoaded(false, none, false, 0);
+    emit door.results.simuItemsLoaded(false, none, false, 0);
     EXPECT_EQ(warnings, (QStringList {LocalizedString(QStringLiteral("No access"))}));
     EXPECT_FALSE(form->scon);
     form->OKButtonClick();

@@ -110,8 +110,8 @@ TEST_P(TextFit, SettingsWindow)
     form.ScrollBox->resize(627, 689);
     look(form.ScrollBox, QStringLiteral("settings"));
     form.ApplyButtonClick();
-    door.events.onAccountCheckResult(401, kLocalCheckTag, QString());
-    door.events.onAccountCheckResult(0, kRemoteCheckTag, QString());
+    emit door.accountEvents.accountCheckResult(401, kLocalCheckTag, QString());
+    emit door.accountEvents.accountCheckResult(0, kRemoteCheckTag, QString());
     look(form.ScrollBox, QStringLiteral("settings-check-failed"));
     clock.advance(5000);
     form.PINButtonClick();

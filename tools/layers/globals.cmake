@@ -34,7 +34,7 @@ foreach(lib IN LISTS LIBS)
     endif()
     set(name "${CMAKE_MATCH_2}")
     # What the compiler and Qt's meta-object system make.
-    if(name MATCHES "^std::|staticMetaObject|^vtable for |^typeinfo |^guard variable |^DW\\.ref\\.|^QtPrivate::|^QMetaTypeId<|qt_meta_|^qt_version_tag|^__")
+    if(name MATCHES "^std::|staticMetaObject|^vtable for |^typeinfo |^guard variable |^DW\\.ref\\.|^QtPrivate::|^QMetaTypeId2?<|qt_meta_|^qt_version_tag|^__")
       continue()
     endif()
     list(APPEND found "${name}")
