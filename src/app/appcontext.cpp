@@ -4,7 +4,7 @@
 
 TAppContext::TAppContext(const MainFormOptions& options)
     : form_(std::make_unique<TMainForm>(options))
-    , windows_(std::make_unique<TFunctionWindows>())
+    , windows_(std::make_unique<TFunctionWindows>(MainWindowServices(*form_)))
 {
     form_->setFunctionWindows(windows_.get());
 }

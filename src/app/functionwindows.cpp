@@ -1,6 +1,8 @@
 #include "app/functionwindows.h"
 
+#include "app/mainform.h"
 #include "base/clock.h"
+#include "controller/mivo.h"
 #include "pages/scrollboxfix.h"
 
 #include <QPointer>
@@ -83,11 +85,11 @@ void TEmptyFunctionWindow::InitDelayed()
     TzTimer::singleShot(400, this, realign);
 }
 
-TFunctionWindows::TFunctionWindows()
+TFunctionWindows::TFunctionWindows(const TFunctionWindowServices& services)
 {
     for (FunctionWindow w : kFunctionWindowOrder) {
         const auto& make = factories()[slot(w)];
-        std::unique_ptr<QWidget> window = make ? make() : nullptr;
+        std::unique_ptr<QWidget> window = make ? make(services) : nullptr;
         if (!window)
             window = std::make_unique<TEmptyFunctionWindow>(w);
         window->hide();
@@ -95,6 +97,13 @@ TFunctionWindows::TFunctionWindows()
         if (auto created = FunctionWindowCreatedHook)
             created(w);
     }
+}
+
+TFunctionWindowServices MainWindowServices(TMainForm& form)
+{
+    // The main window makes its controller when it is made.
+    Q_ASSERT(form.controller());
+    return WindowServicesOf(*form.controller(), form.dialogService());
 }
 
 TFunctionWindows::~TFunctionWindows()

@@ -2,6 +2,8 @@
 // The function windows the application creates at start, after the main window, in a fixed
 // order. A window whose own module is not linked in yet is an empty window holding an empty
 // scroll box, so the order, the hosting and the opening already work.
+#include "windows/windowservices.h"
+
 #include <QWidget>
 
 #include <array>
@@ -43,8 +45,9 @@ constexpr std::array<FunctionWindow, 12> kFunctionWindowOrder {
 // Short name for logs and tests ("settings", "scenarios", ...).
 const char* functionWindowName(FunctionWindow w);
 
-// A function window's module registers how it is made; unregistered windows are empty.
-using FunctionWindowFactory = std::function<std::unique_ptr<QWidget>()>;
+// A function window's module registers how it is made from the services it is handed;
+// unregistered windows are empty.
+using FunctionWindowFactory = std::function<std::unique_ptr<QWidget>(const TFunctionWindowServices&)>;
 void RegisterFunctionWindow(FunctionWindow w, FunctionWindowFactory factory);
 
 // Implemented by every window whose content the main window hosts in a sub-window.
@@ -77,10 +80,12 @@ private:
     FunctionWindow kind_;
 };
 
+class TMainForm;
+
 // The application's function windows, made in kFunctionWindowOrder and freed together.
 class TFunctionWindows {
 public:
-    TFunctionWindows();
+    explicit TFunctionWindows(const TFunctionWindowServices& services);
     ~TFunctionWindows();
     QWidget* window(FunctionWindow w) const;
     // The scroll box of a hosted window; none for the windows that show on their own.
@@ -92,6 +97,9 @@ public:
 private:
     std::array<std::unique_ptr<QWidget>, kFunctionWindowOrder.size()> windows_;
 };
+
+// What the main window's function windows are handed: its controller and its dialogs.
+TFunctionWindowServices MainWindowServices(TMainForm& form);
 
 // Told about each window as it is made (creation-order checks).
 extern std::function<void(FunctionWindow)> FunctionWindowCreatedHook;

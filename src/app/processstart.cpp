@@ -79,8 +79,8 @@ void InstallProgramParts()
     InstallPageFramework();
     RegisterDeviceCells();
     RegisterMediaCells(TCameraStreams::Create());
-    RegisterFunctionWindow(
-        FunctionWindow::CameraFullScreen, [] { return std::make_unique<TCameraFullScreenForm>(); });
+    RegisterFunctionWindow(FunctionWindow::CameraFullScreen,
+        [](const TFunctionWindowServices&) { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
     RegisterSmallWindows();
     RegisterSceneWindows();

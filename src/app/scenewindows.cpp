@@ -14,7 +14,8 @@ TMainMenus* mainMenus()
 
 } // namespace
 
-TAppScenariosWindow::TAppScenariosWindow()
+TAppScenariosWindow::TAppScenariosWindow(const TFunctionWindowServices& s)
+    : TScenariosForm(s.values, s.data, s.session, s.dialogs)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())
@@ -22,7 +23,8 @@ TAppScenariosWindow::TAppScenariosWindow()
     };
 }
 
-TAppSimulationWindow::TAppSimulationWindow()
+TAppSimulationWindow::TAppSimulationWindow(const TFunctionWindowServices& s)
+    : TSimulationForm(s.values, s.data, s.dialogs)
 {
     hooks.done = [this](bool ok) {
         result_ = ok ? 1 : 2;
@@ -31,7 +33,8 @@ TAppSimulationWindow::TAppSimulationWindow()
     };
 }
 
-TAppSchedulerWindow::TAppSchedulerWindow()
+TAppSchedulerWindow::TAppSchedulerWindow(const TFunctionWindowServices& s)
+    : TSchedulerForm(s.values, s.data, s.dialogs)
 {
     hooks.done = [this](bool ok) {
         result_ = ok ? 1 : 2;
@@ -42,8 +45,11 @@ TAppSchedulerWindow::TAppSchedulerWindow()
 
 void RegisterSceneWindows()
 {
-    RegisterFunctionWindow(FunctionWindow::Scenarios, [] { return std::make_unique<TAppScenariosWindow>(); });
-    RegisterFunctionWindow(FunctionWindow::Scheduler, [] { return std::make_unique<TAppSchedulerWindow>(); });
+    using S = const TFunctionWindowServices&;
     RegisterFunctionWindow(
-        FunctionWindow::Simulation, [] { return std::make_unique<TAppSimulationWindow>(); });
+        FunctionWindow::Scenarios, [](S s) { return std::make_unique<TAppScenariosWindow>(s); });
+    RegisterFunctionWindow(
+        FunctionWindow::Scheduler, [](S s) { return std::make_unique<TAppSchedulerWindow>(s); });
+    RegisterFunctionWindow(
+        FunctionWindow::Simulation, [](S s) { return std::make_unique<TAppSimulationWindow>(s); });
 }

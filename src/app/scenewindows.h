@@ -11,7 +11,7 @@
 class TAppScenariosWindow : public TScenariosForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppScenariosWindow();
+    explicit TAppScenariosWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TScenariosForm::InitDelayed(); }
     bool closeInnerPanel() override { return TScenariosForm::closeInnerPanel(); }
@@ -22,7 +22,7 @@ public:
 class TAppSimulationWindow : public TSimulationForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppSimulationWindow();
+    explicit TAppSimulationWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TSimulationForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
@@ -35,7 +35,7 @@ private:
 class TAppSchedulerWindow : public TSchedulerForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppSchedulerWindow();
+    explicit TAppSchedulerWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TSchedulerForm::InitDelayed(); }
     bool closeInnerPanel() override { return TSchedulerForm::closeInnerPanel(); }

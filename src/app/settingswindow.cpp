@@ -2,5 +2,6 @@
 
 void RegisterSettingsWindow()
 {
-    RegisterFunctionWindow(FunctionWindow::Settings, [] { return std::make_unique<TAppSettingsWindow>(); });
+    RegisterFunctionWindow(FunctionWindow::Settings,
+        [](const TFunctionWindowServices& s) { return std::make_unique<TAppSettingsWindow>(s); });
 }

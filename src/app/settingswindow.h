@@ -9,6 +9,11 @@
 class TAppSettingsWindow : public TsettingsForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
+    explicit TAppSettingsWindow(const TFunctionWindowServices& s)
+        : TsettingsForm(s.values, s.session, s.accounts, s.dialogs)
+    {
+    }
+
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TsettingsForm::InitDelayed(); }
     bool closeInnerPanel() override { return TsettingsForm::closeInnerPanel(); }

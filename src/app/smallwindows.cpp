@@ -21,7 +21,8 @@ constexpr FunctionWindow kSmallWindows[]
 
 } // namespace
 
-TAppAlertLogWindow::TAppAlertLogWindow()
+TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
+    : TAlertLogForm(s.values, s.data, s.session, s.accounts)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())
@@ -29,7 +30,8 @@ TAppAlertLogWindow::TAppAlertLogWindow()
     };
 }
 
-TAppIntroWindow::TAppIntroWindow()
+TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
+    : TIntroForm(s.session, s.dialogs)
 {
     hooks.showDesign = [] {
         if (TMainMenus* menus = mainMenus())
@@ -37,7 +39,8 @@ TAppIntroWindow::TAppIntroWindow()
     };
 }
 
-TAppStyleWindow::TAppStyleWindow()
+TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
+    : TStyleForm(s.session)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())
@@ -45,7 +48,8 @@ TAppStyleWindow::TAppStyleWindow()
     };
 }
 
-TAppPWRWindow::TAppPWRWindow()
+TAppPWRWindow::TAppPWRWindow(const TFunctionWindowServices& s)
+    : TPWRForm(s.values, s.session, s.firmware)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())
@@ -55,14 +59,18 @@ TAppPWRWindow::TAppPWRWindow()
 
 void RegisterSmallWindows()
 {
-    RegisterFunctionWindow(FunctionWindow::PWR, [] { return std::make_unique<TAppPWRWindow>(); });
-    RegisterFunctionWindow(FunctionWindow::AlertLog, [] { return std::make_unique<TAppAlertLogWindow>(); });
-    RegisterFunctionWindow(FunctionWindow::About, [] { return std::make_unique<TAboutForm>(); });
-    RegisterFunctionWindow(FunctionWindow::Style, [] { return std::make_unique<TAppStyleWindow>(); });
-    RegisterFunctionWindow(FunctionWindow::Intro, [] { return std::make_unique<TAppIntroWindow>(); });
-    RegisterFunctionWindow(FunctionWindow::CleanScreen, [] { return std::make_unique<TCleanScreenForm>(); });
+    using S = const TFunctionWindowServices&;
+    RegisterFunctionWindow(FunctionWindow::PWR, [](S s) { return std::make_unique<TAppPWRWindow>(s); });
     RegisterFunctionWindow(
-        FunctionWindow::FirmwareUpdate, [] { return std::make_unique<TFirmwareUpdateForm>(); });
+        FunctionWindow::AlertLog, [](S s) { return std::make_unique<TAppAlertLogWindow>(s); });
+    RegisterFunctionWindow(FunctionWindow::About, [](S) { return std::make_unique<TAboutForm>(); });
+    RegisterFunctionWindow(FunctionWindow::Style, [](S s) { return std::make_unique<TAppStyleWindow>(s); });
+    RegisterFunctionWindow(FunctionWindow::Intro, [](S s) { return std::make_unique<TAppIntroWindow>(s); });
+    RegisterFunctionWindow(
+        FunctionWindow::CleanScreen, [](S) { return std::make_unique<TCleanScreenForm>(); });
+    RegisterFunctionWindow(FunctionWindow::FirmwareUpdate, [](S s) {
+        return std::make_unique<TFirmwareUpdateForm>(s.values, s.session, s.accounts, s.firmware);
+    });
 }
 
 void UnregisterSmallWindows()

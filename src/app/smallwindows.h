@@ -13,7 +13,7 @@
 class TAppAlertLogWindow : public TAlertLogForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppAlertLogWindow();
+    explicit TAppAlertLogWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TAlertLogForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
@@ -24,7 +24,7 @@ public:
 class TAppIntroWindow : public TIntroForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppIntroWindow();
+    explicit TAppIntroWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBoxFix1; }
     void InitDelayed() override { TIntroForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
@@ -33,7 +33,7 @@ public:
 class TAppStyleWindow : public TStyleForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppStyleWindow();
+    explicit TAppStyleWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TStyleForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
@@ -44,7 +44,7 @@ public:
 class TAppPWRWindow : public TPWRForm, public IHostedWindow, public IMenuWindow {
     Q_OBJECT
 public:
-    TAppPWRWindow();
+    explicit TAppPWRWindow(const TFunctionWindowServices& s);
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TPWRForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }

@@ -120,11 +120,16 @@ void SetController(IzarvoController* c)
     installed = c;
 }
 
-void PreviewSceneItem(const SceneListItem& item, QObject* sender)
+void PreviewSceneItem(IzarvoFunctionData& data, const SceneListItem& item, QObject* sender)
 {
     const QString text = item.previewText();
     if (!text.isEmpty())
-        Controller().previewComponents(text, sender);
+        data.previewComponents(text, sender);
+}
+
+void PreviewSceneItem(const SceneListItem& item, QObject* sender)
+{
+    PreviewSceneItem(Controller(), item, sender);
 }
 
 bool HasController()

@@ -285,6 +285,8 @@ public:
 // The installed controller, or the door that does nothing.
 IzarvoController& Controller();
 // Sends an item's live preview (previewComponents); nothing for an item that previews nothing.
+void PreviewSceneItem(IzarvoFunctionData& data, const SceneListItem& item, QObject* sender);
+// The same through the installed controller.
 void PreviewSceneItem(const SceneListItem& item, QObject* sender);
 // The program installs TMivo at its creation, tests their fake; nullptr goes back to nothing.
 void SetController(IzarvoController* c);

@@ -122,8 +122,13 @@ qint64 AlertClearTime(qint64 wallMs)
     return wallMs >= 0 ? wallMs / 1000 : -((-wallMs + 999) / 1000);
 }
 
-TAlertLogForm::TAlertLogForm(QWidget* parent)
+TAlertLogForm::TAlertLogForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
+    IzarvoAccounts& accounts, QWidget* parent)
     : QWidget(parent)
+    , values_(values)
+    , data_(data)
+    , session_(session)
+    , accounts_(accounts)
 {
     setObjectName(QStringLiteral("alertlog"));
     setWindowTitle(QStringLiteral("Alert log"));
@@ -133,7 +138,7 @@ TAlertLogForm::TAlertLogForm(QWidget* parent)
 
 TAlertLogForm::~TAlertLogForm()
 {
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
 }
 
 void TAlertLogForm::buildControls()
@@ -245,18 +250,18 @@ void TAlertLogForm::Init()
     Panel1->hide();
     snapshotWait_->stop();
     // A demo has no controller that logs alerts: it says so instead of loading for ever.
-    if (Controller().demoMode() != 0) {
+    if (session_.demoMode() != 0) {
         AlertsLV->addItem(new QListWidgetItem(ls("A demo keeps no alert log.")));
         return;
     }
     AlertsLV->addItem(new QListWidgetItem(ls("Loading...")));
 
     using R = TzarvoFunctionResults;
-    R* r = &Controller().functionResults();
+    R* r = &data_.functionResults();
     results_.set(r, &R::snapShotLoaded, [this](int nid, const QImage& bmp) { SnapShotLoad(nid, bmp); });
     results_.set(r, &R::alertsLoaded, [this](AlertLogItemList& l) { LogLoaded(l); });
-    const TzarvoSettings* account = Controller().currentAccount();
-    Controller().getAlertLog(this, account ? account->AlertSinceWhen : 0);
+    const TzarvoSettings* account = session_.currentAccount();
+    data_.getAlertLog(this, account ? account->AlertSinceWhen : 0);
 }
 
 void TAlertLogForm::InitDelayed()
@@ -296,7 +301,7 @@ void TAlertLogForm::AlertsLVItemClick(QListWidgetItem* item)
     if (!item)
         return;
     if (item->data(kAlertRowTagRole).toInt() == -1 && item->data(kAlertRowTagRole).isValid()) {
-        Controller().setAlertSinceWhen(AlertClearTime(Clock().wallMs()));
+        accounts_.setAlertSinceWhen(AlertClearTime(Clock().wallMs()));
         alerts.clear();
         // The tapped row stays: only the rows below it go.
         while (AlertsLV->count() > 1)
@@ -323,7 +328,7 @@ void TAlertLogForm::AlertsLVItemClick(QListWidgetItem* item)
     ImageLoading->show();
     ImageLoading->raise();
     saveid = a.snapshot;
-    Controller().getSnapShot(a.snapshot, a.snapdevice, a.snapac, nullptr);
+    values_.getSnapShot(a.snapshot, a.snapdevice, a.snapac, nullptr);
 }
 
 void TAlertLogForm::SnapShotLoad(int nid, const QImage& bmp)

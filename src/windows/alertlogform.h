@@ -5,6 +5,7 @@
 // window hosts in a sub-window.
 #include "base/listitems.h"
 #include "windows/resultlinks.h"
+#include "windows/windowservices.h"
 
 #include <QImage>
 #include <QWidget>
@@ -40,7 +41,8 @@ public:
         std::function<void()> done;
     };
 
-    explicit TAlertLogForm(QWidget* parent = nullptr);
+    TAlertLogForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
+        IzarvoAccounts& accounts, QWidget* parent = nullptr);
     ~TAlertLogForm() override;
 
     Hooks hooks;
@@ -81,6 +83,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoFunctionData& data_;
+    IzarvoSession& session_;
+    IzarvoAccounts& accounts_;
     TResultLinks results_ {this};
     void buildControls();
     void showSnapshot();

@@ -1,7 +1,6 @@
 #include "windows/firmwareform.h"
 
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "controller/frontdoor.h"
 #include "link/settings.h"
@@ -59,8 +58,13 @@ int FirmwareProgress(const QString& value)
     return ok && v >= 1 ? v : 2;
 }
 
-TFirmwareUpdateForm::TFirmwareUpdateForm(QWidget* parent)
+TFirmwareUpdateForm::TFirmwareUpdateForm(IzarvoDeviceValues& values, IzarvoSession& session,
+    IzarvoAccounts& accounts, IzarvoFirmwareEnergy& firmware, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , values_(values)
+    , session_(session)
+    , accounts_(accounts)
+    , firmware_(firmware)
 {
     setObjectName(QStringLiteral("firmwareupdate"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -101,7 +105,7 @@ TFirmwareUpdateForm::TFirmwareUpdateForm(QWidget* parent)
     connect(poll_, &TzTimer::timeout, this, [this] {
         if (Clock().elapsedMs() - pollStart_ > kFirmwarePollLimitMs)
             return;
-        Controller().getFirmwareUpdate(this, true);
+        firmware_.getFirmwareUpdate(this, true);
     });
 }
 
@@ -134,14 +138,14 @@ void TFirmwareUpdateForm::FormShow()
     Label3->clear();
     adjustSize();
     // A demo has no device: nothing would ever answer the check.
-    if (Controller().demoMode() != 0) {
+    if (session_.demoMode() != 0) {
         Label2->setText(ls("A demo has no device to update."));
         return;
     }
     open_ = true;
-    results_.set(&Controller().firmwareResults(), &TzarvoFirmwareResults::firmwareResult,
+    results_.set(&firmware_.firmwareResults(), &TzarvoFirmwareResults::firmwareResult,
         [this](int error, int status, const QString& text) { fwResult(error, status, text); });
-    Controller().getFirmwareInfo(this);
+    firmware_.getFirmwareInfo(this);
 }
 
 void TFirmwareUpdateForm::setLines(const char* line2, const char* line3)
@@ -154,17 +158,17 @@ void TFirmwareUpdateForm::fwResult(int error, int status, const QString& text)
 {
     switch (error) {
     case 1: {
-        const TzarvoSettings* account = Controller().currentAccount();
+        const TzarvoSettings* account = session_.currentAccount();
         for (const QString& sn : FirmwareReplyValues(text, QStringLiteral("SN"), 3)) {
             const bool changed = !account || account->SN.compare(sn, Qt::CaseInsensitive) != 0;
-            Controller().setAccountSN(sn, changed);
+            accounts_.setAccountSN(sn, changed);
         }
         const QStringList current = FirmwareReplyValues(text, QStringLiteral("CFWV"), 5);
         if (!current.isEmpty())
             currentfw = firstNumber(current, currentfw);
-        account = Controller().currentAccount();
+        account = session_.currentAccount();
         if (account && account->SN.size() > 1)
-            Controller().getFirmwareUpdateAV(account->SN, account->Username, this);
+            firmware_.getFirmwareUpdateAV(account->SN, account->Username, this);
         return;
     }
     case 2:
@@ -238,7 +242,7 @@ void TFirmwareUpdateForm::Button1Click()
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     pollStart_ = Clock().elapsedMs();
-    Controller().getFirmwareUpdate(this, false);
+    firmware_.getFirmwareUpdate(this, false);
 }
 
 void TFirmwareUpdateForm::Button2Click()
@@ -256,7 +260,7 @@ void TFirmwareUpdateForm::done(int r)
     // Closing ends the reads: answers still on their way are dropped.
     open_ = false;
     stopPolling();
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
     results_.clear();
     QDialog::done(r);
 }

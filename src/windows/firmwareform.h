@@ -3,6 +3,7 @@
 // the maker's web service for the newest firmware, and on request has the controller update
 // itself while showing its progress.
 #include "windows/resultlinks.h"
+#include "windows/windowservices.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,7 +29,8 @@ inline constexpr qint64 kFirmwarePollLimitMs = 30 * 60 * 1000;
 class TFirmwareUpdateForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFirmwareUpdateForm(QWidget* parent = nullptr);
+    TFirmwareUpdateForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
+        IzarvoFirmwareEnergy& firmware, QWidget* parent = nullptr);
     ~TFirmwareUpdateForm() override;
 
     void FormShow();
@@ -56,6 +58,10 @@ protected:
     void done(int r) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoSession& session_;
+    IzarvoAccounts& accounts_;
+    IzarvoFirmwareEnergy& firmware_;
     TResultLinks results_ {this};
     void showProgress();
     void stopPolling();

@@ -1,7 +1,6 @@
 #include "windows/introform.h"
 
 #include "base/colors.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "controller/frontdoor.h"
@@ -150,8 +149,10 @@ void TIntroButton::keyPressEvent(QKeyEvent* e)
 
 // --- the window ---
 
-TIntroForm::TIntroForm(QWidget* parent)
+TIntroForm::TIntroForm(IzarvoSession& session, IzarvoDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
+    , session_(session)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("intro"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -208,8 +209,8 @@ void TIntroForm::FormShow()
     ScrollBoxFix1->preferedHeight = kHeight;
     ScrollBoxFix1->resize(kWidth, kHeight);
     Panel1->setProperty("zstyle", QStringLiteral("panelpopupbgstyled1"));
-    const int count = Controller().accountCount();
-    const TzarvoSettings* account = Controller().currentAccount();
+    const int count = session_.accountCount();
+    const TzarvoSettings* account = session_.currentAccount();
     hasbeensetup = IntroHasBeenSetUp(count, account ? account->Username : QString());
     setToPage(1);
 }
@@ -262,8 +263,7 @@ void TIntroForm::buttonTextClick()
         setToPage(currentpage + 1);
         return;
     }
-    if (ClosePopupWindowHook)
-        ClosePopupWindowHook(ScrollBoxFix1);
+    dialogs_.closePopupWindow(ScrollBoxFix1);
     if (!hasbeensetup)
         return;
     // The design window opens once this tap has been handled (its PIN question may wait).

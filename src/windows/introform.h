@@ -3,6 +3,7 @@
 // page dots. The last page's button closes it and, when the program is already set up, opens
 // the design-style window. Its content is one scroll box that the main window hosts.
 #include "base/types.h"
+#include "windows/windowservices.h"
 
 #include <QString>
 #include <QWidget>
@@ -41,7 +42,7 @@ public:
         std::function<void()> showDesign;
     };
 
-    explicit TIntroForm(QWidget* parent = nullptr);
+    TIntroForm(IzarvoSession& session, IzarvoDialogs& dialogs, QWidget* parent = nullptr);
 
     Hooks hooks;
     TScrollBoxFix* ScrollBoxFix1 = nullptr;
@@ -64,6 +65,8 @@ public:
     std::array<TAlphaColor, 4> dotColours() const { return dots_; }
 
 private:
+    IzarvoSession& session_;
+    IzarvoDialogs& dialogs_;
     std::array<TAlphaColor, 4> dots_ {};
 };
 

@@ -1,6 +1,5 @@
 #include "windows/pinsetup.h"
 
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "windows/pinpopup.h"
 
@@ -13,8 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPINSetupPanel::TPINSetupPanel(QWidget* parent)
+TPINSetupPanel::TPINSetupPanel(IzarvoDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("PINpopupPanelBG"));
     setProperty("role", QStringLiteral("shade"));
@@ -149,7 +149,7 @@ void TPINSetupPanel::repeatDone(int result, const QString& typed)
         return;
     if (result != 1) {
         PINEdit->clear();
-        ShowWarning(QStringLiteral("PIN is not the same."));
+        dialogs_.showWarning(QStringLiteral("PIN is not the same."));
         return;
     }
     TzarvoPINChoice c;

@@ -4,6 +4,7 @@
 // PIN pop-up; the choice goes to the window, which keeps it until its own OK.
 #include "controller/frontdoor.h"
 #include "windows/pinpopup.h"
+#include "windows/windowservices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +21,7 @@ class QPushButton;
 class TPINSetupPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TPINSetupPanel(QWidget* parent);
+    TPINSetupPanel(IzarvoDialogs& dialogs, QWidget* parent);
 
     // A confirmed choice (a PIN repeated correctly, or no PIN).
     std::function<void(const TzarvoPINChoice&)> onChosen;
@@ -53,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    IzarvoDialogs& dialogs_;
     std::array<QCheckBox*, 7> boxes() const;
     void repeatDone(int result, const QString& typed);
     QPointer<TPINPopupForm> popup_;

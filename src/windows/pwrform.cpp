@@ -1,6 +1,5 @@
 #include "windows/pwrform.h"
 
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "controller/frontdoor.h"
 #include "media/browserframe.h"
@@ -100,8 +99,12 @@ QString PWRElementText(const QJsonObject& element)
     return out;
 }
 
-TPWRForm::TPWRForm(QWidget* parent)
+TPWRForm::TPWRForm(
+    IzarvoDeviceValues& values, IzarvoSession& session, IzarvoFirmwareEnergy& firmware, QWidget* parent)
     : QWidget(parent)
+    , values_(values)
+    , session_(session)
+    , firmware_(firmware)
 {
     setObjectName(QStringLiteral("pwr"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -184,7 +187,7 @@ void TPWRForm::Init()
         ApplyWindowLook(page);
     open_ = true;
     using R = TzarvoFirmwareResults;
-    R* r = &Controller().firmwareResults();
+    R* r = &firmware_.firmwareResults();
     results_.set(r, &R::energyJsonLoaded, [this](QObject* sender, const QString& j) {
         if (sender == this)
             JSONloaded(j);
@@ -194,8 +197,8 @@ void TPWRForm::Init()
             HTMLloaded(h);
     });
     UpdateList();
-    Controller().getPWRhtml(this, true, 0, 0);
-    Controller().getPWRjson(this, 0);
+    firmware_.getPWRhtml(this, true, 0, 0);
+    firmware_.getPWRjson(this, 0);
     UpdateHTML();
 }
 
@@ -221,7 +224,7 @@ void TPWRForm::freeCells()
 {
     for (TzarvoBaseCell* cell : cells) {
         // A late reply to one of its commands is dropped.
-        Controller().RemoveAllSenders(cell);
+        values_.RemoveAllSenders(cell);
         delete cell;
     }
     cells.clear();
@@ -230,7 +233,7 @@ void TPWRForm::freeCells()
 void TPWRForm::UpdateList()
 {
     freeCells();
-    const double scale = Controller().pageScale();
+    const double scale = session_.pageScale();
     if (jsonlist) {
         for (const QJsonValue& v : *jsonlist) {
             if (!v.isObject())
@@ -291,7 +294,7 @@ void TPWRForm::SplitButtonClick()
 {
     SplitButton->hide();
     // Phases shown apart: ask for them combined, and the other way round.
-    Controller().getPWRhtml(this, splitphases, 0, 0);
+    firmware_.getPWRhtml(this, splitphases, 0, 0);
 }
 
 void TPWRForm::OKButtonClick()
@@ -308,7 +311,7 @@ void TPWRForm::FormClose()
     open_ = false;
     // Replies after the close reach nothing: the links are cut, the requests forgotten.
     results_.clear();
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
     freeCells();
     jsonlist.reset();
     htmlraw.clear();

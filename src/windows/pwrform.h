@@ -4,6 +4,7 @@
 // in a web view, with a button that shows the phases of a three-phase grid apart or combined.
 #include "controller/services.h"
 #include "windows/resultlinks.h"
+#include "windows/windowservices.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -46,7 +47,8 @@ public:
         std::function<void()> done;
     };
 
-    explicit TPWRForm(QWidget* parent = nullptr);
+    TPWRForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoFirmwareEnergy& firmware,
+        QWidget* parent = nullptr);
     ~TPWRForm() override;
 
     Hooks hooks;
@@ -80,6 +82,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoSession& session_;
+    IzarvoFirmwareEnergy& firmware_;
     TResultLinks results_ {this};
     void freeCells();
 

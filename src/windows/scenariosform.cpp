@@ -2,7 +2,6 @@
 #include "windows/scenariosform.h"
 
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "base/request.h"
@@ -47,8 +46,13 @@ QPushButton* button(QWidget* parent, const char* name)
 }
 } // namespace
 
-TScenariosForm::TScenariosForm(QWidget* parent)
+TScenariosForm::TScenariosForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
+    IzarvoDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
+    , values_(values)
+    , data_(data)
+    , session_(session)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("scenarios"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -68,8 +72,8 @@ TScenariosForm::TScenariosForm(QWidget* parent)
 
 TScenariosForm::~TScenariosForm()
 {
-    Controller().RemoveAllSenders(this);
-    Controller().RemoveAllSenders(svl);
+    values_.RemoveAllSenders(this);
+    values_.RemoveAllSenders(svl);
     // The lists go before the items they show.
     delete scon.data();
     delete scdi.data();
@@ -269,14 +273,14 @@ void TScenariosForm::Init()
     AddSceneButton->setEnabled(false);
     DeleteSceneButton->setEnabled(false);
     bindEvents();
-    Controller().getCommands(this);
-    Controller().getScenes(this);
+    data_.getCommands(this);
+    data_.getScenes(this);
 }
 
 void TScenariosForm::bindEvents()
 {
     using R = TzarvoFunctionResults;
-    R* r = &Controller().functionResults();
+    R* r = &data_.functionResults();
     results_.set(r, &R::scenesListLoaded, [this](SceneItemList& l, bool canadd) {
         if (open_)
             UpdateScenesList(l, canadd);
@@ -410,7 +414,7 @@ bool TScenariosForm::askToSaveChanges()
         return true;
     const quint64 before = generation_;
     QPointer<TScenariosForm> self(this);
-    const bool yes = ConfirmWarning(QStringLiteral("Scenario has changed, save the changed?"));
+    const bool yes = dialogs_.confirmWarning(QStringLiteral("Scenario has changed, save the changed?"));
     if (!self || generation_ != before)
         return false;
     if (yes)
@@ -443,7 +447,7 @@ void TScenariosForm::ScenariosLVChange()
     dml.clear();
     delchanged = false;
     showPlaceholder();
-    Controller().getScene(tag, this);
+    data_.getScene(tag, this);
     currentSceneEdit = tag;
 }
 
@@ -529,7 +533,7 @@ void TScenariosForm::SceneItemAdded(SceneListItem* item)
         scon->RebuildLater();
     ShowAddPanel(false);
     if (PreviewCB->isChecked())
-        PreviewSceneItem(*added, this);
+        PreviewSceneItem(data_, *added, this);
 }
 
 void TScenariosForm::SceneItemDelete(SceneListItem* item)
@@ -579,7 +583,7 @@ void TScenariosForm::PreviewCBChange()
     scon->preview = PreviewCB->isChecked();
     if (scon->preview)
         for (const auto& i : eml)
-            PreviewSceneItem(*i, this);
+            PreviewSceneItem(data_, *i, this);
     scon->Rebuild();
 }
 
@@ -588,20 +592,19 @@ void TScenariosForm::GetCurrentSettingsButtonClick()
     ShowAddPanel(false);
     if (!scon || !scon->allowdelete)
         return;
-    IzarvoController& c = Controller();
-    c.initMultiRequest();
+    values_.initMultiRequest();
     for (const auto& i : eml) {
         if (i->rtype < 0 || i->rtype > 99)
             continue;
         if (i->rtype == 36) {
-            c.getValueForGroup(QString::number(i->gval() >= 1 ? i->gval() : i->id), svl, 0);
+            values_.getValueForGroup(QString::number(i->gval() >= 1 ? i->gval() : i->id), svl, 0);
             if (i->fval() > 0)
-                c.getValueForGroup(QString::number(std::lround(i->fval())), svl, 0);
+                values_.getValueForGroup(QString::number(std::lround(i->fval())), svl, 0);
         } else {
-            c.getValueForGroup(QString::number(i->id), svl, 0);
+            values_.getValueForGroup(QString::number(i->id), svl, 0);
         }
     }
-    c.doMultiRequest();
+    values_.doMultiRequest();
 }
 
 void TScenariosForm::setScenarioValue(const QString& id, const QString&, const QString& value, int)
@@ -635,7 +638,7 @@ void TScenariosForm::setScenarioValue(const QString& id, const QString&, const Q
         }
     }
     // The demo device answers each read alone and never says the last one came.
-    if (scon && Controller().demoMode() != 0)
+    if (scon && session_.demoMode() != 0)
         scon->RebuildLater();
 }
 
@@ -652,7 +655,7 @@ void TScenariosForm::SaveScene()
     std::vector<const SceneListItem*> items;
     for (const auto& i : eml)
         items.push_back(i.get());
-    Controller().saveScene(SceneRecord(currentSceneEdit, items), this);
+    data_.saveScene(SceneRecord(currentSceneEdit, items), this);
 }
 
 void TScenariosForm::OKButtonClick()
@@ -710,7 +713,7 @@ void TScenariosForm::AddSceneButtonClick()
     delchanged = false;
     showPlaceholder();
     currentSceneEdit = -2;
-    Controller().addScene(this);
+    data_.addScene(this);
 }
 
 void TScenariosForm::SceneAdded(int nid, const QString& Name)
@@ -731,7 +734,7 @@ void TScenariosForm::SceneAdded(int nid, const QString& Name)
     }
     DeleteSceneButton->setEnabled(true);
     currentSceneEdit = nid;
-    Controller().getScene(nid, this);
+    data_.getScene(nid, this);
 }
 
 void TScenariosForm::SceneAddRefused()
@@ -747,7 +750,7 @@ void TScenariosForm::SceneAddRefused()
         const QSignalBlocker block(ScenariosLV);
         ScenariosLV->setCurrentRow(-1);
     }
-    ShowWarning(QStringLiteral("The scenario could not be added."));
+    dialogs_.showWarning(QStringLiteral("The scenario could not be added."));
 }
 
 void TScenariosForm::StartRename()
@@ -770,7 +773,7 @@ void TScenariosForm::Button2Click()
     const std::optional<QString> name = AcceptedSceneName(RenameEdit->text());
     if (!name)
         return;
-    Controller().renameScene(renameid, *name, this);
+    data_.renameScene(renameid, *name, this);
     for (int r = 0; r < ScenariosLV->count(); ++r)
         if (ScenariosLV->item(r)->data(kTagRole).toInt() == renameid)
             ScenariosLV->item(r)->setText(*name);
@@ -785,7 +788,7 @@ void TScenariosForm::DeleteSceneButtonClick()
         return;
     const quint64 before = generation_;
     QPointer<TScenariosForm> self(this);
-    const bool yes = ConfirmWarning(QStringLiteral("Are you sure?"));
+    const bool yes = dialogs_.confirmWarning(QStringLiteral("Are you sure?"));
     if (!self || !yes || generation_ != before || currentSceneEdit != sid)
         return;
     deleteModeOff();
@@ -797,7 +800,7 @@ void TScenariosForm::DeleteSceneButtonClick()
     eml.clear();
     dml.clear();
     delchanged = false;
-    Controller().deleteScene(sid, this);
+    data_.deleteScene(sid, this);
     DeleteSceneButton->setEnabled(false);
     const QSignalBlocker block(ScenariosLV);
     delete ScenariosLV->takeItem(ScenariosLV->row(row));

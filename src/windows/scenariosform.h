@@ -8,6 +8,7 @@
 #include "controller/frontdoor.h"
 #include "controller/services.h"
 #include "windows/resultlinks.h"
+#include "windows/windowservices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +34,8 @@ public:
         std::function<void()> done;
     };
 
-    explicit TScenariosForm(QWidget* parent = nullptr);
+    TScenariosForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
+        IzarvoDialogs& dialogs, QWidget* parent = nullptr);
     ~TScenariosForm() override;
 
     Hooks hooks;
@@ -111,6 +113,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoFunctionData& data_;
+    IzarvoSession& session_;
+    IzarvoDialogs& dialogs_;
     TResultLinks results_ {this};
     void buildControls();
     void translate();

@@ -3,7 +3,6 @@
 
 #include "base/clock.h"
 #include "base/colors.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/text.h"
@@ -162,8 +161,12 @@ QString ScheduleControlsStyleSheet(bool designOne, int scheme)
 
 } // namespace
 
-TSchedulerForm::TSchedulerForm(QWidget* parent)
+TSchedulerForm::TSchedulerForm(
+    IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
+    , values_(values)
+    , data_(data)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("scheduler"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -173,7 +176,7 @@ TSchedulerForm::TSchedulerForm(QWidget* parent)
 
 TSchedulerForm::~TSchedulerForm()
 {
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
     // The links go first, then the lists that show the items, then the items.
     DayCalView->removeAllItems();
     WeekCalView->removeAllItems();
@@ -734,15 +737,15 @@ void TSchedulerForm::Init()
     }
     load1 = load2 = load3 = false;
     bindEvents();
-    Controller().getCommands(this);
-    Controller().getSchedulers(this);
-    Controller().getScheduleParts(this);
+    data_.getCommands(this);
+    data_.getSchedulers(this);
+    data_.getScheduleParts(this);
 }
 
 void TSchedulerForm::bindEvents()
 {
     using R = TzarvoFunctionResults;
-    R* r = &Controller().functionResults();
+    R* r = &data_.functionResults();
     results_.set(r, &R::schedulersLoaded, [this](SchedulerItemList& l) {
         if (open_)
             SchedulersLoaded(l);
@@ -867,7 +870,7 @@ void TSchedulerForm::CompleteLoaded(bool doall)
 void TSchedulerForm::ReloadSchedulers()
 {
     if (open_)
-        Controller().getSchedulers(this);
+        data_.getSchedulers(this);
 }
 
 // --- list ---
@@ -946,7 +949,7 @@ bool TSchedulerForm::askToSave()
     const quint64 before = generation_;
     QPointer<TSchedulerForm> self(this);
     WarningMessageQAsked = true;
-    const bool yes = ConfirmWarning(QStringLiteral("Schedule has changed, save the changed?"));
+    const bool yes = dialogs_.confirmWarning(QStringLiteral("Schedule has changed, save the changed?"));
     if (!self)
         return false;
     WarningMessageQAsked = false;
@@ -1933,7 +1936,7 @@ void TSchedulerForm::Save()
             if (entry->nr == s.nr)
                 entry->CopyFrom(s);
     }
-    Controller().saveScheduler(ScheduleRecord(s, currentYear()), this);
+    data_.saveScheduler(ScheduleRecord(s, currentYear()), this);
     TzTimer::singleShot(kReloadDelayMs, this, [this] { ReloadSchedulers(); });
     RebuildList(true);
     fchanged = false;
@@ -1987,7 +1990,7 @@ void TSchedulerForm::DeleteButtonClick()
     const quint64 before = generation_;
     QPointer<TSchedulerForm> self(this);
     WarningMessageQAsked = true;
-    const bool yes = ConfirmWarning(QStringLiteral("Are you sure?"));
+    const bool yes = dialogs_.confirmWarning(QStringLiteral("Are you sure?"));
     if (!self)
         return;
     WarningMessageQAsked = false;
@@ -1999,7 +2002,7 @@ void TSchedulerForm::DeleteButtonClick()
     if (!selectIsNew) {
         const int nr = selectSli->nr;
         std::erase_if(schl, [nr](const auto& s) { return s->nr == nr; });
-        Controller().saveScheduler(ScheduleDeleteRecord(nr), this);
+        data_.saveScheduler(ScheduleDeleteRecord(nr), this);
     }
     closeDetail();
     RebuildList(false);

@@ -13,6 +13,7 @@
 #include "controller/services.h"
 #include "windows/resultlinks.h"
 #include "windows/schedulerules.h"
+#include "windows/windowservices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -79,7 +80,8 @@ public:
         std::function<void(bool ok)> done;
     };
 
-    explicit TSchedulerForm(QWidget* parent = nullptr);
+    TSchedulerForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs,
+        QWidget* parent = nullptr);
     ~TSchedulerForm() override;
 
     Hooks hooks;
@@ -215,6 +217,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoFunctionData& data_;
+    IzarvoDialogs& dialogs_;
     TResultLinks results_ {this};
     void buildControls();
     QWidget* buildStandardPanel(QWidget* parent);

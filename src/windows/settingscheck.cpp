@@ -3,7 +3,6 @@
 #include "windows/settingsform.h"
 
 #include "base/delayedtask.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/valuestore.h"
@@ -38,7 +37,7 @@ void TsettingsForm::ApplyButtonClick()
         pinPanel->applyKey();
         return;
     }
-    auto rec = Controller().accountRecord(prevIndex);
+    auto rec = accounts_.accountRecord(prevIndex);
     if (!rec)
         return;
     checktwiceL = true;
@@ -49,16 +48,16 @@ void TsettingsForm::ApplyButtonClick()
     const TAddressInput remote = ParseAddressInput(IPExternEdit->text());
     for (const TAddressInput* a : {&local, &remote}) {
         if (a->fault != TAddressInput::Fault::None) {
-            ShowTitledMessage(LocalizedString(QStringLiteral("Warning")), AddressFaultText(a->fault));
+            dialogs_.popupOK(LocalizedString(QStringLiteral("Warning")), AddressFaultText(a->fault));
             return;
         }
     }
     if (!PasswordLongEnough(PasswordEdit->text())) {
-        ShowWarning(QStringLiteral("Password too short."));
+        dialogs_.showWarning(QStringLiteral("Password too short."));
         return;
     }
     if (ZCSCB->isChecked() && remote.host.isEmpty()) {
-        ShowTitledMessage(LocalizedString(QStringLiteral("Warning")),
+        dialogs_.popupOK(LocalizedString(QStringLiteral("Warning")),
             LocalizedString(QStringLiteral("For ZCS the remote host needs to be set.")));
         return;
     }
@@ -82,12 +81,11 @@ void TsettingsForm::ApplyButtonClick()
         rec->AlertSinceWhen = 0;
         doprofilesload = true;
     }
-    IzarvoController& c = Controller();
-    c.saveAccountRecord(prevIndex, *rec);
+    accounts_.saveAccountRecord(prevIndex, *rec);
 
     myZCSinfo = TZCSRect();
-    results_.set(&c.accountResults(), &TzarvoAccountResults::zcsInfoDone, [this] { DoneZCSinfo(); });
-    c.getZCSinfoFromServer(prevIndex);
+    results_.set(&accounts_.accountResults(), &TzarvoAccountResults::zcsInfoDone, [this] { DoneZCSinfo(); });
+    accounts_.getZCSinfoFromServer(prevIndex);
 
     changed = false;
     if (QListWidgetItem* item = settingsLV->item(prevIndex))
@@ -116,7 +114,7 @@ void TsettingsForm::ApplyButtonClick()
     placeCheckPanel();
     PopupPanel->show();
     PopupPanel->raise();
-    results_.set(&c.accountResults(), &TzarvoAccountResults::accountCheckResult,
+    results_.set(&accounts_.accountResults(), &TzarvoAccountResults::accountCheckResult,
         [this](int status, int tag, const QString& why) { CheckResult(status, tag, why); });
     if (paths.local)
         startCheck(kLocalCheckTag);
@@ -126,14 +124,14 @@ void TsettingsForm::ApplyButtonClick()
 
 void TsettingsForm::startCheck(int tag)
 {
-    const auto rec = Controller().accountRecord(prevIndex);
+    const auto rec = accounts_.accountRecord(prevIndex);
     if (!rec)
         return;
     const bool local = tag == kLocalCheckTag;
     const QString host
         = local ? AddressText(rec->LocalHost, rec->LocalPort) : AddressText(rec->RemoteHost, rec->RemotePort);
-    const bool sent = Controller().checkAccountSettings(prevIndex, rec->Username, rec->Password,
-        rec->SharedKey, host, local ? false : rec->useZCS, this, tag);
+    const bool sent = accounts_.checkAccountSettings(prevIndex, rec->Username, rec->Password, rec->SharedKey,
+        host, local ? false : rec->useZCS, this, tag);
     if (!sent)
         finishCheck(tag, 0, host.isEmpty() ? QStringLiteral("no address") : QString());
 }
@@ -142,11 +140,11 @@ void TsettingsForm::CheckResult(int status, int tag, const QString& why)
 {
     bool& once = tag == kLocalCheckTag ? checktwiceL : checktwiceR;
     if (status == 88 && once) {
-        const auto rec = Controller().accountRecord(prevIndex);
+        const auto rec = accounts_.accountRecord(prevIndex);
         if (rec && rec->appcert.size() < 3) {
             // Nothing expected yet: the user confirms the controller by the code its web
             // interface shows; without a code there is nothing to confirm.
-            if (rec->MVC >= 0 && PopupMVCHook) {
+            if (rec->MVC >= 0) {
                 // Not inside the reply's dispatch: the question waits in a loop of its own.
                 QTimer::singleShot(0, this, [this, tag] { askValidationCode(tag); });
                 return;
@@ -164,25 +162,25 @@ void TsettingsForm::CheckResult(int status, int tag, const QString& why)
 void TsettingsForm::askValidationCode(int tag)
 {
     const int account = prevIndex;
-    const auto rec = Controller().accountRecord(account);
-    if (!rec || rec->MVC < 0 || !PopupMVCHook) {
+    const auto rec = accounts_.accountRecord(account);
+    if (!rec || rec->MVC < 0) {
         finishCheck(tag, 88, QString());
         return;
     }
     const int code = rec->MVC;
     QPointer<TsettingsForm> self(this);
-    const bool entered = PopupMVCHook(LocalizedString(QStringLiteral("Validation code")),
+    const bool entered = dialogs_.popupMVC(LocalizedString(QStringLiteral("Validation code")),
         LocalizedString(QStringLiteral("Found on web interface of device")), code);
     if (!self)
         return;
-    auto fresh = Controller().accountRecord(account);
+    auto fresh = accounts_.accountRecord(account);
     if (!entered || !fresh || account != prevIndex) {
         // A declined code ends this path as failed instead of leaving the check waiting.
         finishCheck(tag, 88, QString());
         return;
     }
     fresh->manMVC = code;
-    Controller().saveAccountRecord(account, *fresh);
+    accounts_.saveAccountRecord(account, *fresh);
     (tag == kLocalCheckTag ? checktwiceL : checktwiceR) = false;
     startCheck(tag);
 }
@@ -222,7 +220,7 @@ void TsettingsForm::finishCheck(int tag, int status, const QString& why)
 
 void TsettingsForm::DoneZCSinfo()
 {
-    myZCSinfo = Controller().zcsInfo();
+    myZCSinfo = accounts_.zcsInfo();
 }
 
 void TsettingsForm::ChecksDone()
@@ -230,25 +228,25 @@ void TsettingsForm::ChecksDone()
     // The results stay until the user has read them (the panel's button, Esc, another account).
     checktimer->stop();
     diagnosed_ = true;
-    const auto rec = Controller().accountRecord(prevIndex);
+    const auto rec = accounts_.accountRecord(prevIndex);
     const CheckDiagnosis d = DiagnosisFor(myZCSinfo, rec && rec->useZCS, result1, result2, doprofilesload);
     const QString title = QStringLiteral("Checking...");
     switch (d) {
     case CheckDiagnosis::EnableZCSAndRecheck:
-        ShowTitledMessage(title, DiagnosisText(d));
+        dialogs_.popupOK(title, DiagnosisText(d));
         // A timer, not a wait: the window stays alive and responsive meanwhile.
         TzTimer::singleShot(1500, this, [this] { enableZCSAndRecheck(); });
         break;
     case CheckDiagnosis::FirmwareTooOld:
     case CheckDiagnosis::NoDeviceSubscription:
     case CheckDiagnosis::NoSubscription:
-        ShowTitledMessage(title, DiagnosisText(d));
+        dialogs_.popupOK(title, DiagnosisText(d));
         break;
     case CheckDiagnosis::OfferToAlertDevice: {
         QPointer<TsettingsForm> self(this);
         const int account = prevIndex;
-        if (AskYesNo(title, DiagnosisText(d)) && self)
-            Controller().tryEnableZCS(account);
+        if (dialogs_.popupYN(title, DiagnosisText(d)) && self)
+            accounts_.tryEnableZCS(account);
         break;
     }
     case CheckDiagnosis::RefreshProfiles:
@@ -261,8 +259,7 @@ void TsettingsForm::ChecksDone()
 
 void TsettingsForm::enableZCSAndRecheck()
 {
-    if (DefaultClosePopupHook)
-        DefaultClosePopupHook();
+    dialogs_.closeDefaultPopup();
     if (!open_)
         return;
     ZCSCB->setChecked(true);
@@ -282,18 +279,18 @@ void TsettingsForm::RefreshProfilesButtonClick()
 {
     QPointer<TsettingsForm> self(this);
     if (changed
-        && ConfirmWarning(QStringLiteral("Settings have changed, do you want to save these changes?"))) {
+        && dialogs_.confirmWarning(
+            QStringLiteral("Settings have changed, do you want to save these changes?"))) {
         if (!self)
             return;
         ApplyButtonClick();
     }
     if (!self)
         return;
-    IzarvoController& c = Controller();
-    c.ResetWarnings();
-    results_.set(&c.accountResults(), &TzarvoAccountResults::profilesLoaded,
+    accounts_.ResetWarnings();
+    results_.set(&accounts_.accountResults(), &TzarvoAccountResults::profilesLoaded,
         [this](const QString& text) { ProfilesLoaded(text); });
-    c.getProfiles(prevIndex, this);
+    accounts_.getProfiles(prevIndex, this);
     if (hooks.showLoadingWithText)
         hooks.showLoadingWithText(LocalizedString(QStringLiteral("Loading profiles, one moment please"))
             + QStringLiteral(" . . ."));
@@ -301,11 +298,11 @@ void TsettingsForm::RefreshProfilesButtonClick()
 
 void TsettingsForm::ProfilesLoaded(const QString& text)
 {
-    auto rec = Controller().accountRecord(prevIndex);
+    auto rec = accounts_.accountRecord(prevIndex);
     if (!rec)
         return;
     rec->profiles = ParseProfileList(text);
-    Controller().saveAccountRecord(prevIndex, *rec);
+    accounts_.saveAccountRecord(prevIndex, *rec);
     if (hooks.hideLoading)
         hooks.hideLoading();
     loadAccount(prevIndex);
@@ -318,22 +315,21 @@ void TsettingsForm::ProfilesLoaded(const QString& text)
 
 void TsettingsForm::LoadButtonClick()
 {
-    auto rec = Controller().accountRecord(prevIndex);
+    auto rec = accounts_.accountRecord(prevIndex);
     const int row = ProfilesLV->currentRow();
     if (!rec || row < 0 || row >= rec->profiles.size())
         return;
     profilechanged = false;
     rec->Profile = rec->profiles[row].Id;
     rec->preferedDesign = -1;
-    IzarvoController& c = Controller();
-    c.saveAccountRecord(prevIndex, *rec);
+    accounts_.saveAccountRecord(prevIndex, *rec);
     storeWindowOptions();
-    c.ResetWarnings();
-    if (prevIndex != c.accountNr() || c.demoMode() != 0) {
+    accounts_.ResetWarnings();
+    if (prevIndex != session_.accountNr() || session_.demoMode() != 0) {
         CancelAllDelayed();
-        c.cancelAllHTTPcalls();
-        c.GotoAccount(prevIndex);
+        accounts_.cancelAllHTTPcalls();
+        session_.GotoAccount(prevIndex);
     }
-    c.saveSettings();
+    accounts_.saveSettings();
     finish(SettingsLoadProfile);
 }

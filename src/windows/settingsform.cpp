@@ -1,7 +1,6 @@
 // The settings window: construction, captions, opening and the account list.
 #include "windows/settingsform.h"
 
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
@@ -136,8 +135,13 @@ void TCheckPanel::setBusy(bool busy)
     checking->setVisible(busy);
 }
 
-TsettingsForm::TsettingsForm(QWidget* parent)
+TsettingsForm::TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
+    IzarvoDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
+    , values_(values)
+    , session_(session)
+    , accounts_(accounts)
+    , dialogs_(dialogs)
 {
     creating = true;
     setObjectName(QStringLiteral("settings"));
@@ -154,7 +158,7 @@ TsettingsForm::TsettingsForm(QWidget* parent)
         if (!recreatelayout)
             return;
         recreatelayout = false;
-        Controller().rescaleLayout();
+        session_.rescaleLayout();
     });
     buildControls();
     Init();
@@ -165,7 +169,7 @@ TsettingsForm::~TsettingsForm()
 {
     if (open_)
         ConfigWindowOpen = false;
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
 }
 
 void TsettingsForm::buildControls()
@@ -296,7 +300,7 @@ void TsettingsForm::buildControls()
     root->addLayout(bottom);
 
     PopupPanel = new TCheckPanel(page);
-    pinPanel = new TPINSetupPanel(page);
+    pinPanel = new TPINSetupPanel(dialogs_, page);
     page->installEventFilter(this);
 
     connect(settingsLV, &QListWidget::currentRowChanged, this, &TsettingsForm::settingsLVChange);
@@ -379,7 +383,7 @@ void TsettingsForm::Init()
     initLanguage();
     restyle();
     fillAccountList();
-    const TzarvoAppOptions o = Controller().appOptions();
+    const TzarvoAppOptions o = accounts_.appOptions();
     GraphicsFixCB->setChecked(GraphicsFixMarkerSet());
     DeviceNameEdit->setText(o.DeviceName);
     {
@@ -397,9 +401,9 @@ void TsettingsForm::fillAccountList()
 {
     const QSignalBlocker block(settingsLV);
     settingsLV->clear();
-    const int n = Controller().accountCount();
+    const int n = session_.accountCount();
     for (int i = 0; i < n; ++i) {
-        const auto r = Controller().accountRecord(i);
+        const auto r = accounts_.accountRecord(i);
         settingsLV->addItem(r ? AccountRowText(*r) : QString());
     }
 }
@@ -408,7 +412,7 @@ void TsettingsForm::FormShow()
 {
     initlang = true;
     LangCB->clear();
-    const QString current = Controller().appOptions().Lang;
+    const QString current = accounts_.appOptions().Lang;
     int selected = 0;
     const QList<TMLang>& langs = LanguageList();
     for (int i = 0; i < langs.size(); ++i) {
@@ -429,7 +433,7 @@ void TsettingsForm::FormShow()
     ConfigWindowOpen = true;
     open_ = true;
     ++openings_;
-    openedAccount_ = Controller().accountNr();
+    openedAccount_ = session_.accountNr();
     selectRow(qBound(0, openedAccount_, settingsLV->count() - 1));
 }
 
@@ -463,7 +467,7 @@ void TsettingsForm::selectRow(int row)
 bool TsettingsForm::confirmDiscard()
 {
     return !changed
-        || ConfirmWarning(QStringLiteral(
+        || dialogs_.confirmWarning(QStringLiteral(
             "Settings have changed, are you sure to continue without applying these changed?"));
 }
 
@@ -490,7 +494,7 @@ void TsettingsForm::settingsLVChange(int row)
 
 void TsettingsForm::loadAccount(int row)
 {
-    auto rec = Controller().accountRecord(row);
+    auto rec = accounts_.accountRecord(row);
     if (!rec)
         return;
     prevIndex = row;
@@ -503,7 +507,7 @@ void TsettingsForm::loadAccount(int row)
             rec->RemoteHost = found->name;
             rec->LocalPort = found->port;
             rec->RemotePort = found->port;
-            Controller().saveAccountRecord(row, *rec);
+            accounts_.saveAccountRecord(row, *rec);
         }
     }
     AccountNameEdit->setText(rec->Accountname);
@@ -545,7 +549,7 @@ void TsettingsForm::fillProfiles(const TzarvoAccountRecord& r)
 
 void TsettingsForm::updateChanged()
 {
-    const auto rec = Controller().accountRecord(prevIndex);
+    const auto rec = accounts_.accountRecord(prevIndex);
     if (!rec)
         return;
     changed = AccountNameEdit->text() != rec->Accountname || UsernameEdit->text() != rec->Username
@@ -565,7 +569,7 @@ void TsettingsForm::PlusButtonClick()
     QPointer<TsettingsForm> self(this);
     if (!confirmDiscard() || !self)
         return;
-    const int row = Controller().addAccount(newAccountRecord());
+    const int row = accounts_.addAccount(newAccountRecord());
     changed = false;
     fillAccountList();
     selectRow(row);
@@ -574,32 +578,31 @@ void TsettingsForm::PlusButtonClick()
 
 void TsettingsForm::MinButtonClick()
 {
-    const int n = Controller().accountCount();
+    const int n = session_.accountCount();
     if (n <= 0)
         return;
     QPointer<TsettingsForm> self(this);
-    if (!ConfirmWarning(QStringLiteral("Are you sure you want to remove this account?")) || !self)
+    if (!dialogs_.confirmWarning(QStringLiteral("Are you sure you want to remove this account?")) || !self)
         return;
-    IzarvoController& c = Controller();
     int last = qBound(0, prevIndex, n - 1);
     if (n > 1) {
         // To the end one place at a time, its cache files along; then gone with its files.
         for (; last < n - 1; ++last) {
-            c.swapAccounts(last, last + 1);
-            c.switchAccountFiles(last, last + 1);
+            accounts_.swapAccounts(last, last + 1);
+            accounts_.switchAccountFiles(last, last + 1);
             PruneStatusCache(last);
             PruneStatusCache(last + 1);
         }
-        c.removeAccount(last);
-        c.removeAccountFiles(last);
+        accounts_.removeAccount(last);
+        accounts_.removeAccountFiles(last);
     } else {
         PruneStatusCache(0);
-        c.removeAccount(0);
-        c.removeAccountFiles(0);
-        c.addAccount(newAccountRecord());
+        accounts_.removeAccount(0);
+        accounts_.removeAccountFiles(0);
+        accounts_.addAccount(newAccountRecord());
     }
     // The list on disk must match the cache files that moved.
-    c.saveSettings();
+    accounts_.saveSettings();
     changed = false;
     fillAccountList();
     selectRow(0);
@@ -613,15 +616,14 @@ void TsettingsForm::swapWithNeighbour(int delta)
         return;
     const int from = prevIndex;
     const int to = from + delta;
-    if (to < 0 || to >= Controller().accountCount())
+    if (to < 0 || to >= session_.accountCount())
         return;
-    IzarvoController& c = Controller();
-    c.swapAccounts(from, to);
-    c.switchAccountFiles(from, to);
+    accounts_.swapAccounts(from, to);
+    accounts_.switchAccountFiles(from, to);
     // Cache files travel with their account; remembered values do not.
     PruneStatusCache(from);
     PruneStatusCache(to);
-    c.saveSettings();
+    accounts_.saveSettings();
     changed = false;
     fillAccountList();
     selectRow(to);

@@ -8,6 +8,7 @@
 #include "controller/frontdoor.h"
 #include "windows/resultlinks.h"
 #include "windows/settingsrules.h"
+#include "windows/windowservices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -72,7 +73,8 @@ public:
         std::function<std::optional<TDiscoveredController>()> discovered;
     };
 
-    explicit TsettingsForm(QWidget* parent = nullptr);
+    TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
+        IzarvoDialogs& dialogs, QWidget* parent = nullptr);
     ~TsettingsForm() override;
 
     Hooks hooks;
@@ -165,6 +167,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoSession& session_;
+    IzarvoAccounts& accounts_;
+    IzarvoDialogs& dialogs_;
     TResultLinks results_ {this};
     void buildControls();
     void restyle();

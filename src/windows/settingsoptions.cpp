@@ -1,7 +1,6 @@
 // The settings window: application options, the PIN set-up and every way the window closes.
 #include "windows/settingsform.h"
 
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
@@ -31,9 +30,9 @@ void TsettingsForm::LangCBChange(int index)
     for (const TMLang& l : langs)
         if (l.name == name)
             code = l.code;
-    TzarvoAppOptions o = Controller().appOptions();
+    TzarvoAppOptions o = accounts_.appOptions();
     o.Lang = code;
-    Controller().applyAppOptions(o);
+    accounts_.applyAppOptions(o);
     initLanguage();
 }
 
@@ -47,16 +46,16 @@ void TsettingsForm::SnapCBChange()
 
 void TsettingsForm::ScalingTBChange(int position)
 {
-    TzarvoAppOptions o = Controller().appOptions();
+    TzarvoAppOptions o = accounts_.appOptions();
     const float scale = ScaleForSliderPosition(position);
     if (o.GSF != scale) {
         o.GSF = scale;
-        Controller().applyAppOptions(o);
+        accounts_.applyAppOptions(o);
         recreatelayout = true;
     }
     {
         const QSignalBlocker block(ScalingTB);
-        ScalingTB->setValue(SliderPositionForScale(Controller().appOptions().GSF));
+        ScalingTB->setValue(SliderPositionForScale(accounts_.appOptions().GSF));
     }
     // Rebuilding every page is slow: once, when the slider has rested.
     if (!creating)
@@ -69,26 +68,26 @@ void TsettingsForm::AccountNameEditChange()
         return;
     AccountNameEdit->clear();
     updateChanged();
-    TzarvoAppOptions o = Controller().appOptions();
+    TzarvoAppOptions o = accounts_.appOptions();
     o.introdone = 0;
-    Controller().applyAppOptions(o);
-    Controller().saveSettings();
+    accounts_.applyAppOptions(o);
+    accounts_.saveSettings();
 }
 
 void TsettingsForm::PINButtonClick()
 {
-    pinPanel->PINButtonClick(stagedPIN ? *stagedPIN : Controller().appOptions().pin);
+    pinPanel->PINButtonClick(stagedPIN ? *stagedPIN : accounts_.appOptions().pin);
 }
 
 void TsettingsForm::storeWindowOptions()
 {
-    TzarvoAppOptions o = Controller().appOptions();
+    TzarvoAppOptions o = accounts_.appOptions();
     o.autosnap = SnapCB->isChecked();
     o.FSButtons = FSButtonsCB->isChecked();
     o.autohide = SnapCB->isChecked() && AutoHideCB->isChecked();
-    Controller().applyAppOptions(o);
+    accounts_.applyAppOptions(o);
     if (stagedPIN) {
-        Controller().setSetupPIN(*stagedPIN);
+        accounts_.setSetupPIN(*stagedPIN);
         stagedPIN.reset();
     }
 }
@@ -106,19 +105,18 @@ void TsettingsForm::OKClick()
         return;
     SetGraphicsFixMarker(GraphicsFixCB->isChecked());
     modalResult = SettingsOK;
-    IzarvoController& c = Controller();
-    TzarvoAppOptions o = c.appOptions();
+    TzarvoAppOptions o = accounts_.appOptions();
     const bool nameChanged = DeviceNameEdit->text() != o.DeviceName;
     if (nameChanged) {
         o.DeviceName = DeviceNameEdit->text();
         o.DeviceNameChanged = true;
-        c.applyAppOptions(o);
+        accounts_.applyAppOptions(o);
     }
     storeWindowOptions();
-    c.saveSettings();
+    accounts_.saveSettings();
     QPointer<TsettingsForm> self(this);
     if (profilechanged
-        && ConfirmWarning(
+        && dialogs_.confirmWarning(
             QStringLiteral("Profile selection has changed, do you want to load this profile?"))) {
         if (!self)
             return;
@@ -130,7 +128,7 @@ void TsettingsForm::OKClick()
         finish(SettingsOK);
     // Registered under the new name only when it changed now.
     if (nameChanged)
-        Controller().SetDeviceToken();
+        accounts_.SetDeviceToken();
 }
 
 void TsettingsForm::CancelButtonClick()
@@ -179,7 +177,7 @@ int TsettingsForm::selectedAccount() const
 {
     if (modalResult == SettingsOK || modalResult == SettingsLoadProfile)
         return prevIndex;
-    return Controller().accountNr();
+    return session_.accountNr();
 }
 
 bool TsettingsForm::escapePressed()

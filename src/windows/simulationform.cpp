@@ -1,7 +1,6 @@
 #include "windows/simulationform.h"
 
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "base/localimages.h"
@@ -43,8 +42,12 @@ QString statusPicture(int status)
 
 } // namespace
 
-TSimulationForm::TSimulationForm(QWidget* parent)
+TSimulationForm::TSimulationForm(
+    IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
+    , values_(values)
+    , data_(data)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("presence simulation"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -54,7 +57,7 @@ TSimulationForm::TSimulationForm(QWidget* parent)
 
 TSimulationForm::~TSimulationForm()
 {
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
     delete scon.data();
     delete scdi.data();
 }
@@ -149,17 +152,17 @@ void TSimulationForm::Init()
     load1 = false;
     load2 = false;
     using R = TzarvoFunctionResults;
-    R* r = &Controller().functionResults();
+    R* r = &data_.functionResults();
     results_.set(r, &R::partsItemsLoaded, [this](SceneItemList& l) {
         if (open_)
             PartsLoaded(l);
     });
-    Controller().getScheduleParts(this);
+    data_.getScheduleParts(this);
     results_.set(r, &R::simuItemsLoaded, [this](bool access, SceneItemList& l, bool ro, int status) {
         if (open_)
             SimuLoaded(access, l, ro, status);
     });
-    Controller().getSimulation(this);
+    data_.getSimulation(this);
 }
 
 void TSimulationForm::InitDelayed()
@@ -177,7 +180,7 @@ void TSimulationForm::InitDelayed()
 void TSimulationForm::SimuLoaded(bool access, SceneItemList& newparts, bool ro, int curstatus)
 {
     if (!access) {
-        ShowWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(QStringLiteral("No access"));
         return;
     }
     simustatus = curstatus;
@@ -239,7 +242,7 @@ bool TSimulationForm::moveItem(SceneListItem* item, SceneItemList& from, SceneIt
 void TSimulationForm::SimuItemAdded(SceneListItem* item)
 {
     if (readonly) {
-        ShowWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(QStringLiteral("No access"));
         return;
     }
     changed = true;
@@ -258,7 +261,7 @@ void TSimulationForm::SimuItemAdded(SceneListItem* item)
 void TSimulationForm::SimuItemRemove(SceneListItem* item)
 {
     if (readonly) {
-        ShowWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(QStringLiteral("No access"));
         return;
     }
     changed = true;
@@ -276,11 +279,11 @@ void TSimulationForm::SimuItemRemove(SceneListItem* item)
 void TSimulationForm::StatusButtonClick()
 {
     if (readonly) {
-        ShowWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(QStringLiteral("No access"));
         return;
     }
     simustatus = NextSimulationStatus(simustatus);
-    Controller().setSimulationStatus(simustatus, this);
+    data_.setSimulationStatus(simustatus, this);
     UpdateStatus();
 }
 
@@ -308,7 +311,7 @@ void TSimulationForm::OKButtonClick()
         std::vector<const SceneListItem*> ids;
         for (const auto& p : eml)
             ids.push_back(p.get());
-        Controller().saveSimulation(SimulationRecord(ids), this);
+        data_.saveSimulation(SimulationRecord(ids), this);
     }
     finish(true);
 }

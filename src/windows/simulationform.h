@@ -7,6 +7,7 @@
 #include "controller/frontdoor.h"
 #include "controller/services.h"
 #include "windows/resultlinks.h"
+#include "windows/windowservices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +27,8 @@ public:
         std::function<void(bool ok)> done;
     };
 
-    explicit TSimulationForm(QWidget* parent = nullptr);
+    TSimulationForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs,
+        QWidget* parent = nullptr);
     ~TSimulationForm() override;
 
     Hooks hooks;
@@ -70,6 +72,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IzarvoDeviceValues& values_;
+    IzarvoFunctionData& data_;
+    IzarvoDialogs& dialogs_;
     TResultLinks results_ {this};
     void buildControls();
     void placeAddPanel();

@@ -92,8 +92,9 @@ QString ScaleLabelText(float scale)
     return ls("Page scaling") + QStringLiteral(": ") + QLocale().toString(double(scale), 'f', 1);
 }
 
-TStyleForm::TStyleForm(QWidget* parent)
+TStyleForm::TStyleForm(IzarvoSession& session, QWidget* parent)
     : QWidget(parent)
+    , session_(session)
 {
     setObjectName(QStringLiteral("designstyle"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -242,14 +243,14 @@ void TStyleForm::RadioButtonChange()
 void TStyleForm::ScalingTBChange()
 {
     const float scale = ScaleForPosition(ScalingTB->value());
-    if (scale != Controller().pageScale())
-        Controller().setPageScale(scale);
+    if (scale != session_.pageScale())
+        session_.setPageScale(scale);
     UpdateScaleSlider();
 }
 
 void TStyleForm::UpdateScaleSlider()
 {
-    const float scale = Controller().pageScale();
+    const float scale = session_.pageScale();
     const int position = PositionForScale(scale);
     if (ScalingTB->value() != position) {
         const QSignalBlocker block(ScalingTB);

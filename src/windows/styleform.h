@@ -1,6 +1,8 @@
 #pragma once
 // The design style window: the classic design or design one in one of six colour schemes, each
 // with a preview, and the page scale. Its content is one scroll box the main window hosts.
+#include "windows/windowservices.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,7 +36,7 @@ public:
         std::function<void()> done;
     };
 
-    explicit TStyleForm(QWidget* parent = nullptr);
+    TStyleForm(IzarvoSession& session, QWidget* parent = nullptr);
     ~TStyleForm() override;
 
     Hooks hooks;
@@ -63,6 +65,7 @@ public:
     QPushButton* CancelButton = nullptr;
 
 private:
+    IzarvoSession& session_;
     void initLanguage();
     // Every way the window closes ends the configuration state once.
     void closed();

@@ -353,7 +353,7 @@ TEST(MainForm, FunctionWindowsInTheirOrderAndHosted)
     std::vector<FunctionWindow> made;
     FunctionWindowCreatedHook = [&](FunctionWindow w) { made.push_back(w); };
     TMainForm form(options({}));
-    TFunctionWindows windows;
+    TFunctionWindows windows(MainWindowServices(form));
     FunctionWindowCreatedHook = nullptr;
     form.setFunctionWindows(&windows);
     EXPECT_EQ(made, std::vector<FunctionWindow>(kFunctionWindowOrder.begin(), kFunctionWindowOrder.end()));
@@ -395,13 +395,13 @@ public:
 TEST(MainForm, EscClosesTheInnerPanelFirst)
 {
     WindowWithInnerPanel* settings = nullptr;
-    RegisterFunctionWindow(FunctionWindow::Settings, [&settings] {
+    RegisterFunctionWindow(FunctionWindow::Settings, [&settings](const TFunctionWindowServices&) {
         auto w = std::make_unique<WindowWithInnerPanel>();
         settings = w.get();
         return w;
     });
     TMainForm form(options({}));
-    TFunctionWindows windows;
+    TFunctionWindows windows(MainWindowServices(form));
     RegisterFunctionWindow(FunctionWindow::Settings, nullptr);
     form.setFunctionWindows(&windows);
     ASSERT_EQ(windows.window(FunctionWindow::Settings), settings);
@@ -423,7 +423,7 @@ TEST(MainForm, EscClosesTheInnerPanelFirst)
 TEST(MainForm, BoxesGoBackToTheirWindowsAtShutdown)
 {
     TMainForm form(options({}));
-    TFunctionWindows windows;
+    TFunctionWindows windows(MainWindowServices(form));
     form.setFunctionWindows(&windows);
     TScrollBoxFix* box = windows.scrollBox(FunctionWindow::Scenarios);
     form.subWindows()->popupWindow(box);

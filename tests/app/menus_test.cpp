@@ -111,8 +111,8 @@ protected:
 
     void SetUp() override
     {
-        RegisterFunctionWindow(
-            FunctionWindow::Settings, [] { return std::make_unique<FakeSettingsWindow>(); });
+        RegisterFunctionWindow(FunctionWindow::Settings,
+            [](const TFunctionWindowServices&) { return std::make_unique<FakeSettingsWindow>(); });
         fakeDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
             if (a.kind != TFakeDialogs::Kind::PIN)
                 return false;
@@ -121,7 +121,7 @@ protected:
         };
         dialogs = &fakeDialogs;
         MainFormFixture::SetUp();
-        windows = std::make_unique<TFunctionWindows>();
+        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
         settingsWindow = FakeSettingsWindow::last;
         form->setFunctionWindows(windows.get());
         menus = form->parts()->menus();
@@ -145,8 +145,10 @@ protected:
     void TearDown() override
     {
         form->subWindows()->releaseAll();
-        MainFormFixture::TearDown();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        MainFormFixture::TearDown();
         RegisterFunctionWindow(FunctionWindow::Settings, {});
     }
     QWidget* hosted() const { return form->subWindows()->windowpopupitem(); }
@@ -634,8 +636,9 @@ TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
 {
     form->subWindows()->releaseAll();
     windows.reset();
-    RegisterFunctionWindow(FunctionWindow::Intro, [] { return std::make_unique<FakeIntroWindow>(); });
-    windows = std::make_unique<TFunctionWindows>();
+    RegisterFunctionWindow(FunctionWindow::Intro,
+        [](const TFunctionWindowServices&) { return std::make_unique<FakeIntroWindow>(); });
+    windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
     RegisterFunctionWindow(FunctionWindow::Intro, {});
     form->setFunctionWindows(windows.get());
     mivo->introdone = 0;

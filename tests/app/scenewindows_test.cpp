@@ -23,6 +23,7 @@
 #include "pages/scrollboxfix.h"
 #include "showcaseprogram.h"
 #include "support/pointer.h"
+#include "support/scripteddialogs.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
@@ -80,7 +81,9 @@ protected:
     TManualClockScope clock;
     std::unique_ptr<TFunctionWindows> windows;
     TScenariosForm* editor = nullptr;
-    QStringList questions;
+    QStringList questions, messages;
+    const bool yes = true;
+    TScriptedDialogs windowDialogs;
 
     void SetUp() override
     {
@@ -89,7 +92,8 @@ protected:
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
-        windows = std::make_unique<TFunctionWindows>();
+        windowDialogs.record(messages, questions, yes);
+        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         showForm();
@@ -107,8 +111,10 @@ protected:
     void TearDown() override
     {
         form->subWindows()->releaseAll();
-        MainFormFixture::TearDown();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        MainFormFixture::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
     }
@@ -257,7 +263,7 @@ protected:
         form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services());
         // After the main window: its own dialogs would answer otherwise.
         dialogs.bindHooks();
-        windows = std::make_unique<TFunctionWindows>();
+        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*form->controller(), dialogs));
         form->setFunctionWindows(windows.get());
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
         auto account = device.account();
@@ -273,8 +279,10 @@ protected:
         // Questions asked while the window goes answer no.
         ClearDialogHooks();
         dialogs.answer = false;
-        form.reset();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        form.reset();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
     }

@@ -12,6 +12,7 @@
 #include "link/connector.h"
 #include "link/linkservices.h"
 #include "pages/scrollboxfix.h"
+#include "support/scripteddialogs.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/calview.h"
@@ -65,14 +66,17 @@ protected:
     TManualClockScope clock;
     std::unique_ptr<TFunctionWindows> windows;
     TSchedulerForm* editor = nullptr;
-    QStringList questions;
+    QStringList questions, messages;
+    const bool yes = true;
+    TScriptedDialogs windowDialogs;
 
     void SetUp() override
     {
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
-        windows = std::make_unique<TFunctionWindows>();
+        windowDialogs.record(messages, questions, yes);
+        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         showForm();
@@ -88,8 +92,10 @@ protected:
     void TearDown() override
     {
         form->subWindows()->releaseAll();
-        MainFormFixture::TearDown();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        MainFormFixture::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Scheduler, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
@@ -195,7 +201,7 @@ protected:
         form = std::make_unique<TMainForm>(o);
         dialogs.bindHooks();
         dialogs.answer = true;
-        windows = std::make_unique<TFunctionWindows>();
+        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*form->controller(), dialogs));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         TMivo* m = Mivo;
@@ -216,8 +222,10 @@ protected:
         // Questions asked while the window goes answer no.
         ClearDialogHooks();
         dialogs.answer = false;
-        form.reset();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        form.reset();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Scheduler, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});

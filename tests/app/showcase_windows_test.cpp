@@ -36,7 +36,7 @@ protected:
         InstallLinkServices();
         RegisterSmallWindows();
         form = MakeProgramWindow();
-        windows = std::make_unique<TFunctionWindows>();
+        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
         form->setFunctionWindows(windows.get());
         // The modal window stays open, without a nested loop, while the test looks at it.
         form->parts()->menus()->hooks().showModal = [this](QWidget* w) {
@@ -56,8 +56,10 @@ protected:
         form->subWindows()->releaseAll();
         if (Mivo)
             Mivo->Disconnect();
-        form.reset();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        form.reset();
         UnregisterSmallWindows();
     }
 };

@@ -30,7 +30,7 @@ protected:
         LoadLanguage(QStringLiteral("en"));
         RegisterSmallWindows();
         MainFormFixture::SetUp();
-        windows = std::make_unique<TFunctionWindows>();
+        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
         form->setFunctionWindows(windows.get());
         menus = form->parts()->menus();
         menus->hooks().showModal = [this](QWidget* w) {
@@ -46,8 +46,10 @@ protected:
     void TearDown() override
     {
         form->subWindows()->releaseAll();
-        MainFormFixture::TearDown();
+        // The windows hold the main window's controller and dialogs: they go first.
+        form->setFunctionWindows(nullptr);
         windows.reset();
+        MainFormFixture::TearDown();
         UnregisterSmallWindows();
         ConfigWindowOpen = false;
     }

@@ -55,7 +55,7 @@ protected:
         MainFormOptions o;
         o.quit = [] {};
         form = std::make_unique<TMainForm>(o);
-        windows = std::make_unique<TFunctionWindows>();
+        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
         form->setFunctionWindows(windows.get());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -33,12 +33,12 @@ void settle()
 }
 
 // The editor with scene "Evening" open: every kind of row.
-TScenariosForm* filledEditor()
+TScenariosForm* filledEditor(const TFunctionWindowServices& s)
 {
-    auto* f = new TScenariosForm;
+    auto* f = new TScenariosForm(s.values, s.data, s.session, s.dialogs);
     f->resize(f->ScrollBox->size());
     f->Init();
-    TzarvoFunctionResults& ev = Controller().functionResults();
+    TzarvoFunctionResults& ev = s.data.functionResults();
     SceneItemList scenes;
     for (const auto& [id, name] :
         {std::pair {5, "Evening"}, {6, "Good night"}, {7, "Hall & Stairs"}, {8, "Morning"}}) {
@@ -83,12 +83,12 @@ TScenariosForm* filledEditor()
     return f;
 }
 
-TSimulationForm* filledSimulation(bool addPanel)
+TSimulationForm* filledSimulation(const TFunctionWindowServices& s, bool addPanel)
 {
-    auto* f = new TSimulationForm;
+    auto* f = new TSimulationForm(s.values, s.data, s.dialogs);
     f->resize(f->ScrollBox->size());
     f->FormShow();
-    TzarvoFunctionResults& ev = Controller().functionResults();
+    TzarvoFunctionResults& ev = s.data.functionResults();
     SceneItemList parts;
     parts.push_back(item(1, QStringLiteral("Hall light"), 0));
     parts.push_back(item(2, QStringLiteral("Kitchen dimmer"), 1));
@@ -107,19 +107,19 @@ TSimulationForm* filledSimulation(bool addPanel)
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates()
+std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates(const TFunctionWindowServices& s)
 {
     return {
-        {QStringLiteral("scenarios-editor"), [] { return filledEditor(); }},
+        {QStringLiteral("scenarios-editor"), [s] { return filledEditor(s); }},
         {QStringLiteral("scenarios-addpanel"),
-            [] {
-                TScenariosForm* f = filledEditor();
+            [s] {
+                TScenariosForm* f = filledEditor(s);
                 f->ShowAddPanel(true);
                 return f;
             }},
         {QStringLiteral("scenarios-delete"),
-            [] {
-                TScenariosForm* f = filledEditor();
+            [s] {
+                TScenariosForm* f = filledEditor(s);
                 f->DeleteButton->setChecked(true);
                 f->DeleteButtonClick();
                 settle();
@@ -128,12 +128,12 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates()
                 return f;
             }},
         {QStringLiteral("scenarios-rename"),
-            [] {
-                TScenariosForm* f = filledEditor();
+            [s] {
+                TScenariosForm* f = filledEditor(s);
                 f->StartRename();
                 return f;
             }},
-        {QStringLiteral("simulation"), [] { return filledSimulation(false); }},
-        {QStringLiteral("simulation-addpanel"), [] { return filledSimulation(true); }},
+        {QStringLiteral("simulation"), [s] { return filledSimulation(s, false); }},
+        {QStringLiteral("simulation-addpanel"), [s] { return filledSimulation(s, true); }},
     };
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The scenario editor and presence simulation in their states, filled with sample replies
 // through the front door's fake: for the render tool and the tests that look at the windows.
+#include "windows/windowservices.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -8,4 +10,5 @@
 #include <utility>
 #include <vector>
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates();
+std::vector<std::pair<QString, std::function<QWidget*()>>> SceneWindowStates(
+    const TFunctionWindowServices& s);

@@ -70,12 +70,12 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-TSchedulerForm* filledScheduler(int open)
+TSchedulerForm* filledScheduler(const TFunctionWindowServices& s, int open)
 {
-    auto* f = new TSchedulerForm;
+    auto* f = new TSchedulerForm(s.values, s.data, s.dialogs);
     f->resize(f->ScrollBox->size());
     f->FormShow();
-    TzarvoFunctionResults& ev = Controller().functionResults();
+    TzarvoFunctionResults& ev = s.data.functionResults();
     SchedulerItemList l;
     l.push_back(standard(3, "Garden & path", 62, 254, 158, 12, 1));
     auto alarm = standard(4, "Alarm", 127, 6, 45, 13, 60);
@@ -126,33 +126,34 @@ TSchedulerForm* filledScheduler(int open)
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates()
+std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates(
+    const TFunctionWindowServices& s)
 {
     // Rows in name order: Alarm, Garden & path, Hall by day, Heating week, Holiday lights, Add
     // schedule.
     return {
-        {QStringLiteral("scheduler-list"), [] { return filledScheduler(-1); }},
-        {QStringLiteral("scheduler-standard"), [] { return filledScheduler(1); }},
-        {QStringLiteral("scheduler-new"), [] { return filledScheduler(5); }},
-        {QStringLiteral("scheduler-period"), [] { return filledScheduler(4); }},
-        {QStringLiteral("scheduler-day"), [] { return filledScheduler(2); }},
-        {QStringLiteral("scheduler-week"), [] { return filledScheduler(3); }},
+        {QStringLiteral("scheduler-list"), [s] { return filledScheduler(s, -1); }},
+        {QStringLiteral("scheduler-standard"), [s] { return filledScheduler(s, 1); }},
+        {QStringLiteral("scheduler-new"), [s] { return filledScheduler(s, 5); }},
+        {QStringLiteral("scheduler-period"), [s] { return filledScheduler(s, 4); }},
+        {QStringLiteral("scheduler-day"), [s] { return filledScheduler(s, 2); }},
+        {QStringLiteral("scheduler-week"), [s] { return filledScheduler(s, 3); }},
         {QStringLiteral("scheduler-picker"),
-            [] {
-                TSchedulerForm* f = filledScheduler(1);
+            [s] {
+                TSchedulerForm* f = filledScheduler(s, 1);
                 f->ChangeActionClick();
                 settle();
                 return f;
             }},
         {QStringLiteral("scheduler-action"),
-            [] {
-                TSchedulerForm* f = filledScheduler(3);
+            [s] {
+                TSchedulerForm* f = filledScheduler(s, 3);
                 f->ActionsLBItemClick(1);
                 return f;
             }},
         {QStringLiteral("scheduler-time"),
-            [] {
-                TSchedulerForm* f = filledScheduler(3);
+            [s] {
+                TSchedulerForm* f = filledScheduler(s, 3);
                 f->TimeItemClick(f->selectSli->times.front().get());
                 f->TimeItemPopup->hide();
                 f->PopupChangeItem();

@@ -2,6 +2,8 @@
 // The schedule editor in its states (list, standard schedule, day and week plans, the action and
 // time pop-ups, the action picker), filled with sample replies through the front door's fake:
 // for the render tool and the tests that look at the windows.
+#include "windows/windowservices.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,4 +11,5 @@
 #include <utility>
 #include <vector>
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates();
+std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates(
+    const TFunctionWindowServices& s);

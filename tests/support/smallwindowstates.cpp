@@ -27,13 +27,13 @@ template <class W> QWidget* hostedWindow(W* w, TScrollBoxFix* box, const std::fu
 
 } // namespace
 
-std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates()
+std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(const TFunctionWindowServices& s)
 {
     std::vector<std::pair<QString, std::function<QWidget*()>>> items;
     items.push_back(
-        {QStringLiteral("window-alertlog"), [] {
-             auto* w = new TAlertLogForm;
-             return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [](TAlertLogForm*) {
+        {QStringLiteral("window-alertlog"), [s] {
+             auto* w = new TAlertLogForm(s.values, s.data, s.session, s.accounts);
+             return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [s](TAlertLogForm*) {
                  AlertLogItemList l;
                  const char* texts[] = {"Window open: kitchen", "Doorbell", "Water alarm: cellar"};
                  for (int i = 0; i < 3; ++i) {
@@ -43,22 +43,22 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates()
                      a->snapshot = i == 1 ? 2501 : 0;
                      l.emplace_back(a);
                  }
-                 emit Controller().functionResults().alertsLoaded(l);
+                 emit s.data.functionResults().alertsLoaded(l);
              });
          }});
     for (int page = 1; page <= 4; ++page)
-        items.push_back({QStringLiteral("window-intro%1").arg(page), [page] {
-                             auto* w = new TIntroForm;
+        items.push_back({QStringLiteral("window-intro%1").arg(page), [s, page] {
+                             auto* w = new TIntroForm(s.session, s.dialogs);
                              return hostedWindow<TIntroForm>(
                                  w, w->ScrollBoxFix1, [page](TIntroForm* f) { f->setToPage(page); });
                          }});
-    items.push_back({QStringLiteral("window-style"), [] {
-                         auto* w = new TStyleForm;
+    items.push_back({QStringLiteral("window-style"), [s] {
+                         auto* w = new TStyleForm(s.session);
                          return hostedWindow<TStyleForm>(w, w->ScrollBox, {});
                      }});
     items.push_back({QStringLiteral("window-pwr"),
-        [] {
-            auto* w = new TPWRForm;
+        [s] {
+            auto* w = new TPWRForm(s.values, s.session, s.firmware);
             return hostedWindow<TPWRForm>(w, w->ScrollBox, [](TPWRForm* f) {
                 f->JSONloaded(QStringLiteral(
                     R"([{"id":1,"name":"Dishwasher","subtype":3,"enabled":true,"allow_enable":true,"scheduled_ot":1730,"allow_prio":true},)"
@@ -67,16 +67,16 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates()
                     "<!-- GRID3 --><!-- INSERT --><h3>Energy today</h3><p>Production 12.4 kWh</p>"));
             });
         }});
-    items.push_back({QStringLiteral("window-firmware"), [] {
-                         auto* w = new TFirmwareUpdateForm;
+    items.push_back({QStringLiteral("window-firmware"), [s] {
+                         auto* w = new TFirmwareUpdateForm(s.values, s.session, s.accounts, s.firmware);
                          w->FormShow();
                          w->fwResult(1, 200, QStringLiteral("SN=SC0001\nCFWV=2003109\n"));
                          w->fwResult(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
                          w->adjustSize();
                          return static_cast<QWidget*>(w);
                      }});
-    items.push_back({QStringLiteral("window-firmware-progress"), [] {
-                         auto* w = new TFirmwareUpdateForm;
+    items.push_back({QStringLiteral("window-firmware-progress"), [s] {
+                         auto* w = new TFirmwareUpdateForm(s.values, s.session, s.accounts, s.firmware);
                          w->FormShow();
                          w->Button1Click();
                          w->fwResult(3, 200, QStringLiteral("OK\nfw status 40\n"));

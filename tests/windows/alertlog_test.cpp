@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "windows/alertlogform.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ protected:
     {
         account.AlertSinceWhen = 1700000000;
         door.account = &account;
-        form = std::make_unique<TAlertLogForm>();
+        form = std::make_unique<TAlertLogForm>(door, door, door, door);
         form->FormShow();
     }
     void reply(std::initializer_list<AlertLogItem*> items)

@@ -2,6 +2,7 @@
 #include "base/dialoghooks.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "windows/firmwareform.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TzarvoSettings account;
-    TFirmwareUpdateForm form;
+    TFirmwareUpdateForm form {door, door, door, door};
 
     void SetUp() override
     {
@@ -67,7 +68,7 @@ TEST(FirmwareInADemo, SaysADemoHasNoDeviceInsteadOfCheckingForEver)
     TManualClockScope clock;
     TFakeController door;
     door.demo = 2;
-    TFirmwareUpdateForm form;
+    TFirmwareUpdateForm form(door, door, door, door);
     form.show();
     EXPECT_TRUE(door.calls.isEmpty());
     EXPECT_EQ(form.Label2->text(), QStringLiteral("A demo has no device to update."));

@@ -3,6 +3,7 @@
 #include "base/languages.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "windows/introform.h"
 
 #include <QLabel>
@@ -34,14 +35,15 @@ TEST_P(IntroFinalButton, FollowsTheAccountState)
 {
     const IntroCase c = GetParam();
     TFakeController door;
+    TScriptedDialogs dialogs;
     TzarvoSettings account;
     account.Username = QString::fromLatin1(c.user);
     door.account = &account;
     door.accounts = c.accounts;
     int closed = 0, designs = 0;
-    ClosePopupWindowHook = [&](QWidget*) { ++closed; };
+    dialogs.onClosePopupWindow = [&](QWidget*) { ++closed; };
 
-    TIntroForm form;
+    TIntroForm form(door, dialogs);
     form.hooks.showDesign = [&] { ++designs; };
     form.FormShow();
     EXPECT_EQ(form.currentpage, 1);
@@ -84,6 +86,7 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
 {
     // Identifier keys start with a small letter; their texts are sentences all the same.
     TFakeController door;
+    TScriptedDialogs dialogs;
     TzarvoSettings account;
     door.account = &account;
     door.accounts = 1;
@@ -97,7 +100,7 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_TRUE(LoadLanguage(QString::fromLatin1(c.code)));
-        TIntroForm form;
+        TIntroForm form(door, dialogs);
         form.FormShow();
         if (c.firstTitle)
             EXPECT_EQ(form.text1->text(), QString::fromUtf8(c.firstTitle));
@@ -116,7 +119,8 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
 TEST(IntroRules, CurrentDotFilledOthersRings)
 {
     TFakeController door;
-    TIntroForm form;
+    TScriptedDialogs dialogs;
+    TIntroForm form(door, dialogs);
     form.FormShow();
     for (int p = 1; p <= 2; ++p) {
         if (p == 2)

@@ -3,6 +3,7 @@
 #include "media/pwrelementcell.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "windows/pwrform.h"
 
 #include <QJsonObject>
@@ -67,7 +68,7 @@ TEST(PWRRules, ConsumerListReplies)
 class PWRFormTest : public ::testing::Test {
 protected:
     TFakeController door;
-    std::unique_ptr<TPWRForm> form = std::make_unique<TPWRForm>();
+    std::unique_ptr<TPWRForm> form = std::make_unique<TPWRForm>(door, door, door);
     int done = 0;
 
     void SetUp() override

@@ -8,6 +8,7 @@
 #include "cells/zslider.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "windows/scenariosform.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
@@ -45,6 +46,7 @@ class ScenariosFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     std::unique_ptr<TScenariosForm> form;
     QStringList questions;
     bool yes = true;
@@ -54,14 +56,14 @@ protected:
 
     void SetUp() override
     {
-        PopupYNHook = [this](const QString&, const QString& m) {
+        dialogs.onYN = [this](const QString&, const QString& m) {
             questions << m;
             if (whileAsking)
                 whileAsking();
             return yes;
         };
-        PopupOKHook = [this](const QString&, const QString& m) { messages << m; };
-        form = std::make_unique<TScenariosForm>();
+        dialogs.onOK = [this](const QString&, const QString& m) { messages << m; };
+        form = std::make_unique<TScenariosForm>(door, door, door, dialogs);
         form->hooks.done = [this] { ++done; };
         form->ScrollBox->show();
         form->Init();

@@ -8,6 +8,7 @@
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
 #include "support/sceneitems.h"
+#include "support/scripteddialogs.h"
 #include "windows/calview.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulerform.h"
@@ -46,6 +47,7 @@ class SchedulerFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     std::unique_ptr<TSchedulerForm> form;
     QStringList questions;
     std::function<bool()> answer = [] { return true; };
@@ -53,11 +55,11 @@ protected:
 
     void SetUp() override
     {
-        PopupYNHook = [this](const QString&, const QString& m) {
+        dialogs.onYN = [this](const QString&, const QString& m) {
             questions << m;
             return answer();
         };
-        form = std::make_unique<TSchedulerForm>();
+        form = std::make_unique<TSchedulerForm>(door, door, dialogs);
         form->hooks.done = [this](bool ok) { done << ok; };
         form->ScrollBox->show();
         form->FormShow();

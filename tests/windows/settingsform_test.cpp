@@ -6,6 +6,7 @@
 #include "base/modulestate.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "windows/pinsetup.h"
 #include "windows/settingsform.h"
 
@@ -37,6 +38,7 @@ class SettingsFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     std::unique_ptr<TsettingsForm> form;
     QStringList messages; // shown messages and questions, their text
     bool yes = true;
@@ -49,12 +51,12 @@ protected:
     {
         door.records = {record("home")};
         door.options.Lang = CurrentLanguageCode();
-        PopupOKHook = [this](const QString&, const QString& m) { messages << m; };
-        PopupYNHook = [this](const QString&, const QString& m) {
+        dialogs.onOK = [this](const QString&, const QString& m) { messages << m; };
+        dialogs.onYN = [this](const QString&, const QString& m) {
             messages << m;
             return yes;
         };
-        PopupMVCHook = [this](const QString&, const QString&, int code) {
+        dialogs.onMVC = [this](const QString&, const QString&, int code) {
             codesAsked << code;
             return codeEntered;
         };
@@ -68,7 +70,7 @@ protected:
     }
     void makeForm()
     {
-        form = std::make_unique<TsettingsForm>();
+        form = std::make_unique<TsettingsForm>(door, door, door, dialogs);
         form->hooks.done = [this](int r) { done << r; };
         form->hooks.showLoadingWithText = [this](const QString&) { ++loadingShown; };
         form->hooks.hideLoading = [this] { ++loadingHidden; };

@@ -7,6 +7,7 @@
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "support/textfit.h"
 #include "windows/pinsetup.h"
 #include "windows/settingsform.h"
@@ -36,6 +37,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
 {
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     TzarvoAccountRecord home;
     home.Accountname = "Home";
     home.Username = "anna";
@@ -65,7 +67,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         {"design1-dark", 1, 4}, {"design1-dark5", 1, 5}, {"design1-dark6", 1, 6}};
     for (const Look& look : looks) {
         setDesign(look.design, look.scheme, false, false);
-        TsettingsForm form;
+        TsettingsForm form(door, door, door, dialogs);
         form.FormShow();
         QWidget* box = form.ScrollBox;
         box->resize(627, 689);

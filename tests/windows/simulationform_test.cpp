@@ -7,6 +7,7 @@
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
 #include "support/sceneitems.h"
+#include "support/scripteddialogs.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
 #include "windows/simulationform.h"
@@ -22,14 +23,15 @@ class SimulationFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     std::unique_ptr<TSimulationForm> form;
     QStringList warnings;
     QList<bool> done;
 
     void SetUp() override
     {
-        PopupOKHook = [this](const QString&, const QString& m) { warnings << m; };
-        form = std::make_unique<TSimulationForm>();
+        dialogs.onOK = [this](const QString&, const QString& m) { warnings << m; };
+        form = std::make_unique<TSimulationForm>(door, door, dialogs);
         form->hooks.done = [this](bool ok) { done << ok; };
         form->ScrollBox->show();
         form->FormShow();

@@ -2,6 +2,7 @@
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/scripteddialogs.h"
 #include "support/testutil.h"
 #include "windows/styleform.h"
 
@@ -43,7 +44,7 @@ TEST(StyleRules, ScaleSteps)
 class StyleTest : public ::testing::Test {
 protected:
     TFakeController door;
-    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>();
+    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door);
     int done = 0;
 
     void SetUp() override

@@ -10,6 +10,7 @@
 #include "support/fakecontroller.h"
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
+#include "support/scripteddialogs.h"
 #include "support/smallwindowstates.h"
 #include "support/textfit.h"
 #include "windows/pinsetup.h"
@@ -43,6 +44,7 @@ class TextFit : public ::testing::TestWithParam<const char*> {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     QStringList failures;
 
     void SetUp() override
@@ -80,15 +82,15 @@ protected:
 
 TEST_P(TextFit, SceneAndScheduleEditors)
 {
-    lookAll(SceneWindowStates());
-    lookAll(ScheduleWindowStates());
+    lookAll(SceneWindowStates(WindowServicesOf(door, dialogs)));
+    lookAll(ScheduleWindowStates(WindowServicesOf(door, dialogs)));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_P(TextFit, SmallWindows)
 {
     // The energy manager's page needs the browser engine; its buttons are checked with the rest.
-    lookAll(SmallWindowStates());
+    lookAll(SmallWindowStates(WindowServicesOf(door, dialogs)));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -105,7 +107,7 @@ TEST_P(TextFit, SettingsWindow)
     door.records = {home};
     door.options.Lang = QString::fromLatin1(GetParam());
     InitLanguageList();
-    TsettingsForm form;
+    TsettingsForm form(door, door, door, dialogs);
     form.FormShow();
     form.ScrollBox->resize(627, 689);
     look(form.ScrollBox, QStringLiteral("settings"));

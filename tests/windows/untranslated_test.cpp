@@ -13,6 +13,7 @@
 #include "support/fakecontroller.h"
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
+#include "support/scripteddialogs.h"
 #include "support/smallwindowstates.h"
 #include "windows/settingsform.h"
 
@@ -93,6 +94,7 @@ class Untranslated : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     MarkedTable marked = markedEnglish();
     QStringList found;
 
@@ -127,13 +129,15 @@ protected:
 
 TEST_F(Untranslated, FunctionWindowsShowOnlyTextsFromTheTables)
 {
-    for (const auto& states : {SceneWindowStates(), ScheduleWindowStates(), SmallWindowStates()})
+    for (const auto& states : {SceneWindowStates(WindowServicesOf(door, dialogs)),
+             ScheduleWindowStates(WindowServicesOf(door, dialogs)),
+             SmallWindowStates(WindowServicesOf(door, dialogs))})
         for (const auto& [name, make] : states) {
             std::unique_ptr<QWidget> w(make());
             look(w.get(), name);
         }
     door.options.Lang = QStringLiteral("en");
-    TsettingsForm settings;
+    TsettingsForm settings(door, door, door, dialogs);
     settings.FormShow();
     look(settings.ScrollBox, QStringLiteral("settings"));
     found.removeDuplicates();
@@ -157,8 +161,9 @@ TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
     // names the time mode.
     TManualClockScope clock;
     TFakeController door;
+    TScriptedDialogs dialogs;
     ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
-    for (const auto& [name, make] : ScheduleWindowStates()) {
+    for (const auto& [name, make] : ScheduleWindowStates(WindowServicesOf(door, dialogs))) {
         if (name != QLatin1String("scheduler-period"))
             continue;
         std::unique_ptr<QWidget> w(make());

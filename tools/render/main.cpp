@@ -29,6 +29,7 @@
 #include "support/fakecontroller.h"
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
+#include "support/scripteddialogs.h"
 #include "support/showcase.h"
 #include "support/showcase_charts.h"
 #include "support/showcase_players.h"
@@ -65,14 +66,7 @@ struct TRenderItem {
 };
 std::vector<TRenderItem>& ExtraRenders()
 {
-    static std::vector<TRenderItem> items = [] {
-        std::vector<TRenderItem> v;
-        for (auto& [name, make] : SceneWindowStates())
-            v.push_back({name, make});
-        for (auto& [name, make] : ScheduleWindowStates())
-            v.push_back({name, make});
-        return v;
-    }();
+    static std::vector<TRenderItem> items;
     return items;
 }
 
@@ -183,10 +177,13 @@ QWidget* fullScreenPlayer(QSize size, int panel)
     return host;
 }
 
-void addWindowRenders()
+// The function windows, made with services that live as long as the tool.
+void addWindowRenders(const TFunctionWindowServices& services)
 {
-    for (auto& [name, make] : SmallWindowStates())
-        ExtraRenders().push_back({name, make});
+    for (const auto& states :
+        {SceneWindowStates(services), ScheduleWindowStates(services), SmallWindowStates(services)})
+        for (auto& [name, make] : states)
+            ExtraRenders().push_back({name, make});
 }
 
 // A pop-up form of its own on a host of the hosted size; the host owns both.
@@ -285,7 +282,9 @@ int main(int argc, char** argv)
     // Texts and numbers as a user of that language sees them, not their keys.
     InitUILanguageFor(lang);
     QLocale::setDefault(QLocale(lang));
-    addWindowRenders();
+    TFakeController door;
+    TScriptedDialogs dialogs;
+    addWindowRenders(WindowServicesOf(door, dialogs));
     addClimateRenders();
     InstallPageFramework();
     RegisterDeviceCells();
@@ -294,7 +293,6 @@ int main(int argc, char** argv)
     ExtraRenders().push_back({"player-full-portrait", [] { return fullScreenPlayer(QSize(600, 1000), 0); }});
     ExtraRenders().push_back({"player-favourites", [] { return fullScreenPlayer(QSize(800, 600), 1); }});
     ExtraRenders().push_back({"player-rooms", [] { return fullScreenPlayer(QSize(800, 600), 2); }});
-    TFakeController door;
     TChartStatisticsController statistics;
     ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
     // The tree and the photo pages read through the node hooks, the cells through the door.
