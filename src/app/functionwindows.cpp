@@ -27,30 +27,11 @@ std::size_t slot(FunctionWindow w)
 const char* functionWindowName(FunctionWindow w)
 {
     switch (w) {
-    case FunctionWindow::Settings:
-        return "settings";
-    case FunctionWindow::CameraFullScreen:
-        return "camera full screen";
-    case FunctionWindow::Scenarios:
-        return "scenarios";
-    case FunctionWindow::AlertLog:
-        return "alert log";
-    case FunctionWindow::About:
-        return "about";
-    case FunctionWindow::Scheduler:
-        return "scheduler";
-    case FunctionWindow::Simulation:
-        return "presence simulation";
-    case FunctionWindow::Style:
-        return "design style";
-    case FunctionWindow::Intro:
-        return "introduction";
-    case FunctionWindow::CleanScreen:
-        return "clean screen";
-    case FunctionWindow::FirmwareUpdate:
-        return "firmware update";
-    case FunctionWindow::PWR:
-        return "energy manager";
+#define ZARVO_FUNCTION_WINDOW_NAME(name, text)                                                               \
+    case FunctionWindow::name:                                                                               \
+        return text;
+        ZARVO_FUNCTION_WINDOWS(ZARVO_FUNCTION_WINDOW_NAME)
+#undef ZARVO_FUNCTION_WINDOW_NAME
     }
     return "";
 }

@@ -12,37 +12,35 @@
 
 class TScrollBoxFix;
 
+// The one list of function windows: each with its short name for logs and tests, in the order
+// the application makes them. The enum, kFunctionWindowOrder and functionWindowName come from it.
+#define ZARVO_FUNCTION_WINDOWS(X)                                                                            \
+    X(Settings, "settings")                                                                                  \
+    X(CameraFullScreen, "camera full screen")                                                                \
+    X(Scenarios, "scenarios")                                                                                \
+    X(AlertLog, "alert log")                                                                                 \
+    X(About, "about")                                                                                        \
+    X(Scheduler, "scheduler")                                                                                \
+    X(Simulation, "presence simulation")                                                                     \
+    X(Style, "design style")                                                                                 \
+    X(Intro, "introduction")                                                                                 \
+    X(CleanScreen, "clean screen")                                                                           \
+    X(FirmwareUpdate, "firmware update")                                                                     \
+    X(PWR, "energy manager")
+
 enum class FunctionWindow {
-    Settings,
-    CameraFullScreen,
-    Scenarios,
-    AlertLog,
-    About,
-    Scheduler,
-    Simulation,
-    Style,
-    Intro,
-    CleanScreen,
-    FirmwareUpdate,
-    PWR,
+#define ZARVO_FUNCTION_WINDOW_ENUMERATOR(name, text) name,
+    ZARVO_FUNCTION_WINDOWS(ZARVO_FUNCTION_WINDOW_ENUMERATOR)
+#undef ZARVO_FUNCTION_WINDOW_ENUMERATOR
 };
 
-constexpr std::array<FunctionWindow, 12> kFunctionWindowOrder {
-    FunctionWindow::Settings,
-    FunctionWindow::CameraFullScreen,
-    FunctionWindow::Scenarios,
-    FunctionWindow::AlertLog,
-    FunctionWindow::About,
-    FunctionWindow::Scheduler,
-    FunctionWindow::Simulation,
-    FunctionWindow::Style,
-    FunctionWindow::Intro,
-    FunctionWindow::CleanScreen,
-    FunctionWindow::FirmwareUpdate,
-    FunctionWindow::PWR,
+constexpr std::array kFunctionWindowOrder {
+#define ZARVO_FUNCTION_WINDOW_ENTRY(name, text) FunctionWindow::name,
+    ZARVO_FUNCTION_WINDOWS(ZARVO_FUNCTION_WINDOW_ENTRY)
+#undef ZARVO_FUNCTION_WINDOW_ENTRY
 };
 
-// Short name for logs and tests ("settings", "scenarios", ...).
+// The short name for logs and tests ("settings", "scenarios", ...).
 const char* functionWindowName(FunctionWindow w);
 
 // A function window's module registers how it is made from the services it is handed;

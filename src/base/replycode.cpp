@@ -3,76 +3,11 @@
 const char* name(TReplyCode code)
 {
     switch (code) {
-    case TReplyCode::SimulationSet:
-        return "SimulationSet";
-    case TReplyCode::SingleRead:
-        return "SingleRead";
-    case TReplyCode::Configuration:
-        return "Configuration";
-    case TReplyCode::ProfileList:
-        return "ProfileList";
-    case TReplyCode::ValueWrite:
-        return "ValueWrite";
-    case TReplyCode::MultiRead:
-        return "MultiRead";
-    case TReplyCode::SceneList:
-        return "SceneList";
-    case TReplyCode::SceneDetail:
-        return "SceneDetail";
-    case TReplyCode::SceneSave:
-        return "SceneSave";
-    case TReplyCode::Schedules:
-        return "Schedules";
-    case TReplyCode::ScheduleActions:
-        return "ScheduleActions";
-    case TReplyCode::ScheduleSave:
-        return "ScheduleSave";
-    case TReplyCode::AccountCheck:
-        return "AccountCheck";
-    case TReplyCode::DeviceRegistration:
-        return "DeviceRegistration";
-    case TReplyCode::AlertLog:
-        return "AlertLog";
-    case TReplyCode::CommandTree:
-        return "CommandTree";
-    case TReplyCode::Statistics:
-        return "Statistics";
-    case TReplyCode::RemoteAccessOn:
-        return "RemoteAccessOn";
-    case TReplyCode::RemoteAccessOff:
-        return "RemoteAccessOff";
-    case TReplyCode::NewScene:
-        return "NewScene";
-    case TReplyCode::SceneDelete:
-        return "SceneDelete";
-    case TReplyCode::SceneRename:
-        return "SceneRename";
-    case TReplyCode::PageOpened:
-        return "PageOpened";
-    case TReplyCode::PresenceSimulation:
-        return "PresenceSimulation";
-    case TReplyCode::SceneLearn:
-        return "SceneLearn";
-    case TReplyCode::FirmwareUpdateStart:
-        return "FirmwareUpdateStart";
-    case TReplyCode::FirmwareUpdateStatus:
-        return "FirmwareUpdateStatus";
-    case TReplyCode::FirmwareVersion:
-        return "FirmwareVersion";
-    case TReplyCode::EnergyChartPage:
-        return "EnergyChartPage";
-    case TReplyCode::EnergyJson:
-        return "EnergyJson";
-    case TReplyCode::EnergyCommand:
-        return "EnergyCommand";
-    case TReplyCode::AccessToken:
-        return "AccessToken";
-    case TReplyCode::ConfigImage:
-        return "ConfigImage";
-    case TReplyCode::AlertSnapshot:
-        return "AlertSnapshot";
-    case TReplyCode::AlbumArt:
-        return "AlbumArt";
+#define ZARVO_REPLY_CODE_NAME(name, number)                                                                  \
+    case TReplyCode::name:                                                                                   \
+        return #name;
+        ZARVO_REPLY_CODES(ZARVO_REPLY_CODE_NAME)
+#undef ZARVO_REPLY_CODE_NAME
     }
     return "unknown";
 }

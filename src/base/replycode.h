@@ -3,54 +3,56 @@
 // reply dispatch selects its handling by it.
 #include <array>
 
+// The one list of reply codes: name and number, in the order the dispatch table follows. The
+// enum, kReplyCodes and name() are made from it.
+#define ZARVO_REPLY_CODES(X)                                                                                 \
+    X(SimulationSet, 0) /* presence-simulation save and status; not wanted */                                \
+    X(SingleRead, 1)                                                                                         \
+    X(Configuration, 2) /* twins */                                                                          \
+    X(ProfileList, 3) /* twins */                                                                            \
+    X(ValueWrite, 4) /* single and multi send */                                                             \
+    X(MultiRead, 5)                                                                                          \
+    X(SceneList, 6)                                                                                          \
+    X(SceneDetail, 7)                                                                                        \
+    X(SceneSave, 8) /* and the preview of scene items */                                                     \
+    X(Schedules, 9)                                                                                          \
+    X(ScheduleActions, 10)                                                                                   \
+    X(ScheduleSave, 11)                                                                                      \
+    X(AccountCheck, 12)                                                                                      \
+    X(DeviceRegistration, 14)                                                                                \
+    X(AlertLog, 15)                                                                                          \
+    X(CommandTree, 17)                                                                                       \
+    X(Statistics, 18)                                                                                        \
+    X(RemoteAccessOn, 19)                                                                                    \
+    X(RemoteAccessOff, 20)                                                                                   \
+    X(NewScene, 24)                                                                                          \
+    X(SceneDelete, 25)                                                                                       \
+    X(SceneRename, 26)                                                                                       \
+    X(PageOpened, 27)                                                                                        \
+    X(PresenceSimulation, 30)                                                                                \
+    X(SceneLearn, 33)                                                                                        \
+    X(FirmwareUpdateStart, 38)                                                                               \
+    X(FirmwareUpdateStatus, 39)                                                                              \
+    X(FirmwareVersion, 40)                                                                                   \
+    X(EnergyChartPage, 42)                                                                                   \
+    X(EnergyJson, 43)                                                                                        \
+    X(EnergyCommand, 44)                                                                                     \
+    X(AccessToken, 46)                                                                                       \
+    X(ConfigImage, 51)                                                                                       \
+    X(AlertSnapshot, 52)                                                                                     \
+    X(AlbumArt, 55)
+
 enum class TReplyCode {
-    SimulationSet = 0, // presence-simulation save and status; not wanted
-    SingleRead = 1,
-    Configuration = 2, // twins
-    ProfileList = 3, // twins
-    ValueWrite = 4, // single and multi send
-    MultiRead = 5,
-    SceneList = 6,
-    SceneDetail = 7,
-    SceneSave = 8, // and the preview of scene items
-    Schedules = 9,
-    ScheduleActions = 10,
-    ScheduleSave = 11,
-    AccountCheck = 12,
-    DeviceRegistration = 14,
-    AlertLog = 15,
-    CommandTree = 17,
-    Statistics = 18,
-    RemoteAccessOn = 19,
-    RemoteAccessOff = 20,
-    NewScene = 24,
-    SceneDelete = 25,
-    SceneRename = 26,
-    PageOpened = 27,
-    PresenceSimulation = 30,
-    SceneLearn = 33,
-    FirmwareUpdateStart = 38,
-    FirmwareUpdateStatus = 39,
-    FirmwareVersion = 40,
-    EnergyChartPage = 42,
-    EnergyJson = 43,
-    EnergyCommand = 44,
-    AccessToken = 46,
-    ConfigImage = 51,
-    AlertSnapshot = 52,
-    AlbumArt = 55,
+#define ZARVO_REPLY_CODE_ENUMERATOR(name, number) name = number,
+    ZARVO_REPLY_CODES(ZARVO_REPLY_CODE_ENUMERATOR)
+#undef ZARVO_REPLY_CODE_ENUMERATOR
 };
 
-inline constexpr std::array kReplyCodes = {TReplyCode::SimulationSet, TReplyCode::SingleRead,
-    TReplyCode::Configuration, TReplyCode::ProfileList, TReplyCode::ValueWrite, TReplyCode::MultiRead,
-    TReplyCode::SceneList, TReplyCode::SceneDetail, TReplyCode::SceneSave, TReplyCode::Schedules,
-    TReplyCode::ScheduleActions, TReplyCode::ScheduleSave, TReplyCode::AccountCheck,
-    TReplyCode::DeviceRegistration, TReplyCode::AlertLog, TReplyCode::CommandTree, TReplyCode::Statistics,
-    TReplyCode::RemoteAccessOn, TReplyCode::RemoteAccessOff, TReplyCode::NewScene, TReplyCode::SceneDelete,
-    TReplyCode::SceneRename, TReplyCode::PageOpened, TReplyCode::PresenceSimulation, TReplyCode::SceneLearn,
-    TReplyCode::FirmwareUpdateStart, TReplyCode::FirmwareUpdateStatus, TReplyCode::FirmwareVersion,
-    TReplyCode::EnergyChartPage, TReplyCode::EnergyJson, TReplyCode::EnergyCommand, TReplyCode::AccessToken,
-    TReplyCode::ConfigImage, TReplyCode::AlertSnapshot, TReplyCode::AlbumArt};
+inline constexpr std::array kReplyCodes = {
+#define ZARVO_REPLY_CODE_ENTRY(name, number) TReplyCode::name,
+    ZARVO_REPLY_CODES(ZARVO_REPLY_CODE_ENTRY)
+#undef ZARVO_REPLY_CODE_ENTRY
+};
 
 // The enumerator's name, for logs; "unknown" for a value that names none.
 const char* name(TReplyCode code);
