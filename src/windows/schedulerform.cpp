@@ -17,6 +17,8 @@
 #include "windows/scenerules.h"
 #include "windows/scenewindowkit.h"
 #include "windows/scheduleinputs.h"
+#include "windows/schedulekit.h"
+#include "windows/scheduletimeeditor.h"
 #include "windows/settingsrules.h"
 #include "windows/windowlook.h"
 
@@ -46,6 +48,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace schedulekit;
+
 namespace {
 
 constexpr int kDesignWidth = 557;
@@ -56,74 +60,13 @@ constexpr int kTagRole = Qt::UserRole;
 constexpr int kAddRowRole = Qt::UserRole + 1;
 // The height a row has at least: one line, or two with its detail.
 constexpr int kRowLeastHeightRole = Qt::UserRole + 2;
-constexpr int kTargetHeight = 44;
 
 const char* const kColourNames[] = {"red", "blue", "yellow", "green", "orange", "purple"};
 const char* const kColourKeys[] = {"Red", "Blue", "Yellow", "Green", "Orange", "Purple"};
 
-QString ls(const char* key)
-{
-    return LocalizedString(QLatin1String(key));
-}
-
-QPushButton* button(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMinimumHeight(kTargetHeight);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi)
-{
-    auto* s = new TTouchSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(lo, hi);
-    s->setMinimumHeight(kTargetHeight);
-    // Minus and plus on either side leave the middle for the number.
-    s->setMinimumWidth(2 * kTargetHeight + 40);
-    s->setSpecialValueText(QStringLiteral("*"));
-    return s;
-}
-
 int currentYear()
 {
     return QDateTime::fromMSecsSinceEpoch(Clock().wallMs()).date().year();
-}
-
-QIcon colourIcon(const QString& name)
-{
-    const QImage img = TLocalImages::getResourceImage(QStringLiteral("color") + name + QStringLiteral("S"));
-    if (!img.isNull())
-        return QIcon(QPixmap::fromImage(img));
-    QPixmap swatch(25, 25);
-    swatch.fill(QColor::fromRgba(ActionColor(name, 1)));
-    return QIcon(swatch);
-}
-
-// A card over the whole page that holds one pop-up panel in its middle.
-QWidget* overlay(QWidget* page, const char* name, QWidget** card)
-{
-    auto* shade = new QWidget(page);
-    shade->setObjectName(QLatin1String(name));
-    shade->setProperty("role", QStringLiteral("shade"));
-    shade->setAttribute(Qt::WA_StyledBackground);
-    auto* box = new QVBoxLayout(shade);
-    auto* panel = new QFrame(shade);
-    panel->setProperty("role", QStringLiteral("panel"));
-    panel->setFixedWidth(420);
-    box->addWidget(panel, 0, Qt::AlignCenter);
-    shade->hide();
-    *card = panel;
-    return shade;
 }
 
 // What the shared window look leaves out: pressed tabs and mode buttons on the accent, and spin
@@ -270,7 +213,9 @@ void TSchedulerForm::buildControls()
         p->hide();
     }
     ActionEditPopupPanel = buildActionPopup(page);
-    TimeEditPopupPanel = buildTimePopup(page);
+    timeEditor = new TScheduleTimeEditor(page);
+    timeEditor->changed = [this] { Setchanged(true); };
+    timeEditor->accepted = [this] { OKTimeButtonClick(); };
 
     TimeItemPopup = new QMenu(this);
     PopupAddItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupAddItem);
@@ -554,88 +499,13 @@ QWidget* TSchedulerForm::buildActionPopup(QWidget* page)
     return shade;
 }
 
-QWidget* TSchedulerForm::buildTimePopup(QWidget* page)
-{
-    QWidget* card = nullptr;
-    QWidget* shade = overlay(page, "TimeEditPopupPanel", &card);
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(14, 12, 14, 12);
-    ActionCB3 = new QComboBox(card);
-    WeekdayCB = new QComboBox(card);
-    When2CB = new QComboBox(card);
-    HourSB2 = spin(card, "HourSB2", 0, 23);
-    MinuteSB2 = spin(card, "MinuteSB2", 0, 59);
-    DiffSB2 = spin(card, "DiffSB2", -120, 120);
-    for (QSpinBox* s : {HourSB2, MinuteSB2, DiffSB2})
-        s->setSpecialValueText(QString());
-    DiffSB2->setSingleStep(15);
-    DiffSB2->findChild<QLineEdit*>()->setReadOnly(true);
-    const char* names[]
-        = {"Action3Label", "WeekdayLabel", "WhenLabel", "Hour2Label", "Minute2Label", "Diff2Label"};
-    QWidget* fields[] = {ActionCB3, WeekdayCB, When2CB, HourSB2, MinuteSB2, DiffSB2};
-    for (int i = 0; i < 6; ++i) {
-        fields[i]->setMinimumHeight(kTargetHeight);
-        grid->addWidget(label(card, names[i]), i, 0);
-        grid->addWidget(fields[i], i, 1);
-    }
-    OKTimeButton = button(card, "OKTimeButton");
-    OKTimeButton->setProperty("role", QStringLiteral("primary"));
-    grid->addWidget(OKTimeButton, 6, 1);
-
-    connect(ActionCB3, &QComboBox::activated, this, [this](int i) {
-        if (SchedulerTime* t = editedTime()) {
-            t->action = i + 1;
-            ShowTimeEditPopup();
-        }
-    });
-    connect(WeekdayCB, &QComboBox::activated, this, [this](int i) {
-        if (SchedulerTime* t = editedTime()) {
-            t->wday = i + 1;
-            ShowTimeEditPopup();
-        }
-    });
-    connect(When2CB, &QComboBox::activated, this, [this](int i) {
-        if (SchedulerTime* t = editedTime()) {
-            t->sunrise = i == 1;
-            t->sunset = i == 2;
-            ShowTimeEditPopup();
-        }
-    });
-    for (QSpinBox* s : {HourSB2, MinuteSB2})
-        connect(s, &QSpinBox::valueChanged, this, [this] {
-            SchedulerTime* t = editedTime();
-            if (!t || timePopupUpdating_)
-                return;
-            t->hour = HourSB2->value();
-            t->min = MinuteSB2->value();
-            Setchanged(true);
-        });
-    connect(DiffSB2, &QSpinBox::valueChanged, this, [this] {
-        SchedulerTime* t = editedTime();
-        if (diffChanging_ || !t)
-            return;
-        diffChanging_ = true;
-        const int v = SteppedOffset(DiffSB2->value(), t->diffmin);
-        DiffSB2->setValue(v);
-        diffChanging_ = false;
-        if (!timePopupUpdating_) {
-            t->diffmin = v;
-            Setchanged(true);
-        }
-    });
-    connect(OKTimeButton, &QPushButton::clicked, this, &TSchedulerForm::OKTimeButtonClick);
-    return shade;
-}
-
 void TSchedulerForm::translate()
 {
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Scheduler"));
     const std::pair<const char*, const char*> labels[] = {{"NameLabel", "Name"}, {"YearLabel", "Year"},
         {"MonthLabel", "Month"}, {"DayLabel", "Day"}, {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"},
-        {"DiffLabel", "+/- minutes"}, {"ActionNameLabel", "Name"}, {"Action3Label", "Action"},
-        {"WeekdayLabel", "Weekday"}, {"WhenLabel", "When"}, {"Hour2Label", "Hour"},
-        {"Minute2Label", "Minute"}, {"Diff2Label", "+/- minutes"}, {"ActionCaption", "Action"},
+        {"DiffLabel", "+/- minutes"}, {"ActionNameLabel", "Name"}, {"ActionCaption", "Action"},
         {"FromLabel", "From"}, {"ToLabel", "To"}};
     for (const auto& [name, key] : labels)
         for (QLabel* l : ScrollBox->findChildren<QLabel*>(QLatin1String(name)))
@@ -664,13 +534,7 @@ void TSchedulerForm::translate()
     for (int i = 0; i < 6; ++i) {
         colourButtons[size_t(i)]->setText(ls(kColourKeys[i]));
     }
-    WeekdayCB->clear();
-    for (const char* d : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
-        WeekdayCB->addItem(ls(d));
-    When2CB->clear();
-    for (const char* w : {"On time", "On sunrise", "On sunset"})
-        When2CB->addItem(ls(w));
-    OKTimeButton->setText(ls("OK"));
+    timeEditor->translate();
     OKActionButton->setText(ls("OK"));
     DeleteButton->setText(ls("Delete"));
     CancelButton->setText(ls("Cancel"));
@@ -704,7 +568,7 @@ void TSchedulerForm::placeOverlays()
     auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent"));
     if (!page)
         return;
-    for (QWidget* w : {ActionEditPopupPanel, TimeEditPopupPanel})
+    for (QWidget* w : {ActionEditPopupPanel, timeEditor->panel()})
         w->setGeometry(page->rect());
     const int h = std::min(450, page->height() - 24 - 8);
     SelectItemPanel->setGeometry(8, 24, 312, h);
@@ -1038,7 +902,7 @@ void TSchedulerForm::closeDetail()
     popupTimeEditItem = nullptr;
     selectIsNew = false;
     ActionEditPopupPanel->hide();
-    TimeEditPopupPanel->hide();
+    timeEditor->hide();
     SelectItemPanel->hide();
     SelectItemPanelEN->hide();
     {
@@ -1853,42 +1717,13 @@ SchedulerTime* TSchedulerForm::editedTime() const
 
 void TSchedulerForm::ShowTimeEditPopup()
 {
-    SchedulerTime* t = editedTime();
-    if (timePopupUpdating_ || !t || !selectSli)
-        return;
-    timePopupUpdating_ = true;
-    ActionCB3->clear();
-    for (const auto& a : selectSli->actions)
-        ActionCB3->addItem(colourIcon(a->color), a->name);
-    ActionCB3->setCurrentIndex(t->action - 1);
-    const bool week = selectSli->stype == 2;
-    WeekdayCB->setVisible(week);
-    ScrollBox->findChild<QLabel*>(QStringLiteral("WeekdayLabel"))->setVisible(week);
-    if (week)
-        WeekdayCB->setCurrentIndex(std::clamp(t->wday, 1, 7) - 1);
-    const bool sun = t->sunrise || t->sunset;
-    When2CB->setCurrentIndex(t->sunset ? 2 : t->sunrise ? 1 : 0);
-    DiffSB2->setValue(sun ? t->diffmin : 0);
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             DiffSB2, ScrollBox->findChild<QLabel*>(QStringLiteral("Diff2Label"))})
-        w->setVisible(sun);
-    for (QWidget* w : std::initializer_list<QWidget*> {HourSB2, MinuteSB2,
-             ScrollBox->findChild<QLabel*>(QStringLiteral("Hour2Label")),
-             ScrollBox->findChild<QLabel*>(QStringLiteral("Minute2Label"))})
-        w->setVisible(!sun);
-    if (!sun) {
-        HourSB2->setValue(std::clamp(t->hour, 0, 23));
-        MinuteSB2->setValue(std::clamp(t->min, 0, 59));
-    }
     placeOverlays();
-    TimeEditPopupPanel->show();
-    TimeEditPopupPanel->raise();
-    timePopupUpdating_ = false;
+    timeEditor->edit(editedTime(), selectSli.get());
 }
 
 void TSchedulerForm::hideTimePopup()
 {
-    TimeEditPopupPanel->hide();
+    timeEditor->hide();
 }
 
 void TSchedulerForm::OKTimeButtonClick()
@@ -1947,7 +1782,7 @@ void TSchedulerForm::OKButtonClick()
     if (WarningMessageQAsked)
         return;
     if (selectSli) {
-        if (!ActionEditPopupPanel->isHidden() || !TimeEditPopupPanel->isHidden()) {
+        if (!ActionEditPopupPanel->isHidden() || timeEditor->isShown()) {
             CancelButtonClick();
             return;
         }
@@ -1963,7 +1798,7 @@ void TSchedulerForm::CancelButtonClick()
 {
     if (WarningMessageQAsked)
         return;
-    if (!TimeEditPopupPanel->isHidden()) {
+    if (timeEditor->isShown()) {
         OKTimeButtonClick();
         return;
     }

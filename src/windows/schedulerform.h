@@ -13,6 +13,7 @@
 #include "controller/services.h"
 #include "windows/resultlinks.h"
 #include "windows/schedulerules.h"
+#include "windows/scheduletimeeditor.h"
 #include "windows/windowservices.h"
 
 #include <QPointer>
@@ -204,10 +205,7 @@ public:
     QLineEdit* ActionNameEdit = nullptr;
     std::array<QPushButton*, 6> colourButtons {};
     QPushButton *OKActionButton = nullptr, *ActionEditDeleteButton = nullptr;
-    QWidget* TimeEditPopupPanel = nullptr;
-    QComboBox *ActionCB3 = nullptr, *WeekdayCB = nullptr, *When2CB = nullptr;
-    QSpinBox *HourSB2 = nullptr, *MinuteSB2 = nullptr, *DiffSB2 = nullptr;
-    QPushButton* OKTimeButton = nullptr;
+    TScheduleTimeEditor* timeEditor = nullptr;
     QWidget* SelectItemPanel = nullptr;
     QWidget* SelectItemPanelEN = nullptr;
     QMenu* TimeItemPopup = nullptr;
@@ -225,7 +223,6 @@ private:
     QWidget* buildStandardPanel(QWidget* parent);
     QWidget* buildDayWeekPanel(QWidget* parent);
     QWidget* buildActionPopup(QWidget* page);
-    QWidget* buildTimePopup(QWidget* page);
     TScheduleActionControls buildActionControls(QWidget* parent, bool inPopup);
     TScheduleEnableControls buildEnableControls(QWidget* parent);
     void translate();
@@ -256,7 +253,6 @@ private:
     quint64 generation_ = 0;
     bool open_ = false;
     bool popupTimeIsNew_ = false;
-    bool timePopupUpdating_ = false;
     bool diffChanging_ = false;
     bool spinsUpdating_ = false;
     int timeMode_ = 0;

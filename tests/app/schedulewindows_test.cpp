@@ -277,8 +277,8 @@ TEST_F(SchedulerShowcase, WeekPlanGetsATimeAndANewDayPlanIsMadeBothReadBack)
     EXPECT_TRUE(editor->selectSli->actions[0]->continues) << "two actions switching the hall light";
     editor->TimeClick(203);
     editor->PopupAddItem();
-    editor->ActionCB3->setCurrentIndex(1);
-    emit editor->ActionCB3->activated(1);
+    editor->timeEditor->ActionCB3->setCurrentIndex(1);
+    emit editor->timeEditor->ActionCB3->activated(1);
     editor->OKTimeButtonClick();
     saveAndClose();
 

@@ -278,8 +278,8 @@ TEST_F(SchedulerFormTest, DayScheduleActionsTimesAndDeletingAnActionRenumbersIts
         form->OKActionButtonClick();
         form->TimeClick(6 + i);
         form->PopupAddItem();
-        form->ActionCB3->setCurrentIndex(i);
-        emit form->ActionCB3->activated(i);
+        form->timeEditor->ActionCB3->setCurrentIndex(i);
+        emit form->timeEditor->ActionCB3->activated(i);
         form->OKTimeButtonClick();
     }
     ASSERT_EQ(form->selectSli->actions.size(), 3u);
