@@ -6,9 +6,6 @@
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/text.h"
-#include "cells/colortemppopup.h"
-#include "cells/colorwheelpopup.h"
-#include "cells/jalzpopup.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "pages/wrapcontrols.h"
@@ -16,6 +13,7 @@
 #include "windows/scenecontroller.h"
 #include "windows/scenerules.h"
 #include "windows/scenewindowkit.h"
+#include "windows/scheduleactionpanel.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulekit.h"
 #include "windows/scheduletimeeditor.h"
@@ -236,66 +234,6 @@ void TSchedulerForm::buildControls()
     connect(OKButton, &QPushButton::clicked, this, &TSchedulerForm::OKButtonClick);
 }
 
-TScheduleActionControls TSchedulerForm::buildActionControls(QWidget* parent, bool inPopup)
-{
-    TScheduleActionControls c;
-    c.panel = new QFrame(parent);
-    c.panel->setObjectName(QLatin1String(inPopup ? "ActionPanel2" : "ActionPanel"));
-    c.panel->setProperty("role", QStringLiteral("group"));
-    auto* grid = new QGridLayout(c.panel);
-    grid->setContentsMargins(8, 6, 8, 6);
-    auto* caption = label(c.panel, "ActionCaption");
-    grid->addWidget(caption, 0, 0);
-    c.ActionName = label(c.panel, "ActionName");
-    c.ActionName->setWordWrap(true);
-    grid->addWidget(c.ActionName, 0, 1);
-    c.ChangeActionButton = button(c.panel, "ChangeActionButton");
-    grid->addWidget(c.ChangeActionButton, 0, 2);
-    c.ActionWhat = label(c.panel, "ActionWhat");
-    grid->addWidget(c.ActionWhat, 1, 0);
-    auto* values = new QHBoxLayout;
-    c.ActionSwitch = new QCheckBox(c.panel);
-    c.ActionEdit = new QLineEdit(c.panel);
-    c.ActionCB = new QComboBox(c.panel);
-    c.ActionSB = new QDoubleSpinBox(c.panel);
-    c.ActionSB->setSingleStep(0.5);
-    c.ActionSB->setRange(-50, 100);
-    c.ActionSB->setDecimals(1);
-    c.ActionSlider = new QSlider(Qt::Horizontal, c.panel);
-    c.ActionSliderValue = label(c.panel, "ActionSliderValue");
-    c.ActionSliderValue->setMinimumWidth(40);
-    c.ActionRGB = button(c.panel, "ActionRGB");
-    c.ActionRGB->setFixedSize(kTargetHeight, kTargetHeight);
-    c.ChangeValueButton = button(c.panel, "ChangeValueButton");
-    for (QWidget* w : std::initializer_list<QWidget*> {c.ActionSwitch, c.ActionEdit, c.ActionCB, c.ActionSB,
-             c.ActionSlider, c.ActionSliderValue, c.ActionRGB, c.ChangeValueButton}) {
-        w->setMinimumHeight(kTargetHeight);
-        values->addWidget(w, w == c.ActionSlider ? 1 : 0);
-        w->hide();
-    }
-    values->addStretch(0);
-    grid->addLayout(values, 1, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-
-    // The value controls write into whatever the panel shows: the open action, or the schedule.
-    TScheduleActionControls* self = inPopup ? &action2 : &action1;
-    connect(c.ChangeActionButton, &QPushButton::clicked, this, &TSchedulerForm::ChangeActionClick);
-    connect(c.ActionSwitch, &QCheckBox::clicked, this,
-        [this, self] { actionValueChanged(*self, TActionControl::Switch); });
-    connect(c.ActionEdit, &QLineEdit::textEdited, this,
-        [this, self] { actionValueChanged(*self, TActionControl::Text); });
-    connect(c.ActionCB, &QComboBox::activated, this,
-        [this, self] { actionValueChanged(*self, TActionControl::Choice); });
-    connect(c.ActionSB, &QDoubleSpinBox::valueChanged, this,
-        [this, self] { actionValueChanged(*self, TActionControl::Spin); });
-    connect(c.ActionSlider, &QSlider::valueChanged, this,
-        [this, self] { actionValueChanged(*self, TActionControl::Slider); });
-    connect(c.ActionRGB, &QPushButton::clicked, this, [this, self] { openValuePopup(*self); });
-    connect(c.ChangeValueButton, &QPushButton::clicked, this, [this, self] { openValuePopup(*self); });
-    caption->setProperty("captionKey", QStringLiteral("Action"));
-    return c;
-}
-
 TScheduleEnableControls TSchedulerForm::buildEnableControls(QWidget* parent)
 {
     TScheduleEnableControls c;
@@ -416,8 +354,8 @@ QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
     box->addLayout(days);
     enable1 = buildEnableControls(panel);
     box->addWidget(enable1.panel);
-    action1 = buildActionControls(panel, false);
-    box->addWidget(action1.panel);
+    action1 = makeActionPanel(panel, false);
+    box->addWidget(action1->panel);
     box->addStretch(1);
 
     connect(modeGroup, &QButtonGroup::idClicked, this, &TSchedulerForm::TimeModeClick);
@@ -483,8 +421,8 @@ QWidget* TSchedulerForm::buildActionPopup(QWidget* page)
         connect(b, &QPushButton::clicked, this, [this, name] { ColorClick(name); });
     }
     box->addLayout(colours);
-    action2 = buildActionControls(card, true);
-    box->addWidget(action2.panel);
+    action2 = makeActionPanel(card, true);
+    box->addWidget(action2->panel);
     auto* buttons = new QHBoxLayout;
     ActionEditDeleteButton = button(card, "ActionEditDeleteButton");
     OKActionButton = button(card, "OKActionButton");
@@ -505,8 +443,7 @@ void TSchedulerForm::translate()
         t->setText(ls("Scheduler"));
     const std::pair<const char*, const char*> labels[] = {{"NameLabel", "Name"}, {"YearLabel", "Year"},
         {"MonthLabel", "Month"}, {"DayLabel", "Day"}, {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"},
-        {"DiffLabel", "+/- minutes"}, {"ActionNameLabel", "Name"}, {"ActionCaption", "Action"},
-        {"FromLabel", "From"}, {"ToLabel", "To"}};
+        {"DiffLabel", "+/- minutes"}, {"ActionNameLabel", "Name"}, {"FromLabel", "From"}, {"ToLabel", "To"}};
     for (const auto& [name, key] : labels)
         for (QLabel* l : ScrollBox->findChildren<QLabel*>(QLatin1String(name)))
             l->setText(ls(key));
@@ -527,10 +464,8 @@ void TSchedulerForm::translate()
         e->ChangeObjectButton->setText(ls("Change"));
         e->InvertCB->setText(ls("Invert value"));
     }
-    for (TScheduleActionControls* a : {&action1, &action2}) {
-        a->ChangeActionButton->setText(ls("Change"));
-        a->ChangeValueButton->setText(ls("Change"));
-    }
+    for (TScheduleActionPanel* a : {action1, action2})
+        a->translate();
     for (int i = 0; i < 6; ++i) {
         colourButtons[size_t(i)]->setText(ls(kColourKeys[i]));
     }
@@ -1296,187 +1231,18 @@ std::optional<TActionFields> TSchedulerForm::actionTarget()
 void TSchedulerForm::updateActionPanel()
 {
     const bool inPopup = selectAction && !ActionEditPopupPanel->isHidden();
-    TScheduleActionControls& c = inPopup ? action2 : action1;
-    const auto target = actionTarget();
-    if (!target) {
-        c.ActionName->clear();
-        c.ActionWhat->clear();
-        return;
-    }
-    fillActionControls(c, *target);
+    (inPopup ? action2 : action1)->refresh();
 }
 
-void TSchedulerForm::fillActionControls(TScheduleActionControls& c, const TActionFields& f)
+TScheduleActionPanel* TSchedulerForm::makeActionPanel(QWidget* parent, bool inPopup)
 {
-    const TActionView v = DescribeAction(f);
-    const bool was = initselect;
-    initselect = true;
-    for (QWidget* w : std::initializer_list<QWidget*> {c.ActionSwitch, c.ActionEdit, c.ActionCB, c.ActionSB,
-             c.ActionSlider, c.ActionSliderValue, c.ActionRGB, c.ChangeValueButton})
-        w->hide();
-    c.ActionName->setText(v.name);
-    c.ActionWhat->setText(v.what);
-    switch (v.control) {
-    case TActionControl::Switch:
-        c.ActionSwitch->setChecked(v.value >= 1);
-        c.ActionSwitch->setText(ls(v.value >= 1 ? "on" : "off"));
-        c.ActionSwitch->show();
-        break;
-    case TActionControl::Slider: {
-        // Float commands step in tenths on an integer slider.
-        const bool tenths = (*f.sceneItem)->iscommand && (*f.sceneItem)->rtype == 3;
-        const double k = tenths ? 10.0 : 1.0;
-        c.ActionSlider->setRange(int(std::lround(v.min * k)), int(std::lround(std::max(v.min, v.max) * k)));
-        c.ActionSlider->setProperty("scale", k);
-        c.ActionSlider->setValue(int(std::lround(v.value * k)));
-        c.ActionSliderValue->setText(
-            tenths ? FloatToDotStr(v.value) : QString::number(int(std::lround(v.value))));
-        c.ActionSlider->show();
-        c.ActionSliderValue->show();
-        if (v.colourTemperature) {
-            const int kelvin = *f.rvalue < 100 ? 3500 : *f.rvalue;
-            c.ActionRGB->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;")
-                                           .arg(CssColour(ColorTempToRGBDefault(kelvin))));
-            c.ActionRGB->show();
-        }
-        break;
-    }
-    case TActionControl::Text:
-        c.ActionEdit->setText(*f.commandval);
-        c.ActionEdit->show();
-        break;
-    case TActionControl::Choice:
-        c.ActionCB->clear();
-        c.ActionCB->addItems(v.choices);
-        c.ActionCB->setCurrentIndex(v.choice);
-        c.ActionCB->show();
-        break;
-    case TActionControl::Spin:
-        c.ActionSB->setValue(*f.fvalue);
-        c.ActionSB->show();
-        break;
-    case TActionControl::Colour: {
-        const TAlphaColor rgb = 0xFF000000u | (TAlphaColor(*f.rvalue & 0xFF) << 16)
-            | (TAlphaColor(*f.gvalue & 0xFF) << 8) | TAlphaColor(*f.bvalue & 0xFF);
-        c.ActionRGB->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 22px;").arg(CssColour(rgb)));
-        c.ActionRGB->show();
-        break;
-    }
-    case TActionControl::Blinds:
-        c.ChangeValueButton->show();
-        break;
-    case TActionControl::None:
-        break;
-    }
-    initselect = was;
-}
-
-void TSchedulerForm::actionValueChanged(TScheduleActionControls& c, TActionControl kind)
-{
-    if (initselect)
-        return;
-    const auto target = actionTarget();
-    if (!target || !*target->sceneItem)
-        return;
-    const TActionFields& f = *target;
-    const SceneListItem* item = *f.sceneItem;
-    const bool command = item->iscommand;
-    switch (kind) {
-    case TActionControl::Switch:
-        *f.ivalue = c.ActionSwitch->isChecked() ? 1 : 0;
-        c.ActionSwitch->setText(ls(*f.ivalue ? "on" : "off"));
-        break;
-    case TActionControl::Slider: {
-        const double k = c.ActionSlider->property("scale").toDouble();
-        const double pos = c.ActionSlider->value() / (k > 0 ? k : 1.0);
-        if (command && item->rtype == 2) {
-            *f.ivalue = int(std::lround(pos));
-            *f.commandval = QString::number(*f.ivalue);
-        } else if (command && item->rtype == 3) {
-            *f.fvalue = pos;
-            *f.commandval = FloatToDotStr(pos);
-        } else {
-            *f.fvalue = pos;
-            *f.ivalue = int(std::lround(pos));
-        }
-        c.ActionSliderValue->setText(
-            command && item->rtype == 3 ? FloatToDotStr(pos) : QString::number(*f.ivalue));
-        break;
-    }
-    case TActionControl::Text:
-        *f.commandval = c.ActionEdit->text();
-        break;
-    case TActionControl::Choice:
-        if (command)
-            *f.commandval = c.ActionCB->currentText();
-        else
-            *f.ivalue = c.ActionCB->currentIndex();
-        break;
-    case TActionControl::Spin:
-        *f.fvalue = c.ActionSB->value();
-        break;
-    default:
-        return;
-    }
-    Setchanged(true);
-}
-
-void TSchedulerForm::openValuePopup(TScheduleActionControls& c)
-{
-    const auto target = actionTarget();
-    if (!target || !*target->sceneItem)
-        return;
-    const SceneListItem* item = *target->sceneItem;
-    QPointer<TSchedulerForm> self(this);
-    // The pop-ups write into whatever the panel shows when they report.
-    const auto write = [self](auto change) {
-        if (!self)
-            return;
-        if (const auto t = self->actionTarget()) {
-            change(*t);
-            self->updateActionPanel();
-            self->Setchanged(true);
-        }
-    };
-    Q_UNUSED(c);
-    if (item->rtype == 36) {
-        TJalzPopupForm& popup = CellPopup<TJalzPopupForm>();
-        if (!popup.openFor(nullptr, item->name, 1, (item->options & 2) ? 1 : 0))
-            return;
-        popup.setValue(1, *target->ivalue);
-        popup.setValue(2, *target->rvalue);
-        popup.onJalzChange = [write](int w, int v) {
-            write([w, v](const TActionFields& f) { *(w == 1 ? f.ivalue : f.rvalue) = v; });
-        };
-    } else if (item->rtype == 1) {
-        TColorTempPopupForm& popup = CellPopup<TColorTempPopupForm>();
-        if (!popup.openFor(nullptr, item->name))
-            return;
-        popup.setValue(1, *target->ivalue);
-        popup.setValue(3, *target->rvalue < 100 ? 3500 : *target->rvalue);
-        popup.onCTChange = [write](int w, int v) {
-            write([w, v](const TActionFields& f) { *(w == 1 ? f.ivalue : f.rvalue) = v; });
-        };
-    } else {
-        TColorWheelPopupForm& popup = CellPopup<TColorWheelPopupForm>();
-        popup.beginOpening();
-        popup.setName(item->name);
-        popup.DesignOne = false;
-        popup.SelectType = 1;
-        popup.settingColor = true;
-        popup.setCurrentColor(0xFF000000u | (TAlphaColor(*target->rvalue & 0xFF) << 16)
-            | (TAlphaColor(*target->gvalue & 0xFF) << 8) | TAlphaColor(*target->bvalue & 0xFF));
-        popup.settingColor = false;
-        popup.onColorPick = [write](TAlphaColor k) {
-            write([k](const TActionFields& f) {
-                *f.rvalue = int((k >> 16) & 0xFF);
-                *f.gvalue = int((k >> 8) & 0xFF);
-                *f.bvalue = int(k & 0xFF);
-            });
-        };
-        popup.host();
-    }
+    auto* a = new TScheduleActionPanel(parent, inPopup);
+    // Both panels write into whatever the editor shows: the open action, or the schedule.
+    a->target = [this] { return actionTarget(); };
+    a->quiet = [this] { return initselect; };
+    a->changed = [this] { Setchanged(true); };
+    a->changeObject = [this] { ChangeActionClick(); };
+    return a;
 }
 
 void TSchedulerForm::SceneUpdateJalzItem(SceneListItem*) { }

@@ -12,6 +12,7 @@
 #include "controller/frontdoor.h"
 #include "controller/services.h"
 #include "windows/resultlinks.h"
+#include "windows/scheduleactionpanel.h"
 #include "windows/schedulerules.h"
 #include "windows/scheduletimeeditor.h"
 #include "windows/windowservices.h"
@@ -44,22 +45,6 @@ class TCalView;
 class TDateTextField;
 class TScrollBoxFix;
 class TzarvoSceneController;
-
-// The controls that show and edit what a schedule or an action switches.
-struct TScheduleActionControls {
-    QWidget* panel = nullptr;
-    QLabel* ActionName = nullptr;
-    QPushButton* ChangeActionButton = nullptr;
-    QLabel* ActionWhat = nullptr;
-    QCheckBox* ActionSwitch = nullptr;
-    QLineEdit* ActionEdit = nullptr;
-    QComboBox* ActionCB = nullptr;
-    QDoubleSpinBox* ActionSB = nullptr;
-    QPushButton* ActionRGB = nullptr;
-    QSlider* ActionSlider = nullptr;
-    QLabel* ActionSliderValue = nullptr;
-    QPushButton* ChangeValueButton = nullptr;
-};
 
 // The enable condition: a mode, an object with its invert box, or a period.
 struct TScheduleEnableControls {
@@ -195,7 +180,8 @@ public:
     QPushButton *SpeedButtonL = nullptr, *SpeedButtonM = nullptr, *SpeedButtonR = nullptr;
     std::array<QPushButton*, 7> WDR {}; // by bit: 0 Sunday ... 6 Saturday
     TScheduleEnableControls enable1, enable2;
-    TScheduleActionControls action1, action2;
+    TScheduleActionPanel* action1 = nullptr; // the schedule's
+    TScheduleActionPanel* action2 = nullptr; // the action pop-up's
     QWidget* DetailPanelDayWeek = nullptr;
     TCalView* DayCalView = nullptr;
     TCalView* WeekCalView = nullptr;
@@ -223,7 +209,7 @@ private:
     QWidget* buildStandardPanel(QWidget* parent);
     QWidget* buildDayWeekPanel(QWidget* parent);
     QWidget* buildActionPopup(QWidget* page);
-    TScheduleActionControls buildActionControls(QWidget* parent, bool inPopup);
+    TScheduleActionPanel* makeActionPanel(QWidget* parent, bool inPopup);
     TScheduleEnableControls buildEnableControls(QWidget* parent);
     void translate();
     void bindEvents();
@@ -231,9 +217,6 @@ private:
     void freePickers();
     // The fields the action panel edits: the action of the open action pop-up, else the schedule.
     std::optional<TActionFields> actionTarget();
-    void fillActionControls(TScheduleActionControls& c, const TActionFields& f);
-    void actionValueChanged(TScheduleActionControls& c, TActionControl kind);
-    void openValuePopup(TScheduleActionControls& c);
     void fillStandard();
     void fillEnable();
     void showEnableMode(int entry);

@@ -139,10 +139,10 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
         = pickable(*editor, [](const SceneListItem& i) { return i.rtype == 0 && !i.iscommand; });
     ASSERT_TRUE(light);
     const int lightId = light->id;
-    editor->action1.ChangeActionButton->click();
+    editor->action1->ChangeActionButton->click();
     EXPECT_TRUE(editor->SelectItemPanel->isVisible());
     editor->ActionItemSelect(light);
-    editor->action1.ActionSwitch->click();
+    editor->action1->ActionSwitch->click();
     editor->OKButton->click();
     clock.advance(1000 + 400);
     close();
@@ -156,7 +156,7 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     EXPECT_EQ(s.wday, 62);
     EXPECT_EQ(s.componentID, lightId);
     EXPECT_EQ(s.ivalue, 1);
-    EXPECT_TRUE(editor->action1.ActionSwitch->isChecked());
+    EXPECT_TRUE(editor->action1->ActionSwitch->isChecked());
     EXPECT_TRUE(editor->DeleteButton->isEnabled()) << "a saved schedule, whatever number the device gave it";
 
     editor->RadioButton3->click();

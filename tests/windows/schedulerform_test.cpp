@@ -156,7 +156,7 @@ TEST_F(SchedulerFormTest, NewScheduleOpensForEveryDayAnyTimeSendingTimeAndDate)
         EXPECT_TRUE(tab->isChecked()) << tab->objectName().toStdString();
     for (QSpinBox* box : {form->YearSB, form->MonthSB, form->DaySB, form->HourSB, form->MinuteSB})
         EXPECT_EQ(box->text(), "*") << box->objectName().toStdString();
-    EXPECT_EQ(form->action1.ActionName->text(), "Send time/date");
+    EXPECT_EQ(form->action1->ActionName->text(), "Send time/date");
     EXPECT_FALSE(form->DeleteButton->isEnabled());
     EXPECT_TRUE(form->RadioButton1->isChecked());
 }
@@ -201,8 +201,8 @@ TEST_F(SchedulerFormTest, SunsetOffsetWeekdaysAndALightAreSavedAsOneRecordThenRe
     form->WeekdayClick(0);
     form->WeekdayClick(6);
     form->ActionItemSelect(pickable(QStringLiteral("Garden light")));
-    ASSERT_FALSE(form->action1.ActionSwitch->isHidden());
-    form->action1.ActionSwitch->click();
+    ASSERT_FALSE(form->action1->ActionSwitch->isHidden());
+    form->action1->ActionSwitch->click();
     EXPECT_TRUE(form->fchanged);
     door.calls.clear();
     form->OKButton->click();
