@@ -13,6 +13,7 @@
 #include "windows/scenecontroller.h"
 #include "windows/scenerules.h"
 #include "windows/scenewindowkit.h"
+#include "windows/scheduleactioneditor.h"
 #include "windows/scheduleactionpanel.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulekit.h"
@@ -58,9 +59,6 @@ constexpr int kTagRole = Qt::UserRole;
 constexpr int kAddRowRole = Qt::UserRole + 1;
 // The height a row has at least: one line, or two with its detail.
 constexpr int kRowLeastHeightRole = Qt::UserRole + 2;
-
-const char* const kColourNames[] = {"red", "blue", "yellow", "green", "orange", "purple"};
-const char* const kColourKeys[] = {"Red", "Blue", "Yellow", "Green", "Orange", "Purple"};
 
 int currentYear()
 {
@@ -210,7 +208,12 @@ void TSchedulerForm::buildControls()
         p->resize(312, 450);
         p->hide();
     }
-    ActionEditPopupPanel = buildActionPopup(page);
+    actionEditor = new TScheduleActionEditor(page);
+    action2 = actionEditor->actionPanel;
+    wireActionPanel(action2);
+    actionEditor->changed = [this] { Setchanged(true); };
+    actionEditor->accepted = [this] { OKActionButtonClick(); };
+    actionEditor->deleted = [this] { ActionEditDeleteButtonClick(); };
     timeEditor = new TScheduleTimeEditor(page);
     timeEditor->changed = [this] { Setchanged(true); };
     timeEditor->accepted = [this] { OKTimeButtonClick(); };
@@ -354,7 +357,8 @@ QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
     box->addLayout(days);
     enable1 = buildEnableControls(panel);
     box->addWidget(enable1.panel);
-    action1 = makeActionPanel(panel, false);
+    action1 = new TScheduleActionPanel(panel, false);
+    wireActionPanel(action1);
     box->addWidget(action1->panel);
     box->addStretch(1);
 
@@ -396,54 +400,13 @@ QWidget* TSchedulerForm::buildDayWeekPanel(QWidget* parent)
     return panel;
 }
 
-QWidget* TSchedulerForm::buildActionPopup(QWidget* page)
-{
-    QWidget* card = nullptr;
-    QWidget* shade = overlay(page, "ActionEditPopupPanel", &card);
-    auto* box = new QVBoxLayout(card);
-    box->setContentsMargins(14, 12, 14, 12);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(label(card, "ActionNameLabel"));
-    ActionNameEdit = new QLineEdit(card);
-    ActionNameEdit->setObjectName(QStringLiteral("ActionNameEdit"));
-    ActionNameEdit->setMinimumHeight(kTargetHeight);
-    nameRow->addWidget(ActionNameEdit, 1);
-    box->addLayout(nameRow);
-    auto* colours = new QGridLayout;
-    for (int i = 0; i < 6; ++i) {
-        auto* b = button(card, "ColourButton");
-        b->setObjectName(QStringLiteral("Colour_%1").arg(QLatin1String(kColourNames[i])));
-        b->setCheckable(true);
-        b->setIconSize(QSize(25, 25));
-        colourButtons[size_t(i)] = b;
-        colours->addWidget(b, i / 3, i % 3);
-        const QString name = QLatin1String(kColourNames[i]);
-        connect(b, &QPushButton::clicked, this, [this, name] { ColorClick(name); });
-    }
-    box->addLayout(colours);
-    action2 = makeActionPanel(card, true);
-    box->addWidget(action2->panel);
-    auto* buttons = new QHBoxLayout;
-    ActionEditDeleteButton = button(card, "ActionEditDeleteButton");
-    OKActionButton = button(card, "OKActionButton");
-    OKActionButton->setProperty("role", QStringLiteral("primary"));
-    buttons->addWidget(ActionEditDeleteButton);
-    buttons->addStretch(1);
-    buttons->addWidget(OKActionButton);
-    box->addLayout(buttons);
-    connect(OKActionButton, &QPushButton::clicked, this, &TSchedulerForm::OKActionButtonClick);
-    connect(
-        ActionEditDeleteButton, &QPushButton::clicked, this, &TSchedulerForm::ActionEditDeleteButtonClick);
-    return shade;
-}
-
 void TSchedulerForm::translate()
 {
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Scheduler"));
     const std::pair<const char*, const char*> labels[] = {{"NameLabel", "Name"}, {"YearLabel", "Year"},
         {"MonthLabel", "Month"}, {"DayLabel", "Day"}, {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"},
-        {"DiffLabel", "+/- minutes"}, {"ActionNameLabel", "Name"}, {"FromLabel", "From"}, {"ToLabel", "To"}};
+        {"DiffLabel", "+/- minutes"}, {"FromLabel", "From"}, {"ToLabel", "To"}};
     for (const auto& [name, key] : labels)
         for (QLabel* l : ScrollBox->findChildren<QLabel*>(QLatin1String(name)))
             l->setText(ls(key));
@@ -464,13 +427,9 @@ void TSchedulerForm::translate()
         e->ChangeObjectButton->setText(ls("Change"));
         e->InvertCB->setText(ls("Invert value"));
     }
-    for (TScheduleActionPanel* a : {action1, action2})
-        a->translate();
-    for (int i = 0; i < 6; ++i) {
-        colourButtons[size_t(i)]->setText(ls(kColourKeys[i]));
-    }
+    action1->translate();
     timeEditor->translate();
-    OKActionButton->setText(ls("OK"));
+    actionEditor->translate();
     DeleteButton->setText(ls("Delete"));
     CancelButton->setText(ls("Cancel"));
     OKButton->setText(ls("OK"));
@@ -503,7 +462,7 @@ void TSchedulerForm::placeOverlays()
     auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent"));
     if (!page)
         return;
-    for (QWidget* w : {ActionEditPopupPanel, timeEditor->panel()})
+    for (QWidget* w : {actionEditor->panel(), timeEditor->panel()})
         w->setGeometry(page->rect());
     const int h = std::min(450, page->height() - 24 - 8);
     SelectItemPanel->setGeometry(8, 24, 312, h);
@@ -836,7 +795,7 @@ void TSchedulerForm::closeDetail()
     newTime.reset();
     popupTimeEditItem = nullptr;
     selectIsNew = false;
-    ActionEditPopupPanel->hide();
+    actionEditor->hide();
     timeEditor->hide();
     SelectItemPanel->hide();
     SelectItemPanelEN->hide();
@@ -1211,8 +1170,8 @@ void TSchedulerForm::ActionItemSelect(SceneListItem* item)
             });
         return;
     }
-    if (selectAction && ActionNameEdit->text().isEmpty())
-        ActionNameEdit->setText(item->name);
+    if (selectAction)
+        actionEditor->nameAfter(item->name);
     updateActionPanel();
     Setchanged(true);
 }
@@ -1221,7 +1180,7 @@ void TSchedulerForm::ActionItemSelect(SceneListItem* item)
 
 std::optional<TActionFields> TSchedulerForm::actionTarget()
 {
-    if (selectAction && !ActionEditPopupPanel->isHidden())
+    if (selectAction && actionEditor->isShown())
         return FieldsOf(*selectAction);
     if (selectSli)
         return FieldsOf(*selectSli);
@@ -1230,19 +1189,17 @@ std::optional<TActionFields> TSchedulerForm::actionTarget()
 
 void TSchedulerForm::updateActionPanel()
 {
-    const bool inPopup = selectAction && !ActionEditPopupPanel->isHidden();
+    const bool inPopup = selectAction && actionEditor->isShown();
     (inPopup ? action2 : action1)->refresh();
 }
 
-TScheduleActionPanel* TSchedulerForm::makeActionPanel(QWidget* parent, bool inPopup)
+void TSchedulerForm::wireActionPanel(TScheduleActionPanel* a)
 {
-    auto* a = new TScheduleActionPanel(parent, inPopup);
     // Both panels write into whatever the editor shows: the open action, or the schedule.
     a->target = [this] { return actionTarget(); };
     a->quiet = [this] { return initselect; };
     a->changed = [this] { Setchanged(true); };
     a->changeObject = [this] { ChangeActionClick(); };
-    return a;
 }
 
 void TSchedulerForm::SceneUpdateJalzItem(SceneListItem*) { }
@@ -1276,40 +1233,22 @@ void TSchedulerForm::ActionsLBItemClick(int row)
     if (row < count) {
         selectAction->CopyFrom(*selectSli->actions[size_t(row)]);
         selectActionIndex = row;
-        ActionEditDeleteButton->setText(ls("Delete"));
     } else if (count < kMaxActions) {
         selectAction->nr = count + 1;
         selectAction->color = NewActionColor(count);
         selectActionIndex = -1;
-        ActionEditDeleteButton->setText(ls("Cancel"));
     } else {
         selectAction.reset();
         return;
     }
-    ActionNameEdit->setText(selectAction->name);
-    for (int i = 0; i < 6; ++i) {
-        colourButtons[size_t(i)]->setChecked(selectAction->color == QLatin1String(kColourNames[i]));
-        colourButtons[size_t(i)]->setIcon(colourIcon(QLatin1String(kColourNames[i])));
-    }
     placeOverlays();
-    ActionEditPopupPanel->show();
-    ActionEditPopupPanel->raise();
+    actionEditor->edit(selectAction.get(), selectActionIndex < 0);
     updateActionPanel();
-}
-
-void TSchedulerForm::ColorClick(const QString& name)
-{
-    if (!selectAction)
-        return;
-    selectAction->color = name;
-    for (int i = 0; i < 6; ++i)
-        colourButtons[size_t(i)]->setChecked(name == QLatin1String(kColourNames[i]));
-    Setchanged(true);
 }
 
 void TSchedulerForm::closeActionPopup()
 {
-    ActionEditPopupPanel->hide();
+    actionEditor->hide();
     SelectItemPanel->hide();
 }
 
@@ -1320,8 +1259,8 @@ void TSchedulerForm::OKActionButtonClick()
     if (selectAction->componentID == 0 && selectAction->sceneID == 0)
         return;
     closeActionPopup();
-    if (selectAction->name != ActionNameEdit->text()) {
-        selectAction->name = ActionNameEdit->text();
+    if (selectAction->name != actionEditor->name()) {
+        selectAction->name = actionEditor->name();
         Setchanged(true);
     }
     if (selectActionIndex < 0) {
@@ -1548,7 +1487,7 @@ void TSchedulerForm::OKButtonClick()
     if (WarningMessageQAsked)
         return;
     if (selectSli) {
-        if (!ActionEditPopupPanel->isHidden() || timeEditor->isShown()) {
+        if (actionEditor->isShown() || timeEditor->isShown()) {
             CancelButtonClick();
             return;
         }
@@ -1568,7 +1507,7 @@ void TSchedulerForm::CancelButtonClick()
         OKTimeButtonClick();
         return;
     }
-    if (!ActionEditPopupPanel->isHidden()) {
+    if (actionEditor->isShown()) {
         if (selectAction && (selectAction->componentID != 0 || selectAction->sceneID != 0))
             OKActionButtonClick();
         else

@@ -12,6 +12,7 @@
 #include "controller/frontdoor.h"
 #include "controller/services.h"
 #include "windows/resultlinks.h"
+#include "windows/scheduleactioneditor.h"
 #include "windows/scheduleactionpanel.h"
 #include "windows/schedulerules.h"
 #include "windows/scheduletimeeditor.h"
@@ -119,7 +120,6 @@ public:
     // --- day and week schedules ---
     void UpdateActionList();
     void ActionsLBItemClick(int row);
-    void ColorClick(const QString& name);
     void OKActionButtonClick();
     void ActionEditDeleteButtonClick();
     void RebuildDayView();
@@ -187,10 +187,7 @@ public:
     TCalView* WeekCalView = nullptr;
     QListWidget* ActionsLB = nullptr;
     QPushButton *DeleteButton = nullptr, *CancelButton = nullptr, *OKButton = nullptr;
-    QWidget* ActionEditPopupPanel = nullptr;
-    QLineEdit* ActionNameEdit = nullptr;
-    std::array<QPushButton*, 6> colourButtons {};
-    QPushButton *OKActionButton = nullptr, *ActionEditDeleteButton = nullptr;
+    TScheduleActionEditor* actionEditor = nullptr;
     TScheduleTimeEditor* timeEditor = nullptr;
     QWidget* SelectItemPanel = nullptr;
     QWidget* SelectItemPanelEN = nullptr;
@@ -208,8 +205,8 @@ private:
     void buildControls();
     QWidget* buildStandardPanel(QWidget* parent);
     QWidget* buildDayWeekPanel(QWidget* parent);
-    QWidget* buildActionPopup(QWidget* page);
-    TScheduleActionPanel* makeActionPanel(QWidget* parent, bool inPopup);
+    // Makes a, shown for the schedule or in the action pop-up, edit what the editor shows.
+    void wireActionPanel(TScheduleActionPanel* a);
     TScheduleEnableControls buildEnableControls(QWidget* parent);
     void translate();
     void bindEvents();
