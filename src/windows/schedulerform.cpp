@@ -15,6 +15,7 @@
 #include "windows/scenewindowkit.h"
 #include "windows/scheduleactioneditor.h"
 #include "windows/scheduleactionpanel.h"
+#include "windows/scheduleenablepanel.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulekit.h"
 #include "windows/scheduletimeeditor.h"
@@ -237,53 +238,6 @@ void TSchedulerForm::buildControls()
     connect(OKButton, &QPushButton::clicked, this, &TSchedulerForm::OKButtonClick);
 }
 
-TScheduleEnableControls TSchedulerForm::buildEnableControls(QWidget* parent)
-{
-    TScheduleEnableControls c;
-    c.panel = new QFrame(parent);
-    c.panel->setProperty("role", QStringLiteral("group"));
-    auto* grid = new QGridLayout(c.panel);
-    grid->setContentsMargins(8, 6, 8, 6);
-    c.EnabledCB = new QComboBox(c.panel);
-    c.EnabledCB->setObjectName(QStringLiteral("EnabledCB"));
-    c.EnabledCB->setMinimumHeight(kTargetHeight);
-    grid->addWidget(c.EnabledCB, 0, 0, 1, 2);
-    c.ObjectName = label(c.panel, "ObjectName");
-    grid->addWidget(c.ObjectName, 1, 0);
-    c.ChangeObjectButton = button(c.panel, "ChangeObjectButton");
-    grid->addWidget(c.ChangeObjectButton, 1, 1);
-    c.InvertCB = new QCheckBox(c.panel);
-    c.InvertCB->setMinimumHeight(kTargetHeight);
-    grid->addWidget(c.InvertCB, 2, 0, 1, 2);
-    c.period = new QWidget(c.panel);
-    auto* period = new QGridLayout(c.period);
-    period->setContentsMargins(0, 0, 0, 0);
-    c.FromDD = new TDateTextField(c.period);
-    c.ToDD = new TDateTextField(c.period);
-    auto* from = label(c.period, "FromLabel");
-    auto* to = label(c.period, "ToLabel");
-    period->addWidget(from, 0, 0);
-    period->addWidget(c.FromDD, 0, 1);
-    period->addWidget(to, 1, 0);
-    period->addWidget(c.ToDD, 1, 1);
-    grid->addWidget(c.period, 3, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setAlignment(Qt::AlignTop);
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {c.ObjectName, c.ChangeObjectButton, c.InvertCB, c.period})
-        w->hide();
-
-    connect(c.EnabledCB, &QComboBox::activated, this, &TSchedulerForm::EnabledCBChange);
-    connect(c.InvertCB, &QCheckBox::clicked, this, &TSchedulerForm::InvertCBChange);
-    connect(c.ChangeObjectButton, &QPushButton::clicked, this, &TSchedulerForm::ChangeObjectClick);
-    for (TDateTextField* f : {c.FromDD, c.ToDD})
-        f->onChange = [this] {
-            if (!initselect)
-                Setchanged(true);
-        };
-    return c;
-}
-
 QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
 {
     auto* panel = new QWidget(parent);
@@ -355,8 +309,8 @@ QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
         connect(tab, &QPushButton::clicked, this, [this, bit] { WeekdayClick(bit); });
     }
     box->addLayout(days);
-    enable1 = buildEnableControls(panel);
-    box->addWidget(enable1.panel);
+    enable1 = makeEnablePanel(panel);
+    box->addWidget(enable1->panel);
     action1 = new TScheduleActionPanel(panel, false);
     wireActionPanel(action1);
     box->addWidget(action1->panel);
@@ -389,8 +343,8 @@ QWidget* TSchedulerForm::buildDayWeekPanel(QWidget* parent)
     ActionsLB->setIconSize(QSize(25, 25));
     ActionsLB->setSelectionMode(QAbstractItemView::NoSelection);
     ActionsLB->resize(250, 5 * 34 + 40);
-    enable2 = buildEnableControls(panel);
-    enable2.panel->resize(250, 200);
+    enable2 = makeEnablePanel(panel);
+    enable2->panel->resize(250, 200);
     for (TCalView* v : {DayCalView, WeekCalView}) {
         v->onTimeClick = [this](int t) { TimeClick(t); };
         v->onTimeItemClick = [this](SchedulerTime* st) { TimeItemClick(st); };
@@ -404,9 +358,9 @@ void TSchedulerForm::translate()
 {
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Scheduler"));
-    const std::pair<const char*, const char*> labels[] = {{"NameLabel", "Name"}, {"YearLabel", "Year"},
-        {"MonthLabel", "Month"}, {"DayLabel", "Day"}, {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"},
-        {"DiffLabel", "+/- minutes"}, {"FromLabel", "From"}, {"ToLabel", "To"}};
+    const std::pair<const char*, const char*> labels[]
+        = {{"NameLabel", "Name"}, {"YearLabel", "Year"}, {"MonthLabel", "Month"}, {"DayLabel", "Day"},
+            {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"}, {"DiffLabel", "+/- minutes"}};
     for (const auto& [name, key] : labels)
         for (QLabel* l : ScrollBox->findChildren<QLabel*>(QLatin1String(name)))
             l->setText(ls(key));
@@ -418,15 +372,8 @@ void TSchedulerForm::translate()
     SpeedButtonR->setText(ls("Sunset"));
     for (int bit = 0; bit < 7; ++bit)
         WDR[size_t(bit)]->setText(DayShortName(bit + 1));
-    for (TScheduleEnableControls* e : {&enable1, &enable2}) {
-        for (TDateTextField* f : {e->FromDD, e->ToDD})
-            f->edit()->setPlaceholderText(ls("d-m-yyyy"));
-        e->EnabledCB->clear();
-        for (const char* k : {"Enabled", "Disabled", "Objectdep", "Depending on period"})
-            e->EnabledCB->addItem(ls(k));
-        e->ChangeObjectButton->setText(ls("Change"));
-        e->InvertCB->setText(ls("Invert value"));
-    }
+    for (TScheduleEnablePanel* e : {enable1, enable2})
+        e->translate();
     action1->translate();
     timeEditor->translate();
     actionEditor->translate();
@@ -999,11 +946,11 @@ void TSchedulerForm::showCalendar()
     WeekCalView->setVisible(!day);
     if (day) {
         ActionsLB->move(272, 4);
-        enable2.panel->setGeometry(272, 4 + ActionsLB->height() + 8, 250, 200);
+        enable2->panel->setGeometry(272, 4 + ActionsLB->height() + 8, 250, 200);
         RebuildDayView();
     } else {
         ActionsLB->move(0, 240);
-        enable2.panel->setGeometry(262, 240, 265, 200);
+        enable2->panel->setGeometry(262, 240, 265, 200);
         RebuildWeekView();
     }
 }
@@ -1038,23 +985,21 @@ void TSchedulerForm::TypeChange(int newType)
 
 void TSchedulerForm::showEnableMode(int entry)
 {
-    const SchedulerListItem* s = selectSli.get();
-    for (TScheduleEnableControls* e : {&enable1, &enable2}) {
-        e->EnabledCB->setCurrentIndex(entry);
-        const bool object = entry == 2;
-        e->ObjectName->setVisible(object);
-        e->ChangeObjectButton->setVisible(object);
-        e->InvertCB->setVisible(object);
-        e->ObjectName->setText(object && s && s->sceneItemEnable
-                ? s->sceneItemEnable->name
-                : (object ? ls("Select action") : QString()));
-        e->InvertCB->setChecked(object && s && s->enabledOptions == 1);
-        e->period->setVisible(entry == 3);
-        if (entry == 3 && s) {
-            e->FromDD->setText(PeriodText(s->fromdd));
-            e->ToDD->setText(PeriodText(s->todd));
-        }
-    }
+    for (TScheduleEnablePanel* e : {enable1, enable2})
+        e->show(entry, selectSli.get());
+}
+
+TScheduleEnablePanel* TSchedulerForm::makeEnablePanel(QWidget* parent)
+{
+    auto* e = new TScheduleEnablePanel(parent);
+    e->modeChosen = [this](int mode) { EnabledCBChange(mode); };
+    e->inverted = [this](bool on) { InvertCBChange(on); };
+    e->changeObject = [this] { ChangeObjectClick(); };
+    e->datesEdited = [this] {
+        if (!initselect)
+            Setchanged(true);
+    };
+    return e;
 }
 
 void TSchedulerForm::fillEnable()
@@ -1104,7 +1049,7 @@ void TSchedulerForm::InvertCBChange(bool on)
     if (!selectSli)
         return;
     selectSli->enabledOptions = on ? 1 : 0;
-    for (TScheduleEnableControls* e : {&enable1, &enable2})
+    for (TScheduleEnablePanel* e : {enable1, enable2})
         e->InvertCB->setChecked(on);
     Setchanged(true);
 }
@@ -1461,8 +1406,8 @@ void TSchedulerForm::Save()
     if (!selectSli)
         return;
     SchedulerListItem& s = *selectSli;
-    const TScheduleEnableControls& e = s.stype == 0 ? enable1 : enable2;
-    PrepareScheduleForSave(s, DiffSB->value(), e.FromDD->text(), e.ToDD->text());
+    const TScheduleEnablePanel* e = s.stype == 0 ? enable1 : enable2;
+    PrepareScheduleForSave(s, DiffSB->value(), e->FromDD->text(), e->ToDD->text());
     if (selectIsNew) {
         s.nr = NewScheduleNr(schl);
         s.sunenabled = sunenabled;

@@ -14,6 +14,7 @@
 #include "windows/resultlinks.h"
 #include "windows/scheduleactioneditor.h"
 #include "windows/scheduleactionpanel.h"
+#include "windows/scheduleenablepanel.h"
 #include "windows/schedulerules.h"
 #include "windows/scheduletimeeditor.h"
 #include "windows/windowservices.h"
@@ -46,18 +47,6 @@ class TCalView;
 class TDateTextField;
 class TScrollBoxFix;
 class TzarvoSceneController;
-
-// The enable condition: a mode, an object with its invert box, or a period.
-struct TScheduleEnableControls {
-    QWidget* panel = nullptr;
-    QComboBox* EnabledCB = nullptr;
-    QLabel* ObjectName = nullptr;
-    QPushButton* ChangeObjectButton = nullptr;
-    QCheckBox* InvertCB = nullptr;
-    QWidget* period = nullptr;
-    TDateTextField* FromDD = nullptr;
-    TDateTextField* ToDD = nullptr;
-};
 
 class TSchedulerForm : public QWidget, public IzarvoSceneItemList {
     Q_OBJECT
@@ -179,7 +168,8 @@ public:
              *DiffSB = nullptr;
     QPushButton *SpeedButtonL = nullptr, *SpeedButtonM = nullptr, *SpeedButtonR = nullptr;
     std::array<QPushButton*, 7> WDR {}; // by bit: 0 Sunday ... 6 Saturday
-    TScheduleEnableControls enable1, enable2;
+    TScheduleEnablePanel* enable1 = nullptr; // a standard schedule's
+    TScheduleEnablePanel* enable2 = nullptr; // a day or week schedule's
     TScheduleActionPanel* action1 = nullptr; // the schedule's
     TScheduleActionPanel* action2 = nullptr; // the action pop-up's
     QWidget* DetailPanelDayWeek = nullptr;
@@ -207,7 +197,7 @@ private:
     QWidget* buildDayWeekPanel(QWidget* parent);
     // Makes a, shown for the schedule or in the action pop-up, edit what the editor shows.
     void wireActionPanel(TScheduleActionPanel* a);
-    TScheduleEnableControls buildEnableControls(QWidget* parent);
+    TScheduleEnablePanel* makeEnablePanel(QWidget* parent);
     void translate();
     void bindEvents();
     void placeOverlays();

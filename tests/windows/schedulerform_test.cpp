@@ -394,12 +394,12 @@ TEST_F(SchedulerFormTest, PeriodAndObjectConditions)
     l.push_back(std::move(s));
     loadWith(std::move(l));
     openRow(0);
-    EXPECT_EQ(form->enable1.EnabledCB->currentIndex(), 3);
-    EXPECT_EQ(form->enable1.FromDD->text(), "1-3-2025");
-    EXPECT_EQ(form->enable1.ToDD->text(), "*-*-*");
+    EXPECT_EQ(form->enable1->EnabledCB->currentIndex(), 3);
+    EXPECT_EQ(form->enable1->FromDD->text(), "1-3-2025");
+    EXPECT_EQ(form->enable1->ToDD->text(), "*-*-*");
 
     form->EnabledCBChange(2);
-    EXPECT_EQ(form->enable1.ObjectName->text(), "Select action");
+    EXPECT_EQ(form->enable1->ObjectName->text(), "Select action");
     SceneListItem* dimmer = nullptr;
     for (const auto& i : form->cpe)
         if (i->name == "Hall dimmer")
@@ -407,7 +407,7 @@ TEST_F(SchedulerFormTest, PeriodAndObjectConditions)
     ASSERT_NE(dimmer, nullptr);
     form->EnableItemSelect(dimmer);
     form->InvertCBChange(true);
-    EXPECT_EQ(form->enable2.ObjectName->text(), "Hall dimmer") << "both panels in step";
+    EXPECT_EQ(form->enable2->ObjectName->text(), "Hall dimmer") << "both panels in step";
     door.calls.clear();
     form->OKButtonClick();
     ASSERT_EQ(saved().size(), 1);
