@@ -18,6 +18,7 @@
 #include "windows/scheduleenablepanel.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulekit.h"
+#include "windows/schedulestandardeditor.h"
 #include "windows/scheduletimeeditor.h"
 #include "windows/settingsrules.h"
 #include "windows/windowlook.h"
@@ -174,7 +175,15 @@ void TSchedulerForm::buildControls()
     }
     detail->addLayout(typeRow);
     detailStack = new QStackedWidget(DetailPanel);
-    DetailPanelStandard = buildStandardPanel(detailStack);
+    standard = new TScheduleStandardEditor(detailStack);
+    standard->schedule = [this] { return selectSli.get(); };
+    standard->quiet = [this] { return initselect; };
+    standard->changed = [this] { Setchanged(true); };
+    DetailPanelStandard = standard->panel;
+    enable1 = makeEnablePanel(DetailPanelStandard);
+    action1 = new TScheduleActionPanel(DetailPanelStandard, false);
+    wireActionPanel(action1);
+    standard->addGroups({enable1->panel, action1->panel});
     DetailPanelDayWeek = buildDayWeekPanel(detailStack);
     detailStack->addWidget(DetailPanelStandard);
     detailStack->addWidget(DetailPanelDayWeek);
@@ -238,96 +247,6 @@ void TSchedulerForm::buildControls()
     connect(OKButton, &QPushButton::clicked, this, &TSchedulerForm::OKButtonClick);
 }
 
-QWidget* TSchedulerForm::buildStandardPanel(QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("DetailPanelStandard"));
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(6);
-
-    auto* top = new QHBoxLayout;
-    SchedC = new QCalendarWidget(panel);
-    SchedC->setObjectName(QStringLiteral("SchedC"));
-    SchedC->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    SchedC->setFixedSize(300, 200);
-    top->addWidget(SchedC);
-    auto* clockColumn = new QVBoxLayout;
-    Clock = new TAnalogClock(panel);
-    Clock->setObjectName(QStringLiteral("Clock"));
-    clockColumn->addWidget(Clock, 0, Qt::AlignHCenter);
-    auto* modes = new TzFlowLayout(nullptr, 2, 2);
-    SpeedButtonL = button(panel, "SpeedButtonL");
-    SpeedButtonM = button(panel, "SpeedButtonM");
-    SpeedButtonR = button(panel, "SpeedButtonR");
-    auto* modeGroup = new QButtonGroup(this);
-    int mode = 0;
-    for (QPushButton* b : {SpeedButtonL, SpeedButtonM, SpeedButtonR}) {
-        b->setCheckable(true);
-        modeGroup->addButton(b, mode++);
-        modes->addWidget(b);
-    }
-    clockColumn->addLayout(modes);
-    top->addLayout(clockColumn, 1);
-    box->addLayout(top);
-
-    auto* spins = new QGridLayout;
-    const int year = currentYear();
-    YearSB = spin(panel, "YearSB", year - 1, year + 20);
-    MonthSB = spin(panel, "MonthSB", 0, 12);
-    DaySB = spin(panel, "DaySB", 0, 31);
-    HourSB = spin(panel, "HourSB", -1, 23);
-    MinuteSB = spin(panel, "MinuteSB", -1, 59);
-    DiffSB = spin(panel, "DiffSB", -120, 120);
-    DiffSB->setSpecialValueText(QString());
-    DiffSB->setSingleStep(15);
-    // Stepped only: typed values would land on the offsets the controller does not know.
-    DiffSB->findChild<QLineEdit*>()->setReadOnly(true);
-    Button1 = button(panel, "Button1");
-    Button1->setText(QStringLiteral("+12"));
-    const char* names[] = {"YearLabel", "MonthLabel", "DayLabel", "HourLabel", "MinuteLabel", "DiffLabel"};
-    QSpinBox* boxes[] = {YearSB, MonthSB, DaySB, HourSB, MinuteSB, DiffSB};
-    // The date on one row, the time on the next: six boxes with finger-sized buttons do not fit
-    // side by side.
-    for (int i = 0; i < 6; ++i) {
-        spins->addWidget(label(panel, names[i]), 2 * (i / 3), i % 3);
-        spins->addWidget(boxes[i], 2 * (i / 3) + 1, i % 3);
-    }
-    spins->addWidget(Button1, 3, 3);
-    box->addLayout(spins);
-
-    auto* days = new QHBoxLayout;
-    days->setSpacing(3);
-    // Monday first, Sunday last; each tab flips its bit (0 Sunday ... 6 Saturday).
-    for (int bit : {1, 2, 3, 4, 5, 6, 0}) {
-        auto* tab = button(panel, "WDR");
-        tab->setObjectName(QStringLiteral("WD%1R").arg(bit + 1));
-        tab->setCheckable(true);
-        tab->setMinimumWidth(50);
-        WDR[size_t(bit)] = tab;
-        days->addWidget(tab);
-        connect(tab, &QPushButton::clicked, this, [this, bit] { WeekdayClick(bit); });
-    }
-    box->addLayout(days);
-    enable1 = makeEnablePanel(panel);
-    box->addWidget(enable1->panel);
-    action1 = new TScheduleActionPanel(panel, false);
-    wireActionPanel(action1);
-    box->addWidget(action1->panel);
-    box->addStretch(1);
-
-    connect(modeGroup, &QButtonGroup::idClicked, this, &TSchedulerForm::TimeModeClick);
-    Clock->onClockClick = [this](int h, int m) { ClockClick(h, m); };
-    connect(Button1, &QPushButton::clicked, this, &TSchedulerForm::Plus12Click);
-    for (QSpinBox* b : {HourSB, MinuteSB})
-        connect(b, &QSpinBox::valueChanged, this, &TSchedulerForm::HourSBChange);
-    for (QSpinBox* b : {YearSB, MonthSB, DaySB})
-        connect(b, &QSpinBox::valueChanged, this, &TSchedulerForm::DaySBChange);
-    connect(DiffSB, &QSpinBox::valueChanged, this, &TSchedulerForm::DiffSBChange);
-    connect(SchedC, &QCalendarWidget::clicked, this, &TSchedulerForm::SchedCChange);
-    return panel;
-}
-
 QWidget* TSchedulerForm::buildDayWeekPanel(QWidget* parent)
 {
     auto* panel = new QWidget(parent);
@@ -358,20 +277,12 @@ void TSchedulerForm::translate()
 {
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Scheduler"));
-    const std::pair<const char*, const char*> labels[]
-        = {{"NameLabel", "Name"}, {"YearLabel", "Year"}, {"MonthLabel", "Month"}, {"DayLabel", "Day"},
-            {"HourLabel", "Hour"}, {"MinuteLabel", "Minute"}, {"DiffLabel", "+/- minutes"}};
-    for (const auto& [name, key] : labels)
-        for (QLabel* l : ScrollBox->findChildren<QLabel*>(QLatin1String(name)))
-            l->setText(ls(key));
+    if (auto* name = ScrollBox->findChild<QLabel*>(QStringLiteral("NameLabel")))
+        name->setText(ls("Name"));
     RadioButton1->setText(ls("Standard scheduler"));
     RadioButton2->setText(ls("Day scheduler"));
     RadioButton3->setText(ls("Week scheduler"));
-    SpeedButtonL->setText(ls("Time"));
-    SpeedButtonM->setText(ls("Sunrise"));
-    SpeedButtonR->setText(ls("Sunset"));
-    for (int bit = 0; bit < 7; ++bit)
-        WDR[size_t(bit)]->setText(DayShortName(bit + 1));
+    standard->translate();
     for (TScheduleEnablePanel* e : {enable1, enable2})
         e->translate();
     action1->translate();
@@ -709,7 +620,8 @@ void TSchedulerForm::SchedulersLVChange()
     initselect = true;
     if (selectSli->wday == 0)
         selectSli->wday = 127;
-    fillStandard();
+    standard->fill();
+    updateActionPanel();
     fillEnable();
     UpdateActionList();
     const int type = selectSli->stype;
@@ -722,8 +634,7 @@ void TSchedulerForm::SchedulersLVChange()
     else
         detailStack->setCurrentWidget(DetailPanelStandard);
     NameEdit->setText(selectSli->name);
-    SpeedButtonM->setEnabled(sunenabled);
-    SpeedButtonR->setEnabled(sunenabled);
+    standard->setSunEnabled(sunenabled);
     RadioButton2->setEnabled(weeknday);
     RadioButton3->setEnabled(weeknday);
     body->setCurrentWidget(DetailPanel);
@@ -778,166 +689,6 @@ bool TSchedulerForm::closeInnerPanel()
 
 // --- standard schedule ---
 
-void TSchedulerForm::setSpin(QSpinBox* box, int value)
-{
-    box->setValue(std::clamp(value, box->minimum(), box->maximum()));
-}
-
-void TSchedulerForm::showTimeMode(int mode)
-{
-    timeMode_ = mode;
-    const bool clock = mode == 0;
-    for (QWidget* w : std::initializer_list<QWidget*> {Clock, Button1, HourSB, MinuteSB,
-             ScrollBox->findChild<QLabel*>(QStringLiteral("HourLabel")),
-             ScrollBox->findChild<QLabel*>(QStringLiteral("MinuteLabel"))})
-        w->setVisible(clock);
-    DiffSB->setVisible(!clock);
-    ScrollBox->findChild<QLabel*>(QStringLiteral("DiffLabel"))->setVisible(!clock);
-    QPushButton* buttons[] = {SpeedButtonL, SpeedButtonM, SpeedButtonR};
-    buttons[mode]->setChecked(true);
-}
-
-void TSchedulerForm::fillStandard()
-{
-    SchedulerListItem& s = *selectSli;
-    spinsUpdating_ = true;
-    const int year = currentYear();
-    setSpin(YearSB, s.year < year ? YearSB->minimum() : s.year);
-    setSpin(MonthSB, s.month);
-    setSpin(DaySB, s.day);
-    if (s.hour == kSunriseHour || s.hour == kSunsetHour) {
-        showTimeMode(s.hour == kSunriseHour ? 1 : 2);
-        olddiff = s.minute - kSunOffsetBias;
-        {
-            const QSignalBlocker block(DiffSB);
-            DiffSB->setValue(olddiff);
-        }
-    } else {
-        showTimeMode(0);
-        {
-            const QSignalBlocker block(DiffSB);
-            DiffSB->setValue(0);
-        }
-        olddiff = 0;
-        setSpin(HourSB, s.hour);
-        setSpin(MinuteSB, s.minute);
-    }
-    spinsUpdating_ = false;
-    DaySBChange();
-    HourSBChange();
-    UpdateWDButtons(s.wday);
-    updateActionPanel();
-}
-
-void TSchedulerForm::TimeModeClick(int mode)
-{
-    if (!selectSli)
-        return;
-    const bool wasFilling = initselect;
-    initselect = true;
-    showTimeMode(mode);
-    if (mode == 0) {
-        setSpin(HourSB, 0);
-        setSpin(MinuteSB, 0);
-        selectSli->hour = 0;
-        selectSli->minute = 0;
-        HourSBChange();
-    } else {
-        const QSignalBlocker block(DiffSB);
-        DiffSB->setValue(0);
-        olddiff = 0;
-        selectSli->hour = mode == 1 ? kSunriseHour : kSunsetHour;
-    }
-    initselect = wasFilling;
-    Setchanged(true);
-}
-
-void TSchedulerForm::HourSBChange()
-{
-    const int h = HourSB->value();
-    const int m = MinuteSB->value();
-    Clock->setTime(h < 0 ? Clock->hour() : h, m < 0 ? Clock->minute() : m);
-    if (initselect || spinsUpdating_ || !selectSli)
-        return;
-    selectSli->hour = h;
-    selectSli->minute = m;
-    Setchanged(true);
-}
-
-void TSchedulerForm::ClockClick(int hour, int minute)
-{
-    spinsUpdating_ = true;
-    setSpin(HourSB, hour);
-    setSpin(MinuteSB, minute);
-    spinsUpdating_ = false;
-    HourSBChange();
-}
-
-void TSchedulerForm::Plus12Click()
-{
-    if (HourSB->value() >= 0 && HourSB->value() < 12)
-        HourSB->setValue(HourSB->value() + 12);
-}
-
-void TSchedulerForm::DaySBChange()
-{
-    if (spinsUpdating_)
-        return;
-    const int year = YearSB->value() == YearSB->minimum() ? 0 : YearSB->value();
-    const QDate shown = SchedC->selectedDate();
-    const QDate d(year ? year : shown.year(), MonthSB->value() ? MonthSB->value() : shown.month(),
-        DaySB->value() ? DaySB->value() : shown.day());
-    if (d.isValid()) {
-        const QSignalBlocker block(SchedC);
-        SchedC->setSelectedDate(d);
-    }
-    if (initselect || !selectSli)
-        return;
-    selectSli->year = year;
-    selectSli->month = MonthSB->value();
-    selectSli->day = DaySB->value();
-    Setchanged(true);
-}
-
-void TSchedulerForm::SchedCChange()
-{
-    const QDate d = SchedC->selectedDate();
-    spinsUpdating_ = true;
-    setSpin(YearSB, d.year());
-    setSpin(MonthSB, d.month());
-    setSpin(DaySB, d.day());
-    spinsUpdating_ = false;
-    DaySBChange();
-}
-
-void TSchedulerForm::DiffSBChange()
-{
-    if (diffChanging_)
-        return;
-    diffChanging_ = true;
-    const int v = SteppedOffset(DiffSB->value(), olddiff);
-    DiffSB->setValue(v);
-    olddiff = v;
-    diffChanging_ = false;
-    if (!initselect && selectSli)
-        Setchanged(true);
-}
-
-void TSchedulerForm::WeekdayClick(int bit)
-{
-    if (!selectSli)
-        return;
-    selectSli->wday ^= 1 << bit;
-    UpdateWDButtons(selectSli->wday);
-    Setchanged(true);
-}
-
-void TSchedulerForm::UpdateWDButtons(int wdayval)
-{
-    for (int bit = 0; bit < 7; ++bit)
-        WDR[size_t(bit)]->setChecked((wdayval & (1 << bit)) != 0);
-}
-
 void TSchedulerForm::showCalendar()
 {
     const bool day = selectSli && selectSli->stype == 1;
@@ -969,7 +720,8 @@ void TSchedulerForm::TypeChange(int newType)
     timesrebuild = true;
     if (newType == 0) {
         initselect = true;
-        fillStandard();
+        standard->fill();
+        updateActionPanel();
         initselect = false;
         detailStack->setCurrentWidget(DetailPanelStandard);
     } else {
@@ -1407,7 +1159,7 @@ void TSchedulerForm::Save()
         return;
     SchedulerListItem& s = *selectSli;
     const TScheduleEnablePanel* e = s.stype == 0 ? enable1 : enable2;
-    PrepareScheduleForSave(s, DiffSB->value(), e->FromDD->text(), e->ToDD->text());
+    PrepareScheduleForSave(s, standard->offset(), e->FromDD->text(), e->ToDD->text());
     if (selectIsNew) {
         s.nr = NewScheduleNr(schl);
         s.sunenabled = sunenabled;

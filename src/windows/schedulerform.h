@@ -16,6 +16,7 @@
 #include "windows/scheduleactionpanel.h"
 #include "windows/scheduleenablepanel.h"
 #include "windows/schedulerules.h"
+#include "windows/schedulestandardeditor.h"
 #include "windows/scheduletimeeditor.h"
 #include "windows/windowservices.h"
 
@@ -87,16 +88,7 @@ public:
     // changes), then the window as by Cancel.
     bool escapePressed();
 
-    // --- standard schedule ---
-    void TimeModeClick(int mode); // 0 time, 1 sunrise, 2 sunset
-    void HourSBChange();
-    void ClockClick(int hour, int minute);
-    void Plus12Click();
-    void DaySBChange();
-    void SchedCChange();
-    void DiffSBChange();
-    void WeekdayClick(int bit);
-    void UpdateWDButtons(int wdayval);
+    // --- the schedule's type, enable condition and what it switches ---
     void TypeChange(int newType);
     void EnabledCBChange(int entry);
     void InvertCBChange(bool on);
@@ -151,7 +143,6 @@ public:
     bool timesrebuild = false, firsttimeweek = false;
     bool initselect = false;
     bool WarningMessageQAsked = false;
-    int olddiff = 0;
 
     // --- controls ---
     QStackedWidget* body = nullptr;
@@ -161,13 +152,7 @@ public:
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
     QStackedWidget* detailStack = nullptr;
     QWidget* DetailPanelStandard = nullptr;
-    QCalendarWidget* SchedC = nullptr;
-    TAnalogClock* Clock = nullptr;
-    QPushButton* Button1 = nullptr; // "+12"
-    QSpinBox *YearSB = nullptr, *MonthSB = nullptr, *DaySB = nullptr, *HourSB = nullptr, *MinuteSB = nullptr,
-             *DiffSB = nullptr;
-    QPushButton *SpeedButtonL = nullptr, *SpeedButtonM = nullptr, *SpeedButtonR = nullptr;
-    std::array<QPushButton*, 7> WDR {}; // by bit: 0 Sunday ... 6 Saturday
+    TScheduleStandardEditor* standard = nullptr;
     TScheduleEnablePanel* enable1 = nullptr; // a standard schedule's
     TScheduleEnablePanel* enable2 = nullptr; // a day or week schedule's
     TScheduleActionPanel* action1 = nullptr; // the schedule's
@@ -193,7 +178,6 @@ private:
     IzarvoDialogs& dialogs_;
     TResultLinks results_ {this};
     void buildControls();
-    QWidget* buildStandardPanel(QWidget* parent);
     QWidget* buildDayWeekPanel(QWidget* parent);
     // Makes a, shown for the schedule or in the action pop-up, edit what the editor shows.
     void wireActionPanel(TScheduleActionPanel* a);
@@ -204,11 +188,8 @@ private:
     void freePickers();
     // The fields the action panel edits: the action of the open action pop-up, else the schedule.
     std::optional<TActionFields> actionTarget();
-    void fillStandard();
     void fillEnable();
     void showEnableMode(int entry);
-    void setSpin(QSpinBox* box, int value);
-    void showTimeMode(int mode);
     void showPicker(QWidget* host, bool show);
     void showCalendar();
     void fillCalendar(TCalView* view, bool dayView);
@@ -223,9 +204,6 @@ private:
     quint64 generation_ = 0;
     bool open_ = false;
     bool popupTimeIsNew_ = false;
-    bool diffChanging_ = false;
-    bool spinsUpdating_ = false;
-    int timeMode_ = 0;
     // The blinds pop-up edits this stand-in of the edited object's position and tilt.
     std::unique_ptr<SceneListItem> blindsItem_;
 };

@@ -130,11 +130,11 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     ASSERT_TRUE(editor->selectSli);
     editor->NameEdit->setText(QStringLiteral("Evening"));
     emit editor->NameEdit->textEdited(QStringLiteral("Evening"));
-    editor->SpeedButtonR->click();
-    editor->DiffSB->stepUp();
-    editor->DiffSB->stepUp();
-    editor->WDR[0]->click(); // Sunday off
-    editor->WDR[6]->click(); // Saturday off
+    editor->standard->SpeedButtonR->click();
+    editor->standard->DiffSB->stepUp();
+    editor->standard->DiffSB->stepUp();
+    editor->standard->WDR[0]->click(); // Sunday off
+    editor->standard->WDR[6]->click(); // Saturday off
     SceneListItem* light
         = pickable(*editor, [](const SceneListItem& i) { return i.rtype == 0 && !i.iscommand; });
     ASSERT_TRUE(light);
@@ -152,7 +152,7 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     ASSERT_TRUE(openRowStartingWith(*editor, QStringLiteral("Evening")));
     const SchedulerListItem& s = *editor->selectSli;
     EXPECT_EQ(s.hour, 254);
-    EXPECT_EQ(editor->DiffSB->value(), 30);
+    EXPECT_EQ(editor->standard->DiffSB->value(), 30);
     EXPECT_EQ(s.wday, 62);
     EXPECT_EQ(s.componentID, lightId);
     EXPECT_EQ(s.ivalue, 1);
@@ -163,7 +163,7 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     EXPECT_FALSE(editor->WeekCalView->isHidden());
     editor->RadioButton1->click();
     EXPECT_FALSE(editor->DetailPanelStandard->isHidden());
-    EXPECT_TRUE(editor->SpeedButtonR->isChecked());
+    EXPECT_TRUE(editor->standard->SpeedButtonR->isChecked());
 
     editor->DeleteButton->click();
     EXPECT_EQ(questions.back(), LocalizedString(QStringLiteral("Are you sure?")));

@@ -152,9 +152,10 @@ TEST_F(SchedulerFormTest, NewScheduleOpensForEveryDayAnyTimeSendingTimeAndDate)
     openNew();
     ASSERT_TRUE(form->selectSli);
     EXPECT_TRUE(form->selectIsNew);
-    for (QPushButton* tab : form->WDR)
+    for (QPushButton* tab : form->standard->WDR)
         EXPECT_TRUE(tab->isChecked()) << tab->objectName().toStdString();
-    for (QSpinBox* box : {form->YearSB, form->MonthSB, form->DaySB, form->HourSB, form->MinuteSB})
+    for (QSpinBox* box : {form->standard->YearSB, form->standard->MonthSB, form->standard->DaySB,
+             form->standard->HourSB, form->standard->MinuteSB})
         EXPECT_EQ(box->text(), "*") << box->objectName().toStdString();
     EXPECT_EQ(form->action1->ActionName->text(), "Send time/date");
     EXPECT_FALSE(form->DeleteButton->isEnabled());
@@ -170,7 +171,7 @@ TEST_F(SchedulerFormTest, NumberFieldsStepByFingerSizedButtons)
     loadWith({});
     openNew();
     QCoreApplication::processEvents();
-    for (QSpinBox* box : {form->MonthSB, form->DaySB, form->HourSB}) {
+    for (QSpinBox* box : {form->standard->MonthSB, form->standard->DaySB, form->standard->HourSB}) {
         SCOPED_TRACE(box->objectName().toStdString());
         ASSERT_TRUE(box->isVisible());
         EXPECT_GE(box->height(), 44);
@@ -194,12 +195,12 @@ TEST_F(SchedulerFormTest, SunsetOffsetWeekdaysAndALightAreSavedAsOneRecordThenRe
     openNew();
     form->NameEdit->setText(QStringLiteral("Garden & path"));
     emit form->NameEdit->textEdited(form->NameEdit->text());
-    form->TimeModeClick(2);
-    form->DiffSB->stepUp();
-    form->DiffSB->stepUp();
-    EXPECT_EQ(form->DiffSB->value(), 30);
-    form->WeekdayClick(0);
-    form->WeekdayClick(6);
+    form->standard->TimeModeClick(2);
+    form->standard->DiffSB->stepUp();
+    form->standard->DiffSB->stepUp();
+    EXPECT_EQ(form->standard->DiffSB->value(), 30);
+    form->standard->WeekdayClick(0);
+    form->standard->WeekdayClick(6);
     form->ActionItemSelect(pickable(QStringLiteral("Garden light")));
     ASSERT_FALSE(form->action1->ActionSwitch->isHidden());
     form->action1->ActionSwitch->click();
@@ -236,8 +237,8 @@ TEST_F(SchedulerFormTest, SunsetOffsetWeekdaysAndALightAreSavedAsOneRecordThenRe
     openRow(0);
     ASSERT_TRUE(form->selectSli);
     EXPECT_EQ(form->selectSli->nr, 5);
-    EXPECT_TRUE(form->SpeedButtonR->isChecked());
-    EXPECT_EQ(form->DiffSB->value(), 30);
+    EXPECT_TRUE(form->standard->SpeedButtonR->isChecked());
+    EXPECT_EQ(form->standard->DiffSB->value(), 30);
     EXPECT_TRUE(form->DeleteButton->isEnabled());
     door.calls.clear();
     form->DeleteButton->click();
@@ -254,10 +255,10 @@ TEST_F(SchedulerFormTest, ClockAndPlusTwelveSetTheTime)
     l.push_back(schedule(5, QStringLiteral("Alarm")));
     loadWith(std::move(l));
     openRow(0);
-    form->ClockClick(3, 0);
+    form->standard->ClockClick(3, 0);
     EXPECT_EQ(form->selectSli->hour, 3);
     EXPECT_EQ(form->selectSli->minute, 0);
-    form->Button1->click();
+    form->standard->Button1->click();
     EXPECT_EQ(form->selectSli->hour, 15);
     EXPECT_TRUE(form->fchanged);
 }
@@ -356,7 +357,7 @@ TEST_F(SchedulerFormTest, CancelWithChangesAsksAndSavesOnYes)
     l.push_back(schedule(5, QStringLiteral("Alarm")));
     loadWith(std::move(l));
     openRow(0);
-    form->WeekdayClick(3);
+    form->standard->WeekdayClick(3);
     door.calls.clear();
     form->CancelButtonClick();
     EXPECT_EQ(
@@ -374,7 +375,7 @@ TEST_F(SchedulerFormTest, QuestionOutlivedByAReopenedWindowSavesNothing)
     l.push_back(schedule(5, QStringLiteral("Alarm")));
     loadWith(std::move(l));
     openRow(0);
-    form->WeekdayClick(3);
+    form->standard->WeekdayClick(3);
     answer = [this] {
         form->Init();
         return true;
