@@ -15,6 +15,7 @@
 #include "windows/scenewindowkit.h"
 #include "windows/scheduleactioneditor.h"
 #include "windows/scheduleactionpanel.h"
+#include "windows/schedulecalendareditor.h"
 #include "windows/scheduleenablepanel.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulekit.h"
@@ -119,8 +120,7 @@ TSchedulerForm::~TSchedulerForm()
 {
     values_.RemoveAllSenders(this);
     // The links go first, then the lists that show the items, then the items.
-    DayCalView->removeAllItems();
-    WeekCalView->removeAllItems();
+    calendar->clearBlocks();
     selectSli.reset();
     selectAction.reset();
     schl.clear();
@@ -184,7 +184,16 @@ void TSchedulerForm::buildControls()
     action1 = new TScheduleActionPanel(DetailPanelStandard, false);
     wireActionPanel(action1);
     standard->addGroups({enable1->panel, action1->panel});
-    DetailPanelDayWeek = buildDayWeekPanel(detailStack);
+    calendar = new TScheduleCalendarEditor(detailStack, this);
+    DetailPanelDayWeek = calendar->panel;
+    enable2 = makeEnablePanel(DetailPanelDayWeek);
+    calendar->setEnablePanel(enable2->panel);
+    calendar->actionClicked = [this](int row) { ActionsLBItemClick(row); };
+    calendar->timeClicked = [this](int t) { TimeClick(t); };
+    calendar->timeItemClicked = [this](SchedulerTime* st) { TimeItemClick(st); };
+    calendar->addTime = [this] { PopupAddItem(); };
+    calendar->changeTime = [this] { PopupChangeItem(); };
+    calendar->deleteTime = [this] { PopupDeleteItem(); };
     detailStack->addWidget(DetailPanelStandard);
     detailStack->addWidget(DetailPanelDayWeek);
     // The schedule's controls scroll by drag in a low window; name, type and the buttons stay.
@@ -227,11 +236,6 @@ void TSchedulerForm::buildControls()
     timeEditor = new TScheduleTimeEditor(page);
     timeEditor->changed = [this] { Setchanged(true); };
     timeEditor->accepted = [this] { OKTimeButtonClick(); };
-
-    TimeItemPopup = new QMenu(this);
-    PopupAddItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupAddItem);
-    PopupChangeItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupChangeItem);
-    PopupDeleteItemAction = TimeItemPopup->addAction(QString(), this, &TSchedulerForm::PopupDeleteItem);
     page->installEventFilter(this);
 
     connect(SchedulersLV, &QListWidget::currentRowChanged, this, [this] { SchedulersLVChange(); });
@@ -245,32 +249,6 @@ void TSchedulerForm::buildControls()
     connect(DeleteButton, &QPushButton::clicked, this, &TSchedulerForm::DeleteButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TSchedulerForm::CancelButtonClick);
     connect(OKButton, &QPushButton::clicked, this, &TSchedulerForm::OKButtonClick);
-}
-
-QWidget* TSchedulerForm::buildDayWeekPanel(QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("DetailPanelDayWeek"));
-    DayCalView = new TCalView(1, panel);
-    DayCalView->setObjectName(QStringLiteral("DayCalView"));
-    WeekCalView = new TCalView(0, panel);
-    WeekCalView->setObjectName(QStringLiteral("WeekCalView"));
-    DayCalView->move(0, 4);
-    WeekCalView->move(0, 4);
-    ActionsLB = new QListWidget(panel);
-    ActionsLB->setObjectName(QStringLiteral("ActionsLB"));
-    ActionsLB->setIconSize(QSize(25, 25));
-    ActionsLB->setSelectionMode(QAbstractItemView::NoSelection);
-    ActionsLB->resize(250, 5 * 34 + 40);
-    enable2 = makeEnablePanel(panel);
-    enable2->panel->resize(250, 200);
-    for (TCalView* v : {DayCalView, WeekCalView}) {
-        v->onTimeClick = [this](int t) { TimeClick(t); };
-        v->onTimeItemClick = [this](SchedulerTime* st) { TimeItemClick(st); };
-    }
-    connect(ActionsLB, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem* item) { ActionsLBItemClick(ActionsLB->row(item)); });
-    return panel;
 }
 
 void TSchedulerForm::translate()
@@ -291,9 +269,7 @@ void TSchedulerForm::translate()
     DeleteButton->setText(ls("Delete"));
     CancelButton->setText(ls("Cancel"));
     OKButton->setText(ls("OK"));
-    PopupAddItemAction->setText(ls("Add"));
-    PopupChangeItemAction->setText(ls("Change"));
-    PopupDeleteItemAction->setText(ls("Delete"));
+    calendar->translate();
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent")))
         page->setStyleSheet(
             WindowStyleSheet(QStringLiteral("#schedulercontent"), getDesignType() == 1, getColorScheme())
@@ -580,7 +556,7 @@ bool TSchedulerForm::askToSave()
 void TSchedulerForm::SchedulersLVChange()
 {
     timesrebuild = true;
-    firsttimeweek = true;
+    calendar->scrollToMorningNext();
     if (WarningMessageQAsked || !load1)
         return;
     if (fchanged && selectSli && !askToSave())
@@ -589,8 +565,7 @@ void TSchedulerForm::SchedulersLVChange()
     selectSli.reset();
     selectAction.reset();
     popupTimeEditItem = nullptr;
-    DayCalView->removeAllItems();
-    WeekCalView->removeAllItems();
+    calendar->clearBlocks();
     if (!row) {
         closeDetail();
         return;
@@ -646,8 +621,7 @@ void TSchedulerForm::SchedulersLVChange()
 
 void TSchedulerForm::closeDetail()
 {
-    DayCalView->removeAllItems();
-    WeekCalView->removeAllItems();
+    calendar->clearBlocks();
     selectSli.reset();
     selectAction.reset();
     newTime.reset();
@@ -691,19 +665,10 @@ bool TSchedulerForm::closeInnerPanel()
 
 void TSchedulerForm::showCalendar()
 {
-    const bool day = selectSli && selectSli->stype == 1;
     detailStack->setCurrentWidget(DetailPanelDayWeek);
-    DayCalView->setVisible(day);
-    WeekCalView->setVisible(!day);
-    if (day) {
-        ActionsLB->move(272, 4);
-        enable2->panel->setGeometry(272, 4 + ActionsLB->height() + 8, 250, 200);
-        RebuildDayView();
-    } else {
-        ActionsLB->move(0, 240);
-        enable2->panel->setGeometry(262, 240, 265, 200);
-        RebuildWeekView();
-    }
+    calendar->showTimes(selectSli.get(), sunrisetime, sunsettime);
+    if (selectSli)
+        timesrebuild = false;
 }
 
 void TSchedulerForm::TypeChange(int newType)
@@ -725,7 +690,7 @@ void TSchedulerForm::TypeChange(int newType)
         initselect = false;
         detailStack->setCurrentWidget(DetailPanelStandard);
     } else {
-        firsttimeweek = true;
+        calendar->scrollToMorningNext();
         UpdateActionList();
         showCalendar();
     }
@@ -905,20 +870,7 @@ void TSchedulerForm::SceneUpdateJalzItem(SceneListItem*) { }
 
 void TSchedulerForm::UpdateActionList()
 {
-    ActionsLB->clear();
-    if (!selectSli)
-        return;
-    MarkContinuingActions(selectSli->actions);
-    for (const auto& a : selectSli->actions) {
-        auto* row = new QListWidgetItem(colourIcon(a->color), a->name);
-        row->setSizeHint(QSize(0, 34));
-        ActionsLB->addItem(row);
-    }
-    if (selectSli->actions.size() < size_t(kMaxActions)) {
-        auto* add = new QListWidgetItem(ls("Add action"));
-        add->setSizeHint(QSize(0, kTargetHeight));
-        ActionsLB->addItem(add);
-    }
+    calendar->listActions(selectSli.get());
 }
 
 void TSchedulerForm::ActionsLBItemClick(int row)
@@ -983,8 +935,7 @@ void TSchedulerForm::ActionEditDeleteButtonClick()
     closeActionPopup();
     if (selectAction && selectActionIndex >= 0 && selectActionIndex < int(selectSli->actions.size())) {
         // The times of the removed action go with it; the calendar's blocks point at them.
-        DayCalView->removeAllItems();
-        WeekCalView->removeAllItems();
+        calendar->clearBlocks();
         const SchedulerTime* edited = popupTimeEditItem;
         RemoveActionAt(*selectSli, selectActionIndex);
         if (edited && std::none_of(selectSli->times.begin(), selectSli->times.end(), [edited](const auto& t) {
@@ -1002,62 +953,13 @@ void TSchedulerForm::ActionEditDeleteButtonClick()
 
 // --- day and week schedules: times ---
 
-void TSchedulerForm::fillCalendar(TCalView* view, bool dayView)
-{
-    if (!selectSli)
-        return;
-    SortTimes(*selectSli, sunrisetime, sunsettime);
-    view->sunrisetime = sunrisetime;
-    view->sunsettime = sunsettime;
-    view->removeAllItems();
-    const int count = int(selectSli->actions.size());
-    for (const auto& t : selectSli->times) {
-        TCalItem& it = view->addItem();
-        it.wday = dayView ? 1 : t->wday;
-        it.hour = t->hour;
-        it.minute = t->min;
-        it.sunrise = t->sunrise;
-        it.sunset = t->sunset;
-        it.mindiff = t->diffmin;
-        it.action = t->action;
-        it.stime = t.get();
-        if (t->action >= 1 && t->action <= count) {
-            const SchedulerAction& a = *selectSli->actions[size_t(t->action - 1)];
-            it.color = ActionColor(a.color, 1);
-            it.actionname = a.name;
-            it.continues = a.continues ? ActionColor(a.color, 2) : 0;
-        } else {
-            it.color = 0xFFFFFFFFu;
-        }
-    }
-    if (!dayView && firsttimeweek) {
-        firsttimeweek = false;
-        view->setTo8h();
-    }
-    view->updateLayout();
-    timesrebuild = false;
-}
-
-void TSchedulerForm::RebuildDayView()
-{
-    fillCalendar(DayCalView, true);
-}
-
-void TSchedulerForm::RebuildWeekView()
-{
-    fillCalendar(WeekCalView, false);
-}
-
 void TSchedulerForm::TimeClick(int t)
 {
     if (!selectSli)
         return;
     popupTimeEditTime = t;
     popupTimeEditItem = nullptr;
-    PopupAddItemAction->setEnabled(true);
-    PopupChangeItemAction->setEnabled(false);
-    PopupDeleteItemAction->setEnabled(false);
-    TimeItemPopup->popup(QCursor::pos());
+    calendar->offerMenu(false);
 }
 
 void TSchedulerForm::TimeItemClick(SchedulerTime* st)
@@ -1067,15 +969,12 @@ void TSchedulerForm::TimeItemClick(SchedulerTime* st)
     popupTimeEditItem = st;
     const int day = selectSli->stype == 2 ? st->wday : 0;
     popupTimeEditTime = day * 100 + std::clamp(st->hour, 0, 23);
-    PopupAddItemAction->setEnabled(true);
-    PopupChangeItemAction->setEnabled(true);
-    PopupDeleteItemAction->setEnabled(true);
-    TimeItemPopup->popup(QCursor::pos());
+    calendar->offerMenu(true);
 }
 
 void TSchedulerForm::PopupAddItem()
 {
-    TimeItemPopup->hide();
+    calendar->hideMenu();
     if (!selectSli)
         return;
     newTime = std::make_unique<SchedulerTime>();
@@ -1090,7 +989,7 @@ void TSchedulerForm::PopupAddItem()
 
 void TSchedulerForm::PopupChangeItem()
 {
-    TimeItemPopup->hide();
+    calendar->hideMenu();
     if (!popupTimeEditItem)
         return;
     newTime.reset();
@@ -1100,11 +999,10 @@ void TSchedulerForm::PopupChangeItem()
 
 void TSchedulerForm::PopupDeleteItem()
 {
-    TimeItemPopup->hide();
+    calendar->hideMenu();
     if (!selectSli || !popupTimeEditItem)
         return;
-    DayCalView->removeAllItems();
-    WeekCalView->removeAllItems();
+    calendar->clearBlocks();
     const SchedulerTime* gone = popupTimeEditItem;
     std::erase_if(selectSli->times, [gone](const auto& t) { return t.get() == gone; });
     popupTimeEditItem = nullptr;
@@ -1133,8 +1031,7 @@ void TSchedulerForm::OKTimeButtonClick()
     hideTimePopup();
     if (!selectSli)
         return;
-    DayCalView->removeAllItems();
-    WeekCalView->removeAllItems();
+    calendar->clearBlocks();
     if (popupTimeIsNew_) {
         if (newTime && newTime->action > 0) {
             newTime->sdid = NextTimeId(*selectSli);

@@ -14,6 +14,7 @@
 #include "windows/resultlinks.h"
 #include "windows/scheduleactioneditor.h"
 #include "windows/scheduleactionpanel.h"
+#include "windows/schedulecalendareditor.h"
 #include "windows/scheduleenablepanel.h"
 #include "windows/schedulerules.h"
 #include "windows/schedulestandardeditor.h"
@@ -103,8 +104,6 @@ public:
     void ActionsLBItemClick(int row);
     void OKActionButtonClick();
     void ActionEditDeleteButtonClick();
-    void RebuildDayView();
-    void RebuildWeekView();
     void TimeClick(int t);
     void TimeItemClick(SchedulerTime* st);
     void PopupAddItem();
@@ -140,7 +139,7 @@ public:
     bool weeknday = false, sunenabled = false, addnotallowed = false;
     int sunrisetime = 600, sunsettime = 1800;
     bool fchanged = false;
-    bool timesrebuild = false, firsttimeweek = false;
+    bool timesrebuild = false;
     bool initselect = false;
     bool WarningMessageQAsked = false;
 
@@ -158,16 +157,12 @@ public:
     TScheduleActionPanel* action1 = nullptr; // the schedule's
     TScheduleActionPanel* action2 = nullptr; // the action pop-up's
     QWidget* DetailPanelDayWeek = nullptr;
-    TCalView* DayCalView = nullptr;
-    TCalView* WeekCalView = nullptr;
-    QListWidget* ActionsLB = nullptr;
+    TScheduleCalendarEditor* calendar = nullptr;
     QPushButton *DeleteButton = nullptr, *CancelButton = nullptr, *OKButton = nullptr;
     TScheduleActionEditor* actionEditor = nullptr;
     TScheduleTimeEditor* timeEditor = nullptr;
     QWidget* SelectItemPanel = nullptr;
     QWidget* SelectItemPanelEN = nullptr;
-    QMenu* TimeItemPopup = nullptr;
-    QAction *PopupAddItemAction = nullptr, *PopupChangeItemAction = nullptr, *PopupDeleteItemAction = nullptr;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -178,7 +173,6 @@ private:
     IzarvoDialogs& dialogs_;
     TResultLinks results_ {this};
     void buildControls();
-    QWidget* buildDayWeekPanel(QWidget* parent);
     // Makes a, shown for the schedule or in the action pop-up, edit what the editor shows.
     void wireActionPanel(TScheduleActionPanel* a);
     TScheduleEnablePanel* makeEnablePanel(QWidget* parent);
@@ -192,7 +186,6 @@ private:
     void showEnableMode(int entry);
     void showPicker(QWidget* host, bool show);
     void showCalendar();
-    void fillCalendar(TCalView* view, bool dayView);
     SchedulerTime* editedTime() const;
     void hideTimePopup();
     void closeActionPopup();

@@ -160,7 +160,7 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     EXPECT_TRUE(editor->DeleteButton->isEnabled()) << "a saved schedule, whatever number the device gave it";
 
     editor->RadioButton3->click();
-    EXPECT_FALSE(editor->WeekCalView->isHidden());
+    EXPECT_FALSE(editor->calendar->WeekCalView->isHidden());
     editor->RadioButton1->click();
     EXPECT_FALSE(editor->DetailPanelStandard->isHidden());
     EXPECT_TRUE(editor->standard->SpeedButtonR->isChecked());
@@ -272,7 +272,7 @@ TEST_F(SchedulerShowcase, WeekPlanGetsATimeAndANewDayPlanIsMadeBothReadBack)
     ASSERT_TRUE(openRowStartingWith(*editor, QStringLiteral("Hall week")));
     ASSERT_EQ(editor->selectSli->actions.size(), 2u);
     ASSERT_EQ(editor->selectSli->times.size(), 3u);
-    EXPECT_EQ(editor->WeekCalView->Items.size(), 3u);
+    EXPECT_EQ(editor->calendar->WeekCalView->Items.size(), 3u);
     EXPECT_EQ(editor->selectSli->actions[0]->sceneItem, editor->selectSli->actions[1]->sceneItem);
     EXPECT_TRUE(editor->selectSli->actions[0]->continues) << "two actions switching the hall light";
     editor->TimeClick(203);
@@ -320,6 +320,6 @@ TEST_F(SchedulerShowcase, WeekPlanGetsATimeAndANewDayPlanIsMadeBothReadBack)
     EXPECT_EQ(editor->selectSli->actions[0]->componentID, 1102);
     ASSERT_EQ(editor->selectSli->times.size(), 1u);
     EXPECT_EQ(editor->selectSli->times[0]->hour, 7);
-    EXPECT_EQ(editor->DayCalView->Items.size(), 1u);
+    EXPECT_EQ(editor->calendar->DayCalView->Items.size(), 1u);
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
 }

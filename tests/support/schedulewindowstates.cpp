@@ -155,7 +155,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> ScheduleWindowStates(
             [s] {
                 TSchedulerForm* f = filledScheduler(s, 3);
                 f->TimeItemClick(f->selectSli->times.front().get());
-                f->TimeItemPopup->hide();
+                f->calendar->TimeItemPopup->hide();
                 f->PopupChangeItem();
                 return f;
             }},

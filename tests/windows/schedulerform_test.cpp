@@ -269,7 +269,7 @@ TEST_F(SchedulerFormTest, DayScheduleActionsTimesAndDeletingAnActionRenumbersIts
     openNew();
     form->RadioButton2->click();
     ASSERT_EQ(form->selectSli->stype, 1);
-    EXPECT_FALSE(form->DayCalView->isHidden());
+    EXPECT_FALSE(form->calendar->DayCalView->isHidden());
     // Three actions, each with one time.
     const char* names[] = {"Garden light", "Hall dimmer", "Evening"};
     for (int i = 0; i < 3; ++i) {
@@ -287,8 +287,8 @@ TEST_F(SchedulerFormTest, DayScheduleActionsTimesAndDeletingAnActionRenumbersIts
     EXPECT_EQ(form->selectSli->actions[0]->name, "Garden light") << "an empty name takes the object's";
     EXPECT_EQ(form->selectSli->actions[1]->color, "blue");
     ASSERT_EQ(form->selectSli->times.size(), 3u);
-    EXPECT_EQ(form->DayCalView->Items.size(), 3u);
-    EXPECT_EQ(form->DayCalView->Items[2].actionname, "Evening");
+    EXPECT_EQ(form->calendar->DayCalView->Items.size(), 3u);
+    EXPECT_EQ(form->calendar->DayCalView->Items[2].actionname, "Evening");
 
     form->ActionsLBItemClick(1);
     form->ActionEditDeleteButtonClick();
@@ -323,7 +323,7 @@ TEST_F(SchedulerFormTest, SixthActionCannotBeAdded)
         form->OKActionButtonClick();
     }
     EXPECT_EQ(form->selectSli->actions.size(), 5u);
-    EXPECT_EQ(form->ActionsLB->count(), 5) << "no \"Add action\" row at five";
+    EXPECT_EQ(form->calendar->ActionsLB->count(), 5) << "no \"Add action\" row at five";
     form->ActionsLBItemClick(5);
     EXPECT_FALSE(form->selectAction);
 }
@@ -343,12 +343,12 @@ TEST_F(SchedulerFormTest, WeekCalendarClickAddsATimeOnThatDayAndHour)
     EXPECT_EQ(form->selectSli->times[0]->wday, 3);
     EXPECT_EQ(form->selectSli->times[0]->hour, 6);
     EXPECT_EQ(form->selectSli->times[0]->sdid, 1);
-    ASSERT_EQ(form->WeekCalView->Items.size(), 1u);
+    ASSERT_EQ(form->calendar->WeekCalView->Items.size(), 1u);
 
     // Back to a day schedule: a Wednesday time does not survive.
     form->RadioButton2->click();
     EXPECT_TRUE(form->selectSli->times.empty());
-    EXPECT_TRUE(form->DayCalView->Items.empty());
+    EXPECT_TRUE(form->calendar->DayCalView->Items.empty());
 }
 
 TEST_F(SchedulerFormTest, CancelWithChangesAsksAndSavesOnYes)
