@@ -1,4 +1,4 @@
-// The schedule editor: construction, loading, the list and the detail editor.
+// The schedule editor: construction, loading, the list, and what its parts' reports do.
 #include "windows/schedulerform.h"
 
 #include "base/clock.h"

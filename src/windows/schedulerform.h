@@ -1,11 +1,13 @@
 #pragma once
 // The schedule editor: the controller's schedules in a list; a schedule opens in a detail
-// editor, a standard one with date, time or sun offset, weekdays, enable condition and action,
-// a day or week one with its actions and a calendar of switching times. OK sends the whole
-// schedule as one record and asks for the list again a second later. Its content lives on one
-// scroll box that the main window hosts in a sub-window; it reaches the controller only through
-// the front door. The window owns every list it shows: the schedules, the command tree and the
-// parts; the schedules link into the other two and are cleared before them.
+// editor, a standard one (TScheduleStandardEditor) or a day or week one with its actions and a
+// calendar of switching times (TScheduleCalendarEditor), each with an enable condition and what
+// it switches, and the pop-ups that edit an action or a time. The window keeps the open schedule
+// and decides what each part's report does. OK sends the whole schedule as one record and asks
+// for the list again a second later. Its content lives on one scroll box that the main window
+// hosts in a sub-window; it reaches the controller through the roles it is handed. The window
+// owns every list it shows: the schedules, the command tree and the parts; the schedules link
+// into the other two and are cleared before them.
 #include "base/listitems.h"
 #include "base/types.h"
 #include "cells/sceneitemlist.h"
