@@ -7,8 +7,6 @@
 
 #include <QPointer>
 
-std::function<void(FunctionWindow)> FunctionWindowCreatedHook;
-
 namespace {
 
 std::array<FunctionWindowFactory, kFunctionWindowOrder.size()>& factories()
@@ -66,7 +64,8 @@ void TEmptyFunctionWindow::InitDelayed()
     TzTimer::singleShot(400, this, realign);
 }
 
-TFunctionWindows::TFunctionWindows(const TFunctionWindowServices& services)
+TFunctionWindows::TFunctionWindows(
+    const TFunctionWindowServices& services, const std::function<void(FunctionWindow)>& created)
 {
     for (FunctionWindow w : kFunctionWindowOrder) {
         const auto& make = factories()[slot(w)];
@@ -75,7 +74,7 @@ TFunctionWindows::TFunctionWindows(const TFunctionWindowServices& services)
             window = std::make_unique<TEmptyFunctionWindow>(w);
         window->hide();
         windows_[slot(w)] = std::move(window);
-        if (auto created = FunctionWindowCreatedHook)
+        if (created)
             created(w);
     }
 }

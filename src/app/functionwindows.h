@@ -83,7 +83,9 @@ class TMainForm;
 // The application's function windows, made in kFunctionWindowOrder and freed together.
 class TFunctionWindows {
 public:
-    explicit TFunctionWindows(const TFunctionWindowServices& services);
+    // created: told about each window as it is made (creation-order checks).
+    explicit TFunctionWindows(
+        const TFunctionWindowServices& services, const std::function<void(FunctionWindow)>& created = {});
     ~TFunctionWindows();
     QWidget* window(FunctionWindow w) const;
     // The scroll box of a hosted window; none for the windows that show on their own.
@@ -98,6 +100,3 @@ private:
 
 // What the main window's function windows are handed: its controller and its dialogs.
 TFunctionWindowServices MainWindowServices(TMainForm& form);
-
-// Told about each window as it is made (creation-order checks).
-extern std::function<void(FunctionWindow)> FunctionWindowCreatedHook;

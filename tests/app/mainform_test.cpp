@@ -351,10 +351,8 @@ TEST(MainForm, LoadingDialogClosesWhenALayoutArrives)
 TEST(MainForm, FunctionWindowsInTheirOrderAndHosted)
 {
     std::vector<FunctionWindow> made;
-    FunctionWindowCreatedHook = [&](FunctionWindow w) { made.push_back(w); };
     TMainForm form(options({}));
-    TFunctionWindows windows(MainWindowServices(form));
-    FunctionWindowCreatedHook = nullptr;
+    TFunctionWindows windows(MainWindowServices(form), [&](FunctionWindow w) { made.push_back(w); });
     form.setFunctionWindows(&windows);
     EXPECT_EQ(made, std::vector<FunctionWindow>(kFunctionWindowOrder.begin(), kFunctionWindowOrder.end()));
     form.show();
