@@ -7,8 +7,8 @@
 #include "link/settings.h"
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
+#include "support/fakedialogs.h"
 #include "support/testmivo.h"
-#include "support/scripteddialogs.h"
 #include "support/widgetmain.h"
 #include "windows/settingsform.h"
 
@@ -73,7 +73,7 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
     QWidget host;
     host.resize(900, 760);
     host.show();
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     TsettingsForm form(*mivo, *mivo, *mivo, dialogs);
     QImage target(627, 689, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

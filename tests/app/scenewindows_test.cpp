@@ -22,8 +22,8 @@
 #include "pages/pageframework.h"
 #include "pages/scrollboxfix.h"
 #include "showcaseprogram.h"
+#include "support/fakedialogs.h"
 #include "support/pointer.h"
-#include "support/scripteddialogs.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
@@ -81,9 +81,8 @@ protected:
     TManualClockScope clock;
     std::unique_ptr<TFunctionWindows> windows;
     TScenariosForm* editor = nullptr;
-    QStringList questions, messages;
-    const bool yes = true;
-    TScriptedDialogs windowDialogs;
+    QStringList questions;
+    TFakeDialogs windowDialogs;
 
     void SetUp() override
     {
@@ -92,7 +91,10 @@ protected:
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
-        windowDialogs.record(messages, questions, yes);
+        windowDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            questions << a.message;
+            return true;
+        };
         windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));

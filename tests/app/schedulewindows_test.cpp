@@ -12,7 +12,7 @@
 #include "link/connector.h"
 #include "link/linkservices.h"
 #include "pages/scrollboxfix.h"
-#include "support/scripteddialogs.h"
+#include "support/fakedialogs.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/calview.h"
@@ -66,16 +66,18 @@ protected:
     TManualClockScope clock;
     std::unique_ptr<TFunctionWindows> windows;
     TSchedulerForm* editor = nullptr;
-    QStringList questions, messages;
-    const bool yes = true;
-    TScriptedDialogs windowDialogs;
+    QStringList questions;
+    TFakeDialogs windowDialogs;
 
     void SetUp() override
     {
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
-        windowDialogs.record(messages, questions, yes);
+        windowDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            questions << a.message;
+            return true;
+        };
         windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));

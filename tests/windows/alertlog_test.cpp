@@ -1,7 +1,6 @@
 #include "base/clock.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
 #include "windows/alertlogform.h"
 
 #include <QLabel>

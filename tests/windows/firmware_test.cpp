@@ -2,7 +2,6 @@
 #include "base/dialoghooks.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
 #include "windows/firmwareform.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "base/languages.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
+#include "support/fakedialogs.h"
 #include "windows/introform.h"
 
 #include <QLabel>
@@ -35,13 +35,13 @@ TEST_P(IntroFinalButton, FollowsTheAccountState)
 {
     const IntroCase c = GetParam();
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     TzarvoSettings account;
     account.Username = QString::fromLatin1(c.user);
     door.account = &account;
     door.accounts = c.accounts;
     int closed = 0, designs = 0;
-    dialogs.onClosePopupWindow = [&](QWidget*) { ++closed; };
+    dialogs.closeWindow = [&](QWidget*) { ++closed; };
 
     TIntroForm form(door, dialogs);
     form.hooks.showDesign = [&] { ++designs; };
@@ -86,7 +86,7 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
 {
     // Identifier keys start with a small letter; their texts are sentences all the same.
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     TzarvoSettings account;
     door.account = &account;
     door.accounts = 1;
@@ -119,7 +119,7 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
 TEST(IntroRules, CurrentDotFilledOthersRings)
 {
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     TIntroForm form(door, dialogs);
     form.FormShow();
     for (int p = 1; p <= 2; ++p) {

@@ -3,7 +3,6 @@
 #include "media/pwrelementcell.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
 #include "windows/pwrform.h"
 
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "cells/zslider.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
+#include "support/fakedialogs.h"
 #include "windows/scenariosform.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
@@ -46,7 +46,7 @@ class ScenariosFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     std::unique_ptr<TScenariosForm> form;
     QStringList questions;
     bool yes = true;
@@ -56,13 +56,16 @@ protected:
 
     void SetUp() override
     {
-        dialogs.onYN = [this](const QString&, const QString& m) {
-            questions << m;
+        dialogs.whileOpen = [this](const TFakeDialogs::Asked& a) {
+            if (a.kind == TFakeDialogs::Kind::OK)
+                messages << a.message;
+        };
+        dialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            questions << a.message;
             if (whileAsking)
                 whileAsking();
             return yes;
         };
-        dialogs.onOK = [this](const QString&, const QString& m) { messages << m; };
         form = std::make_unique<TScenariosForm>(door, door, door, dialogs);
         form->hooks.done = [this] { ++done; };
         form->ScrollBox->show();

@@ -7,8 +7,8 @@
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "support/sceneitems.h"
-#include "support/scripteddialogs.h"
 #include "windows/calview.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulerform.h"
@@ -47,7 +47,7 @@ class SchedulerFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     std::unique_ptr<TSchedulerForm> form;
     QStringList questions;
     std::function<bool()> answer = [] { return true; };
@@ -55,8 +55,8 @@ protected:
 
     void SetUp() override
     {
-        dialogs.onYN = [this](const QString&, const QString& m) {
-            questions << m;
+        dialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            questions << a.message;
             return answer();
         };
         form = std::make_unique<TSchedulerForm>(door, door, dialogs);

@@ -6,7 +6,7 @@
 #include "base/modulestate.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
+#include "support/fakedialogs.h"
 #include "windows/pinsetup.h"
 #include "windows/settingsform.h"
 
@@ -38,7 +38,7 @@ class SettingsFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     std::unique_ptr<TsettingsForm> form;
     QStringList messages; // shown messages and questions, their text
     bool yes = true;
@@ -51,14 +51,17 @@ protected:
     {
         door.records = {record("home")};
         door.options.Lang = CurrentLanguageCode();
-        dialogs.onOK = [this](const QString&, const QString& m) { messages << m; };
-        dialogs.onYN = [this](const QString&, const QString& m) {
-            messages << m;
-            return yes;
+        dialogs.whileOpen = [this](const TFakeDialogs::Asked& a) {
+            if (a.kind == TFakeDialogs::Kind::OK)
+                messages << a.message;
         };
-        dialogs.onMVC = [this](const QString&, const QString&, int code) {
-            codesAsked << code;
-            return codeEntered;
+        dialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            if (a.kind == TFakeDialogs::Kind::MVC) {
+                codesAsked << a.code;
+                return codeEntered;
+            }
+            messages << a.message;
+            return yes;
         };
         makeForm();
     }

@@ -7,7 +7,7 @@
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
+#include "support/fakedialogs.h"
 #include "support/textfit.h"
 #include "windows/pinsetup.h"
 #include "windows/settingsform.h"
@@ -37,7 +37,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
 {
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     TzarvoAccountRecord home;
     home.Accountname = "Home";
     home.Username = "anna";

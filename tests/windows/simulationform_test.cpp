@@ -6,8 +6,8 @@
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "support/sceneitems.h"
-#include "support/scripteddialogs.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
 #include "windows/simulationform.h"
@@ -23,14 +23,17 @@ class SimulationFormTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     std::unique_ptr<TSimulationForm> form;
     QStringList warnings;
     QList<bool> done;
 
     void SetUp() override
     {
-        dialogs.onOK = [this](const QString&, const QString& m) { warnings << m; };
+        dialogs.whileOpen = [this](const TFakeDialogs::Asked& a) {
+            if (a.kind == TFakeDialogs::Kind::OK)
+                warnings << a.message;
+        };
         form = std::make_unique<TSimulationForm>(door, door, dialogs);
         form->hooks.done = [this](bool ok) { done << ok; };
         form->ScrollBox->show();

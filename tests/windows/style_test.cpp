@@ -2,7 +2,6 @@
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
-#include "support/scripteddialogs.h"
 #include "support/testutil.h"
 #include "windows/styleform.h"
 

@@ -8,9 +8,9 @@
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
-#include "support/scripteddialogs.h"
 #include "support/smallwindowstates.h"
 #include "support/textfit.h"
 #include "windows/pinsetup.h"
@@ -44,7 +44,7 @@ class TextFit : public ::testing::TestWithParam<const char*> {
 protected:
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     QStringList failures;
 
     void SetUp() override

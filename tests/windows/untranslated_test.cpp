@@ -11,9 +11,9 @@
 #include "pages/scrollboxfix.h"
 #include "pages/zlabel.h"
 #include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
-#include "support/scripteddialogs.h"
 #include "support/smallwindowstates.h"
 #include "windows/settingsform.h"
 
@@ -94,7 +94,7 @@ class Untranslated : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     MarkedTable marked = markedEnglish();
     QStringList found;
 
@@ -161,7 +161,7 @@ TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
     // names the time mode.
     TManualClockScope clock;
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
     for (const auto& [name, make] : ScheduleWindowStates(WindowServicesOf(door, dialogs))) {
         if (name != QLatin1String("scheduler-period"))

@@ -27,9 +27,9 @@
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
-#include "support/scripteddialogs.h"
 #include "support/showcase.h"
 #include "support/showcase_charts.h"
 #include "support/showcase_players.h"
@@ -283,7 +283,7 @@ int main(int argc, char** argv)
     InitUILanguageFor(lang);
     QLocale::setDefault(QLocale(lang));
     TFakeController door;
-    TScriptedDialogs dialogs;
+    TFakeDialogs dialogs;
     addWindowRenders(WindowServicesOf(door, dialogs));
     addClimateRenders();
     InstallPageFramework();
