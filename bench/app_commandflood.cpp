@@ -13,6 +13,7 @@
 #include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "pages/pageframework.h"
+#include "support/benchkit.h"
 #include "support/profilegen.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
@@ -61,9 +62,9 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
     LinkedForm linked(ctl);
     TMivo* mivo = linked.mivo;
     if (pages) {
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells(TCameraStreams::Create());
+        RegisterPageKinds(BenchKit().parts);
+        RegisterDeviceCells(BenchKit().parts);
+        RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
         linked.form->resize(1000, 800);
         linked.form->show();
         mivo->demo = 0;

@@ -7,6 +7,7 @@
 #include "pages/basecell.h"
 #include "pages/design.h"
 #include "pages/listpage.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <QAbstractEventDispatcher>
@@ -73,7 +74,7 @@ struct Page {
 struct Fixture {
     Fixture()
     {
-        RegisterDeviceCells();
+        RegisterDeviceCells(BenchKit().parts);
         setDesign(1, 1, false, false);
         refreshStyleSheet();
     }
@@ -115,7 +116,7 @@ void BM_BuildSwitchPage(benchmark::State& state)
     Page p(cells);
     auto window = shownWindow();
     for (auto _ : state) {
-        auto* page = new TzarvoListPage(nullptr, p.node.get());
+        auto* page = new TzarvoListPage(BenchKit().kit, nullptr, p.node.get());
         page->setParent(window.get());
         page->setGeometry(window->rect());
         page->show();
@@ -136,7 +137,7 @@ void BM_RouteStatusToSwitchPage(benchmark::State& state)
     const int cells = int(state.range(0));
     Page p(cells);
     auto window = shownWindow();
-    auto* page = new TzarvoListPage(nullptr, p.node.get());
+    auto* page = new TzarvoListPage(BenchKit().kit, nullptr, p.node.get());
     page->setParent(window.get());
     page->setGeometry(window->rect());
     page->show();
@@ -178,7 +179,7 @@ void BM_IdleSwitchPage(benchmark::State& state)
     setUp();
     Page p(40);
     auto window = shownWindow();
-    auto* page = new TzarvoListPage(nullptr, p.node.get());
+    auto* page = new TzarvoListPage(BenchKit().kit, nullptr, p.node.get());
     page->setParent(window.get());
     page->setGeometry(window->rect());
     page->show();

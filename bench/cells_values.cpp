@@ -8,6 +8,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ struct Page {
             ++made;
         }
         root->InitTree();
-        RegisterDeviceCells();
+        RegisterDeviceCells(BenchKit().parts);
     }
 };
 
@@ -91,7 +92,7 @@ void BM_BuildAndLayout300(benchmark::State& state)
 {
     Page p(300);
     for (auto _ : state) {
-        TzarvoListPage page(nullptr, p.node);
+        TzarvoListPage page(BenchKit().kit, nullptr, p.node);
         page.resize(480, 800);
         page.placeCells();
         for (TzarvoBaseCell* c : page.cells)
@@ -105,7 +106,7 @@ BENCHMARK(BM_BuildAndLayout300)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 void BM_Route1000LinesTo300(benchmark::State& state)
 {
     Page p(300);
-    TzarvoListPage page(nullptr, p.node);
+    TzarvoListPage page(BenchKit().kit, nullptr, p.node);
     page.resize(480, 800);
     const QString blocks[2] = {statusBlock(300, 0), statusBlock(300, 1)};
     int round = 0;
@@ -128,10 +129,10 @@ double processCpuSeconds()
 // without.
 void BM_IdleCpuOf40(benchmark::State& state)
 {
-    InstallPageFramework();
+    RegisterPageKinds(BenchKit().parts);
     Page p(40, state.range(0) != 0);
     QWidget host;
-    auto* stack = new TzarvoPages(nullptr, p.node, p.root.get());
+    auto* stack = new TzarvoPages(BenchKit().kit, nullptr, p.node, p.root.get());
     stack->setParent(&host);
     host.resize(480, 900);
     stack->setGeometry(0, 0, 480, 900);

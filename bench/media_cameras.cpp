@@ -13,6 +13,7 @@
 #include "media/cameraview.h"
 #include "model/theme.h"
 #include "pages/design.h"
+#include "support/benchkit.h"
 #include "support/fakecontroller.h"
 #include "support/rtsp/rtspsource.h"
 #include "support/spread.h"
@@ -200,7 +201,7 @@ void BM_MJPEG640x480(benchmark::State& state)
     const auto streams = TCameraStreams::Create();
     BenchCamera cam(0);
     for (auto _ : state) {
-        TCameraView view(streams);
+        TCameraView view(BenchKit().kit, streams);
         view.resize(640, 480);
         view.setCsize(QStringLiteral("640x480"));
         view.setUrl(cam.url());
@@ -237,7 +238,7 @@ void BM_RTSPSentToShown(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        TCameraView view(streams);
+        TCameraView view(BenchKit().kit, streams);
         view.resize(640, 480);
         view.setCsize(QStringLiteral("640x480"));
         view.setRTSPurl(source.url());
@@ -282,7 +283,7 @@ void BM_QuadOfFourMJPEG(benchmark::State& state)
         cams.push_back(std::make_unique<BenchCamera>(i));
     auto hex = [](const QString& s) { return QString::fromLatin1(s.toUtf8().toHex()); };
     for (auto _ : state) {
-        TCameraFrame frame(streams);
+        TCameraFrame frame(BenchKit().kit, streams);
         frame.resize(1280, 960);
         frame.setExtra(
             QStringLiteral("QUAD=1,size=640x480,url=%1,CAM02url=%2,CAM03url=%3,CAM04url=%4")
@@ -322,13 +323,13 @@ double paintedPictureCpuMs(
     TCameraView* view = nullptr;
     if (rounded) {
         page.setAutoFillBackground(true);
-        frame = std::make_unique<TCameraFrame>(streams, &page);
+        frame = std::make_unique<TCameraFrame>(BenchKit().kit, streams, &page);
         frame->setGeometry(page.rect());
         frame->setExtra(
             QStringLiteral("size=640x480,url=") + QString::fromLatin1(cam.url().toUtf8().toHex()));
         view = frame->getCamera(1);
     } else {
-        alone = std::make_unique<TCameraView>(streams);
+        alone = std::make_unique<TCameraView>(BenchKit().kit, streams);
         view = alone.get();
         view->resize(640, 480);
         view->setCsize(QStringLiteral("640x480"));

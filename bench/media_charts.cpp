@@ -14,6 +14,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "support/benchkit.h"
 #include "support/fakecontroller.h"
 #include "support/widgetmain.h"
 
@@ -93,8 +94,8 @@ BENCHMARK(BM_ChartRebuild5x1000)->Arg(0)->Arg(1)->Arg(2)->Repetitions(5)->Unit(b
 
 void BM_IdleCpuOf6Charts(benchmark::State& state)
 {
-    InstallPageFramework();
-    RegisterChartCells();
+    RegisterPageKinds(BenchKit().parts);
+    RegisterChartCells(BenchKit().parts);
     TFakeController door;
     TChartStatisticsController registry;
     auto root = std::make_unique<TzarvoPageComponent>();
@@ -109,7 +110,7 @@ void BM_IdleCpuOf6Charts(benchmark::State& state)
                 i % 2 ? QStringLiteral("showMinMax=yes,EID=89,EIW=90") : QStringLiteral("bar=yes")});
     root->InitTree();
     QWidget host;
-    auto* stack = new TzarvoPages(nullptr, page, root.get());
+    auto* stack = new TzarvoPages(BenchKit().kit, nullptr, page, root.get());
     stack->setParent(&host);
     host.resize(480, 2600);
     stack->setGeometry(0, 0, 480, 2600);

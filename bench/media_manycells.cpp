@@ -24,6 +24,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "support/benchkit.h"
 #include "support/benchpage.h"
 #include "support/fakecontroller.h"
 #include "support/loopbackweb.h"
@@ -292,7 +293,7 @@ struct Shown {
         QElapsedTimer t;
         t.start();
         host.resize(480, 900);
-        stack = new TzarvoPages(nullptr, p.node, p.root.get());
+        stack = new TzarvoPages(BenchKit().kit, nullptr, p.node, p.root.get());
         stack->setParent(&host);
         stack->setGeometry(0, 0, 480, 900);
         // The window paints with everything in it in one pass.
@@ -424,7 +425,7 @@ void BM_SnapshotFlood(benchmark::State& state)
         a->Message = QStringLiteral("Door");
         a->maxEvery = 0;
         defs.alerts.push_back(std::move(a));
-        auto layout = std::make_unique<TzarvoLayout>();
+        auto layout = std::make_unique<TzarvoLayout>(BenchKit().kit);
         layout->alertsSource = [&defs] { return &defs; };
         layout->resize(1280, 800);
         const int threads0 = threads(), fds0 = descriptors();
@@ -485,8 +486,8 @@ int main(int argc, char** argv)
         qputenv(name.constData(), value);
     if (env.shareGLContexts)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    InstallPageFramework();
-    RegisterMediaCells(TCameraStreams::Create());
+    RegisterPageKinds(BenchKit().parts);
+    RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
     const int rc = RunWidgetBenchmarks(argc, argv);
     ::kill(peerPid, SIGKILL);
     ::waitpid(peerPid, nullptr, 0);

@@ -12,6 +12,7 @@
 #include "media/sonosfsview.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ void BM_FullScreenSlideFrames(benchmark::State& state)
     setDesignState(int(state.range(0)), 1);
     QWidget top;
     top.resize(1280, 800);
-    auto* v = new TSonosFSView(&top);
+    auto* v = new TSonosFSView(BenchKit().kit, &top);
     top.show();
     v->processJson(text(status(true, 30, true)));
     QImage screen(top.size(), QImage::Format_ARGB32_Premultiplied);
@@ -126,7 +127,7 @@ void BM_StatusPushToTenCells(benchmark::State& state)
 {
     TFakeController door;
     setDesignState(0, 1);
-    RegisterMediaCells(TCameraStreams::Create());
+    RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
     QWidget page;
     page.resize(480, 1600);
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
@@ -137,7 +138,7 @@ void BM_StatusPushToTenCells(benchmark::State& state)
         n->setName(QStringLiteral("Room %1").arg(i));
         n->setOptions(QStringLiteral("udn=") + kUdn);
         n->initVisEn();
-        auto* c = new TzarvoSonosCell(nullptr, n.get());
+        auto* c = new TzarvoSonosCell(BenchKit().kit, nullptr, n.get());
         c->setParent(&page);
         c->setGeometry(0, i * 150, 480, c->height());
         // No command yet: statuses are taken in full.

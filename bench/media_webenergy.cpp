@@ -14,6 +14,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "support/benchkit.h"
 #include "support/benchpage.h"
 #include "support/procstat.h"
 #include "support/widgetmain.h"
@@ -59,7 +60,7 @@ struct Shown {
     TzarvoPages* stack = nullptr;
     explicit Shown(Page& p)
     {
-        stack = new TzarvoPages(nullptr, p.node, p.root.get());
+        stack = new TzarvoPages(BenchKit().kit, nullptr, p.node, p.root.get());
         stack->setParent(&host);
         host.resize(480, 900);
         stack->setGeometry(0, 0, 480, 900);
@@ -244,8 +245,8 @@ int main(int argc, char** argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    InstallPageFramework();
-    RegisterMediaCells(TCameraStreams::Create());
+    RegisterPageKinds(BenchKit().parts);
+    RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
     // The pictures and GIF files lie in the build's Images folder, one up from the benchmarks.
     MediaImagesFolderSource
         = [] { return QCoreApplication::applicationDirPath() + QStringLiteral("/../Images/"); };

@@ -2,6 +2,7 @@
 // repeat limit, through the layout (every alert handled: message, page jump, sound).
 #include "model/alerts.h"
 #include "pages/layout.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@ void BM_AlertFlood(benchmark::State& state)
         a->maxEvery = 0;
         defs.alerts.push_back(std::move(a));
     }
-    TzarvoLayout layout;
+    TzarvoLayout layout(BenchKit().kit);
     layout.alertsSource = [&defs] { return &defs; };
     layout.resize(1280, 800);
     QString block;

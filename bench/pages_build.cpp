@@ -10,6 +10,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <benchmark/benchmark.h>
@@ -88,7 +89,7 @@ struct Fixture {
     Pictures pictures;
     Fixture()
     {
-        InstallPageFramework();
+        RegisterPageKinds(BenchKit().parts);
         setDesign(1, 1, false, false);
     }
 };
@@ -106,7 +107,7 @@ std::unique_ptr<QWidget> startStack(TzarvoPages*& stack)
     auto window = std::make_unique<QWidget>();
     window->resize(480, 800);
     window->show();
-    stack = new TzarvoPages(nullptr, f.tree.root.get(), f.tree.root.get());
+    stack = new TzarvoPages(BenchKit().kit, nullptr, f.tree.root.get(), f.tree.root.get());
     stack->setParent(window.get());
     stack->setGeometry(window->rect());
     stack->show();

@@ -16,6 +16,7 @@
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/pageframework.h"
+#include "support/benchkit.h"
 #include "support/profilegen.h"
 #include "support/spread.h"
 #include "support/widgetmain.h"
@@ -39,9 +40,9 @@ struct Fixture {
     Fixture()
     {
         qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells(TCameraStreams::Create());
+        RegisterPageKinds(BenchKit().parts);
+        RegisterDeviceCells(BenchKit().parts);
+        RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
         TProfileParseResult parsed = parseProfileXML(profilegen::Generate(800).xml);
         written = parsed.complete() && parsed.alerts
             && WriteAccountCaches(kLargeAccount, *parsed.basePage, *parsed.startFrame, *parsed.alerts);
@@ -66,7 +67,8 @@ Shown firstPaint(int account)
     s.caches = ReadAccountCaches(account);
     s.window = std::make_unique<QWidget>();
     s.window->resize(1280, 800);
-    auto* layout = new TzarvoLayout(nullptr, TzarvoFrame::fromData(*s.caches.frames), s.caches.tree.get());
+    auto* layout = new TzarvoLayout(
+        BenchKit().kit, nullptr, TzarvoFrame::fromData(*s.caches.frames), s.caches.tree.get());
     layout->setParent(s.window.get());
     layout->setGeometry(s.window->rect());
     layout->show();

@@ -5,6 +5,7 @@
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/listpage.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <QApplication>
@@ -47,10 +48,9 @@ struct Page {
         for (int i = 0; i < kCells; ++i)
             section->addChild({QStringLiteral("switch"), QStringLiteral("Light %1").arg(i),
                 QStringLiteral("1/1/%1").arg(i), QStringLiteral("1/2/%1").arg(i)});
-        RegisterCellMaker(TCellClass::Switch,
-            [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-                return std::make_unique<GroupCell>(owner, pc);
-            });
+        BenchKit().parts.registerCell(TCellClass::Switch,
+            [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc, bool)
+                -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<GroupCell>(kit, owner, pc); });
     }
 };
 
@@ -70,7 +70,7 @@ QString statusBlock()
 void BM_RouteStatusBlock(benchmark::State& state)
 {
     Page p;
-    TzarvoListPage page(nullptr, p.node.get());
+    TzarvoListPage page(BenchKit().kit, nullptr, p.node.get());
     page.resize(480, 800);
     const QString block = statusBlock();
     for (auto _ : state)
@@ -84,7 +84,7 @@ void BM_BuildAndLayoutPage(benchmark::State& state)
 {
     Page p;
     for (auto _ : state) {
-        TzarvoListPage page(nullptr, p.node.get());
+        TzarvoListPage page(BenchKit().kit, nullptr, p.node.get());
         page.resize(480, 800);
         page.placeCells();
         for (TzarvoBaseCell* c : page.cells)

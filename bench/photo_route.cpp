@@ -10,6 +10,7 @@
 #include "pages/pages.h"
 #include "pages/photopage.h"
 #include "pages/roundedimage.h"
+#include "support/benchkit.h"
 #include "support/widgetmain.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ struct PhotoBench {
 
     PhotoBench()
     {
-        InstallPageFramework();
+        RegisterPageKinds(BenchKit().parts);
         root = std::make_unique<TzarvoPageComponent>();
         root->setComponentType(QStringLiteral("page"));
         root->setNodeValue(QStringLiteral("-1"));
@@ -76,7 +77,8 @@ struct PhotoBench {
         f.framePage = 1;
         f.frameTarget = -1;
         f.framePt = QStringLiteral("r");
-        layout = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(f), root.get());
+        layout
+            = std::make_unique<TzarvoLayout>(BenchKit().kit, nullptr, TzarvoFrame::fromData(f), root.get());
         layout->resize(1280, 850);
         layout->show();
         TzarvoFrame* frame = layout->frame->getFrameById(10);

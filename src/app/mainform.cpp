@@ -271,6 +271,9 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
 
 void TMainForm::createController(const MainFormOptions& options)
 {
+    pageParts_ = std::make_unique<TzarvoPageParts>();
+    if (options.pageParts)
+        options.pageParts(*pageParts_);
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
     mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
     SetMivo(mivo_.get());
@@ -296,11 +299,11 @@ void TMainForm::createController(const MainFormOptions& options)
         if (self && self->mivo_)
             self->mivo_->OtherWarning = true;
     };
-    // Until the page framework makes the page interface, it is an empty one.
-    if (!MakeLayoutHook)
-        MakeLayoutHook = [](QObject*, TzarvoPageComponent*, TzarvoFrameData*) -> IzarvoLayout* {
-            return new TzarvoLayout;
-        };
+    // The pages, built on every configuration the controller takes.
+    pageUI_ = std::make_unique<TPageUI>(
+        *mivo_, *dialogs_, *desktop_, *pageParts_, bool(options.pageParts));
+    Mivo->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
+                              TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 
     // 14.
     images_ = std::make_unique<TLocalImages>();

@@ -6,6 +6,7 @@
 #include "app/maindialogs.h"
 #include "app/mainparts.h"
 #include "app/menus.h"
+#include "app/pageui.h"
 #include "app/subwindowlayer.h"
 #include "base/types.h"
 
@@ -44,6 +45,9 @@ struct MainFormOptions {
     IzarvoDesktop* desktop = nullptr;
     // Discovery and suspend notices; off unless given (the program turns them on).
     TMainPartsOptions parts;
+    // The page kinds, cells and media views the pages are built with (ProgramPageParts in the
+    // program); empty: every configuration gets an empty page interface.
+    TPagePartsFiller pageParts;
 };
 
 class TMainForm : public QMainWindow {
@@ -115,6 +119,8 @@ public:
     TLocalImages* images() const { return images_.get(); }
     // The controller object this window made; none only while the window goes.
     TMivo* controller() const { return mivo_.get(); }
+    // The pages' parts and the kit they are built with.
+    const TPageUI& pageUI() const { return *pageUI_; }
     // Menus, window modes, discovery, suspend and resume, account switching.
     TMainParts* parts() const { return parts_.get(); }
 
@@ -154,6 +160,9 @@ private:
     // The bounds the window was given for want of saved ones, until it is shown.
     std::optional<QRect> defaultBounds_;
     std::function<void()> quit_;
+    // Outlive the controller, whose page interface they build.
+    std::unique_ptr<TzarvoPageParts> pageParts_;
+    std::unique_ptr<TPageUI> pageUI_;
     std::unique_ptr<TMivo> mivo_;
     std::unique_ptr<TLocalImages> images_;
     std::unique_ptr<TMainParts> parts_;

@@ -8,13 +8,9 @@
 #include "app/signalwatch.h"
 #include "app/smallwindows.h"
 #include "base/folders.h"
-#include "cells/cellclasses.h"
 #include "link/linkservices.h"
 #include "media/browserframe.h"
 #include "media/camerafullscreen.h"
-#include "media/camerastreams.h"
-#include "media/mediacells.h"
-#include "pages/pageframework.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -75,10 +71,6 @@ void InstallProgramParts()
 {
     // HTTPS for the web service (relay tokens, certificate fingerprints) before any account is read.
     InstallLinkServices();
-    // The page framework and its cells, before the first page interface is built.
-    InstallPageFramework();
-    RegisterDeviceCells();
-    RegisterMediaCells(TCameraStreams::Create());
     RegisterFunctionWindow(FunctionWindow::CameraFullScreen,
         [](const TFunctionWindowServices&) { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
@@ -100,6 +92,7 @@ int RunProgram(int argc, char** argv)
     options.arguments = QApplication::arguments().mid(1);
     options.parts.discovery = DiscoveryOptions {};
     options.parts.powerBusAddress = QString();
+    options.pageParts = ProgramPageParts();
     TAppContext context(options);
 
     QPointer<TMainForm> form(&context.mainWindow());

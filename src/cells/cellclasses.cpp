@@ -13,63 +13,36 @@
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "pages/cellfactory.h"
+#include "pages/pagekit.h"
 
-void RegisterDeviceCells()
+void RegisterDeviceCells(TzarvoPageParts& parts)
 {
-    RegisterCellMaker(TCellClass::EmptyStart,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoEmptyStartCell>(owner, pc);
-        });
+    parts.registerCell<TzarvoEmptyStartCell>(TCellClass::EmptyStart);
 
     // Values, set points, clocks and texts.
-    RegisterCellMaker(TCellClass::FreeValue,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoFreeValueCell>(owner, pc);
-        });
-    RegisterCellMaker(TCellClass::FreeControl,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            auto cell = std::make_unique<TzarvoFreeControlCell>(owner, pc);
+    parts.registerCell<TzarvoFreeValueCell>(TCellClass::FreeValue);
+    parts.registerCell(TCellClass::FreeControl,
+        [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
+            bool) -> std::unique_ptr<TzarvoBaseCell> {
+            auto cell = std::make_unique<TzarvoFreeControlCell>(kit, owner, pc);
             cell->factoryEntry.setTopLabel
                 = [c = cell.get()](const QString& title) { c->topLabel->setText(title); };
             return cell;
         });
-    RegisterCellMaker(TCellClass::Clock,
-        [](QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoClockCell>(owner, pc, prevHasShadow);
+    parts.registerCell(TCellClass::Clock,
+        [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
+            bool prevHasShadow) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoClockCell>(kit, owner, pc, prevHasShadow);
         });
-    RegisterCellMaker(TCellClass::FlexText,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoFlexTextCell>(owner, pc);
-        });
+    parts.registerCell<TzarvoFlexTextCell>(TCellClass::FlexText);
     // Switches and blinds, dimmers, send-value buttons.
-    RegisterCellMaker(TCellClass::Switch,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoSwitchCell>(owner, pc);
-        });
-    RegisterCellMaker(TCellClass::Dimmer,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoDimmerCell>(owner, pc);
-        });
-    RegisterCellMaker(TCellClass::SendValue,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoSendValueCell>(owner, pc);
-        });
+    parts.registerCell<TzarvoSwitchCell>(TCellClass::Switch);
+    parts.registerCell<TzarvoDimmerCell>(TCellClass::Dimmer);
+    parts.registerCell<TzarvoSendValueCell>(TCellClass::SendValue);
     // Room-temperature controllers.
-    RegisterCellMaker(TCellClass::RTC,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoRTCCell>(owner, pc);
-        });
-    RegisterCellMaker(TCellClass::RTCSmall,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoRTCSmallCell>(owner, pc);
-        });
+    parts.registerCell<TzarvoRTCCell>(TCellClass::RTC);
+    parts.registerCell<TzarvoRTCSmallCell>(TCellClass::RTCSmall);
     // Coloured light.
-    RegisterCellMaker(TCellClass::RGB,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoRGBCell>(owner, pc);
-        });
-    RegisterCellMaker(TCellClass::IconRow,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoIconRowCell>(owner, pc);
-        });
+    parts.registerCell<TzarvoRGBCell>(TCellClass::RGB);
+    parts.registerCell<TzarvoIconRowCell>(TCellClass::IconRow);
 }

@@ -34,8 +34,9 @@ double ClockCellHeight(bool designOne, double SF, bool low, bool prevHasShadow, 
     return (low ? 40 : 80) * SF - (prevHasShadow ? 6 : 0) + (bottomShadow ? 6 : 0);
 }
 
-TzarvoClockCell::TzarvoClockCell(QObject* AOwner, TzarvoPageComponent* pc, bool prevHasShadow)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoClockCell::TzarvoClockCell(
+    const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc, bool prevHasShadow)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     this->prevHasShadow = prevHasShadow;
     if (pc)
@@ -117,7 +118,7 @@ void TzarvoClockCell::processStatusString(const QString& group, const QString& v
 void TzarvoClockCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
-    Controller().getValueForGroup(statusGroup_, this, 0);
+    kit.values.getValueForGroup(statusGroup_, this, 0);
 }
 
 void TzarvoClockCell::setValue(const QString& id, const QString&, const QString& value, int)

@@ -23,7 +23,7 @@ double ClockCellHeight(bool designOne, double SF, bool low, bool prevHasShadow, 
 class TzarvoClockCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoClockCell(QObject* AOwner, TzarvoPageComponent* pc, bool prevHasShadow);
+    TzarvoClockCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc, bool prevHasShadow);
     ~TzarvoClockCell() override;
 
     void setExtra(const QString& e) override;

@@ -131,8 +131,8 @@ TDimmerLayoutOut DimmerLayout(const TDimmerLayoutIn& in)
     return o;
 }
 
-TzarvoDimmerCell::TzarvoDimmerCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoDimmerCell::TzarvoDimmerCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     if (pc) {
         statusGroup_ = pc->statusGroup();
@@ -521,7 +521,7 @@ void TzarvoDimmerCell::onSliderChange(QObject* Sender)
 void TzarvoDimmerCell::sendBrightness(double v)
 {
     if (pagecomponent)
-        Controller().setValueForGroup(
+        kit.values.setValueForGroup(
             sendGroup_, QStringLiteral("5.001"), QString::number(int(round0(v))), this);
     lastManualSend = Clock().elapsedMs();
     LastValueSend = v;
@@ -568,7 +568,7 @@ void TzarvoDimmerCell::colorTempChanged(double s)
         return;
     CTvalue = KelvinFromSlider(s, CTminvalueK, CTmaxvalueK);
     if (!donotsend && pagecomponent && elapsedSince(lastManualSendCT, kDimmerSendGapMs)) {
-        Controller().setValueForCID(QString::number(CTvalue), colorTempID, 1, this);
+        kit.values.setValueForCID(QString::number(CTvalue), colorTempID, 1, this);
         lastManualSendCT = Clock().elapsedMs();
         LastValueSendCT = CTvalue;
     }
@@ -602,7 +602,7 @@ void TzarvoDimmerCell::onSliderTimer()
                                            : SliderFromKelvin(CTvalue, CTminvalueK, CTmaxvalueK);
             const int k = KelvinFromSlider(s, CTminvalueK, CTmaxvalueK);
             if (k != LastValueSendCT && pagecomponent) {
-                Controller().setValueForCID(QString::number(k), colorTempID, 1, this);
+                kit.values.setValueForCID(QString::number(k), colorTempID, 1, this);
                 lastManualSendCT = Clock().elapsedMs();
                 LastValueSendCT = k;
             }
@@ -647,7 +647,7 @@ void TzarvoDimmerCell::SelectCell(QObject*)
             }
             donotsend = false;
             if (!bit.isEmpty() && pagecomponent) {
-                Controller().setValueForGroup(bitgroup, QStringLiteral("1.001"), bit, this);
+                kit.values.setValueForGroup(bitgroup, QStringLiteral("1.001"), bit, this);
                 // A poll on its way must not put the old level back.
                 lastManualSend = Clock().elapsedMs();
                 LastValueSend = slider->value();
@@ -787,7 +787,7 @@ void TzarvoDimmerCell::RefreshValues()
     TzarvoBaseCell::RefreshValues();
     if (!pagecomponent)
         return;
-    Controller().getValueForGroup(statusGroup_, this, 0);
+    kit.values.getValueForGroup(statusGroup_, this, 0);
     if (hasColorTemp && colorTempID > 0)
-        Controller().getValueForGroup(colorTempIDText_, this, 1);
+        kit.values.getValueForGroup(colorTempIDText_, this, 1);
 }

@@ -38,7 +38,7 @@ double DimmerHeight(bool designOne, double SF, bool textTopOrBottom, bool ctInli
 class TzarvoDimmerCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoDimmerCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoDimmerCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoDimmerCell() override;
 
     void setFGColor(TAlphaColor colour) override;

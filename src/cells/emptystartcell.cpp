@@ -112,20 +112,20 @@ std::optional<double> ownerHeight(const QObject* owner)
 
 // The demo and settings switches rebuild the pages, this cell included: they run once the tap
 // that asked for them has been handled.
-void raiseLater(std::function<void(IzarvoController&)> f)
+void raiseLater(IzarvoSession& session, std::function<void(IzarvoSession&)> f)
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [f = std::move(f)] { f(Controller()); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [&session, f = std::move(f)] { f(session); });
 }
 
 } // namespace
 
-TzarvoEmptyStartCell::TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoEmptyStartCell::TzarvoEmptyStartCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     if (bgdesign)
         bgdesign->hide();
     leftLabel->hide();
-    const double scale = double(Controller().pageScale());
+    const double scale = double(kit.session.pageScale());
     resize(width(), int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale))));
 
     const QDate today = QDateTime::fromMSecsSinceEpoch(Clock().wallMs()).date();
@@ -185,7 +185,7 @@ TzzButton* TzarvoEmptyStartCell::makeButton(const QString& caption)
 
 void TzarvoEmptyStartCell::doLayout(QObject* Sender)
 {
-    const double scale = double(Controller().pageScale());
+    const double scale = double(kit.session.pageScale());
     const int h = int(std::lround(EmptyStartHeight(ownerHeight(zOwner), scale)));
     if (h != height())
         resize(width(), h);
@@ -214,20 +214,20 @@ void TzarvoEmptyStartCell::doLayout(QObject* Sender)
 
 void TzarvoEmptyStartCell::onClickSetup()
 {
-    raiseLater([](IzarvoController& c) { c.GotoMenu(1); });
+    raiseLater(kit.session, [](IzarvoSession& c) { c.GotoMenu(1); });
 }
 
 void TzarvoEmptyStartCell::onDemo1()
 {
-    raiseLater([](IzarvoController& c) { c.GotoAccount(-1); });
+    raiseLater(kit.session, [](IzarvoSession& c) { c.GotoAccount(-1); });
 }
 
 void TzarvoEmptyStartCell::onDemo2()
 {
-    raiseLater([](IzarvoController& c) { c.GotoAccount(-2); });
+    raiseLater(kit.session, [](IzarvoSession& c) { c.GotoAccount(-2); });
 }
 
 void TzarvoEmptyStartCell::onDemo3()
 {
-    raiseLater([](IzarvoController& c) { c.GotoAccount(-3); });
+    raiseLater(kit.session, [](IzarvoSession& c) { c.GotoAccount(-3); });
 }

@@ -32,7 +32,7 @@ double SetupButtonWidth(double w);
 class TzarvoEmptyStartCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoEmptyStartCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoEmptyStartCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoEmptyStartCell() override;
 
     void doLayout(QObject* Sender) override;

@@ -20,8 +20,8 @@ QString FlexCellText(const QString& desc, bool knx, const QString& value, const 
     return d + value;
 }
 
-TzarvoFlexTextCell::TzarvoFlexTextCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoFlexTextCell::TzarvoFlexTextCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     leftLabel->hide();
     rightLabel->hide();
@@ -76,7 +76,7 @@ void TzarvoFlexTextCell::processStatusString(const QString& group, const QString
 void TzarvoFlexTextCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
-    Controller().getValueForGroup(statusGroup_, this, 0);
+    kit.values.getValueForGroup(statusGroup_, this, 0);
 }
 
 void TzarvoFlexTextCell::setValue(const QString&, const QString&, const QString& value, int)

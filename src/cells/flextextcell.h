@@ -13,7 +13,7 @@ QString FlexCellText(const QString& desc, bool knx, const QString& value, const 
 class TzarvoFlexTextCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoFlexTextCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoFlexTextCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoFlexTextCell() override;
 
     void setFGColor(TAlphaColor colour) override;

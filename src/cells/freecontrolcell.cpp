@@ -70,8 +70,9 @@ void TzSetPointButton::place(const QRect& pic, const QSize& host)
     setGeometry(hit);
 }
 
-TzarvoFreeControlCell::TzarvoFreeControlCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoFreeControlCell::TzarvoFreeControlCell(
+    const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     leftLabel->hide();
     rightLabel->hide();
@@ -271,11 +272,11 @@ void TzarvoFreeControlCell::processStatusString(
 void TzarvoFreeControlCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
-    Controller().getValueForGroup(statusGroup_, this, 0);
+    kit.values.getValueForGroup(statusGroup_, this, 0);
     if (!CTgroup.isEmpty())
-        Controller().getValueForGroup(CTgroup, this, 1);
+        kit.values.getValueForGroup(CTgroup, this, 1);
     if (!shiftReadGroup.isEmpty())
-        Controller().getValueForGroup(shiftReadGroup, this, 2);
+        kit.values.getValueForGroup(shiftReadGroup, this, 2);
 }
 
 void TzarvoFreeControlCell::setValue(const QString& id, const QString&, const QString& value, int)
@@ -350,7 +351,7 @@ void TzarvoFreeControlCell::step(bool plus)
             = o.shiftMode ? shiftGroup : (pagecomponent ? pagecomponent->sendGroup() : QString());
         const QString eis = o.shiftMode ? o.shiftValueEIS : sendEIS;
         if (!group.isEmpty())
-            Controller().setValueForGroup(group, eis, *t.sent, this);
+            kit.values.setValueForGroup(group, eis, *t.sent, this);
         if (self)
             userActive();
     }

@@ -46,7 +46,7 @@ public:
 class TzarvoFreeControlCell : public TzarvoBaseCell, public IzarvoValueTextCell {
     Q_OBJECT
 public:
-    TzarvoFreeControlCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoFreeControlCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoFreeControlCell() override;
 
     void setFGColor(TAlphaColor colour) override;

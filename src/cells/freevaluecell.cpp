@@ -40,8 +40,8 @@ QString TValueFormat::text(float value, const QLocale& locale) const
     return preunits + PhotoFixedText(double(x), decimals, dp.isEmpty() ? u'.' : dp.at(0)) + units;
 }
 
-TzarvoFreeValueCell::TzarvoFreeValueCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoFreeValueCell::TzarvoFreeValueCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     if (pc)
         statusGroup_ = pc->statusGroup();
@@ -65,7 +65,7 @@ void TzarvoFreeValueCell::processStatusString(
 void TzarvoFreeValueCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
-    Controller().getValueForGroup(statusGroup_, this, 0);
+    kit.values.getValueForGroup(statusGroup_, this, 0);
 }
 
 void TzarvoFreeValueCell::setValue(const QString& id, const QString&, const QString& value, int)

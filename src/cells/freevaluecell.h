@@ -24,7 +24,7 @@ struct TValueFormat {
 class TzarvoFreeValueCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoFreeValueCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoFreeValueCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
 
     void setExtra(const QString& e) override;
     void processStatusString(const QString& group, const QString& value, const QString& ttype) override;

@@ -62,7 +62,8 @@ void TRowIcon::UserActive()
 
 QString TRowIcon::storeName(const char* suffix) const
 {
-    return QString::number(Controller().accountNr()) + QLatin1Char('.') + statusid + QLatin1String(suffix);
+    return QString::number(row_->kit.session.accountNr()) + QLatin1Char('.') + statusid
+        + QLatin1String(suffix);
 }
 
 void TRowIcon::setBGSel(const QString& name)
@@ -250,7 +251,7 @@ void TRowIcon::IconClick()
     if (!takesInput())
         return;
     QPointer<TRowIcon> self(this);
-    IzarvoController& c = Controller();
+    const TzarvoCellKit& kit = row_->kit;
     auto commonEnding = [this] {
         setStatus(true);
         TzTimer::singleShot(kReselectMs, this, [this] { doSelectup(); });
@@ -264,8 +265,8 @@ void TRowIcon::IconClick()
             // An account of the list or a demo; a number that is neither, or no number, goes
             // nowhere.
             if (!actionv.isEmpty()) {
-                if (ok && IsAccountOrDemo(number, c.accountCount()))
-                    c.GotoAccount(number);
+                if (ok && IsAccountOrDemo(number, kit.session.accountCount()))
+                    kit.session.GotoAccount(number);
                 return;
             }
             commonEnding();
@@ -273,7 +274,7 @@ void TRowIcon::IconClick()
         }
         if (btype == QLatin1String("gp")) {
             if (!actionv.isEmpty() && ok)
-                if (IzarvoLayout* layout = c.currentLayout())
+                if (IzarvoLayout* layout = kit.session.currentLayout())
                     layout->GotoPageNr(number);
             if (self)
                 setStatus(true);
@@ -281,7 +282,7 @@ void TRowIcon::IconClick()
         }
         if (btype == QLatin1String("gm")) {
             if (!actionv.isEmpty() && ok)
-                c.GotoMenu(number);
+                kit.session.GotoMenu(number);
             if (self)
                 commonEnding();
             return;
@@ -298,12 +299,13 @@ void TRowIcon::IconClick()
             if (longpress && scenelearn) {
                 if (!actionv.isEmpty() && row_ && row_->Confirm(row_, QStringLiteral("Are you sure?"))
                     && self)
-                    c.learnScene(SafeStrToInt(actionv, -1));
+                    kit.values.learnScene(SafeStrToInt(actionv, -1));
             } else if (!actionv.isEmpty()) {
                 if (!slgr.isEmpty())
-                    c.setValueForGroup(slgr, sles, slva, this);
+                    kit.values.setValueForGroup(slgr, sles, slva, this);
                 else
-                    c.setValueForGroup(QStringLiteral("0/0/0"), QStringLiteral("5.010"), actionv, this);
+                    kit.values.setValueForGroup(
+                        QStringLiteral("0/0/0"), QStringLiteral("5.010"), actionv, this);
             }
             if (!self)
                 return;
@@ -314,7 +316,7 @@ void TRowIcon::IconClick()
         }
         if (btype == QLatin1String("sc")) {
             if (!actionv.isEmpty())
-                c.setValueForGroup(
+                kit.values.setValueForGroup(
                     actionv, QStringLiteral("x"), actionev.isEmpty() ? QStringLiteral("x") : actionev, this);
             if (self)
                 commonEnding();
@@ -324,12 +326,12 @@ void TRowIcon::IconClick()
     // A switch, by its shown state.
     if (FSelected) {
         if (unsl())
-            c.setValueForGroup(unslgr, unsles, unslva, row_);
+            kit.values.setValueForGroup(unslgr, unsles, unslva, row_);
         if (self && puls == 1 && pulst > 0)
             startPulse(pulst);
     } else {
         if (slsl())
-            c.setValueForGroup(slgr, sles, slva, row_);
+            kit.values.setValueForGroup(slgr, sles, slva, row_);
         // Seconds: a period that does not fit a timer is no pulse.
         if (self && puls == 0 && pulst > 0 && pulst <= INT_MAX / 1000)
             startPulse(pulst * 1000);
@@ -344,17 +346,17 @@ void TRowIcon::PulsEnd()
         pulstimer->stop();
     if (puls == 1) {
         if (slsl())
-            Controller().setValueForGroup(slgr, sles, slva, row_);
+            row_->kit.values.setValueForGroup(slgr, sles, slva, row_);
         setStatus(true);
     } else if (puls == 0) {
         if (unsl())
-            Controller().setValueForGroup(unslgr, unsles, unslva, row_);
+            row_->kit.values.setValueForGroup(unslgr, unsles, unslva, row_);
         setStatus(false);
     }
 }
 
-TzarvoIconRowCell::TzarvoIconRowCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoIconRowCell::TzarvoIconRowCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     leftLabel->hide();
     rightLabel->hide();
@@ -364,9 +366,9 @@ TzarvoIconRowCell::TzarvoIconRowCell(QObject* AOwner, TzarvoPageComponent* pc)
 
 TzarvoIconRowCell::~TzarvoIconRowCell()
 {
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
     for (TRowIcon* i : icons)
-        Controller().RemoveAllSenders(i);
+        kit.values.RemoveAllSenders(i);
 }
 
 void TzarvoIconRowCell::setExtra(const QString& e)
@@ -469,7 +471,7 @@ void TzarvoIconRowCell::RefreshValues()
     TzarvoBaseCell::RefreshValues();
     for (TRowIcon* i : icons)
         if (!i->statusid.isEmpty())
-            Controller().getValueForGroup(i->statusid, this, 0);
+            kit.values.getValueForGroup(i->statusid, this, 0);
 }
 
 void TzarvoIconRowCell::RefreshImages()

@@ -79,7 +79,7 @@ private:
 class TzarvoIconRowCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoIconRowCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoIconRowCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoIconRowCell() override;
 
     void setExtra(const QString& e) override;

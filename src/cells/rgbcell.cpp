@@ -54,8 +54,8 @@ std::optional<int> RGBChannelValue(const QString& value)
     return int(std::clamp<qlonglong>(v, 0, 255));
 }
 
-TzarvoRGBCell::TzarvoRGBCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoRGBCell::TzarvoRGBCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
     , colortimer(this)
 {
     lastManualSend = Clock().elapsedMs();
@@ -86,7 +86,7 @@ TzarvoRGBCell::TzarvoRGBCell(QObject* AOwner, TzarvoPageComponent* pc)
 
 TzarvoRGBCell::~TzarvoRGBCell()
 {
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
     // Any RGB cell that goes closes the shared pop-up; its own opener is forgotten.
     if (TColorWheelPopupForm* popup = ExistingCellPopup<TColorWheelPopupForm>()) {
         if (popup->parentCell.data() == this) {
@@ -175,7 +175,7 @@ void TzarvoRGBCell::SelectCell(QObject*)
 
 void TzarvoRGBCell::sendColour(TAlphaColor k)
 {
-    IzarvoController& c = Controller();
+    IzarvoDeviceValues& c = kit.values;
     c.initMultiSend();
     const QString* groups[] = {&RSe, &GSe, &BSe};
     for (int ch = 0; ch < 3; ++ch)
@@ -271,7 +271,7 @@ void TzarvoRGBCell::RefreshValues()
     const QString* groups[] = {&RSt, &GSt, &BSt};
     for (int ch = 0; ch < 3; ++ch)
         if (!groups[ch]->isEmpty())
-            Controller().getValueForGroup(*groups[ch], this, ch);
+            kit.values.getValueForGroup(*groups[ch], this, ch);
 }
 
 void TzarvoRGBCell::setValue(const QString&, const QString&, const QString& value, int tag)

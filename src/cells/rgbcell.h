@@ -26,7 +26,7 @@ std::optional<int> RGBChannelValue(const QString& value);
 class TzarvoRGBCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoRGBCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoRGBCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoRGBCell() override;
 
     void setExtra(const QString& e) override;

@@ -80,8 +80,8 @@ void TzRTCTapImage::paint(QPainter& p)
     paintPicture(p, picture.isNull() ? geometry() : picture);
 }
 
-TzarvoRTCCell::TzarvoRTCCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoRTCCell::TzarvoRTCCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
     , ticktimer(this)
 {
     leftLabel->hide();
@@ -140,7 +140,7 @@ TzarvoRTCCell::TzarvoRTCCell(QObject* AOwner, TzarvoPageComponent* pc)
 
 TzarvoRTCCell::~TzarvoRTCCell()
 {
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
 }
 
 TAlphaColor TzarvoRTCCell::glyphOn(const QString& bg, bool grey) const
@@ -369,7 +369,7 @@ void TzarvoRTCCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
     if (!statusGroup_.isEmpty())
-        Controller().getValueForGroup(statusGroup_, this, 0);
+        kit.values.getValueForGroup(statusGroup_, this, 0);
 }
 
 void TzarvoRTCCell::setValue(const QString&, const QString&, const QString& value, int)
@@ -393,7 +393,7 @@ void TzarvoRTCCell::setEnabledChanged(bool e)
 
 void TzarvoRTCCell::send(const QString& suffix)
 {
-    Controller().setValueForGroup(RTCCommandGroup(rtcid, suffix), QString(), QStringLiteral("x"), this);
+    kit.values.setValueForGroup(RTCCommandGroup(rtcid, suffix), QString(), QStringLiteral("x"), this);
     // Read back what the controller made of it; the reads die with the cell.
     TzTimer::singleShot(200, this, [this] { RefreshValues(); });
     TzTimer::singleShot(700, this, [this] { RefreshValues(); });

@@ -36,7 +36,7 @@ public:
 class TzarvoRTCCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoRTCCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoRTCCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoRTCCell() override;
 
     void setFGColor(TAlphaColor colour) override;

@@ -17,8 +17,8 @@ constexpr unsigned kCompactFields = kRTCIconState | kRTCCurrentTemp | kRTCSetPoi
 
 } // namespace
 
-TzarvoRTCSmallCell::TzarvoRTCSmallCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoRTCSmallCell::TzarvoRTCSmallCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     rightLabel->hide();
     if (pc) {
@@ -42,7 +42,7 @@ TzarvoRTCSmallCell::TzarvoRTCSmallCell(QObject* AOwner, TzarvoPageComponent* pc)
 
 TzarvoRTCSmallCell::~TzarvoRTCSmallCell()
 {
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
     // Any compact cell that goes closes the shared pop-up, also one it does not own.
     if (TRTCPopupForm* popup = ExistingCellPopup<TRTCPopupForm>()) {
         popup->parentCell = nullptr;
@@ -169,7 +169,7 @@ void TzarvoRTCSmallCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
     if (!statusGroup_.isEmpty())
-        Controller().getValueForGroup(statusGroup_, this, 0);
+        kit.values.getValueForGroup(statusGroup_, this, 0);
 }
 
 void TzarvoRTCSmallCell::setValue(const QString&, const QString&, const QString& value, int)

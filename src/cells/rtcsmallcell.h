@@ -8,7 +8,7 @@
 class TzarvoRTCSmallCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoRTCSmallCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoRTCSmallCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoRTCSmallCell() override;
 
     void setFGColor(TAlphaColor colour) override;

@@ -22,8 +22,8 @@ int pulseMs(double seconds)
 
 } // namespace
 
-TzarvoSendValueCell::TzarvoSendValueCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoSendValueCell::TzarvoSendValueCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     if (pc) {
         sendGroup_ = pc->sendGroup();
@@ -98,7 +98,7 @@ void TzarvoSendValueCell::DoAction()
     userActive();
     if (!self)
         return;
-    IzarvoController& c = Controller();
+    IzarvoSession& c = kit.session;
     switch (SendValueActionFor(options_, longpush, c.accountCount(), pagecomponent != nullptr)) {
     case TSendValueAction::LeaveDemo:
         c.GotoAccount(c.accountNr());
@@ -117,14 +117,15 @@ void TzarvoSendValueCell::DoAction()
     case TSendValueAction::LearnScene: {
         const bool yes = Confirm(this, QStringLiteral("Please confirm learn scenario."));
         if (self && yes)
-            Controller().learnScene(sceneId);
+            kit.values.learnScene(sceneId);
         return;
     }
     case TSendValueAction::ActivateScene:
-        c.setValueForGroup(QStringLiteral("0/0/0"), QStringLiteral("5.010"), QString::number(sceneId), this);
+        kit.values.setValueForGroup(
+            QStringLiteral("0/0/0"), QStringLiteral("5.010"), QString::number(sceneId), this);
         return;
     case TSendValueAction::SendValue:
-        c.setValueForGroup(sendGroup_, EIS(), value_, this);
+        kit.values.setValueForGroup(sendGroup_, EIS(), value_, this);
         return;
     }
 }
@@ -136,7 +137,7 @@ void TzarvoSendValueCell::longClickAction()
     QPointer<TzarvoSendValueCell> self(this);
     const bool yes = Confirm(this, QStringLiteral("Please confirm learn scenario."));
     if (self && yes)
-        Controller().learnScene(sceneId);
+        kit.values.learnScene(sceneId);
 }
 
 void TzarvoSendValueCell::CellMouseDown()
@@ -166,7 +167,7 @@ void TzarvoSendValueCell::CellMouseDown()
         maxTimer->start(pulseMs(pulsMax));
     }
     if (pagecomponent)
-        Controller().setValueForGroup(sendGroup_, EIS(), value_, this);
+        kit.values.setValueForGroup(sendGroup_, EIS(), value_, this);
 }
 
 void TzarvoSendValueCell::CellMouseUp()
@@ -215,7 +216,7 @@ void TzarvoSendValueCell::sendUpValue()
     if (!self)
         return;
     if (!upGroup.isEmpty() && !upValue.isEmpty())
-        Controller().setValueForGroup(upGroup, upEis, upValue, this);
+        kit.values.setValueForGroup(upGroup, upEis, upValue, this);
 }
 
 void TzarvoSendValueCell::mousePressEvent(QMouseEvent* e)

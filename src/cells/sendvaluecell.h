@@ -11,7 +11,7 @@
 class TzarvoSendValueCell : public TzarvoBaseCell, public IzarvoLongClickCell {
     Q_OBJECT
 public:
-    TzarvoSendValueCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoSendValueCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoSendValueCell() override;
 
     void setExtra(const QString& e) override;

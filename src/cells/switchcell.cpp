@@ -27,8 +27,8 @@ QRect touchRect(const QRect& r)
 
 } // namespace
 
-TzarvoSwitchCell::TzarvoSwitchCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoSwitchCell::TzarvoSwitchCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     if (pc) {
         statusGroup_ = pc->statusGroup();
@@ -410,7 +410,7 @@ void TzarvoSwitchCell::SelectCell(QObject*)
 void TzarvoSwitchCell::send(const QString& group, const QString& value)
 {
     if (pagecomponent)
-        Controller().setValueForGroup(group, QStringLiteral("1.001"), value, this);
+        kit.values.setValueForGroup(group, QStringLiteral("1.001"), value, this);
 }
 
 void TzarvoSwitchCell::writeItem(bool on)
@@ -551,11 +551,11 @@ void TzarvoSwitchCell::RefreshValues()
     TzarvoBaseCell::RefreshValues();
     if (!pagecomponent)
         return;
-    Controller().getValueForGroup(statusGroup_, this, 0);
+    kit.values.getValueForGroup(statusGroup_, this, 0);
     if (posID > 0)
-        Controller().getValueForGroup(QString::number(posID), this, 1);
+        kit.values.getValueForGroup(QString::number(posID), this, 1);
     if (tiltID > 0)
-        Controller().getValueForGroup(QString::number(tiltID), this, 2);
+        kit.values.getValueForGroup(QString::number(tiltID), this, 2);
 }
 
 void TzarvoSwitchCell::setValue(const QString& id, const QString&, const QString& value, int)

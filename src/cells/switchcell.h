@@ -16,7 +16,7 @@
 class TzarvoSwitchCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoSwitchCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoSwitchCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoSwitchCell() override;
 
     void setFGColor(TAlphaColor colour) override;

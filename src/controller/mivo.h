@@ -175,6 +175,9 @@ public:
     // warning leaves out the sentence that would point to it.
     QString supportForumAddress;
 
+    // Builds the page interface whenever the configuration changed; onLayoutChanged follows.
+    TLayoutFactory layoutFactory;
+
     // --- events ---
     TSProc onLog;
     TNProc onLayoutChanged;

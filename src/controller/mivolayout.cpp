@@ -16,14 +16,11 @@
 #include "model/pagecomponent.h"
 #include "model/theme.h"
 
-std::function<IzarvoLayout*(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames)>
-    MakeLayoutHook;
-
 void TMivo::createLayout()
 {
-    if (!MakeLayoutHook)
+    if (!layoutFactory)
         return;
-    setLayout(MakeLayoutHook(parent(), basePage.get(), XMLstartFrame.get()));
+    setLayout(layoutFactory(parent(), basePage.get(), XMLstartFrame.get()));
     if (layout && onLayoutChanged)
         onLayoutChanged();
 }

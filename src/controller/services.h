@@ -117,7 +117,7 @@ public:
 };
 
 // Builds the page interface, a child of owner, on a configuration tree and a frame tree
-// (neither owned by it); bound by the page framework. Unbound: no page interface (tests of the
-// controller alone).
-extern std::function<IzarvoLayout*(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames)>
-    MakeLayoutHook;
+// (neither owned by it). The program hands the controller one; without it there is no page
+// interface (tests of the controller alone).
+using TLayoutFactory
+    = std::function<IzarvoLayout*(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames)>;

@@ -30,9 +30,9 @@ TCameraCellHeight CameraCellHeight(
     return r;
 }
 
-TzarvoCameraCell::TzarvoCameraCell(
-    QObject* AOwner, TzarvoPageComponent* pc, std::shared_ptr<TCameraStreams> streams)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoCameraCell::TzarvoCameraCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc,
+    std::shared_ptr<TCameraStreams> streams)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     BGfill->setHitTest(false);
     factoryEntry.Connect = [this] { Connect(); };
@@ -47,7 +47,7 @@ TzarvoCameraCell::TzarvoCameraCell(
     leftLabel->setTextAlign(Qt::AlignLeft | Qt::AlignTop);
     if (DesignOne())
         leftLabel->setLabelFont(designGroupHeaderFont());
-    cameraFrame = new TCameraFrame(std::move(streams), this);
+    cameraFrame = new TCameraFrame(kit, std::move(streams), this);
     const TCameraCellHeight h = CameraCellHeight(
         width(), pc->cameraAspect(), pc->cameraRotation(), hasName(), DesignOne(), SF, true);
     resize(width(), int(std::lround(h.height)));

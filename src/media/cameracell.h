@@ -22,7 +22,8 @@ class TzarvoCameraCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
     // streams: the threads its cameras' streams run on.
-    TzarvoCameraCell(QObject* AOwner, TzarvoPageComponent* pc, std::shared_ptr<TCameraStreams> streams);
+    TzarvoCameraCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc,
+        std::shared_ptr<TCameraStreams> streams);
     ~TzarvoCameraCell() override;
 
     void setExtra(const QString& e) override;

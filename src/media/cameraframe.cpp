@@ -35,8 +35,9 @@ std::vector<QRect> CameraFrameLayout(
     return r;
 }
 
-TCameraFrame::TCameraFrame(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
+TCameraFrame::TCameraFrame(const TzarvoCellKit& kit, std::shared_ptr<TCameraStreams> streams, QWidget* parent)
     : QWidget(parent)
+    , kit(kit)
     , streams_(std::move(streams))
 {
     setObjectName(QStringLiteral("panelstylenb"));
@@ -58,7 +59,7 @@ TCameraFrame::~TCameraFrame()
 
 TCameraView* TCameraFrame::makeView()
 {
-    auto* v = new TCameraView(streams_, this);
+    auto* v = new TCameraView(kit, streams_, this);
     v->hide();
     v->allowselect = fallowSelect;
     v->onDoubleClick = [this](TCameraView*) { MouseDblClick(); };

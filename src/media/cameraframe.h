@@ -2,6 +2,8 @@
 // One to sixteen camera views shown singly, in a timed sequence or as a 2 x 2 quad, set up
 // from a camera component's options, with rounded corners in design one and a double click
 // that moves the views into the shared full-screen window and back.
+#include "pages/pagekit.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -24,8 +26,12 @@ class TCameraFrame : public QWidget {
     Q_OBJECT
 public:
     // streams: the threads its cameras' streams run on.
-    explicit TCameraFrame(std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
+    TCameraFrame(
+        const TzarvoCellKit& kit, std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
     ~TCameraFrame() override;
+
+    // What the view reads, writes and asks through.
+    const TzarvoCellKit kit;
 
     // Applies the camera options (key "=" value items separated by ",").
     void setExtra(const QString& e);

@@ -430,8 +430,9 @@ private:
     QRegion edges_;
 };
 
-TCameraView::TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
+TCameraView::TCameraView(const TzarvoCellKit& kit, std::shared_ptr<TCameraStreams> streams, QWidget* parent)
     : QWidget(parent)
+    , kit(kit)
     , streams_(std::move(streams))
 {
     setMouseTracking(true);
@@ -509,7 +510,7 @@ void TCameraView::placeControls()
 
 void TCameraView::makeDecoder()
 {
-    decoder_ = new TMJPEGDecoder(streams_, this);
+    decoder_ = new TMJPEGDecoder(kit.session, streams_, this);
     decoder_->SetAuth(FUsername, FPassword);
     decoder_->OnFrame = [this](TMJPEGDecoder* d, const QImage& f) { onFrame(f, d->sourceSize()); };
     decoder_->setShownSize(shownPixels());
@@ -610,8 +611,8 @@ TCameraRoute TCameraView::route() const
     TCameraRouteIn in;
     in.url = FURL;
     in.urlex = FURLex;
-    in.connectionLocal = Controller().connectionIsLocal();
-    const TzarvoSettings* account = Controller().currentAccount();
+    in.connectionLocal = kit.session.connectionIsLocal();
+    const TzarvoSettings* account = kit.session.currentAccount();
     in.accountUseZCS = account && account->useZCS;
     in.EnaZCS = EnaZCS;
     in.neverZCS = neverZCS;
@@ -705,7 +706,7 @@ void TCameraView::startStream()
     }
     if (player_ || Clock().elapsedMs() < rtspRetryAt_)
         return;
-    const QString address = CameraRTSPURL(FRTSPURL, FRTSPURLex, Controller().connectionIsLocal());
+    const QString address = CameraRTSPURL(FRTSPURL, FRTSPURLex, kit.session.connectionIsLocal());
     if (!address.trimmed().startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
         // Told once, not at every refresh.
         if (std::exchange(rtspRefused_, address) != address)
@@ -732,7 +733,7 @@ void TCameraView::startStream()
     TRtspPlayer::Options o;
     o.tcp = rtsptcp;
     o.guard.active = true;
-    if (const TzarvoSettings* account = Controller().currentAccount())
+    if (const TzarvoSettings* account = kit.session.currentAccount())
         o.guard.allowedHosts = account->ownHosts();
     player_->play(address, o);
 }
@@ -827,7 +828,7 @@ void TCameraView::onFailed(int code)
     auto warn = [this, code](const QString& text) {
         if (warning && !warned_.contains(code)) {
             warned_ << code;
-            ShowWarning(text);
+            kit.dialogs.showWarning(text);
         }
     };
     switch (code) {
@@ -873,7 +874,7 @@ void TCameraView::sendCommand(const QString& path, const QString& body, const QS
     call->SetAuth(FUsername, FPassword);
     // The address comes from the configuration.
     call->guard.active = true;
-    if (const TzarvoSettings* account = Controller().currentAccount())
+    if (const TzarvoSettings* account = kit.session.currentAccount())
         call->guard.allowedHosts = account->ownHosts();
     call->post = body;
     QPointer<TCameraView> self(this);

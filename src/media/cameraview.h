@@ -4,6 +4,7 @@
 // click-to-centre, the reading of the camera's position, a select icon and a double click for
 // full screen. Its frame (TCameraFrame) owns it and sets its properties from the options.
 #include "base/types.h"
+#include "pages/pagekit.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -92,8 +93,11 @@ class TCameraView : public QWidget {
     Q_OBJECT
 public:
     // streams: the threads its stream runs on.
-    explicit TCameraView(std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
+    TCameraView(const TzarvoCellKit& kit, std::shared_ptr<TCameraStreams> streams, QWidget* parent = nullptr);
     ~TCameraView() override;
+
+    // What the view reads, writes and asks through.
+    const TzarvoCellKit kit;
 
     // Addresses and paths.
     void setUrl(const QString& v) { FURL = v; }

@@ -159,8 +159,9 @@ TChargerGeometry ChargerLayout(double w, double h, bool designOne, double SF)
     return g;
 }
 
-TzarvoOCPPChargerCell::TzarvoOCPPChargerCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoOCPPChargerCell::TzarvoOCPPChargerCell(
+    const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     statusiconbg = std::make_unique<TzCellImage>(this);
     statusiconbg->hide();
@@ -220,7 +221,7 @@ void TzarvoOCPPChargerCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
     if (ocpp_id > 0)
-        Controller().getValueForGroup(statusId(), this, 0);
+        kit.values.getValueForGroup(statusId(), this, 0);
 }
 
 void TzarvoOCPPChargerCell::processStatusString(
@@ -332,5 +333,5 @@ void TzarvoOCPPChargerCell::DoAction(int a)
 void TzarvoOCPPChargerCell::send(TChargerCommand c)
 {
     if (ocpp_id > 0)
-        Controller().setValueForGroup(ChargerCommandGroup(ocpp_id, c), QString(), QStringLiteral("1"), this);
+        kit.values.setValueForGroup(ChargerCommandGroup(ocpp_id, c), QString(), QStringLiteral("1"), this);
 }

@@ -64,7 +64,7 @@ TChargerGeometry ChargerLayout(double w, double h, bool designOne, double SF);
 class TzarvoOCPPChargerCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoOCPPChargerCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoOCPPChargerCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoOCPPChargerCell() override;
 
     void setFGColor(TAlphaColor colour) override;

@@ -4,6 +4,7 @@
 #include "media/graphcell.h"
 #include "media/statistics.h"
 #include "pages/cellfactory.h"
+#include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
 namespace {
@@ -29,17 +30,14 @@ public:
 
 } // namespace
 
-void RegisterChartCells()
+void RegisterChartCells(TzarvoPageParts& parts)
 {
     MakeStatisticsRegistry = [](QObject*) -> std::unique_ptr<IzarvoStatisticsRegistry> {
         return std::make_unique<TChartStatisticsController>();
     };
-    RegisterCellMaker(TCellClass::Graph,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoGraphCell>(owner, pc);
-        });
-    RegisterPhotoViewMaker(
-        TPhotoViewKind::Chart, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+    parts.registerCell<TzarvoGraphCell>(TCellClass::Graph);
+    parts.registerPhotoView(TPhotoViewKind::Chart,
+        [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
             return new TChartIconView(parent, r);
         });
 }

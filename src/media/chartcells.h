@@ -1,4 +1,6 @@
 #pragma once
 // Registers the charts with the page framework: the statistics registry the controller makes,
 // the graph cell of list pages and the chart of photo-page icons.
-void RegisterChartCells();
+class TzarvoPageParts;
+
+void RegisterChartCells(TzarvoPageParts& parts);

@@ -12,8 +12,8 @@ double GraphCellHeight(double width, bool designOne, double scale)
     return width * 0.75 + (designOne ? 40 * scale : 0);
 }
 
-TzarvoGraphCell::TzarvoGraphCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoGraphCell::TzarvoGraphCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     BGfill->setHitTest(false);
     const QString name = pc ? pc->name() : QString();

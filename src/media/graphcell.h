@@ -13,7 +13,7 @@ double GraphCellHeight(double width, bool designOne, double scale);
 class TzarvoGraphCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoGraphCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoGraphCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoGraphCell() override;
 
     void setFGColor(TAlphaColor colour) override;

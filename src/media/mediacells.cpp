@@ -6,6 +6,7 @@
 #include "media/playercells.h"
 #include "media/webenergycells.h"
 #include "pages/cellfactory.h"
+#include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
 #include <QPointer>
@@ -16,8 +17,8 @@ namespace {
 // The camera frame a photo-page icon embeds; freed with the icon.
 class TCameraIconFrame final : public TCameraFrame, public IzarvoPhotoView {
 public:
-    TCameraIconFrame(std::shared_ptr<TCameraStreams> streams, QWidget* parent)
-        : TCameraFrame(std::move(streams), parent)
+    TCameraIconFrame(const TzarvoCellKit& kit, std::shared_ptr<TCameraStreams> streams, QWidget* parent)
+        : TCameraFrame(kit, std::move(streams), parent)
     {
     }
     QWidget* viewWidget() override { return this; }
@@ -35,17 +36,17 @@ public:
 
 } // namespace
 
-void RegisterMediaCells(std::shared_ptr<TCameraStreams> cameraStreams)
+void RegisterMediaCells(TzarvoPageParts& parts, std::shared_ptr<TCameraStreams> cameraStreams)
 {
-    RegisterCellMaker(TCellClass::Camera,
-        [cameraStreams](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoCameraCell>(owner, pc, cameraStreams);
+    parts.registerCell(TCellClass::Camera,
+        [cameraStreams](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
+            bool) -> std::unique_ptr<TzarvoBaseCell> {
+            return std::make_unique<TzarvoCameraCell>(kit, owner, pc, cameraStreams);
         });
-    RegisterPhotoViewMaker(TPhotoViewKind::Camera,
-        [cameraStreams](const TPhotoViewRequest&, QWidget* parent) -> IzarvoPhotoView* {
-            return new TCameraIconFrame(cameraStreams, parent);
-        });
-    RegisterWebEnergyCells();
-    RegisterChartCells();
-    RegisterPlayerCells();
+    parts.registerPhotoView(TPhotoViewKind::Camera,
+        [cameraStreams](const TzarvoCellKit& kit, const TPhotoViewRequest&, QWidget* parent)
+            -> IzarvoPhotoView* { return new TCameraIconFrame(kit, cameraStreams, parent); });
+    RegisterWebEnergyCells(parts);
+    RegisterChartCells(parts);
+    RegisterPlayerCells(parts);
 }

@@ -6,5 +6,6 @@
 #include <memory>
 
 class TCameraStreams;
+class TzarvoPageParts;
 
-void RegisterMediaCells(std::shared_ptr<TCameraStreams> cameraStreams);
+void RegisterMediaCells(TzarvoPageParts& parts, std::shared_ptr<TCameraStreams> cameraStreams);

@@ -672,8 +672,9 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-TMJPEGDecoder::TMJPEGDecoder(std::shared_ptr<TCameraStreams> streams, QObject* owner)
+TMJPEGDecoder::TMJPEGDecoder(IzarvoSession& session, std::shared_ptr<TCameraStreams> streams, QObject* owner)
     : QObject(owner)
+    , session_(session)
 {
     next_ = new TzTimer(this);
     next_->setSingleShot(true);
@@ -741,7 +742,7 @@ void TMJPEGDecoder::Connect(const QString& URI, bool useZCS)
     port_ = a.port;
     path_ = a.path;
     useZCS_ = useZCS;
-    const TzarvoSettings* account = Controller().currentAccount();
+    const TzarvoSettings* account = session_.currentAccount();
     accountId_ = useZCS && account ? account->accountId() : 0;
     ownHosts_ = account ? account->ownHosts() : QStringList();
     retryDelay_ = 0;

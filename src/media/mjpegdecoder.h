@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class IzarvoSession;
+
 // What an address names: "[scheme://][user[:password]@]host[:port][/path]".
 struct TCameraAddress {
     QString host;
@@ -95,7 +97,8 @@ class TMJPEGDecoder : public QObject {
     Q_OBJECT
 public:
     // streams: the threads it connects on.
-    explicit TMJPEGDecoder(std::shared_ptr<TCameraStreams> streams, QObject* owner = nullptr);
+    // session: the account whose relay and own hosts a stream may use.
+    TMJPEGDecoder(IzarvoSession& session, std::shared_ptr<TCameraStreams> streams, QObject* owner = nullptr);
     ~TMJPEGDecoder() override;
     TMJPEGDecoder(const TMJPEGDecoder&) = delete;
     TMJPEGDecoder& operator=(const TMJPEGDecoder&) = delete;
@@ -134,6 +137,7 @@ public:
     enum class End { PictureDone, Retry, Idle };
 
 private:
+    IzarvoSession& session_;
     friend class TMJPEGReader;
     void startConnection();
     void connectionEnded(quint64 serial, End how);

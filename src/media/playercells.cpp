@@ -5,21 +5,16 @@
 #include "media/sonosfsview.h"
 #include "media/sonosimagecell.h"
 #include "pages/cellfactory.h"
+#include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
-void RegisterPlayerCells()
+void RegisterPlayerCells(TzarvoPageParts& parts)
 {
-    RegisterCellMaker(TCellClass::Sonos,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoSonosCell>(owner, pc);
+    parts.registerCell<TzarvoSonosCell>(TCellClass::Sonos);
+    parts.registerCell<TzarvoImageCell>(TCellClass::Image);
+    parts.registerPhotoView(TPhotoViewKind::SonosCompact,
+        [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+            return new TzarvoSonosCompact(kit, parent, r.pc);
         });
-    RegisterCellMaker(TCellClass::Image,
-        [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<TzarvoImageCell>(owner, pc);
-        });
-    RegisterPhotoViewMaker(
-        TPhotoViewKind::SonosCompact, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
-            return new TzarvoSonosCompact(parent, r.pc);
-        });
-    MakeFullScreenPlayerHook = MakeFullScreenPlayer;
+    parts.makeFullScreenPlayer = MakeFullScreenPlayer;
 }

@@ -4,14 +4,16 @@
 #include "controller/frontdoor.h"
 #include "media/playerwidgets.h"
 
-void SendPlayerCommand(const std::optional<TPlayerSend>& send, QObject* sender)
+void SendPlayerCommand(IzarvoDeviceValues& values, const std::optional<TPlayerSend>& send, QObject* sender)
 {
     if (send)
-        Controller().setValueForGroup(send->group, QString(), send->value, sender);
+        values.setValueForGroup(send->group, QString(), send->value, sender);
 }
 
-TPlayerControls::TPlayerControls(QWidget* parent, TPlayerState& state, QObject* sender, bool withModes)
-    : state_(state)
+TPlayerControls::TPlayerControls(
+    IzarvoDeviceValues& values, QWidget* parent, TPlayerState& state, QObject* sender, bool withModes)
+    : values_(values)
+    , state_(state)
     , sender_(sender)
 {
     slider = new TzPlayerSlider(parent);
@@ -91,7 +93,7 @@ bool TPlayerControls::active()
 void TPlayerControls::command(TPlayerCommand c, const QString& value)
 {
     state_.lastManualSend = Clock().elapsedMs();
-    SendPlayerCommand(PlayerSend(state_.UDN, c, value), sender_);
+    SendPlayerCommand(values_, PlayerSend(state_.UDN, c, value), sender_);
 }
 
 void TPlayerControls::onPlayButtonClick()

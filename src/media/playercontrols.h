@@ -15,16 +15,18 @@
 class QWidget;
 class TzPlayerButton;
 class TzPlayerSlider;
+class IzarvoDeviceValues;
 
 // Writes one command to the controller (an empty EIS type); nothing for a refused one.
-void SendPlayerCommand(const std::optional<TPlayerSend>& send, QObject* sender);
+void SendPlayerCommand(IzarvoDeviceValues& values, const std::optional<TPlayerSend>& send, QObject* sender);
 
 class TPlayerControls : public QObject {
     Q_OBJECT
 public:
     // The widgets are children of parent; sender names the view in its requests. withModes adds
     // the shuffle and repeat buttons. The view owns this object and frees it before its state.
-    TPlayerControls(QWidget* parent, TPlayerState& state, QObject* sender, bool withModes);
+    TPlayerControls(
+        IzarvoDeviceValues& values, QWidget* parent, TPlayerState& state, QObject* sender, bool withModes);
 
     TzPlayerSlider* slider = nullptr;
     TzPlayerButton* muteButton = nullptr;
@@ -58,6 +60,7 @@ public:
     void onSliderChange();
 
 private:
+    IzarvoDeviceValues& values_;
     // User activity first; false when the view went away meanwhile.
     bool active();
     void command(TPlayerCommand c, const QString& value = QStringLiteral("x"));

@@ -145,8 +145,8 @@ TPWRElementGeometry PWRElementLayout(
     return g;
 }
 
-TzarvoPWRElementCell::TzarvoPWRElementCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoPWRElementCell::TzarvoPWRElementCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     typeicon = std::make_unique<TzCellImage>(this);
     statusicon = std::make_unique<TzCellImage>(this);
@@ -278,7 +278,7 @@ void TzarvoPWRElementCell::doLayout(QObject* Sender)
     if (!typeicon)
         return;
     const TPWRElementGeometry g = PWRElementLayout(
-        width(), innerHeight, DesignOne(), SF, Controller().pageScale(), currentButtonIcon == 1);
+        width(), innerHeight, DesignOne(), SF, kit.session.pageScale(), currentButtonIcon == 1);
     typeicon->setGeometry(g.type.toAlignedRect());
     statusicon->setGeometry(g.status.toAlignedRect());
     button->place(g.buttonBg);
@@ -305,7 +305,7 @@ void TzarvoPWRElementCell::RefreshValues()
     const double now = DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Clock().wallMs()));
     if (!PWRPollDue(pagecomponent->currentFValue(), now, firsttime))
         return;
-    if (Controller().linkState() == LinkState::Connected) {
+    if (kit.session.linkState() == LinkState::Connected) {
         firsttime = false;
         pagecomponent->setCurrentFValue(now);
     } else {
@@ -313,7 +313,7 @@ void TzarvoPWRElementCell::RefreshValues()
         firsttime = true;
         pagecomponent->setCurrentFValue(0);
     }
-    Controller().getPWRjson(this, npcid);
+    kit.energy.getPWRjson(this, npcid);
 }
 
 void TzarvoPWRElementCell::SelectCell(QObject*)
@@ -335,5 +335,5 @@ void TzarvoPWRElementCell::onButtonClick()
 void TzarvoPWRElementCell::DoAction(int a)
 {
     if (const auto command = PWRCommand(npcid, a))
-        Controller().execOnPWR(this, npcid, *command);
+        kit.energy.execOnPWR(this, npcid, *command);
 }

@@ -65,7 +65,7 @@ TPWRElementGeometry PWRElementLayout(
 class TzarvoPWRElementCell : public TzarvoBaseCell, public IzarvoPWRElementReceiver {
     Q_OBJECT
 public:
-    TzarvoPWRElementCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoPWRElementCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoPWRElementCell() override;
 
     void setFGColor(TAlphaColor colour) override;

@@ -162,8 +162,9 @@ TPWRFlowGeometry PWRFlowLayout(double w, double h, bool hasProd, double scale)
     return g;
 }
 
-TzarvoPWROverview::TzarvoPWROverview(TzarvoPageComponent* pc, QWidget* parent)
+TzarvoPWROverview::TzarvoPWROverview(const TzarvoCellKit& kit, TzarvoPageComponent* pc, QWidget* parent)
     : TzPartHost(parent)
+    , kit(kit)
     , pageComponent(pc)
 {
     setObjectName(QStringLiteral("panelstylenb"));
@@ -289,7 +290,7 @@ void TzarvoPWROverview::updateViewData()
 
 void TzarvoPWROverview::Layout()
 {
-    const TPWRFlowGeometry g = PWRFlowLayout(width(), height(), options.hasProd, Controller().pageScale());
+    const TPWRFlowGeometry g = PWRFlowLayout(width(), height(), options.hasProd, kit.session.pageScale());
     gridiv->setGeometry(px(g.gridPicture));
     gridarrowiv->setGeometry(px(g.gridArrowPicture));
     gridarrowlabel->setGeometry(px(g.gridArrowLabel));

@@ -5,6 +5,7 @@
 // (TzarvoPWROverviewCell) or a photo-page icon.
 #include "base/types.h"
 #include "pages/cellparts.h"
+#include "pages/pagekit.h"
 
 #include <QLocale>
 #include <QString>
@@ -72,8 +73,11 @@ class TzarvoPWROverview : public TzPartHost {
     Q_OBJECT
 public:
     // pc: the node whose cached status text it starts from and keeps; may be none.
-    explicit TzarvoPWROverview(TzarvoPageComponent* pc, QWidget* parent = nullptr);
+    TzarvoPWROverview(const TzarvoCellKit& kit, TzarvoPageComponent* pc, QWidget* parent = nullptr);
     ~TzarvoPWROverview() override;
+
+    // What the view reads, writes and asks through.
+    const TzarvoCellKit kit;
 
     void setExtra(const QString& e);
     void setValue(const QString& j);

@@ -7,12 +7,13 @@
 
 #include <cmath>
 
-TzarvoPWROverviewCell::TzarvoPWROverviewCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoPWROverviewCell::TzarvoPWROverviewCell(
+    const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     BGfill->setHitTest(false);
     resize(width(), int(std::lround(240 * SF)));
-    overview = new TzarvoPWROverview(pc, this);
+    overview = new TzarvoPWROverview(kit, pc, this);
     if (pc) {
         overview->setExtra(pc->options());
         overview->setValue(pc->currentSValue());
@@ -51,7 +52,7 @@ void TzarvoPWROverviewCell::doLayout(QObject*)
         return;
     laying_ = true;
     // The card holds the whole picture.
-    FitPanelCell(*this, int(std::lround(240 * Controller().pageScale())), overview, DesignOne() ? 20 : 10);
+    FitPanelCell(*this, int(std::lround(240 * kit.session.pageScale())), overview, DesignOne() ? 20 : 10);
     if (overview)
         overview->Layout();
     laying_ = false;
@@ -61,7 +62,7 @@ void TzarvoPWROverviewCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
     if (pagecomponent)
-        Controller().getValueForGroup(QLatin1String(kPWRFlowCid), this, 0);
+        kit.values.getValueForGroup(QLatin1String(kPWRFlowCid), this, 0);
 }
 
 void TzarvoPWROverviewCell::setValue(const QString& id, const QString&, const QString& value, int)

@@ -8,7 +8,7 @@ class TzarvoPWROverview;
 class TzarvoPWROverviewCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoPWROverviewCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoPWROverviewCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoPWROverviewCell() override;
 
     void setFGColor(TAlphaColor colour) override;

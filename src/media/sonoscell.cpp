@@ -16,20 +16,20 @@
 
 namespace {
 
-TzarvoLayout* layoutOf(const QWidget* w)
+TzarvoLayout* layoutOf(IzarvoSession& session, const QWidget* w)
 {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (auto* l = qobject_cast<TzarvoLayout*>(p))
             return l;
-    if (IzarvoLayout* l = Controller().currentLayout())
+    if (IzarvoLayout* l = session.currentLayout())
         return qobject_cast<TzarvoLayout*>(l->layoutObject());
     return nullptr;
 }
 
 } // namespace
 
-TzarvoSonosCell::TzarvoSonosCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoSonosCell::TzarvoSonosCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     state.lastManualSend = Clock().elapsedMs();
     state.updatingstatus = true;
@@ -51,7 +51,7 @@ TzarvoSonosCell::TzarvoSonosCell(QObject* AOwner, TzarvoPageComponent* pc)
     }
     midline = std::make_unique<TzCellRect>(this);
 
-    controls = std::make_unique<TPlayerControls>(this, state, this, true);
+    controls = std::make_unique<TPlayerControls>(kit.values, this, state, this, true);
     controls->userActive = [this] { userActive(); };
     controls->setSliderStyle(PlayerSliderStyle(d1, getColorScheme()));
     musicLabel = new TzFlexLabel(this);
@@ -177,7 +177,7 @@ void TzarvoSonosCell::RefreshValues()
     if (state.UDN.isEmpty())
         return;
     // The favourites and rooms come with the extended status only: it is read until it came.
-    Controller().getValueForGroup(
+    kit.values.getValueForGroup(
         state.extStatus.isEmpty() ? PlayerExtStatusId(state.UDN) : PlayerBasStatusId(state.UDN), this, 0);
 }
 
@@ -237,7 +237,7 @@ void TzarvoSonosCell::setFS(bool fulls)
     }
     if (sfv)
         return;
-    TzarvoLayout* l = layoutOf(this);
+    TzarvoLayout* l = layoutOf(kit.session, this);
     QWidget* top = l ? l->getTopFrame() : nullptr;
     if (!top)
         return;
@@ -256,7 +256,7 @@ void TzarvoSonosCell::setFS(bool fulls)
         if (self)
             self->RefreshValues();
     };
-    auto* v = new TSonosFSView(top);
+    auto* v = new TSonosFSView(kit, top);
     v->setOpener(r);
     v->cell = this;
     v->show();

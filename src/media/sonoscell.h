@@ -19,7 +19,7 @@ class TzarvoLayout;
 class TzarvoSonosCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoSonosCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoSonosCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoSonosCell() override;
 
     void setFGColor(TAlphaColor colour) override;

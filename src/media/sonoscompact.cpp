@@ -13,11 +13,12 @@
 
 #include <cmath>
 
-TzarvoSonosCompact::TzarvoSonosCompact(QWidget* parent, TzarvoPageComponent* pc)
+TzarvoSonosCompact::TzarvoSonosCompact(const TzarvoCellKit& kit, QWidget* parent, TzarvoPageComponent* pc)
     : QWidget(parent)
+    , kit(kit)
     , pagecomponent(pc)
 {
-    SF = double(Controller().pageScale());
+    SF = double(kit.session.pageScale());
     state.lastManualSend = Clock().elapsedMs();
     state.updatingstatus = true;
     setProperty("zstyle", QStringLiteral("panelstylenb"));
@@ -28,7 +29,7 @@ TzarvoSonosCompact::TzarvoSonosCompact(QWidget* parent, TzarvoPageComponent* pc)
     if (pc)
         state.UDN = pc->getExtraValue(QStringLiteral("udn"), true);
 
-    controls = std::make_unique<TPlayerControls>(this, state, this, false);
+    controls = std::make_unique<TPlayerControls>(kit.values, this, state, this, false);
     controls->userActive = [this] { userActive(); };
     controls->setSliderStyle(PlayerSliderStyle(designOne_, getColorScheme()));
     controls->updateStatus7String(QStringLiteral("-------"));
@@ -49,7 +50,7 @@ TzarvoSonosCompact::TzarvoSonosCompact(QWidget* parent, TzarvoPageComponent* pc)
 TzarvoSonosCompact::~TzarvoSonosCompact()
 {
     controls.reset();
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
 }
 
 void TzarvoSonosCompact::resizeEvent(QResizeEvent* e)
@@ -101,7 +102,7 @@ void TzarvoSonosCompact::showCover()
 void TzarvoSonosCompact::userActive()
 {
     QPointer<TzarvoSonosCompact> self(this);
-    Controller().UserAction();
+    kit.session.UserAction();
     if (!self)
         return;
     if (IzarvoPage* p = FindPageAncestor(this))

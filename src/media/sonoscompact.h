@@ -3,6 +3,7 @@
 // a cover over it while the player cannot be reached. The photo page reads the player's status
 // and hands every value to it; it never reads on its own.
 #include "media/playerstatus.h"
+#include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
 #include <QWidget>
@@ -17,8 +18,11 @@ class TzarvoSonosCompact : public QWidget, public IzarvoPhotoView {
     Q_OBJECT
 public:
     // parent: the photo icon; pc: the icon's node (none: no status is ever applied).
-    TzarvoSonosCompact(QWidget* parent, TzarvoPageComponent* pc);
+    TzarvoSonosCompact(const TzarvoCellKit& kit, QWidget* parent, TzarvoPageComponent* pc);
     ~TzarvoSonosCompact() override;
+
+    // What the view reads, writes and asks through.
+    const TzarvoCellKit kit;
 
     // As the photo icon drives it.
     QWidget* viewWidget() override { return this; }

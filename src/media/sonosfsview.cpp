@@ -271,7 +271,7 @@ void TgroupItem::onClickEnable()
     room.inGroup = join;
     animateHeight(join ? kRoomRowHeightOut : kRoomRowHeight, join ? kRoomRowHeight : kRoomRowHeightOut);
     layout(width());
-    SendPlayerCommand(PlayerRoomGroupSend(fs->state.UDN, room.deviceId, join), fs);
+    SendPlayerCommand(fs->kit.values, PlayerRoomGroupSend(fs->state.UDN, room.deviceId, join), fs);
     fs->refreshMeta();
 }
 
@@ -283,7 +283,7 @@ void TgroupItem::onClickMute()
         return;
     room.muted = !room.muted;
     layout(width());
-    SendPlayerCommand(PlayerRoomMuteSend(room.deviceId, room.muted), fs);
+    SendPlayerCommand(fs->kit.values, PlayerRoomMuteSend(room.deviceId, room.muted), fs);
     fs->refreshMeta();
 }
 
@@ -299,14 +299,15 @@ void TgroupItem::onSliderChange()
     if (v == room.volume)
         return;
     room.volume = v;
-    SendPlayerCommand(PlayerRoomVolumeSend(room.deviceId, v), fs);
+    SendPlayerCommand(fs->kit.values, PlayerRoomVolumeSend(room.deviceId, v), fs);
     fs->refreshMeta();
 }
 
 // --- the view ---
 
-TSonosFSView::TSonosFSView(QWidget* parent)
+TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
     : QWidget(parent)
+    , kit(kit)
 {
     openSonosFSView = this;
     setAttribute(Qt::WA_NoSystemBackground);
@@ -330,7 +331,7 @@ TSonosFSView::TSonosFSView(QWidget* parent)
     seekImage->setColours(getDesignType() == 1 ? colours.fg3b : 0x33000000, colours.progress);
     seekImage->onSeek = [this](double x) { seekMouseUp(x); };
 
-    controls = std::make_unique<TPlayerControls>(this, state, this, true);
+    controls = std::make_unique<TPlayerControls>(kit.values, this, state, this, true);
     controls->userActive = [this] { UserActive(); };
     controls->setSliderStyle(PlayerSliderStyle(getDesignType() == 1, getColorScheme()));
     controls->setColours(colours.fg1, colours.fg2);
@@ -435,7 +436,7 @@ TSonosFSView::~TSonosFSView()
         openSonosFSView = nullptr;
     seekTimer->stop();
     controls.reset();
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
 }
 
 void TSonosFSView::setOpener(const TFullScreenPlayerRequest& r)
@@ -564,7 +565,7 @@ void TSonosFSView::processJson(const QString& s)
         musicLabel2->setText(model.line2);
     }
     if (a.askImage)
-        Controller().getSonosImage(*a.askImage, this);
+        kit.values.getSonosImage(*a.askImage, this);
     if (!self)
         return;
     if (a.stateTaken) {
@@ -655,7 +656,8 @@ void TSonosFSView::seekMouseUp(double x)
     if (!target)
         return;
     model.seekCurPos = *target;
-    SendPlayerCommand(PlayerSend(state.UDN, TPlayerCommand::Seek, QString::number(*target)), this);
+    SendPlayerCommand(
+        kit.values, PlayerSend(state.UDN, TPlayerCommand::Seek, QString::number(*target)), this);
     showSeekPosition();
 }
 
@@ -752,7 +754,7 @@ void TSonosFSView::onFavPlClick(TfavplItem* item)
     UserActive();
     if (!self || !item)
         return;
-    SendPlayerCommand(PlayerFavouriteSend(state.UDN, item->entry.com, item->entry.iid), this);
+    SendPlayerCommand(kit.values, PlayerFavouriteSend(state.UDN, item->entry.com, item->entry.iid), this);
     hideFavPLView();
 }
 
@@ -776,9 +778,10 @@ void TSonosFSView::refreshMeta()
         refreshProc_();
 }
 
-IzarvoFullScreenPlayer* MakeFullScreenPlayer(const TFullScreenPlayerRequest& r, QWidget* parent)
+IzarvoFullScreenPlayer* MakeFullScreenPlayer(
+    const TzarvoCellKit& kit, const TFullScreenPlayerRequest& r, QWidget* parent)
 {
-    auto* v = new TSonosFSView(parent);
+    auto* v = new TSonosFSView(kit, parent);
     v->setOpener(r);
     v->show();
     v->doLayout();

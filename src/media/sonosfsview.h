@@ -7,6 +7,7 @@
 #include "controller/services.h"
 #include "media/playerlayout.h"
 #include "media/playerstatus.h"
+#include "pages/pagekit.h"
 #include "pages/photoviews.h"
 #include "pages/zwidgets.h"
 
@@ -105,8 +106,11 @@ private:
 class TSonosFSView : public QWidget, public IzarvoFullScreenPlayer, public IzarvoImageReceiver {
     Q_OBJECT
 public:
-    explicit TSonosFSView(QWidget* parent = nullptr);
+    TSonosFSView(const TzarvoCellKit& kit, QWidget* parent = nullptr);
     ~TSonosFSView() override;
+
+    // What the view reads, writes and asks through.
+    const TzarvoCellKit kit;
 
     // The opener: closing, user activity and fresh status go through it. A photo page passes
     // its request; a cell passes its own.
@@ -197,4 +201,5 @@ private:
 };
 
 // Opens the full-screen player of a photo page on parent (the layout's top panel).
-IzarvoFullScreenPlayer* MakeFullScreenPlayer(const TFullScreenPlayerRequest& r, QWidget* parent);
+IzarvoFullScreenPlayer* MakeFullScreenPlayer(
+    const TzarvoCellKit& kit, const TFullScreenPlayerRequest& r, QWidget* parent);

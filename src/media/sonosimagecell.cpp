@@ -6,8 +6,8 @@
 #include "media/playerwidgets.h"
 #include "model/pagecomponent.h"
 
-TzarvoImageCell::TzarvoImageCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoImageCell::TzarvoImageCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     leftLabel->hide();
     rightLabel->hide();
@@ -35,7 +35,7 @@ void TzarvoImageCell::RefreshValues()
 {
     TzarvoBaseCell::RefreshValues();
     if (pagecomponent && !pagecomponent->statusGroup().isEmpty())
-        Controller().getValueForGroup(pagecomponent->statusGroup(), this, 0);
+        kit.values.getValueForGroup(pagecomponent->statusGroup(), this, 0);
 }
 
 void TzarvoImageCell::setValue(const QString&, const QString&, const QString& value, int)
@@ -50,7 +50,7 @@ void TzarvoImageCell::setValue(const QString&, const QString&, const QString& va
     }
     // An address that could add a line to the request is not asked for.
     if (PlayerRequestTextSafe(url))
-        Controller().getSonosImage(url, this);
+        kit.values.getSonosImage(url, this);
 }
 
 void TzarvoImageCell::parseImage(const QByteArray& data)

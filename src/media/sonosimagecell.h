@@ -11,7 +11,7 @@ class TzPlayerArt;
 class TzarvoImageCell : public TzarvoBaseCell, public IzarvoImageReceiver {
     Q_OBJECT
 public:
-    TzarvoImageCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoImageCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoImageCell() override;
 
     // The cell has no options.

@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-TzarvoWeatherCell::TzarvoWeatherCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoWeatherCell::TzarvoWeatherCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     BGfill->setHitTest(false);
     weatherview = new TWeatherView(this);
@@ -69,7 +69,7 @@ void TzarvoWeatherCell::RefreshValues()
     if (WeatherRecentlyTaken(weatherview->data.lastcurrent, Clock().wallMs() / 1000))
         return;
     if (!pagecomponent->statusGroup().isEmpty())
-        Controller().getValueForGroup(pagecomponent->statusGroup(), this, 0);
+        kit.values.getValueForGroup(pagecomponent->statusGroup(), this, 0);
 }
 
 void TzarvoWeatherCell::take(const QString& value)

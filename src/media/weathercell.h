@@ -8,7 +8,7 @@ class TWeatherView;
 class TzarvoWeatherCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoWeatherCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoWeatherCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoWeatherCell() override;
 
     void setFGColor(TAlphaColor colour) override;

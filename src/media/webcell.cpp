@@ -105,8 +105,8 @@ QString ComposePWRChartPage(const QString& htmlraw, bool dark)
         + body + QStringLiteral("</BODY></HTML>");
 }
 
-TzarvoWebCell::TzarvoWebCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoWebCell::TzarvoWebCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     BGfill->setHitTest(false);
     factoryEntry.setHeightRatio = [this](double v) {
@@ -170,7 +170,7 @@ void TzarvoWebCell::RefreshValues()
     if (loaded)
         return;
     loaded = true;
-    const QString address = ChooseWebAddress(urlIn, urlEx, Controller().connectionIsLocal());
+    const QString address = ChooseWebAddress(urlIn, urlEx, kit.session.connectionIsLocal());
     if (address.isEmpty())
         return;
     webv->FHomepage = address;
@@ -204,7 +204,7 @@ void TzarvoWebCell::ShowWebsites()
 
 void TzarvoWebCell::setAsPWRChart(bool fc, int phase)
 {
-    Controller().getPWRhtml(this, phase == 0, phase, fc ? 2 : 1);
+    kit.energy.getPWRhtml(this, phase == 0, phase, fc ? 2 : 1);
     // The chart page comes from the controller, never from an address.
     loaded = true;
     xy = 0.72;

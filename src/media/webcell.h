@@ -30,7 +30,7 @@ QString ComposePWRChartPage(const QString& htmlraw, bool dark);
 class TzarvoWebCell : public TzarvoBaseCell, public IzarvoWebCellReceiver {
     Q_OBJECT
 public:
-    TzarvoWebCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoWebCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoWebCell() override;
 
     void setFGColor(TAlphaColor colour) override;

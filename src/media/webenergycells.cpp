@@ -12,6 +12,7 @@
 #include "media/webcell.h"
 #include "model/pagecomponent.h"
 #include "pages/cellfactory.h"
+#include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
 namespace {
@@ -19,8 +20,8 @@ namespace {
 // The energy-flow picture of a photo-page icon; freed with the icon.
 class TPWROverviewIconView final : public TzarvoPWROverview, public IzarvoPhotoView {
 public:
-    TPWROverviewIconView(TzarvoPageComponent* pc, QWidget* parent)
-        : TzarvoPWROverview(pc, parent)
+    TPWROverviewIconView(const TzarvoCellKit& kit, TzarvoPageComponent* pc, QWidget* parent)
+        : TzarvoPWROverview(kit, pc, parent)
     {
     }
     QWidget* viewWidget() override { return this; }
@@ -42,11 +43,11 @@ public:
 // The weather panel of a photo-page icon; it keeps the node's last weather as the cell does.
 class TWeatherIconView final : public TWeatherView, public IzarvoPhotoView {
 public:
-    TWeatherIconView(TzarvoPageComponent* pc, const QString& title, QWidget* parent)
+    TWeatherIconView(const TzarvoCellKit& kit, TzarvoPageComponent* pc, const QString& title, QWidget* parent)
         : TWeatherView(parent)
         , pc_(pc)
     {
-        SF = Controller().pageScale();
+        SF = kit.session.pageScale();
         setTitle(title);
     }
     QWidget* viewWidget() override { return this; }
@@ -69,30 +70,22 @@ private:
     TzarvoNodePointer pc_;
 };
 
-template <typename Cell> void registerCell(TCellClass cls)
-{
-    RegisterCellMaker(
-        cls, [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<Cell>(owner, pc);
-        });
-}
-
 } // namespace
 
-void RegisterWebEnergyCells()
+void RegisterWebEnergyCells(TzarvoPageParts& parts)
 {
     RegisterWebSchemes();
-    registerCell<TzarvoWebCell>(TCellClass::Web);
-    registerCell<TzarvoWeatherCell>(TCellClass::Weather);
-    registerCell<TzarvoOCPPChargerCell>(TCellClass::OCPPCharger);
-    registerCell<TzarvoPWRElementCell>(TCellClass::PWRElement);
-    registerCell<TzarvoPWROverviewCell>(TCellClass::PWROverview);
-    RegisterPhotoViewMaker(
-        TPhotoViewKind::PWROverview, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
-            return new TPWROverviewIconView(r.pc, parent);
+    parts.registerCell<TzarvoWebCell>(TCellClass::Web);
+    parts.registerCell<TzarvoWeatherCell>(TCellClass::Weather);
+    parts.registerCell<TzarvoOCPPChargerCell>(TCellClass::OCPPCharger);
+    parts.registerCell<TzarvoPWRElementCell>(TCellClass::PWRElement);
+    parts.registerCell<TzarvoPWROverviewCell>(TCellClass::PWROverview);
+    parts.registerPhotoView(TPhotoViewKind::PWROverview,
+        [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+            return new TPWROverviewIconView(kit, r.pc, parent);
         });
-    RegisterPhotoViewMaker(
-        TPhotoViewKind::Weather, [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
-            return new TWeatherIconView(r.pc, r.title, parent);
+    parts.registerPhotoView(TPhotoViewKind::Weather,
+        [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+            return new TWeatherIconView(kit, r.pc, r.title, parent);
         });
 }

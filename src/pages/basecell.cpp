@@ -33,14 +33,15 @@ void setBoxTint(const TzCellBox& b, std::optional<TAlphaColor> c)
 
 } // namespace
 
-TzarvoBaseCell::TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc)
+TzarvoBaseCell::TzarvoBaseCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
     : TzPartHost(nullptr)
+    , kit(kit)
 {
     zOwner = AOwner;
     forceClassic = pc == nullptr;
     isHeader = pc && pc->componentType() == QLatin1String("groupheader");
     if (pc) {
-        SF = double(Controller().pageScale());
+        SF = double(kit.session.pageScale());
         FS = scaledCellFont();
     } else {
         SF = 1;
@@ -290,7 +291,7 @@ bool TzarvoBaseCell::baseSelect()
         return false;
     if (selectanimation)
         DoAnimation(animationType);
-    Controller().UserAction();
+    kit.session.UserAction();
     return true;
 }
 
@@ -376,7 +377,7 @@ bool TzarvoBaseCell::isVis() const
 void TzarvoBaseCell::userActive()
 {
     QPointer<TzarvoBaseCell> self(this);
-    Controller().UserAction();
+    kit.session.UserAction();
     if (!self)
         return;
     if (IzarvoPage* p = findPage())
@@ -441,7 +442,7 @@ void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
 
 void TzarvoBaseCell::RemoveFromSenders()
 {
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
 }
 
 double TzarvoBaseCell::bottomGap() const

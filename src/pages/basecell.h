@@ -9,6 +9,7 @@
 #include "pages/cellfactory.h"
 #include "pages/cellgeometry.h"
 #include "pages/cellparts.h"
+#include "pages/pagekit.h"
 #include "pages/zlabel.h"
 #include "pages/zwidgets.h"
 
@@ -28,8 +29,11 @@ class TzarvoBaseCell : public TzPartHost, public IzarvoValueReceiver {
     Q_OBJECT
 public:
     // AOwner: the page that made the cell (its zOwner); the cell is made without a widget parent.
-    TzarvoBaseCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoBaseCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoBaseCell() override;
+
+    // What the cell reads, writes and asks through; handed by whoever made it.
+    const TzarvoCellKit kit;
 
     // Published colours and texts.
     TAlphaColor fgColor() const { return FfgColor; }

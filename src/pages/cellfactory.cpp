@@ -5,17 +5,12 @@
 #include "pages/basecell.h"
 #include "pages/design.h"
 #include "pages/pagecell.h"
+#include "pages/pagekit.h"
 
 #include <QHash>
 #include <QLocale>
 
 namespace {
-
-QHash<int, TCellMaker>& makers()
-{
-    static QHash<int, TCellMaker> m;
-    return m;
-}
 
 // The user's decimal mark, no digit grouping, up to 15 significant digits.
 QString LocaleFloatText(double v)
@@ -200,44 +195,28 @@ TCellRecipe CellRecipeFor(
     return r;
 }
 
-void RegisterCellMaker(TCellClass cls, TCellMaker maker)
-{
-    makers().insert(int(cls), std::move(maker));
-}
-
-void UnregisterCellMaker(TCellClass cls)
-{
-    makers().remove(int(cls));
-}
-
-bool HasCellMaker(TCellClass cls)
-{
-    return makers().contains(int(cls));
-}
-
 std::unique_ptr<TzarvoBaseCell> CreateCellFor(
-    QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor)
+    const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor)
 {
     const TCellRecipe r = CellRecipeFor(pc ? pc->componentType() : QString(), getDesignType(),
         pc ? pc->statusGroup() : QString(), pc ? pc->options() : QString(), pc ? pc->nodeValue() : QString());
-    return BuildCell(owner, pc, r, prevHasShadow, pageIconColor);
+    return BuildCell(kit, owner, pc, r, prevHasShadow, pageIconColor);
 }
 
-std::unique_ptr<TzarvoBaseCell> BuildCell(
-    QObject* owner, TzarvoPageComponent* pc, const TCellRecipe& r, bool prevHasShadow, int pageIconColor)
+std::unique_ptr<TzarvoBaseCell> BuildCell(const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* pc,
+    const TCellRecipe& r, bool prevHasShadow, int pageIconColor)
 {
     std::unique_ptr<TzarvoBaseCell> cell;
     bool stand_in = false;
     if (r.cls == TCellClass::PageCell) {
-        cell = std::make_unique<TzarvoPageCell>(owner, pc);
+        cell = std::make_unique<TzarvoPageCell>(kit, owner, pc);
     } else if (r.cls != TCellClass::Plain) {
-        const auto it = makers().constFind(int(r.cls));
-        if (it != makers().constEnd() && *it)
-            cell = (*it)(owner, pc, prevHasShadow);
+        if (const TCellMaker* make = kit.parts.cellMaker(r.cls))
+            cell = (*make)(kit, owner, pc, prevHasShadow);
         stand_in = cell == nullptr;
     }
     if (!cell)
-        cell = std::make_unique<TzarvoBaseCell>(owner, pc);
+        cell = std::make_unique<TzarvoBaseCell>(kit, owner, pc);
     cell->setProperty("cellClass", CellClassName(r.cls));
     cell->factoryEntry.cls = r.cls;
     // A class not built yet stands in as a plain row showing the component's name; the steps

@@ -1,8 +1,8 @@
 #pragma once
 // The cell factory of the list page: which cell class a component type makes and what the cell
 // is given after construction, in order. The cell classes of the device and media layers plug in
-// through RegisterCellMaker; a class with no maker is built as a plain cell showing the
-// component's name.
+// as makers registered in the page parts (pagekit.h); a class with no maker is built as a plain
+// cell showing the component's name.
 #include <QString>
 
 #include <functional>
@@ -12,6 +12,8 @@
 class QObject;
 class TzarvoBaseCell;
 class TzarvoPageComponent;
+struct TzarvoCellKit;
+struct TzarvoPageKit;
 
 enum class TCellClass {
     Plain, // a plain TzarvoBaseCell: group headers and unknown types
@@ -78,10 +80,7 @@ TCellRecipe CellRecipeFor(const QString& cType, int designType, const QString& s
 // A maker builds an unparented cell of its class for the node and hands it to the caller; owner
 // is the page (the cell's zOwner). prevHasShadow matters to the clock cell only.
 using TCellMaker = std::function<std::unique_ptr<TzarvoBaseCell>(
-    QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow)>;
-void RegisterCellMaker(TCellClass cls, TCellMaker maker);
-void UnregisterCellMaker(TCellClass cls);
-bool HasCellMaker(TCellClass cls);
+    const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow)>;
 
 // What a cell class offers the factory beyond the base cell; the cells set these in their
 // constructors. Unset hooks skip their step.
@@ -98,7 +97,7 @@ struct TCellExtras {
 // Builds the cell of a node (the list page's createCell): constructs it (a registered maker or a
 // plain cell), then runs the recipe's steps. pageIconColor goes to navigation cells.
 std::unique_ptr<TzarvoBaseCell> CreateCellFor(
-    QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor);
+    const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* pc, bool prevHasShadow, int pageIconColor);
 // Builds a cell by a recipe of the caller's (the photo page's pop-up factory has its own table).
-std::unique_ptr<TzarvoBaseCell> BuildCell(
-    QObject* owner, TzarvoPageComponent* pc, const TCellRecipe& r, bool prevHasShadow, int pageIconColor);
+std::unique_ptr<TzarvoBaseCell> BuildCell(const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* pc,
+    const TCellRecipe& r, bool prevHasShadow, int pageIconColor);

@@ -4,8 +4,6 @@
 #include "model/pagecomponent.h"
 #include "pages/zwidgets.h"
 
-std::function<void(TzarvoFrame* frame, TzarvoLayout* layout)> TzarvoFrame::CreatePageStackHook;
-
 TzarvoFrame::TzarvoFrame(QObject* owner)
     : zOwner(owner)
 {
@@ -67,16 +65,17 @@ void TzarvoFrame::setShownFlag(bool on)
         setVisible(on);
 }
 
-void TzarvoFrame::setLayoutRoot(TzarvoLayout* blayout, QWidget* bparent, TzarvoPageComponent* root)
+void TzarvoFrame::setLayoutRoot(
+    TzarvoLayout* blayout, QWidget* bparent, TzarvoPageComponent* root, const TPageStackMaker& makeStack)
 {
     m_layout = blayout;
     m_rootPage = root;
     if (bparent && parentWidget() != bparent)
         setParent(bparent);
     for (TzarvoFrame* c : std::as_const(childeren))
-        c->setLayoutRoot(blayout, this, root);
-    if (frameType == QLatin1String("p") && !m_stack && CreatePageStackHook)
-        CreatePageStackHook(this, blayout);
+        c->setLayoutRoot(blayout, this, root, makeStack);
+    if (frameType == QLatin1String("p") && !m_stack && makeStack)
+        makeStack(this);
 }
 
 void TzarvoFrame::InitPages()

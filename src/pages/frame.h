@@ -45,10 +45,6 @@ public:
     // A frame tree with the fields and children of data; children become widget children.
     static std::unique_ptr<TzarvoFrame> fromData(const TzarvoFrameData& data, QObject* zOwner = nullptr);
 
-    // Seam of the page stacks: makes the stack of a page frame (with the layout's first page for
-    // the frame) and hands it over with setPageStack. Bound by the page framework.
-    static std::function<void(TzarvoFrame* frame, TzarvoLayout* layout)> CreatePageStackHook;
-
     QObject* zOwner = nullptr;
     // Child frames in profile order, owned.
     QList<TzarvoFrame*> childeren;
@@ -61,9 +57,13 @@ public:
     TzarvoLayout* layoutRoot() const { return m_layout; }
     TzarvoPageComponent* rootPage() const { return m_rootPage; }
 
+    // Makes the stack of a page frame (with the layout's first page for the frame) and hands it
+    // over with setPageStack.
+    using TPageStackMaker = std::function<void(TzarvoFrame* frame)>;
     // `setLayout` of the tree: sets the layout, the widget parent and the configuration root for
-    // the whole tree and gives every page frame its page stack.
-    void setLayoutRoot(TzarvoLayout* blayout, QWidget* bparent, TzarvoPageComponent* root);
+    // the whole tree and gives every page frame without one its page stack from makeStack.
+    void setLayoutRoot(
+        TzarvoLayout* blayout, QWidget* bparent, TzarvoPageComponent* root, const TPageStackMaker& makeStack);
     // Every page frame back to its configured page.
     void InitPages();
     TzarvoPages* findFirstPages() const;

@@ -2,7 +2,6 @@
 
 #include "base/clock.h"
 #include "base/delayedtask.h"
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/localimages.h"
 #include "base/log.h"
@@ -74,8 +73,10 @@ TPagePlace PlaceOf(const TzarvoPageController& c)
 
 } // namespace
 
-TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame, TzarvoPageComponent* pci)
+TzarvoLayout::TzarvoLayout(
+    const TzarvoPageKit& kit, QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame, TzarvoPageComponent* pci)
     : QWidget(nullptr)
+    , kit(kit)
 {
     zOwner = AOwner;
     MainPageComponent = pci;
@@ -85,20 +86,17 @@ TzarvoLayout::TzarvoLayout(QObject* AOwner, std::unique_ptr<TzarvoFrame> bFrame,
     BGfill->setFill(0xffffffff);
     startRefreshTimer();
 
-    // Every page frame gets its page stack, starting at the page it shows first.
-    TzarvoFrame::CreatePageStackHook = [](TzarvoFrame* f, TzarvoLayout* l) {
-        if (!f || !l)
-            return;
-        auto* stack = new TzarvoPages(l, l->firstStackPage(f->framePage), l->MainPageComponent);
-        f->setPageStack(stack, stack);
-    };
     if (bFrame) {
         frame = bFrame.release();
-        frame->setLayoutRoot(this, this, MainPageComponent);
+        // Every page frame gets its page stack, starting at the page it shows first.
+        frame->setLayoutRoot(this, this, MainPageComponent, [this](TzarvoFrame* f) {
+            auto* stack = new TzarvoPages(this->kit, this, firstStackPage(f->framePage), MainPageComponent);
+            f->setPageStack(stack, stack);
+        });
         frame->setGeometry(rect());
         ShowWithParent(frame);
         if (TzarvoPages* first = frame->findFirstPages())
-            Controller().setStatusIconHeader(first->getStatusIconHeader());
+            kit.session.setStatusIconHeader(first->getStatusIconHeader());
         frame->InitPages();
     }
     alertframe = new TzarvoAlertFrame(this);
@@ -121,8 +119,8 @@ TzarvoLayout::~TzarvoLayout()
     delete BGfill;
     BGfill = nullptr;
     // No reply may reach a page of this layout once it is gone.
-    Controller().RemoveAllSenders(nullptr);
-    Controller().setStatusIconHeader(nullptr);
+    kit.values.RemoveAllSenders(nullptr);
+    kit.session.setStatusIconHeader(nullptr);
 }
 
 void TzarvoLayout::startRefreshTimer()
@@ -142,7 +140,7 @@ TzarvoAlerts* TzarvoLayout::alerts() const
 {
     if (alertsSource)
         return alertsSource();
-    return Controller().alerts();
+    return kit.session.alerts();
 }
 
 void TzarvoLayout::resizeEvent(QResizeEvent*)
@@ -165,18 +163,18 @@ void TzarvoLayout::changeKilledPhase(bool nkp)
         if (refreshtimer)
             refreshtimer->stop();
         refreshtimer.reset();
-        Controller().RemoveAllSenders(nullptr);
+        kit.values.RemoveAllSenders(nullptr);
         giveBackFullView();
         delete frame.data();
         delete alertframe.data();
-        Controller().setStatusIconHeader(nullptr);
+        kit.session.setStatusIconHeader(nullptr);
         return;
     }
     killedphase = false;
     startRefreshTimer();
     // Rebuilds the page interface; this layout is freed on the way. A demo's pages exist only in
     // memory: the caches would put the account's pages in their place.
-    IzarvoController& c = Controller();
+    IzarvoSession& c = kit.session;
     if (c.demoMode() != 0 && c.configurationTree())
         c.recreateLayout();
     else
@@ -195,7 +193,7 @@ void TzarvoLayout::doLayout(QObject*)
         // The connection icon is also the way out of a kiosk: it goes with the first page that
         // is shown when the window is too small for the frame that had it.
         if (TzarvoPages* first = frame->findFirstShownPages(); first && first->top())
-            Controller().setStatusIconHeader(first->top()->pageHeader);
+            kit.session.setStatusIconHeader(first->top()->pageHeader);
     }
     if (currentFSpage) {
         currentFSpage->setGeometry(r);
@@ -353,12 +351,11 @@ void TzarvoLayout::showDemoVideo()
 
 void TzarvoLayout::RefreshValues(QObject*)
 {
-    IzarvoController& c = Controller();
-    c.initMultiRequest();
-    const bool linkWon = c.linkState() == LinkState::Connected;
-    if ((linkWon || c.demoMode() != 0) && frame)
+    kit.values.initMultiRequest();
+    const bool linkWon = kit.session.linkState() == LinkState::Connected;
+    if ((linkWon || kit.session.demoMode() != 0) && frame)
         frame->RefreshValues(this);
-    c.doMultiRequest();
+    kit.values.doMultiRequest();
 }
 
 void TzarvoLayout::processStatusData(const QString& S)
@@ -447,7 +444,7 @@ void TzarvoLayout::GotoPage(TzarvoPages* sender, TzarvoPageComponent* pagecompon
     QPointer<TzarvoPages> from(sender);
     const QString pin = pagecomponent->getPIN();
     if (!pin.isEmpty()) {
-        const bool ok = AskPIN(pin);
+        const bool ok = kit.dialogs.askPIN(pin);
         // The question ran a nested event loop: the layout, its tree or the stack may be gone.
         if (!ok || !self || (sender && !from))
             return;
@@ -487,7 +484,7 @@ void TzarvoLayout::GotoPageNr(int i)
 
 void TzarvoLayout::returnToPage()
 {
-    if (Controller().demoMode() != 0)
+    if (kit.session.demoMode() != 0)
         return;
     if (frame)
         frame->InitPages();
@@ -564,18 +561,19 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
     if (AlertSuppressed(alert->maxEvery, alert->lastDone, t))
         return;
     QPointer<TzarvoLayout> self(this);
-    WakeDisplay();
+    kit.desktop.wakeDisplay();
     const QString text = FormatAlertMessage(alert->Message, Value, t);
     // The alert ends a full-screen view first: the window the view covered comes to the front.
     if (fullScreenOwner && fullScreenExitProc)
         fullScreenExitProc();
     if (!self)
         return;
-    BringAppToFront();
+    kit.desktop.bringToFront();
     if (text != QLatin1String("-")) {
-        if (IsPlainSoundName(alert->Sound))
-            PlayAppSound(alert->Sound);
-        else if (!alert->Sound.isEmpty())
+        if (IsPlainSoundName(alert->Sound)) {
+            if (const QString path = SoundFilePath(alert->Sound); !path.isEmpty())
+                kit.desktop.playSound(path);
+        } else if (!alert->Sound.isEmpty())
             Log(QStringLiteral("Alert %1: sound name refused").arg(AlertID));
     }
     TzarvoPageComponent* page = nullptr;
@@ -593,7 +591,7 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
             alertframe->ShowMessage(text);
         }
     }
-    Controller().alertShown();
+    kit.session.alertShown();
     if (!self)
         return;
     alert->lastDone = t;
@@ -625,7 +623,7 @@ void TzarvoLayout::getSnapShotDelayed()
     // A later alert without a snapshot took the picture area away.
     if (lastsnapid <= 0)
         return;
-    Controller().getSnapShot(lastsnapid, lastsnapshotcam, QString(), this);
+    kit.values.getSnapShot(lastsnapid, lastsnapshotcam, QString(), this);
 }
 
 void TzarvoLayout::snapshotsucces(int snapid, const QByteArray& data)
@@ -654,5 +652,5 @@ void TzarvoLayout::snapshotfailed(int snapid)
     // Asked again from camera 0, but not without end.
     if (snapshotfailedcount - 1 > kMaxSnapshotRetries)
         return;
-    Controller().getSnapShot(lastsnapid, 0, QString(), this);
+    kit.values.getSnapShot(lastsnapid, 0, QString(), this);
 }

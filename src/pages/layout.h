@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "controller/services.h"
 #include "pages/frame.h"
+#include "pages/pagekit.h"
 #include "pages/statusroute.h"
 
 #include <QDateTime>
@@ -34,9 +35,11 @@ class TzarvoLayout : public QWidget, public IzarvoLayout {
     Q_OBJECT
 public:
     // bFrame: the root frame (none: no pages); pci: the root of the configuration tree (not owned).
-    explicit TzarvoLayout(QObject* AOwner = nullptr, std::unique_ptr<TzarvoFrame> bFrame = nullptr,
-        TzarvoPageComponent* pci = nullptr);
+    explicit TzarvoLayout(const TzarvoPageKit& kit, QObject* AOwner = nullptr,
+        std::unique_ptr<TzarvoFrame> bFrame = nullptr, TzarvoPageComponent* pci = nullptr);
     ~TzarvoLayout() override;
+
+    const TzarvoPageKit kit;
 
     QPointer<TzarvoFrame> frame;
     TzRectangle* BGfill = nullptr;

@@ -53,11 +53,11 @@ private:
 
 } // namespace
 
-TzarvoListPage::TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci)
+TzarvoListPage::TzarvoListPage(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci)
     // Made inside its owner: moving the built page there afterwards would restyle every cell of
     // it once more under the program's style sheet.
     : QScrollArea(qobject_cast<QWidget*>(AOwner))
-    , TzarvoPageBase(this, AOwner, pci, TImageMode::Fit)
+    , TzarvoPageBase(kit, this, AOwner, pci, TImageMode::Fit)
 {
     if (QWidget* owner = parentWidget())
         resize(owner->size());
@@ -146,7 +146,7 @@ void TzarvoListPage::onScroll()
 
 std::unique_ptr<TzarvoBaseCell> TzarvoListPage::createCell(TzarvoPageComponent* component, bool prevHasShadow)
 {
-    return CreateCellFor(this, component, prevHasShadow, pageIconColor);
+    return CreateCellFor(kit, this, component, prevHasShadow, pageIconColor);
 }
 
 void TzarvoListPage::addCell(std::unique_ptr<TzarvoBaseCell> made, bool separatorColour)
@@ -174,7 +174,7 @@ void TzarvoListPage::RebuildPage()
         return;
     }
     if (getDesignType() == 1) {
-        auto spacer = std::make_unique<TzarvoBaseCell>(this, pc);
+        auto spacer = std::make_unique<TzarvoBaseCell>(kit, this, pc);
         spacer->prevHasShadow = false;
         spacer->isTopSpacer = true;
         spacer->doLayout(nullptr);

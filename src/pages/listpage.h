@@ -25,7 +25,7 @@ class TzarvoListPage : public QScrollArea, public TzarvoPageBase {
     Q_OBJECT
 public:
     // AOwner: the page controller.
-    TzarvoListPage(QObject* AOwner, TzarvoPageComponent* pci);
+    TzarvoListPage(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci);
     ~TzarvoListPage() override;
 
     // The cell factory (see cellfactory.h).

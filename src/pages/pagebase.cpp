@@ -5,10 +5,11 @@
 #include "pages/design.h"
 #include "pages/pagecontroller.h"
 
-TzarvoPageBase::TzarvoPageBase(
-    QWidget* page, QObject* AOwner, TzarvoPageComponent* pci, std::optional<TImageMode> unknownBgMode)
+TzarvoPageBase::TzarvoPageBase(const TzarvoPageKit& kit, QWidget* page, QObject* AOwner,
+    TzarvoPageComponent* pci, std::optional<TImageMode> unknownBgMode)
     : pc(pci)
     , zOwner(AOwner)
+    , kit(kit)
     , page_(page)
     , unknownBgMode_(unknownBgMode)
 {
@@ -53,7 +54,7 @@ void TzarvoPageBase::reportPageOpened() const
     bool ok = false;
     const int number = pc->nodeValue().trimmed().toInt(&ok);
     if (ok)
-        Controller().PageOpened(number);
+        kit.session.PageOpened(number);
 }
 
 void TzarvoPageBase::forEachSection(const std::function<void(const QList<TzarvoPageComponent*>&)>& op) const

@@ -5,6 +5,7 @@
 // freed under it. The page interface methods that do not depend on what a page shows live here.
 #include "base/delayedtask.h"
 #include "pages/page.h"
+#include "pages/pagekit.h"
 #include "pages/zwidgets.h"
 
 #include <QImage>
@@ -41,12 +42,14 @@ public:
     int pageIconColor = 0;
     TaskHandle delayedtask;
     QPointer<QObject> zOwner;
+    // What the page and its cells read, write and ask through.
+    const TzarvoPageKit kit;
 
 protected:
     // page: the page widget (the deriving page itself); AOwner: the page controller; unknownBgMode:
     // how the background picture is drawn when its wrap number names no mode (none: as before).
-    TzarvoPageBase(
-        QWidget* page, QObject* AOwner, TzarvoPageComponent* pci, std::optional<TImageMode> unknownBgMode);
+    TzarvoPageBase(const TzarvoPageKit& kit, QWidget* page, QObject* AOwner, TzarvoPageComponent* pci,
+        std::optional<TImageMode> unknownBgMode);
     ~TzarvoPageBase() override = default;
 
     TzarvoPageController* controller() const;

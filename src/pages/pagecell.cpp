@@ -52,8 +52,8 @@ QString PageIndicatorPicture(int n)
     }
 }
 
-TzarvoPageCell::TzarvoPageCell(QObject* AOwner, TzarvoPageComponent* pc)
-    : TzarvoBaseCell(AOwner, pc)
+TzarvoPageCell::TzarvoPageCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+    : TzarvoBaseCell(kit, AOwner, pc)
 {
     rightImage = std::make_unique<TzCellImage>(this);
     rightImage->setHitTest(true);

@@ -6,7 +6,7 @@
 class TzarvoPageCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    TzarvoPageCell(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoPageCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoPageCell() override;
 
     void setExtra(const QString& e) override;

@@ -1,7 +1,6 @@
 #include "pages/pagecontroller.h"
 
 #include "base/colors.h"
-#include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
 #include "controller/frontdoor.h"
@@ -15,8 +14,6 @@
 #include "pages/zwidgets.h"
 
 #include <cmath>
-
-std::function<QWidget*(TzarvoPageController*, TzarvoPageComponent*)> TzarvoPageController::MakePhotoPageHook;
 
 TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
 {
@@ -45,15 +42,17 @@ TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
     return c;
 }
 
-TzarvoPageController::TzarvoPageController(QObject* AOwner, TzarvoPageComponent* pci)
+TzarvoPageController::TzarvoPageController(
+    const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci)
     : QWidget(nullptr)
+    , kit(kit)
 {
     zOwner = AOwner;
     pc = pci;
     setAttribute(Qt::WA_NoSystemBackground);
-    pageHeader = new TzarvoPageHeader(this, pci);
+    pageHeader = new TzarvoPageHeader(kit, this, pci);
     pageHeader->setParent(this);
-    pageHeader->setGeometry(0, 0, width(), int(std::lround(double(Controller().pageScale()) * 50)));
+    pageHeader->setGeometry(0, 0, width(), int(std::lround(double(kit.session.pageScale()) * 50)));
     ShowWithParent(pageHeader);
     buildPage();
 }
@@ -94,10 +93,10 @@ void TzarvoPageController::buildPage()
         return;
     pc->fillColors();
     QWidget* w = nullptr;
-    if (pc->iexKind() == 1 && MakePhotoPageHook)
-        w = photopage = MakePhotoPageHook(this, pc);
+    if (pc->iexKind() == 1 && kit.parts.makePhotoPage)
+        w = photopage = kit.parts.makePhotoPage(kit, this, pc);
     if (!w) {
-        listpage = new TzarvoListPage(this, pc);
+        listpage = new TzarvoListPage(kit, this, pc);
         w = listpage;
     }
     w->setParent(this);
@@ -151,7 +150,7 @@ void TzarvoPageController::rescale()
 {
     if (!pageHeader || !getPage())
         return;
-    pageHeader->resize(width(), int(std::lround(double(Controller().pageScale()) * 50)));
+    pageHeader->resize(width(), int(std::lround(double(kit.session.pageScale()) * 50)));
     pageHeader->rescale();
     buildPage();
 }
@@ -161,7 +160,7 @@ void TzarvoPageController::RefreshValues(QObject* Sender)
     IzarvoPage* page = getPage();
     if (!page)
         return;
-    IzarvoController& c = Controller();
+    IzarvoDeviceValues& c = kit.values;
     if (c.multiRequestOpen()) {
         page->RefreshValues(Sender);
         return;
@@ -194,7 +193,7 @@ bool TzarvoPageController::Confirm(QObject* Sender, const QString& msg)
         const auto ask = l->askAbout;
         return ask(Sender, msg);
     }
-    return ConfirmQuestion(msg);
+    return kit.dialogs.confirmQuestion(msg);
 }
 
 void TzarvoPageController::gotoPage(TzarvoPageComponent* pagecomponent)

@@ -3,6 +3,7 @@
 // for a node whose iex is 1). It builds the page, colours it, polls it once when it is built,
 // forwards the stack's notices and handles the back button.
 #include "base/types.h"
+#include "pages/pagekit.h"
 #include "pages/statusroute.h"
 
 #include <QPointer>
@@ -34,8 +35,10 @@ class TzarvoPageController : public QWidget {
     Q_OBJECT
 public:
     // AOwner: the page stack.
-    TzarvoPageController(QObject* AOwner, TzarvoPageComponent* pci);
+    TzarvoPageController(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci);
     ~TzarvoPageController() override;
+
+    const TzarvoPageKit kit;
 
     bool hasFullScreenEndButton = false;
     TzarvoPageHeader* pageHeader = nullptr;
@@ -79,10 +82,6 @@ public:
     void userActive();
     void removeAllSenders();
     void DoRealign(QObject* Sender);
-
-    // The photo page plugs in here: it makes the page of a node whose iex is 1 (owner: this
-    // controller). Unbound: such a node gets a list page.
-    static std::function<QWidget*(TzarvoPageController* owner, TzarvoPageComponent* pc)> MakePhotoPageHook;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -2,15 +2,18 @@
 
 #include "pages/frame.h"
 #include "pages/layout.h"
-#include "pages/pagecontroller.h"
+#include "pages/pagekit.h"
 #include "pages/photopage.h"
 
-void InstallPageFramework()
+void RegisterPageKinds(TzarvoPageParts& parts)
 {
-    MakeLayoutHook = [](QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) -> IzarvoLayout* {
-        std::unique_ptr<TzarvoFrame> root
-            = frames ? TzarvoFrame::fromData(*frames) : std::make_unique<TzarvoFrame>();
-        return new TzarvoLayout(owner, std::move(root), tree);
-    };
-    TzarvoPageController::MakePhotoPageHook = MakePhotoPage;
+    parts.makePhotoPage = MakePhotoPage;
+}
+
+IzarvoLayout* MakePageLayout(
+    const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames)
+{
+    std::unique_ptr<TzarvoFrame> root
+        = frames ? TzarvoFrame::fromData(*frames) : std::make_unique<TzarvoFrame>();
+    return new TzarvoLayout(kit, owner, std::move(root), tree);
 }

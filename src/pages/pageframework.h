@@ -1,5 +1,17 @@
 #pragma once
-// Binds what the controller object asks of the page framework: it builds its page interface
-// through MakeLayoutHook, and page controllers build photo pages for nodes whose iex is 1.
-// The program calls this once at start, before the first layout is built.
-void InstallPageFramework();
+// The page framework as the program builds it: the page kinds it registers into the page parts,
+// and the page interface it makes on a configuration.
+#include "controller/services.h"
+
+class QObject;
+class TzarvoPageComponent;
+class TzarvoPageParts;
+struct TzarvoFrameData;
+struct TzarvoPageKit;
+
+// Photo pages for nodes whose iex is 1.
+void RegisterPageKinds(TzarvoPageParts& parts);
+// The page interface, a child of owner, on a configuration tree and a frame tree (neither owned
+// by it; none: one empty frame).
+IzarvoLayout* MakePageLayout(
+    const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames);

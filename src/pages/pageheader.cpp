@@ -58,8 +58,9 @@ private:
 
 } // namespace
 
-TzarvoPageHeader::TzarvoPageHeader(QObject* AOwner, TzarvoPageComponent* pc)
+TzarvoPageHeader::TzarvoPageHeader(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
     : QWidget(nullptr)
+    , kit(kit)
 {
     zOwner = AOwner;
     setAttribute(Qt::WA_NoSystemBackground);
@@ -90,13 +91,13 @@ TzarvoPageHeader::TzarvoPageHeader(QObject* AOwner, TzarvoPageComponent* pc)
 
 TzarvoPageHeader::~TzarvoPageHeader()
 {
-    if (Controller().statusIconHeader() == this)
-        Controller().setStatusIconHeader(nullptr);
+    if (kit.session.statusIconHeader() == this)
+        kit.session.setStatusIconHeader(nullptr);
 }
 
 double TzarvoPageHeader::gsf() const
 {
-    return double(Controller().pageScale());
+    return double(kit.session.pageScale());
 }
 
 void TzarvoPageHeader::applyBackground()

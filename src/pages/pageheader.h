@@ -3,6 +3,7 @@
 // header for it, and a back button on every page pushed over another one.
 #include "base/types.h"
 #include "controller/services.h"
+#include "pages/pagekit.h"
 #include "pages/zlabel.h"
 
 #include <QPointer>
@@ -24,8 +25,10 @@ class TzarvoPageHeader : public QWidget, public IzarvoStatusIconHeader {
     Q_OBJECT
 public:
     // AOwner: the page controller.
-    TzarvoPageHeader(QObject* AOwner, TzarvoPageComponent* pc);
+    TzarvoPageHeader(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
     ~TzarvoPageHeader() override;
+
+    const TzarvoPageKit kit;
 
     TAlphaColor fgColor() const { return FfgColor; }
     TAlphaColor fgColor2() const { return FfgColor2; }

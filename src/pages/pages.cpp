@@ -20,8 +20,10 @@ bool TzarvoPages::slidesWanted()
     return mainWindowShown;
 }
 
-TzarvoPages::TzarvoPages(QObject* AOwner, TzarvoPageComponent* pci, TzarvoPageComponent* root)
+TzarvoPages::TzarvoPages(
+    const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci, TzarvoPageComponent* root)
     : QWidget(nullptr)
+    , kit(kit)
 {
     zOwner = AOwner;
     MainPageComponent = root;
@@ -32,7 +34,7 @@ TzarvoPages::TzarvoPages(QObject* AOwner, TzarvoPageComponent* pci, TzarvoPageCo
         ownNode_->initVisEn();
         pci = ownNode_.get();
     }
-    auto* c = new TzarvoPageController(this, pci);
+    auto* c = new TzarvoPageController(kit, this, pci);
     c->setParent(this);
     c->setGeometry(rect());
     ShowWithParent(c);
@@ -63,7 +65,7 @@ void TzarvoPages::doLayout(QObject*) { }
 bool TzarvoPages::statusIconOnTop() const
 {
     TzarvoPageController* t = top();
-    return t && t->pageHeader && Controller().statusIconHeader() == t->pageHeader;
+    return t && t->pageHeader && kit.session.statusIconHeader() == t->pageHeader;
 }
 
 QPropertyAnimation* TzarvoPages::slide(TzarvoPageController* c, int fromX, int toX)
@@ -79,7 +81,7 @@ QPropertyAnimation* TzarvoPages::slide(TzarvoPageController* c, int fromX, int t
 void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
 {
     QPointer<TzarvoPages> self(this);
-    Controller().UserAction();
+    kit.session.UserAction();
     if (!self || animating)
         return;
     const bool iconMoves = statusIconOnTop();
@@ -87,7 +89,7 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
         return;
     animating = true;
     TzarvoPageController* oldTop = top();
-    auto* nc = new TzarvoPageController(this, pagecomponent);
+    auto* nc = new TzarvoPageController(kit, this, pagecomponent);
     if (!asFirstPage && oldTop && oldTop->pc)
         nc->setBackButton(oldTop->pc->name());
     nc->setParent(this);
@@ -124,7 +126,7 @@ void TzarvoPages::PushPage(TzarvoPageComponent* pagecomponent, bool asFirstPage)
         }
     }
     if (iconMoves)
-        Controller().setStatusIconHeader(nc->pageHeader);
+        kit.session.setStatusIconHeader(nc->pageHeader);
     nc->willShow();
 }
 
@@ -171,7 +173,7 @@ QList<TzarvoPageComponent*> TzarvoPages::takePagesFrom(int index)
     TzarvoPageController* t = top();
     t->move(0, 0);
     if (iconMoves)
-        Controller().setStatusIconHeader(t->pageHeader);
+        kit.session.setStatusIconHeader(t->pageHeader);
     t->willShow();
     if (self)
         incomingEnd();
@@ -181,7 +183,7 @@ QList<TzarvoPageComponent*> TzarvoPages::takePagesFrom(int index)
 void TzarvoPages::popPage()
 {
     QPointer<TzarvoPages> self(this);
-    Controller().UserAction();
+    kit.session.UserAction();
     if (!self || pagesL.size() < 2 || animating)
         return;
     const bool iconMoves = statusIconOnTop();
@@ -209,7 +211,7 @@ void TzarvoPages::popPage()
         animating = false;
     }
     if (iconMoves)
-        Controller().setStatusIconHeader(newTop->pageHeader);
+        kit.session.setStatusIconHeader(newTop->pageHeader);
     newTop->willShow();
 }
 

@@ -4,6 +4,7 @@
 // whole stack when a page is shown as a frame's first page. It moves the connection status icon
 // from header to header as pages come and go.
 #include "pages/frame.h"
+#include "pages/pagekit.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,8 +21,11 @@ class TzarvoPages : public QWidget, public IzarvoPageStack {
     Q_OBJECT
 public:
     // AOwner: the layout. pci none: the stack shows the start cell page (a node of its own).
-    TzarvoPages(QObject* AOwner, TzarvoPageComponent* pci, TzarvoPageComponent* root = nullptr);
+    TzarvoPages(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci,
+        TzarvoPageComponent* root = nullptr);
     ~TzarvoPages() override;
+
+    const TzarvoPageKit kit;
 
     bool animating = false;
     QPointer<TzarvoPageController> pageToPop;

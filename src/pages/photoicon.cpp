@@ -23,21 +23,6 @@
 #include <cmath>
 #include <map>
 
-std::function<IzarvoPhotoView*(const TPhotoViewRequest&, QWidget*)> MakePhotoViewHook;
-std::function<IzarvoFullScreenPlayer*(const TFullScreenPlayerRequest&, QWidget*)> MakeFullScreenPlayerHook;
-
-std::function<QImage(const QString&)> PhotoPictureSource;
-
-void RegisterPhotoViewMaker(TPhotoViewKind kind, TPhotoViewMaker maker)
-{
-    static std::map<TPhotoViewKind, TPhotoViewMaker> makers;
-    makers[kind] = std::move(maker);
-    MakePhotoViewHook = [](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
-        const auto it = makers.find(r.kind);
-        return it != makers.end() && it->second ? it->second(r, parent) : nullptr;
-    };
-}
-
 namespace {
 
 constexpr TAlphaColor kDimColor = 0xB3F3C50F;
@@ -74,11 +59,6 @@ int dimLevel(double v)
     return std::isnan(v) ? 0 : int(std::clamp(std::floor(v), 0.0, 100.0));
 }
 
-double scaleFactor()
-{
-    return double(Controller().pageScale());
-}
-
 // Tints b in colour; the classic design's theme colours are 0 and leave the picture alone.
 void tint(QImage& b, TAlphaColor colour)
 {
@@ -86,13 +66,13 @@ void tint(QImage& b, TAlphaColor colour)
         TLocalImages::colorBitmap(b, colour);
 }
 
-QImage named(const QString& name)
+QImage named(const TzarvoPageParts& parts, const QString& name)
 {
-    return PhotoPictureSource ? PhotoPictureSource(name) : TLocalImages::getResourceImage(name);
+    return parts.picture(name);
 }
 
 // A numbered icon; number 999 is an icon picture of the image cache.
-QImage numbered(int nr, int id, bool invert)
+QImage numbered(const TzarvoPageParts& parts, int nr, int id, bool invert)
 {
     if (nr == 999) {
         TLocalImages* cache = TLocalImages::instance();
@@ -100,7 +80,7 @@ QImage numbered(int nr, int id, bool invert)
     }
     QImage b;
     if (nr >= 1 && nr <= 998)
-        b = named(TLocalImages::iconName(nr));
+        b = named(parts, TLocalImages::iconName(nr));
     if (invert)
         TLocalImages::invertBitmap(b);
     return b;
@@ -113,9 +93,10 @@ TAlphaColor nodeFgColor(const TzarvoPageComponent* n)
 
 } // namespace
 
-TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, TzarvoPageComponent* pci,
-    double isize, double ifontsize, TzarvoPageComponent* defaults)
+TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, IzarvoPhotoIconHost* host,
+    TzarvoPageComponent* pci, double isize, double ifontsize, TzarvoPageComponent* defaults)
     : QWidget(parent)
+    , kit(kit)
     , pc(pci)
     , host_(host)
 {
@@ -129,7 +110,8 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, Tza
             = (TAlphaColor(rgbr & 0xFF) << 16) | (TAlphaColor(rgbg & 0xFF) << 8) | TAlphaColor(rgbb & 0xFF);
     }
     if (pc) {
-        traits = PhotoIconTraitsFor(*pc, defaults, isize, ifontsize, getDesignType(), scaleFactor(), stored);
+        traits = PhotoIconTraitsFor(
+            *pc, defaults, isize, ifontsize, getDesignType(), double(kit.session.pageScale()), stored);
         route_ = PhotoRouteInfoFor(*pc);
     }
     const bool isRGB = traits.cType == QLatin1String("rgb");
@@ -224,7 +206,7 @@ bool TzarvoPhotoIcon::designOne() const
 
 void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
 {
-    if (traits.view == TPhotoViewKind::None || !MakePhotoViewHook || !pc)
+    if (traits.view == TPhotoViewKind::None || !pc)
         return;
     TPhotoViewRequest r;
     r.kind = traits.view;
@@ -238,7 +220,7 @@ void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
     } else if (traits.view == TPhotoViewKind::Weather) {
         r.title = pc->name();
     }
-    view_ = MakePhotoViewHook(r, this);
+    view_ = kit.parts.makePhotoView(kit, r, this);
     if (!view_)
         return;
     viewWidget_ = view_->viewWidget();
@@ -258,9 +240,9 @@ QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
 {
     if (designOne()) {
         if (auto name = PhotoDesignOnePicture(traits.cType, pc ? pc->options() : QString(), ref.nr))
-            return named(*name);
+            return named(kit.parts, *name);
     }
-    return numbered(ref.nr, ref.id, ref.inv == 1);
+    return numbered(kit.parts, ref.nr, ref.id, ref.inv == 1);
 }
 
 void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
@@ -284,11 +266,11 @@ void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
         const TAlphaColor fg = nodeFgColor(defaults);
         const int r = int((fg >> 16) & 0xFF), g = int((fg >> 8) & 0xFF), b = int(fg & 0xFF);
         islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || traits.witLight;
-        fgicon0_ = numbered(475, 0, islight);
+        fgicon0_ = numbered(kit.parts, 475, 0, islight);
         tint(fgicon0_, designButtonIconColor());
     }
     if (t == QLatin1String("rtc")) {
-        fgicon0_ = named(QStringLiteral("rtc002"));
+        fgicon0_ = named(kit.parts, QStringLiteral("rtc002"));
         if (traits.whiteicon)
             tint(fgicon0_, kWhite);
         if (d1)
@@ -469,7 +451,7 @@ void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
         else if (tag == 98)
             rtc_heatcoolstate = ivalue;
         const TPhotoRTCPicture p = PhotoRTCPicture(rtc_iconstate, rtc_heatcoolstate, traits.showEcoType);
-        QImage b = named(p.name);
+        QImage b = named(kit.parts, p.name);
         if (p.tinted) {
             if (traits.whiteicon)
                 tint(b, kWhite);
@@ -524,7 +506,7 @@ void TzarvoPhotoIcon::setOnOff2(bool on, int nr)
 {
     if (!on)
         return;
-    fgicon1_ = numbered(nr, 0, islight);
+    fgicon1_ = numbered(kit.parts, nr, 0, islight);
     if (designOne())
         tint(fgicon1_, designButtonIconColor());
     showPicture(fgicon1_);
@@ -552,7 +534,7 @@ void TzarvoPhotoIcon::setStringValue(const QString& s)
         // The album cover's last address lives in `units`.
         traits.units = s;
         if (s.size() >= 8) {
-            Controller().getSonosImage(s, this);
+            kit.values.getSonosImage(s, this);
         } else {
             fgicon0_ = QImage();
             showPicture(QImage());

@@ -4,6 +4,7 @@
 // the page; it never talks to the controller itself, except to fetch an album cover.
 #include "base/clock.h"
 #include "controller/services.h"
+#include "pages/pagekit.h"
 #include "pages/photoroute.h"
 #include "pages/photorules.h"
 
@@ -20,10 +21,6 @@ class TzarvoGroupShape;
 class TzarvoPageComponent;
 class TzarvoPhotoIcon;
 class IzarvoPhotoView;
-
-// Where icons take the program's named pictures from; unset: the program's pictures
-// (TLocalImages::getResourceImage).
-extern std::function<QImage(const QString& name)> PhotoPictureSource;
 
 // What an icon needs of its page.
 class IzarvoPhotoIconHost {
@@ -42,9 +39,11 @@ class TzarvoPhotoIcon : public QWidget,
     Q_OBJECT
 public:
     // parent: the page's widget; host: the page; defaults: the page node.
-    TzarvoPhotoIcon(QWidget* parent, IzarvoPhotoIconHost* host, TzarvoPageComponent* pci, double isize,
-        double ifontsize, TzarvoPageComponent* defaults);
+    TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, IzarvoPhotoIconHost* host,
+        TzarvoPageComponent* pci, double isize, double ifontsize, TzarvoPageComponent* defaults);
     ~TzarvoPhotoIcon() override;
+
+    const TzarvoPageKit kit;
 
     TzarvoPageComponent* pc = nullptr;
     TPhotoIconTraits traits;

@@ -29,22 +29,22 @@ constexpr qint64 kIdleCloseMs = 10000;
 
 } // namespace
 
-QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc)
+QWidget* MakePhotoPage(const TzarvoPageKit& kit, TzarvoPageController* owner, TzarvoPageComponent* pc)
 {
-    return new TzarvoPhotoPage(owner, pc);
+    return new TzarvoPhotoPage(kit, owner, pc);
 }
 
-TzarvoPhotoPage::TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci)
+TzarvoPhotoPage::TzarvoPhotoPage(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci)
     // Made inside its owner, as the list page is, so its icons are styled once.
     : TzTapTarget(qobject_cast<QWidget*>(AOwner))
     // An unknown wrap number keeps the mode the picture had.
-    , TzarvoPageBase(this, AOwner, pci, std::nullopt)
+    , TzarvoPageBase(kit, this, AOwner, pci, std::nullopt)
 {
     if (QWidget* owner = parentWidget())
         resize(owner->size());
     setAttribute(Qt::WA_NoSystemBackground);
     if (pc)
-        options = PhotoPageOptionsFor(*pc, Controller().demoMode() != 0);
+        options = PhotoPageOptionsFor(*pc, kit.session.demoMode() != 0);
     preferFS = options.preferFS;
     bordertype = options.bordertype;
 
@@ -130,7 +130,7 @@ TzarvoLayout* TzarvoPhotoPage::layout() const
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
         if (auto* l = qobject_cast<TzarvoLayout*>(p))
             return l;
-    if (IzarvoLayout* l = Controller().currentLayout())
+    if (IzarvoLayout* l = kit.session.currentLayout())
         return qobject_cast<TzarvoLayout*>(l->layoutObject());
     return nullptr;
 }
@@ -144,12 +144,12 @@ bool TzarvoPhotoPage::connected() const
 {
     if (connectedCheck)
         return connectedCheck();
-    return Controller().linkState() == LinkState::Connected;
+    return kit.session.linkState() == LinkState::Connected;
 }
 
 double TzarvoPhotoPage::scale() const
 {
-    return double(Controller().pageScale());
+    return double(kit.session.pageScale());
 }
 
 void TzarvoPhotoPage::freeCell()
@@ -158,7 +158,7 @@ void TzarvoPhotoPage::freeCell()
     cell = nullptr;
     if (!c)
         return;
-    Controller().RemoveAllSenders(c);
+    kit.values.RemoveAllSenders(c);
     delete c;
 }
 
@@ -169,7 +169,7 @@ void TzarvoPhotoPage::freeIcons()
     sinks_.clear();
     const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
-        Controller().RemoveAllSenders(*it);
+        kit.values.RemoveAllSenders(*it);
         delete *it;
     }
 }
@@ -241,7 +241,7 @@ TPhotoRouteContext TzarvoPhotoPage::routeContext() const
 
 std::unique_ptr<TzarvoBaseCell> TzarvoPhotoPage::createPopupCell(TzarvoPageComponent* node)
 {
-    return CreatePopupCellFor(this, node, FfgColor, pageIconColor);
+    return CreatePopupCellFor(kit, this, node, FfgColor, pageIconColor);
 }
 
 void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
@@ -330,7 +330,7 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
 
 void TzarvoPhotoPage::openPlayer(TzarvoPageComponent* node)
 {
-    if (!MakeFullScreenPlayerHook)
+    if (!kit.parts.makeFullScreenPlayer)
         return;
     TzarvoLayout* l = layout();
     QWidget* top = l ? l->getTopFrame() : nullptr;
@@ -357,7 +357,7 @@ void TzarvoPhotoPage::openPlayer(TzarvoPageComponent* node)
         else
             self->RefreshValues(nullptr);
     };
-    IzarvoFullScreenPlayer* p = MakeFullScreenPlayerHook(r, top);
+    IzarvoFullScreenPlayer* p = kit.parts.makeFullScreenPlayer(kit, r, top);
     if (!self)
         return;
     if (!p || !p->playerWidget()) {
@@ -536,7 +536,7 @@ void TzarvoPhotoPage::RebuildPage()
         options.fontsize = PhotoPageSizeOption(pc->getExtraValue(QStringLiteral("fontsize"), true));
         forEachSection([this](const QList<TzarvoPageComponent*>& nodes) {
             for (TzarvoPageComponent* node : nodes) {
-                auto* icon = new TzarvoPhotoIcon(this, this, node, options.poss, options.fontsize, pc);
+                auto* icon = new TzarvoPhotoIcon(kit, this, this, node, options.poss, options.fontsize, pc);
                 icons.append(icon);
                 sinks_.append(icon);
             }
@@ -666,11 +666,11 @@ void TzarvoPhotoPage::userActive()
 
 void TzarvoPhotoPage::removeAllSenders()
 {
-    Controller().RemoveAllSenders(this);
+    kit.values.RemoveAllSenders(this);
     if (cell)
-        Controller().RemoveAllSenders(cell.data());
+        kit.values.RemoveAllSenders(cell.data());
     for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        Controller().RemoveAllSenders(icon);
+        kit.values.RemoveAllSenders(icon);
 }
 
 void TzarvoPhotoPage::resizeEvent(QResizeEvent* e)

@@ -30,7 +30,7 @@ class TzarvoPhotoPage : public TzTapTarget,
     Q_OBJECT
 public:
     // AOwner: the page controller.
-    TzarvoPhotoPage(QObject* AOwner, TzarvoPageComponent* pci);
+    TzarvoPhotoPage(const TzarvoPageKit& kit, QObject* AOwner, TzarvoPageComponent* pci);
     ~TzarvoPhotoPage() override;
 
     QList<TzarvoPhotoIcon*> icons;
@@ -124,4 +124,4 @@ private:
 };
 
 // Makes a photo page for a page controller (the page framework's hook for nodes whose iex is 1).
-QWidget* MakePhotoPage(TzarvoPageController* owner, TzarvoPageComponent* pc);
+QWidget* MakePhotoPage(const TzarvoPageKit& kit, TzarvoPageController* owner, TzarvoPageComponent* pc);

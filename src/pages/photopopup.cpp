@@ -89,7 +89,7 @@ std::optional<TCellRecipe> PopupCellRecipeFor(
 }
 
 std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
-    QObject* owner, TzarvoPageComponent* pc, TAlphaColor fgColor, int pageIconColor)
+    const TzarvoPageKit& kit, QObject* owner, TzarvoPageComponent* pc, TAlphaColor fgColor, int pageIconColor)
 {
     if (!pc)
         return nullptr;
@@ -98,7 +98,7 @@ std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
     if (!r)
         return nullptr;
     // The clock cell of a pop-up never follows a shadowed cell.
-    std::unique_ptr<TzarvoBaseCell> cell = BuildCell(owner, pc, *r, false, pageIconColor);
+    std::unique_ptr<TzarvoBaseCell> cell = BuildCell(kit, owner, pc, *r, false, pageIconColor);
     cell->setFGColor(fgColor);
     cell->setExtra(pc->options());
     return cell;

@@ -10,6 +10,7 @@
 class QObject;
 class TzarvoBaseCell;
 class TzarvoPageComponent;
+struct TzarvoPageKit;
 
 // The recipe of a node's pop-up cell, without the colour and option text that every pop-up cell
 // gets last; nothing when the node gets no cell (a compact player).
@@ -18,8 +19,8 @@ std::optional<TCellRecipe> PopupCellRecipeFor(
 
 // Builds the pop-up cell of a node (owner: the page); then the page's foreground colour and the
 // node's option text. None when the node gets no cell.
-std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
-    QObject* owner, TzarvoPageComponent* pc, TAlphaColor fgColor, int pageIconColor);
+std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(const TzarvoPageKit& kit, QObject* owner,
+    TzarvoPageComponent* pc, TAlphaColor fgColor, int pageIconColor);
 
 // A set-point cell redraws its value text (design one, after it was shown in the strip).
 class IzarvoValueTextCell {

@@ -1,8 +1,9 @@
 #pragma once
 // What photo pages use of the media views: the small views an icon embeds (camera image, chart,
 // weather, compact player, energy-flow overview) and the full-screen player a classic player
-// icon opens. The media layer binds the hooks; while they are unbound an icon keeps the size
-// and background of its view without showing one, and a player icon opens nothing.
+// icon opens. The media layer registers its makers into the page parts (pagekit.h); without
+// one an icon keeps the size and background of its view without showing one, and a player icon
+// opens nothing.
 #include "base/types.h"
 #include "pages/photorules.h"
 
@@ -13,6 +14,7 @@
 class QObject;
 class QWidget;
 class TzarvoPageComponent;
+struct TzarvoCellKit;
 
 // A view embedded in a photo icon. Its widget is a child of the icon and is freed with it.
 class IzarvoPhotoView {
@@ -41,12 +43,10 @@ struct TPhotoViewRequest {
     QString styleLookup;
     TAlphaColor fgColor = 0;
 };
-// Makes the view as a child of parent; none when the kind is not offered.
-extern std::function<IzarvoPhotoView*(const TPhotoViewRequest& request, QWidget* parent)> MakePhotoViewHook;
-// Each media module registers the kinds it makes; the first registration binds
-// MakePhotoViewHook to ask them by kind.
-using TPhotoViewMaker = std::function<IzarvoPhotoView*(const TPhotoViewRequest& request, QWidget* parent)>;
-void RegisterPhotoViewMaker(TPhotoViewKind kind, TPhotoViewMaker maker);
+// Makes the view as a child of parent; none when the kind is not offered. Each media module
+// registers the kinds it makes.
+using TPhotoViewMaker = std::function<IzarvoPhotoView*(
+    const TzarvoCellKit& kit, const TPhotoViewRequest& request, QWidget* parent)>;
 
 // The full-screen player a photo page opens.
 class IzarvoFullScreenPlayer {
@@ -66,5 +66,5 @@ struct TFullScreenPlayerRequest {
     std::function<void()> RefreshValues;
 };
 // Makes the player as a child of parent (the layout's top panel) and lays it out.
-extern std::function<IzarvoFullScreenPlayer*(const TFullScreenPlayerRequest& request, QWidget* parent)>
-    MakeFullScreenPlayerHook;
+using TFullScreenPlayerMaker = std::function<IzarvoFullScreenPlayer*(
+    const TzarvoCellKit& kit, const TFullScreenPlayerRequest& request, QWidget* parent)>;

@@ -239,7 +239,7 @@ void TPWRForm::UpdateList()
             if (!v.isObject())
                 continue;
             const QJsonObject element = v.toObject();
-            auto* cell = new TzarvoPWRElementCell(list_, nullptr);
+            auto* cell = new TzarvoPWRElementCell(cellKit_, list_, nullptr);
             cell->setParent(list_);
             cell->setFixedHeight(qRound(60 * scale));
             cell->npcid = quint64(element.value(QStringLiteral("id")).toDouble());
@@ -247,7 +247,7 @@ void TPWRForm::UpdateList()
             cells.push_back(cell);
         }
     } else {
-        auto* loading = new TzarvoBaseCell(list_, nullptr);
+        auto* loading = new TzarvoBaseCell(cellKit_, list_, nullptr);
         loading->setParent(list_);
         loading->setFixedHeight(qRound(60 * scale));
         if (loading->leftLabel)

@@ -3,6 +3,7 @@
 // consumer cell that can be switched and prioritised, beside the controller's energy chart page
 // in a web view, with a button that shows the phases of a three-phase grid apart or combined.
 #include "controller/services.h"
+#include "pages/doorkit.h"
 #include "windows/resultlinks.h"
 #include "windows/windowservices.h"
 
@@ -86,6 +87,9 @@ private:
     IzarvoSession& session_;
     IzarvoFirmwareEnergy& firmware_;
     TResultLinks results_ {this};
+    // What the consumer cells read, write and ask through: the window's roles, the dialog hooks.
+    TzarvoDoorKit door_;
+    TzarvoCellKit cellKit_ {values_, session_, firmware_, door_, door_};
     void freeCells();
 
     QWidget* list_ = nullptr;

@@ -9,6 +9,7 @@
 // own handler. Owners that change the list from such a handler ask for RebuildLater.
 #include "base/types.h"
 #include "cells/sceneitemlist.h"
+#include "pages/doorkit.h"
 
 #include <QList>
 #include <QPointer>
@@ -75,6 +76,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // What the rows read, write and ask through.
+    TzarvoDoorKit door_;
     void freeRows();
     // Unmarks the red row; delete mode stays as it is.
     void clearMark();

@@ -21,8 +21,8 @@ constexpr int kNumberWidth = 70;
 
 } // namespace
 
-TzarvoEditTextCell::TzarvoEditTextCell(QObject* AOwner, bool iscsv)
-    : TzarvoBaseCell(AOwner, nullptr)
+TzarvoEditTextCell::TzarvoEditTextCell(const TzarvoCellKit& kit, QObject* AOwner, bool iscsv)
+    : TzarvoBaseCell(kit, AOwner, nullptr)
     , csv(iscsv)
 {
     valueEdit = new QLineEdit(this);
@@ -123,8 +123,8 @@ void TzarvoEditTextCell::onEditChange()
         PreviewSceneItem(*item, this);
 }
 
-TzarvoPartCell::TzarvoPartCell(QObject* AOwner)
-    : TzarvoBaseCell(AOwner, nullptr)
+TzarvoPartCell::TzarvoPartCell(const TzarvoCellKit& kit, QObject* AOwner)
+    : TzarvoBaseCell(kit, AOwner, nullptr)
 {
     leftLabel->setText(QString());
     leftLabel->hide();

@@ -12,7 +12,7 @@ class TzarvoEditTextCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
     // iscsv: a choice list instead of the text box.
-    TzarvoEditTextCell(QObject* AOwner, bool iscsv);
+    TzarvoEditTextCell(const TzarvoCellKit& kit, QObject* AOwner, bool iscsv);
     ~TzarvoEditTextCell() override;
 
     void doLayout(QObject* Sender) override;
@@ -40,7 +40,7 @@ private:
 class TzarvoPartCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
-    explicit TzarvoPartCell(QObject* AOwner);
+    TzarvoPartCell(const TzarvoCellKit& kit, QObject* AOwner);
     ~TzarvoPartCell() override;
 
     void setFGColor(TAlphaColor colour) override;

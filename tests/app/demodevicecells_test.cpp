@@ -74,9 +74,11 @@ protected:
         dialogs = &fakeDialogs;
         // As the program starts: the page framework and its cells before the first pages, the
         // charts with the statistics registry before the controller object.
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterChartCells();
+        pageParts = [](TzarvoPageParts& parts) {
+            RegisterPageKinds(parts);
+            RegisterDeviceCells(parts);
+            RegisterChartCells(parts);
+        };
         MainFormFixture::SetUp();
         fakeDialogs.showWindow = [this](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
             form->subWindows()->popupWindow2(box, panel, backgroundCloses, closeOthers);

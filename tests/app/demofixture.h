@@ -22,9 +22,7 @@ protected:
     // controller makes) before the main window; then the demo.
     void startDemo(int demo)
     {
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells(TCameraStreams::Create());
+        this->pageParts = ProgramPageParts();
         MainFormFixture::SetUp();
         fullScreen = std::make_unique<TCameraFullScreenForm>();
         showForm();

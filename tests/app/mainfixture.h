@@ -22,6 +22,8 @@ protected:
     // The dialogs and the desktop's services the window is handed; none: its own. Set before SetUp.
     IzarvoDialogs* dialogs = nullptr;
     IzarvoDesktop* desktop = nullptr;
+    // What the window's pages are built with; none: empty page interfaces.
+    TPagePartsFiller pageParts;
 
     void SetUp() override
     {
@@ -32,7 +34,7 @@ protected:
                 con = c.get();
                 return c;
             },
-            {}, desktop, dialogs);
+            {}, desktop, dialogs, pageParts);
         mivo = Mivo;
         mivo->settings.clear();
         mivo->settings.push_back(makeAccount());

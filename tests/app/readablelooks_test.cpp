@@ -69,18 +69,18 @@ void expectReadable(const QImage& img, const QRect& area, const std::string& wha
         << what << std::hex << ": text " << m.text << " on " << m.background;
 }
 
-class ReadableLooks : public MivoFixture {
+class ReadableLooks : public PageKitFixture {
 protected:
     Tree tree;
     int oldType = 0, oldScheme = 0;
     void SetUp() override
     {
-        MivoFixture::SetUp();
+        PageKitFixture::SetUp();
         oldType = getDesignType();
         oldScheme = getColorScheme();
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterPlayerCells();
+        RegisterPageKinds(pageParts);
+        RegisterDeviceCells(pageParts);
+        RegisterPlayerCells(pageParts);
         TzarvoPageComponent* home = tree.addPage(1, QStringLiteral("Home"));
         Tree::addCell(home, "groupheader", "Living room");
         Tree::addCell(home, "switch", "Ceiling light", "1/1/1");
@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         setDesign(oldType, oldScheme, false, false);
-        MivoFixture::TearDown();
+        PageKitFixture::TearDown();
     }
 
     // A picture of the page with the switches on and off and the player online and playing.
@@ -142,7 +142,7 @@ TEST_F(ReadableLooks, HeaderAndListCells)
         setDesign(look.design, look.scheme, false, false);
         TManualClockScope time;
         auto root = pageFrame(10, 1);
-        TzarvoLayout layout(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        TzarvoLayout layout(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());
         layout.resize(480, 480);
         layout.show();
         QCoreApplication::processEvents();
@@ -213,7 +213,7 @@ TEST_F(ReadableLooks, CellControlsStandOut)
         setDesign(look.design, look.scheme, false, false);
         TManualClockScope time;
         auto root = pageFrame(10, 3);
-        TzarvoLayout layout(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        TzarvoLayout layout(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());
         const QImage shot = render(layout, time);
 
         int toggles = 0, pictures = 0, squares = 0;

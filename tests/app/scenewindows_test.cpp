@@ -86,8 +86,10 @@ protected:
 
     void SetUp() override
     {
-        InstallPageFramework();
-        RegisterDeviceCells();
+        pageParts = [](TzarvoPageParts& parts) {
+            RegisterPageKinds(parts);
+            RegisterDeviceCells(parts);
+        };
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
@@ -195,7 +197,7 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
     Mivo->demoDevice()->setStatusValue(68, QStringLiteral("77"));
     TzarvoPageComponent* node = sceneButton(mivo->basePage.get());
     ASSERT_TRUE(node);
-    auto button = CreateCellFor(nullptr, node, false, 0);
+    auto button = CreateCellFor(form->pageUI().kit(), nullptr, node, false, 0);
     auto* sendValue = qobject_cast<TzarvoSendValueCell*>(button.get());
     ASSERT_TRUE(sendValue);
     sendValue->DoAction();
@@ -252,6 +254,8 @@ namespace {
 
 class SimulationShowcase : public ::testing::Test {
 protected:
+    // What the window's pages are built with; none: empty page interfaces.
+    TPagePartsFiller pageParts;
     TShowcaseDevice device;
     DialogRecorder dialogs;
     std::unique_ptr<TMainForm> form;
@@ -262,7 +266,7 @@ protected:
     {
         InstallLinkServices();
         RegisterSceneWindows();
-        form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services());
+        form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services(), nullptr, nullptr, pageParts);
         // After the main window: its own dialogs would answer otherwise.
         dialogs.bindHooks();
         windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*form->controller(), dialogs));
@@ -382,8 +386,10 @@ protected:
 
     void SetUp() override
     {
-        InstallPageFramework();
-        RegisterDeviceCells();
+        pageParts = [](TzarvoPageParts& parts) {
+            RegisterPageKinds(parts);
+            RegisterDeviceCells(parts);
+        };
         SimulationShowcase::SetUp();
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         ASSERT_TRUE(editor);

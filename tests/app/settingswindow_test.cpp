@@ -81,6 +81,10 @@ MainFormOptions programOptions()
     MainFormOptions o;
     o.screenSize = QSize(1280, 800);
     o.quit = [] {};
+    o.pageParts = [](TzarvoPageParts& parts) {
+        RegisterPageKinds(parts);
+        RegisterDeviceCells(parts);
+    };
     return o;
 }
 
@@ -136,8 +140,6 @@ protected:
     {
         loopbackWebService();
         InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
         removeUserFiles();
     }
     void TearDown() override { ConfigWindowOpen = false; }

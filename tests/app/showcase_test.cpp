@@ -163,33 +163,12 @@ TEST(Showcase, DeviceAnswersReadsAndWritesLikeAController)
     EXPECT_EQ(acc->appcert, device.fingerprint());
 }
 
-// Puts back what the page framework and the cells bind globally, for the other tests here.
-class PageFrameworkScope {
-public:
-    PageFrameworkScope()
-        : layoutHook_(MakeLayoutHook)
-        , photoHook_(TzarvoPageController::MakePhotoPageHook)
-    {
-        for (int c = 0; c <= int(TCellClass::EmptyStart); ++c)
-            if (!HasCellMaker(TCellClass(c)))
-                added_.push_back(TCellClass(c));
-        InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
-    }
-    ~PageFrameworkScope()
-    {
-        MakeLayoutHook = layoutHook_;
-        TzarvoPageController::MakePhotoPageHook = photoHook_;
-        for (TCellClass c : added_)
-            UnregisterCellMaker(c);
-    }
-
-private:
-    decltype(MakeLayoutHook) layoutHook_;
-    decltype(TzarvoPageController::MakePhotoPageHook) photoHook_;
-    std::vector<TCellClass> added_;
-};
+// The pages of these tests: photo pages and the device cells.
+void DevicePageParts(TzarvoPageParts& parts)
+{
+    RegisterPageKinds(parts);
+    RegisterDeviceCells(parts);
+}
 
 template <typename Cell> Cell* findCell(QWidget* root, const QString& group)
 {
@@ -207,14 +186,14 @@ QString setPointText(const TzarvoFreeControlCell& c)
 
 class ShowcaseProgram : public ::testing::Test {
 protected:
-    PageFrameworkScope framework;
     TShowcaseDevice device;
     DialogRecorder dialogs;
     std::unique_ptr<TMainForm> form;
 
     void SetUp() override
     {
-        form = MakeProgramWindow();
+        InstallLinkServices();
+        form = MakeProgramWindow(QSize(1280, 900), {}, {}, nullptr, nullptr, DevicePageParts);
         // Questions are answered yes: the first one offers the device's configuration.
         dialogs.answer = true;
         dialogs.clear();

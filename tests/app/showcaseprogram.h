@@ -61,10 +61,7 @@ protected:
     void SetUp() override
     {
         InstallLinkServices();
-        InstallPageFramework();
-        RegisterDeviceCells();
-        RegisterMediaCells(TCameraStreams::Create());
-        form = MakeProgramWindow();
+        form = MakeProgramWindow(QSize(1280, 900), {}, {}, nullptr, nullptr, ProgramPageParts());
         // The device's configuration is offered: yes.
         PopupYNHook = [](const QString&, const QString&) { return true; };
         PopupOCHook = [](const QString&, const QString&) { return true; };

@@ -54,6 +54,7 @@ protected:
         InstallProgramParts();
         MainFormOptions o;
         o.quit = [] {};
+        o.pageParts = ProgramPageParts();
         form = std::make_unique<TMainForm>(o);
         windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
         form->setFunctionWindows(windows.get());

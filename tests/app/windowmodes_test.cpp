@@ -508,10 +508,21 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
     mivo->onLayoutChanged = host;
 }
 
-TEST_F(WindowModesTest, DemoRunningTimeGoesOnThroughFullScreenAndTheSettingsWindow)
+// The same window, its pages built with photo pages and the device cells.
+class WindowModesPages : public WindowModesTest {
+protected:
+    void SetUp() override
+    {
+        pageParts = [](TzarvoPageParts& parts) {
+            RegisterPageKinds(parts);
+            RegisterDeviceCells(parts);
+        };
+        WindowModesTest::SetUp();
+    }
+};
+
+TEST_F(WindowModesPages, DemoRunningTimeGoesOnThroughFullScreenAndTheSettingsWindow)
 {
-    InstallPageFramework();
-    RegisterDeviceCells();
     form->parts()->accounts()->GotoAccount(-1);
     ASSERT_EQ(mivo->demo, 1);
     QPointer<TzarvoClockCell> running;
@@ -536,10 +547,8 @@ TEST_F(WindowModesTest, DemoRunningTimeGoesOnThroughFullScreenAndTheSettingsWind
     EXPECT_GE(running->ival, ran + 3);
 }
 
-TEST_F(WindowModesTest, FullScreenWindowButtonsLeaveTheConnectionIconFree)
+TEST_F(WindowModesPages, FullScreenWindowButtonsLeaveTheConnectionIconFree)
 {
-    InstallPageFramework();
-    RegisterDeviceCells();
     // One column of pages: its header runs to the window's right edge.
     ASSERT_TRUE(mivo->parseProfileXML(ShowcaseProfileXML()));
     mivo->FSButtons = true;

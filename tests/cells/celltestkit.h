@@ -14,6 +14,7 @@
 #include "pages/page.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -101,6 +102,7 @@ inline std::unique_ptr<TzarvoPageComponent> Node(const QString& type, const QStr
 class CellFixture : public ::testing::Test {
 protected:
     TFakeController door;
+    TTestPageKit pk {door};
     TManualClockScope clock;
     std::unique_ptr<TestPage> page;
     // Boxes the sub-window hook was asked to host, and closed again.
@@ -134,7 +136,7 @@ protected:
     // The cell on the page, laid out in a row of the page's width, the node's name as title.
     template <typename Cell> std::unique_ptr<Cell> make(TzarvoPageComponent* node)
     {
-        auto cell = std::make_unique<Cell>(page.get(), node);
+        auto cell = std::make_unique<Cell>(pk.cells(), page.get(), node);
         cell->setParent(page.get());
         if (node)
             cell->leftLabel->setText(node->name());

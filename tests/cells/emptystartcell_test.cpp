@@ -11,6 +11,7 @@
 #include "pages/zzbutton.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QApplication>
@@ -103,13 +104,13 @@ namespace {
 class EmptyStartCellTest : public ::testing::Test {
 protected:
     TFakeController controller;
+    TTestPageKit pk {controller};
     TzarvoPageComponent node;
     void SetUp() override
     {
         node.setComponentType(QStringLiteral("emptystartup"));
-        RegisterDeviceCells();
+        RegisterDeviceCells(pk.parts);
     }
-    void TearDown() override { UnregisterCellMaker(TCellClass::EmptyStart); }
 };
 
 } // namespace
@@ -117,7 +118,7 @@ protected:
 TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
 {
     TManualClockScope clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)).toMSecsSinceEpoch());
-    TzarvoListPage page(nullptr, &node);
+    TzarvoListPage page(pk.kit, nullptr, &node);
     page.resize(600, 200);
     ASSERT_EQ(page.cells.size(), 1);
     auto* cell = qobject_cast<TzarvoEmptyStartCell*>(page.cells[0]);
@@ -150,7 +151,7 @@ TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
 
 TEST_F(EmptyStartCellTest, NarrowCellShrinksTheDemoCaptions)
 {
-    TzarvoEmptyStartCell cell(nullptr, &node);
+    TzarvoEmptyStartCell cell(pk.cells(), nullptr, &node);
     cell.resize(360, 500);
     cell.doLayout(nullptr);
     EXPECT_EQ(cell.demo1->geometry(), QRect(10, 313, 107, 50));
@@ -161,7 +162,7 @@ TEST_F(EmptyStartCellTest, NarrowCellShrinksTheDemoCaptions)
 
 TEST_F(EmptyStartCellTest, ButtonsShowHoverAndPress)
 {
-    TzarvoEmptyStartCell cell(nullptr, &node);
+    TzarvoEmptyStartCell cell(pk.cells(), nullptr, &node);
     cell.resize(800, 600);
     cell.doLayout(nullptr);
     cell.show();
@@ -187,7 +188,7 @@ TEST_F(EmptyStartCellTest, ButtonsShowHoverAndPress)
 
 TEST_F(EmptyStartCellTest, ButtonsAskForSettingsAndDemos)
 {
-    TzarvoEmptyStartCell cell(nullptr, &node);
+    TzarvoEmptyStartCell cell(pk.cells(), nullptr, &node);
     cell.configButton->onClick();
     cell.demo1->onClick();
     cell.demo2->onClick();
@@ -201,7 +202,7 @@ TEST_F(EmptyStartCellTest, ButtonsAskForSettingsAndDemos)
 TEST_F(EmptyStartCellTest, WithoutOwnerTheCellHasItsOwnHeight)
 {
     controller.scale = 1.5f;
-    TzarvoEmptyStartCell cell(nullptr, &node);
+    TzarvoEmptyStartCell cell(pk.cells(), nullptr, &node);
     EXPECT_EQ(cell.height(), 750);
     // Each of the program's languages greets in its own words; any other in English.
     for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"})

@@ -40,8 +40,8 @@ protected:
     void SetUp() override
     {
         CellFixture::SetUp();
-        InstallPageFramework();
-        RegisterDeviceCells();
+        RegisterPageKinds(pk.parts);
+        RegisterDeviceCells(pk.parts);
         parsed = parseProfileXML(fragment.profile);
         ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
     }
@@ -50,7 +50,7 @@ protected:
     {
         const QList<TzarvoPageComponent*> path = parsed.basePage->findPage(nr, 0, 20);
         ASSERT_FALSE(path.isEmpty()) << nr;
-        list = std::make_unique<TzarvoListPage>(nullptr, path.last());
+        list = std::make_unique<TzarvoListPage>(pk.kit, nullptr, path.last());
         list->resize(480, 1200);
         list->show();
         // The layout's next poll: a dimmer takes no level in its first second.

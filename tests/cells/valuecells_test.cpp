@@ -15,6 +15,7 @@
 #include "pages/listpage.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 
 #include <QLocale>
 #include <QTest>
@@ -30,12 +31,13 @@ namespace {
 class ValueCells : public ::testing::Test {
 protected:
     TFakeController controller;
+    TTestPageKit pk {controller};
     QLocale savedLocale;
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
 
     void SetUp() override
     {
-        RegisterDeviceCells();
+        RegisterDeviceCells(pk.parts);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override
@@ -58,7 +60,7 @@ protected:
     }
     template <typename Cell> std::unique_ptr<Cell> make(TzarvoPageComponent* pc)
     {
-        std::unique_ptr<TzarvoBaseCell> c = CreateCellFor(nullptr, pc, false, 0);
+        std::unique_ptr<TzarvoBaseCell> c = CreateCellFor(pk.kit, nullptr, pc, false, 0);
         auto* typed = qobject_cast<Cell*>(c.get());
         EXPECT_TRUE(typed) << c->metaObject()->className();
         c->resize(400, c->height());
@@ -452,7 +454,7 @@ TEST_F(ValueCells, ClockStandsStillWithoutTickAndWhileHidden)
         EXPECT_EQ(cell->ticktimer(), nullptr) << opt;
     }
     // A hidden clock takes the value but neither shows it nor starts ticking.
-    TzarvoClockCell hidden(nullptr, node("time", "1/5/44"), false);
+    TzarvoClockCell hidden(pk.cells(), nullptr, node("time", "1/5/44"), false);
     hidden.hide();
     status(hidden, "1/5/44", "60");
     EXPECT_EQ(hidden.ival, 60);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        MakeLayoutHook
+        mivo->layoutFactory
             = [this](QObject*, TzarvoPageComponent* tree, TzarvoFrameData* frames) -> IzarvoLayout* {
             ++layoutsMade;
             EXPECT_EQ(tree, mivo->basePage.get());
@@ -40,11 +40,6 @@ protected:
         };
         mivo->onLayoutChanged = [this] { ++layoutChanged; };
         RemoveAccountCacheFiles(0);
-    }
-    void TearDown() override
-    {
-        MakeLayoutHook = nullptr;
-        MivoFixture::TearDown();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "pages/cellfactory.h"
 #include "pages/design.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ protected:
     void SetUp() override { setDesign(0, 1, false, false); }
     void TearDown() override { setDesign(1, 1, false, false); }
     TFakeController door;
+    TTestPageKit pk {door};
     std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
 };
 
@@ -63,7 +65,7 @@ TEST(CameraFrameLayout, SingleSequenceQuadAndSelection)
 
 TEST_F(Frame, CameraOptionsReachTheirViewsInOrder)
 {
-    TCameraFrame f(streams);
+    TCameraFrame f(pk.cells(), streams);
     // The count must come before the keys of camera 2.
     f.setExtra(QStringLiteral("SCC=2,CAM02url=%1,CAM01url=%2,username=%3,password=%4,size=640x480,refresh=0,"
                               "pan-min=-50,tilt-max=bad,ZCS=0,tilt-inv=1,noWarning=,forceUDP=1,demonr=x,"
@@ -94,7 +96,7 @@ TEST_F(Frame, CameraOptionsReachTheirViewsInOrder)
     EXPECT_EQ(f.getCamera(0), nullptr);
 
     // The other order: camera 2 does not exist yet when its address is read.
-    TCameraFrame g(streams);
+    TCameraFrame g(pk.cells(), streams);
     g.setExtra(QStringLiteral("CAM02url=%1,SCC=2").arg(hex("http://cam2")));
     ASSERT_EQ(g.count(), 2);
     EXPECT_TRUE(g.getCamera(2)->FURL.isEmpty());
@@ -110,7 +112,7 @@ TEST_F(Frame, CameraOptionsReachTheirViewsInOrder)
 
 TEST_F(Frame, QuadWithSelectionFillsTheFrameWithOneCamera)
 {
-    TCameraFrame f(streams);
+    TCameraFrame f(pk.cells(), streams);
     f.resize(420, 320);
     f.show();
     f.setExtra(QStringLiteral("QUAD=1,CSEL=1"));
@@ -136,7 +138,7 @@ TEST_F(Frame, QuadWithSelectionFillsTheFrameWithOneCamera)
 TEST_F(Frame, ClicksOverAPictureReachTheViewAndItsSelectIcon)
 {
     TManualClockScope clock;
-    TCameraFrame f(streams);
+    TCameraFrame f(pk.cells(), streams);
     f.resize(420, 320);
     f.setExtra(QStringLiteral("QUAD=1,CSEL=1"));
     f.show();
@@ -162,7 +164,7 @@ TEST_F(Frame, ClicksOverAPictureReachTheViewAndItsSelectIcon)
 TEST_F(Frame, SequenceShowsEachCameraInTurnOnTheClock)
 {
     TManualClockScope clock;
-    TCameraFrame f(streams);
+    TCameraFrame f(pk.cells(), streams);
     f.resize(400, 300);
     f.show();
     f.setExtra(QStringLiteral("SEQ=5,SCC=3"));
@@ -185,7 +187,7 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
     TCameraFullScreenForm form;
     QWidget home;
     home.resize(500, 400);
-    auto* f = new TCameraFrame(streams, &home);
+    auto* f = new TCameraFrame(pk.cells(), streams, &home);
     f->setGeometry(0, 0, 420, 320);
     f->setExtra(QStringLiteral("QUAD=1"));
     home.show();
@@ -225,7 +227,7 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
 TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
 {
     TCameraFullScreenForm form;
-    auto f = std::make_unique<TCameraFrame>(streams);
+    auto f = std::make_unique<TCameraFrame>(pk.cells(), streams);
     f->MouseDblClick();
     ASSERT_EQ(fullScreenOwner, f.get());
     f.reset();
@@ -236,7 +238,7 @@ TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
     EXPECT_TRUE(form.findChildren<TCameraView*>().isEmpty());
 
     // Another panel (a chart later) takes the window: the frame shown before leaves first.
-    TCameraFrame a(streams), b(streams);
+    TCameraFrame a(pk.cells(), streams), b(pk.cells(), streams);
     a.MouseDblClick();
     QObject chart;
     bool chartLeft = false;
@@ -280,7 +282,7 @@ TEST(CameraCellHeight, FollowsThePictureAndTheTitle)
 
 TEST_F(Frame, TheFactoryMakesCameraCellsThatConnectAndIntercomsThatHide)
 {
-    RegisterMediaCells(streams);
+    RegisterMediaCells(pk.parts, streams);
     // The picture's aspect comes from the "size" option.
     auto node = [](const QString& name, const QString& extra) {
         auto pc = std::make_unique<TzarvoPageComponent>();
@@ -291,7 +293,7 @@ TEST_F(Frame, TheFactoryMakesCameraCellsThatConnectAndIntercomsThatHide)
         return pc;
     };
     auto cam = node(QStringLiteral("Door"), QStringLiteral("demonr=1,size=320x240"));
-    std::unique_ptr<TzarvoBaseCell> cell(CreateCellFor(nullptr, cam.get(), false, 0));
+    std::unique_ptr<TzarvoBaseCell> cell(CreateCellFor(pk.kit, nullptr, cam.get(), false, 0));
     ASSERT_STREQ(cell->metaObject()->className(), "TzarvoCameraCell");
     auto* cc = static_cast<TzarvoCameraCell*>(cell.get());
     ASSERT_NE(cc->cameraFrame, nullptr);
@@ -304,7 +306,7 @@ TEST_F(Frame, TheFactoryMakesCameraCellsThatConnectAndIntercomsThatHide)
     EXPECT_FALSE(cc->cameraFrame->getCamera(1)->firstConnect);
 
     auto intercom = node(QStringLiteral("Bell"), QString());
-    std::unique_ptr<TzarvoBaseCell> bell(CreateCellFor(nullptr, intercom.get(), false, 0));
+    std::unique_ptr<TzarvoBaseCell> bell(CreateCellFor(pk.kit, nullptr, intercom.get(), false, 0));
     auto* bc = static_cast<TzarvoCameraCell*>(bell.get());
     EXPECT_TRUE(bc->onlyintercom);
     EXPECT_EQ(bc->cameraFrame, nullptr);

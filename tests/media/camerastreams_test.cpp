@@ -17,6 +17,7 @@
 #include "pages/pages.h"
 #include "pages/zwidgets.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QScopeGuard>
@@ -94,6 +95,7 @@ protected:
         EXPECT_TRUE(waitUntil([] { return TMJPEGDecoder::LiveCount() == 0; }));
     }
     TFakeController door;
+    TTestPageKit pk {door};
     cameratest::ControllerHere here {door};
     std::vector<std::unique_ptr<TMJPEGDecoder>> decoders;
 };
@@ -108,7 +110,7 @@ TEST_F(SharedReaders, TwelveCamerasOnFourThreadsTheOthersWaitForAFreeOne)
     FakeCamera cam(FakeCamera::Stream(Jpeg(Qt::red), 20));
     std::vector<int> frames(12, 0);
     for (int i = 0; i < 12; ++i) {
-        decoders.push_back(std::make_unique<TMJPEGDecoder>(streams));
+        decoders.push_back(std::make_unique<TMJPEGDecoder>(door, streams));
         decoders.back()->OnFrame = [&frames, i](TMJPEGDecoder*, const QImage&) { ++frames[size_t(i)]; };
         decoders.back()->Connect(cam.url(), false);
     }
@@ -141,8 +143,8 @@ class CamerasInSight : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPageFramework();
-        RegisterMediaCells(streams);
+        RegisterPageKinds(pk.parts);
+        RegisterMediaCells(pk.parts, streams);
         root = std::make_unique<TzarvoPageComponent>();
         root->setComponentType(QStringLiteral("page"));
         TzarvoPageComponent* section = root->addChild({QStringLiteral("section")});
@@ -168,7 +170,7 @@ protected:
     void build()
     {
         host.resize(480, 900);
-        stack = new TzarvoPages(nullptr, cameras, root.get());
+        stack = new TzarvoPages(pk.kit, nullptr, cameras, root.get());
         stack->setParent(&host);
         stack->setGeometry(0, 0, 480, 900);
         host.show();
@@ -200,6 +202,7 @@ protected:
 
     TManualClockScope clock;
     TFakeController door;
+    TTestPageKit pk {door};
     cameratest::ControllerHere here {door};
     std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     FakeCamera cam {FakeCamera::Stream(Jpeg(Qt::red), 50)};

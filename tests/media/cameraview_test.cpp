@@ -11,6 +11,7 @@
 #include "media/mjpegdecoder.h"
 #include "media/rtspplayer.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -184,7 +185,7 @@ protected:
     void SetUp() override
     {
         MJPEGLimits().readTimeoutMs = 500;
-        view = std::make_unique<TCameraView>(streams);
+        view = std::make_unique<TCameraView>(pk.cells(), streams);
         view->resize(640, 480);
     }
     void TearDown() override
@@ -201,6 +202,7 @@ protected:
         });
     }
     TFakeController door;
+    TTestPageKit pk {door};
     cameratest::ControllerHere here {door};
     std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     std::unique_ptr<TCameraView> view;
@@ -268,7 +270,7 @@ TEST_F(View, SinglePathsSendTheChangedValueAndOnlyTheirSlidersShow)
     EXPECT_FALSE(view->panSlider()->isVisibleTo(view.get()));
 
     // With only the combined template no slider is ever shown.
-    TCameraView only(streams);
+    TCameraView only(pk.cells(), streams);
     only.ptzpath = QStringLiteral("/ptz?%f%f%f");
     only.allowselect = true;
     only.MouseClick();
@@ -374,20 +376,18 @@ TEST_F(View, RelayRefusalSwitchesToTheExternalAddressAndWarningsShowOnce)
     EXPECT_EQ(view->decoder(), before);
     ASSERT_TRUE(waitUntil([&] { return view->decoder() != before; }));
 
-    QStringList warnings;
-    PopupOKHook = [&](const QString&, const QString& m) { warnings << m; };
+    const auto warnings = [&] { return pk.dialogs.messages(TFakeDialogs::Kind::OK); };
     for (int i = 0; i < 3; ++i)
         view->onFailed(kMJPEGAuthFailed);
     view->onFailed(kMJPEGRelayHashFailed);
-    EXPECT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings().size(), 2);
     view->onFrame(QImage(4, 4, QImage::Format_RGB32));
     view->onFailed(kMJPEGAuthFailed);
-    EXPECT_EQ(warnings.size(), 3);
+    EXPECT_EQ(warnings().size(), 3);
     view->warning = false;
     view->onFrame(QImage(4, 4, QImage::Format_RGB32));
     view->onFailed(kMJPEGAuthFailed);
-    EXPECT_EQ(warnings.size(), 3);
-    PopupOKHook = nullptr;
+    EXPECT_EQ(warnings().size(), 3);
     door.account = nullptr;
 }
 
@@ -440,7 +440,7 @@ TEST_F(View, EachPictureReachesTheWindowUpToItsCornersAndTheBarsBesideItStayBlac
     pal.setColor(QPalette::Window, behind);
     page.setPalette(pal);
     page.resize(320, 240);
-    auto* view = new TCameraView(streams, &page);
+    auto* view = new TCameraView(pk.cells(), streams, &page);
     auto shown = [&](QPoint at) {
         QCoreApplication::sendPostedEvents();
         return page.screen()->grabWindow(page.winId()).toImage().pixelColor(at).rgb();
@@ -517,7 +517,7 @@ TEST_F(View, CameraCommandsAndRTSPAddressesKeepToTheConfigurationAddressRule)
         QFile f(logDir.filePath(QStringLiteral("log.txt")));
         return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(QLatin1String(text));
     };
-    TCameraView rtsp(streams);
+    TCameraView rtsp(pk.cells(), streams);
     rtsp.resize(320, 240);
     rtsp.show();
     rtsp.setRTSPurl(QStringLiteral("http://127.0.0.1:%1/live").arg(cam->port()));

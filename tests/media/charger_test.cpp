@@ -6,6 +6,7 @@
 #include "model/pagecomponent.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "webenergytestkit.h"
 
 #include <QJsonObject>
@@ -25,11 +26,13 @@ TEST(ChargerRules, StatusIdIn64Bits)
         {1, "cid1125899906842823"}, {7, "cid1125899906843423"},
         {2147483647, "cid1126114655207423"}, // 2^50 + (2^31 - 1) x 100 + 99: no 32-bit overflow
     };
+    TFakeController door;
+    TTestPageKit pk {door};
     for (const auto& c : cases) {
         TzarvoPageComponent node;
         node.setComponentType(QStringLiteral("ocppcharger"));
         node.setStatusGroup(QString::number(c.station));
-        TzarvoOCPPChargerCell cell(nullptr, &node);
+        TzarvoOCPPChargerCell cell(pk.cells(), nullptr, &node);
         EXPECT_EQ(cell.statusId(), QLatin1String(c.id));
     }
 }
@@ -101,19 +104,19 @@ namespace {
 class ChargerCellTest : public ::testing::Test {
 protected:
     TFakeController door;
+    TTestPageKit pk {door};
     webenergytest::SourcePictures pictures;
-    webenergytest::PageHost host;
+    webenergytest::PageHost host {pk};
     QStringList questions;
     bool answer = true;
 
     void SetUp() override
     {
-        PopupOCHook = [this](const QString&, const QString& message) {
-            questions << message;
+        pk.dialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
+            questions << a.message;
             return answer;
         };
     }
-    void TearDown() override { ClearDialogHooks(); }
 
     TzarvoOCPPChargerCell* station(const QString& extra, const QString& number = QStringLiteral("7"))
     {
@@ -247,7 +250,7 @@ TEST_F(ChargerCellTest, AStationWithoutPositiveNumberNeverPollsNorSends)
         TzarvoPageComponent node;
         node.setComponentType(QStringLiteral("ocppcharger"));
         node.setStatusGroup(QString::fromLatin1(number));
-        TzarvoOCPPChargerCell cell(nullptr, &node);
+        TzarvoOCPPChargerCell cell(pk.cells(), nullptr, &node);
         cell.RefreshValues();
         cell.DoAction(1);
         EXPECT_TRUE(cell.statusId().isEmpty()) << number;

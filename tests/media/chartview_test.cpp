@@ -14,6 +14,7 @@
 #include "pages/design.h"
 #include "pages/photoviews.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -54,12 +55,13 @@ class Charts : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TTestPageKit pk {door};
     TChartStatisticsController registry;
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
 
     void SetUp() override
     {
-        RegisterChartCells();
+        RegisterChartCells(pk.parts);
         setDesign(0, 1, false, false);
     }
     void TearDown() override { setDesign(1, 1, false, false); }
@@ -76,7 +78,7 @@ protected:
     }
     std::unique_ptr<TzarvoGraphCell> cell(TzarvoPageComponent* pc, int width = 480)
     {
-        std::unique_ptr<TzarvoBaseCell> made = CreateCellFor(nullptr, pc, false, 0);
+        std::unique_ptr<TzarvoBaseCell> made = CreateCellFor(pk.kit, nullptr, pc, false, 0);
         auto* c = qobject_cast<TzarvoGraphCell*>(made.get());
         EXPECT_TRUE(c);
         if (!c)
@@ -307,7 +309,7 @@ TEST_F(Charts, PhotoPageChartHasNoRow)
     r.title = pc->name();
     r.fgColor = 0xFFFF8800;
     QWidget icon;
-    IzarvoPhotoView* view = MakePhotoViewHook(r, &icon);
+    IzarvoPhotoView* view = pk.parts.makePhotoView(pk.cells(), r, &icon);
     ASSERT_TRUE(view);
     view->setExtra(pc->options());
     view->viewWidget()->setGeometry(0, 0, 400, 300);

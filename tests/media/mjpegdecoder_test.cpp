@@ -8,6 +8,7 @@
 #include "media/camerastreams.h"
 #include "media/mjpegdecoder.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QBuffer>
@@ -112,7 +113,7 @@ protected:
     }
     TMJPEGDecoder& make()
     {
-        decoder = std::make_unique<TMJPEGDecoder>(streams);
+        decoder = std::make_unique<TMJPEGDecoder>(door, streams);
         decoder->OnFrame = [this](TMJPEGDecoder*, const QImage& f) { ev.frames << f; };
         decoder->OnFailed = [this](TMJPEGDecoder*, int code, const QString& msg) {
             ev.failures << code;
@@ -122,6 +123,7 @@ protected:
         return *decoder;
     }
     TFakeController door;
+    TTestPageKit pk {door};
     cameratest::ControllerHere here {door};
     std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();
     std::unique_ptr<TMJPEGDecoder> decoder;

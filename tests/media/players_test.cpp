@@ -19,6 +19,7 @@
 #include "pages/layout.h"
 #include "pages/zlabel.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QBuffer>
@@ -82,13 +83,14 @@ QByteArray png(int side)
 class Players : public ::testing::Test {
 protected:
     TFakeController door;
+    TTestPageKit pk {door};
     TManualClockScope clock;
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
 
     void SetUp() override
     {
         setDesignState(0, 1);
-        RegisterMediaCells(TCameraStreams::Create());
+        RegisterMediaCells(pk.parts, TCameraStreams::Create());
         // Statuses that come in the first second after a view is made are held back.
         clock.advance(5000);
     }
@@ -122,7 +124,7 @@ protected:
     {
         Players::SetUp();
         host.resize(300, 160);
-        player = new TzarvoSonosCompact(&host, node("sonos", "compactplayer=1,udn=" + kUdn));
+        player = new TzarvoSonosCompact(pk.cells(), &host, node("sonos", "compactplayer=1,udn=" + kUdn));
         player->resize(300, 145);
         host.show();
         clock.advance(1500);
@@ -195,7 +197,7 @@ TEST_F(Compact, UnreadableValuesAndADisabledNodeKeepTheCover)
 
     // Disabled by its options, as a configuration disables it.
     auto* pc = node("sonos", "udn=" + kUdn + ",en=0");
-    auto* disabled = new TzarvoSonosCompact(&host, pc);
+    auto* disabled = new TzarvoSonosCompact(pk.cells(), &host, pc);
     disabled->show();
     clock.advance(1500);
     disabled->setValue(b64(statusObject("X------")));
@@ -214,7 +216,7 @@ TEST_F(Compact, RecolouringWhilePlayingKeepsThePauseImage)
 
 TEST_F(Compact, WithoutANodeNothingIsApplied)
 {
-    auto* bare = new TzarvoSonosCompact(&host, nullptr);
+    auto* bare = new TzarvoSonosCompact(pk.cells(), &host, nullptr);
     bare->show();
     bare->setValue(b64(statusObject("X------")));
     EXPECT_FALSE(bare->state.online);
@@ -229,10 +231,10 @@ protected:
     void SetUp() override
     {
         Players::SetUp();
-        layout = std::make_unique<TzarvoLayout>();
+        layout = std::make_unique<TzarvoLayout>(pk.kit);
         layout->resize(800, 600);
         door.layout = layout.get();
-        cell.reset(new TzarvoSonosCell(nullptr, node("sonos", "udn=" + kUdn)));
+        cell.reset(new TzarvoSonosCell(pk.cells(), nullptr, node("sonos", "udn=" + kUdn)));
         cell->resize(400, cell->height());
         cell->show();
         clock.advance(1500);
@@ -291,7 +293,7 @@ TEST_F(ListCell, PushedLinesApplyOnlyWhenTheirIdHoldsThePlayersId)
     EXPECT_TRUE(cell->state.playing);
 
     // A cell without a player id takes no line (an empty id is in every one).
-    std::unique_ptr<TzarvoSonosCell> bare(new TzarvoSonosCell(nullptr, node("sonos", QString())));
+    std::unique_ptr<TzarvoSonosCell> bare(new TzarvoSonosCell(pk.cells(), nullptr, node("sonos", QString())));
     bare->show();
     clock.advance(1500);
     bare->processStatusString(QStringLiteral("sonosbas-RINCON_7"), b64(statusObject("X------")), "T");
@@ -373,7 +375,7 @@ protected:
         r.endSonosFS = [this] { ++ends; };
         r.userActive = [this] { ++active; };
         r.RefreshValues = [this] { ++refreshes; };
-        view = static_cast<TSonosFSView*>(MakeFullScreenPlayer(r, &top));
+        view = static_cast<TSonosFSView*>(MakeFullScreenPlayer(pk.cells(), r, &top));
         top.show();
     }
     void apply(const QJsonObject& o) { view->processJson(json(o)); }
@@ -616,7 +618,7 @@ TEST_F(FullScreen, ArtReplacesThePictureAndBadBytesKeepIt)
 TEST_F(Players, AlbumCoverFetchesOncePerAddressAndKeepsThePictureOnBadBytes)
 {
     std::unique_ptr<TzarvoBaseCell> made
-        = CreateCellFor(nullptr, node("albumcover", QString(), QStringLiteral("4/1/9")), false, 0);
+        = CreateCellFor(pk.kit, nullptr, node("albumcover", QString(), QStringLiteral("4/1/9")), false, 0);
     auto* cell = qobject_cast<TzarvoImageCell*>(made.get());
     ASSERT_TRUE(cell);
     cell->RefreshValues();

@@ -5,6 +5,7 @@
 #include "model/pagecomponent.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "webenergytestkit.h"
 
 #include <QDateTime>
@@ -101,8 +102,9 @@ class PWRElementCellTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TTestPageKit pk {door};
     webenergytest::SourcePictures pictures;
-    webenergytest::PageHost host;
+    webenergytest::PageHost host {pk};
 
     TzarvoPWRElementCell* consumer(const QString& cached = QString())
     {
@@ -210,7 +212,7 @@ TEST_F(PWRElementCellTest, PollsOncePerHalfHourWhileConnected)
 
 TEST_F(PWRElementCellTest, WithoutPageNodeItNeitherPollsNorSendsUntilGivenAnId)
 {
-    TzarvoPWRElementCell cell(nullptr, nullptr);
+    TzarvoPWRElementCell cell(pk.cells(), nullptr, nullptr);
     EXPECT_FALSE(cell.DesignOne());
     cell.RefreshValues();
     cell.DoAction(1);

@@ -7,6 +7,7 @@
 #include "pages/photoviews.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "webenergytestkit.h"
 
 #include <QImageReader>
@@ -164,6 +165,7 @@ class PWROverviewTest : public ::testing::Test {
 protected:
     webenergytest::DesignScope classic;
     TFakeController door;
+    TTestPageKit pk {door};
     webenergytest::SourcePictures pictures;
 };
 
@@ -171,7 +173,7 @@ protected:
 
 TEST_F(PWROverviewTest, CellFollowsTheFlowObjectAndKeepsTheLastGoodOne)
 {
-    webenergytest::PageHost host;
+    webenergytest::PageHost host {pk};
     TzarvoPageComponent* node = host.addCell("pwrelement", "Energy", "0", "hasprod=1,hasbattery=1");
     host.show();
     auto* cell = host.cell<TzarvoPWROverviewCell>(0);
@@ -207,7 +209,7 @@ TEST_F(PWROverviewTest, CachedFlowAtCreationAndPartsTheOptionsHide)
     node.setStatusGroup(QStringLiteral("0"));
     node.setCurrentSValue(base64Json({{"A", -1}, {"B", 2}, {"C", 1}, {"E", 10}, {"D", 9}}));
     QWidget window;
-    TzarvoPWROverview o(&node, &window);
+    TzarvoPWROverview o(pk.cells(), &node, &window);
     o.setExtra(QString()); // no production, no battery
     o.resize(400, 220);
     window.show();
@@ -226,7 +228,7 @@ TEST_F(PWROverviewTest, CachedFlowAtCreationAndPartsTheOptionsHide)
 TEST_F(PWROverviewTest, NoAnimationRunsWhileHidden)
 {
     QWidget window;
-    TzarvoPWROverview o(nullptr, &window);
+    TzarvoPWROverview o(pk.cells(), nullptr, &window);
     o.setExtra(QStringLiteral("hasprod=1,hasbattery=1"));
     o.resize(400, 220);
     o.setValue(base64Json({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 2}}));
@@ -245,7 +247,7 @@ TEST_F(PWROverviewTest, NoAnimationRunsWhileHidden)
 
 TEST_F(PWROverviewTest, PhotoIconHostsThePanel)
 {
-    RegisterWebEnergyCells();
+    RegisterWebEnergyCells(pk.parts);
     TzarvoPageComponent node;
     node.setComponentType(QStringLiteral("pwrelement"));
     node.setStatusGroup(QStringLiteral("0"));
@@ -253,7 +255,7 @@ TEST_F(PWROverviewTest, PhotoIconHostsThePanel)
     TPhotoViewRequest r;
     r.kind = TPhotoViewKind::PWROverview;
     r.pc = &node;
-    IzarvoPhotoView* view = MakePhotoViewHook(r, &icon); // a child of the icon
+    IzarvoPhotoView* view = pk.parts.makePhotoView(pk.cells(), r, &icon); // a child of the icon
     ASSERT_TRUE(view);
     auto* o = qobject_cast<TzarvoPWROverview*>(view->viewWidget());
     ASSERT_TRUE(o);

@@ -5,6 +5,7 @@
 #include "media/cameraview.h"
 #include "media/rtspplayer.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #ifdef ZARVO_RTSP_SOURCE
@@ -70,10 +71,11 @@ TEST(RtspPlayer, AStopReturnsAtOnceAndTheWorkerEndsRightAfter)
 TEST(RtspPlayer, TheCameraViewShowsTheStreamAndRestartsItAfterBeingHidden)
 {
     TFakeController door;
+    TTestPageKit pk {door};
     cameratest::ControllerHere here(door);
     TRtspTestSource source;
     ASSERT_TRUE(source.ok());
-    TCameraView view(TCameraStreams::Create());
+    TCameraView view(pk.cells(), TCameraStreams::Create());
     view.resize(320, 240);
     view.setRTSPurl(source.url());
     view.show();

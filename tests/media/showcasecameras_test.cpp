@@ -16,6 +16,7 @@
 #include "pages/photoviews.h"
 #include "showcasecamerasources.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #if __has_include("support/showcase.h")
@@ -47,10 +48,11 @@ class ShowcaseCameras : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPageFramework();
-        RegisterMediaCells(TCameraStreams::Create());
+        RegisterPageKinds(pk.parts);
+        RegisterMediaCells(pk.parts, TCameraStreams::Create());
     }
     TFakeController door;
+    TTestPageKit pk {door};
     cameratest::ControllerHere here {door};
 };
 
@@ -63,7 +65,7 @@ TEST_F(ShowcaseCameras, EveryCameraOfTheListPageShowsLivePictures)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     TzarvoPageComponent* page = pageNumbered(r.basePage.get(), 250);
     ASSERT_NE(page, nullptr);
-    TzarvoListPage list(nullptr, page);
+    TzarvoListPage list(pk.kit, nullptr, page);
     list.resize(480, 1600);
     list.show();
     QList<TzarvoCameraCell*> cams;
@@ -94,7 +96,7 @@ TEST_F(ShowcaseCameras, ThePhotoPageEmbedsCameraFramesInItsIcons)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     TzarvoPageComponent* page = pageNumbered(r.basePage.get(), 251);
     ASSERT_NE(page, nullptr);
-    TzarvoPhotoPage photo(nullptr, page);
+    TzarvoPhotoPage photo(pk.kit, nullptr, page);
     photo.resize(1000, 700);
     photo.show();
     QList<TCameraFrame*> frames;

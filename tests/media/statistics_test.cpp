@@ -4,6 +4,7 @@
 #include "base/modulestate.h"
 #include "media/statistics.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 
 #include <QDateTime>
 
@@ -216,6 +217,7 @@ class Series : public ::testing::Test {
 protected:
     TManualClockScope clock;
     TFakeController door;
+    TTestPageKit pk {door};
     TChartStatisticsController registry;
 
     int requests(int sid) const

@@ -8,6 +8,7 @@
 #include "pages/design.h"
 
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "webenergytestkit.h"
 
 #include <QJsonArray>
@@ -383,8 +384,9 @@ class WeatherCellTest : public ::testing::Test {
 protected:
     TManualClockScope clock {kNow * 1000};
     TFakeController door;
+    TTestPageKit pk {door};
     webenergytest::SourcePictures pictures;
-    webenergytest::PageHost host;
+    webenergytest::PageHost host {pk};
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "support/fakecontroller.h"
 #include "support/loopbackweb.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 #include "webenergytestkit.h"
 
@@ -142,7 +143,8 @@ namespace {
 class WebCellTest : public ::testing::Test {
 protected:
     TFakeController door;
-    webenergytest::PageHost host;
+    TTestPageKit pk {door};
+    webenergytest::PageHost host {pk};
 };
 
 } // namespace
@@ -222,7 +224,7 @@ TEST_F(WebCellTest, EnergyChartPageRequestedOnceAndKeptAcrossSchemeChanges)
     } phases[] = {{"showchart=1", "getPWRhtml 1 0 1"}, {"showchart=2,phase=3", "getPWRhtml 0 3 2"},
         {"showchart=1,phase=1", "getPWRhtml 0 1 1"}};
     for (const auto& p : phases) {
-        webenergytest::PageHost other;
+        webenergytest::PageHost other {pk};
         other.addCell("pwrelement", "Chart", "", QString::fromLatin1(p.extra));
         door.calls.clear();
         other.show();
@@ -242,8 +244,9 @@ TEST(WebDrawing, PagesDrawInSoftwareFromTheEnginesFirstUse)
 class WebEngineSmoke : public ::testing::Test {
 protected:
     TFakeController door;
+    TTestPageKit pk {door};
     TLoopbackWeb web;
-    webenergytest::PageHost host;
+    webenergytest::PageHost host {pk};
 
     TzarvoWebCell* showPage(const QString& path)
     {

@@ -15,6 +15,8 @@
 
 #include "support/testutil.h"
 
+#include "support/testpagekit.h"
+
 #include <QHash>
 #include <QImage>
 #include <QJsonDocument>
@@ -92,14 +94,16 @@ struct PageHost {
     TzarvoPageComponent* page = nullptr;
     std::unique_ptr<QWidget> window;
     TzarvoPages* stack = nullptr;
+    TTestPageKit& pk;
 
-    PageHost()
+    explicit PageHost(TTestPageKit& kit)
+        : pk(kit)
     {
         setDesignState(0, 0);
         EnglishTexts();
         // Every page starts without the values an earlier one kept.
         PruneStatusCache(0);
-        RegisterWebEnergyCells();
+        RegisterWebEnergyCells(pk.parts);
         root = std::make_unique<TzarvoPageComponent>();
         root->setComponentType(QStringLiteral("page"));
         root->setName(QStringLiteral("base"));
@@ -121,7 +125,7 @@ struct PageHost {
     {
         window = std::make_unique<QWidget>();
         window->resize(w, h);
-        stack = new TzarvoPages(nullptr, page, root.get());
+        stack = new TzarvoPages(pk.kit, nullptr, page, root.get());
         stack->setParent(window.get());
         stack->setGeometry(0, 0, w, h);
         window->show();

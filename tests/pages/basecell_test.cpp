@@ -16,7 +16,7 @@ using namespace pagestest;
 
 namespace {
 
-class BaseCellTest : public MivoFixture {
+class BaseCellTest : public PageKitFixture {
 protected:
     // The scroll guard and the pause before a flash turns back are the program's clock; the
     // fades themselves are animations.
@@ -24,7 +24,7 @@ protected:
     int activity = 0;
     void SetUp() override
     {
-        MivoFixture::SetUp();
+        PageKitFixture::SetUp();
         mivo->onUserAction = [this] { ++activity; };
     }
     std::unique_ptr<TzarvoPageComponent> node(const char* type = "switch")
@@ -49,7 +49,7 @@ TEST_F(BaseCellTest, WithoutNodeAlwaysClassicAtScaleOne)
 {
     DesignScope d1(1);
     mivo->GSF = 1.5f;
-    TzarvoBaseCell cell(nullptr, nullptr);
+    TzarvoBaseCell cell(kit(), nullptr, nullptr);
     EXPECT_TRUE(cell.forceClassic);
     EXPECT_FALSE(cell.DesignOne());
     EXPECT_DOUBLE_EQ(cell.SF, 1.0);
@@ -61,7 +61,7 @@ TEST_F(BaseCellTest, WithoutNodeAlwaysClassicAtScaleOne)
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
 
     auto n = node();
-    TzarvoBaseCell withNode(nullptr, n.get());
+    TzarvoBaseCell withNode(kit(), nullptr, n.get());
     EXPECT_TRUE(withNode.DesignOne());
     EXPECT_DOUBLE_EQ(withNode.SF, 1.5);
     EXPECT_EQ(withNode.height(), 120);
@@ -72,7 +72,7 @@ TEST_F(BaseCellTest, TapWithinScrollGuardDoesNothing)
 {
     waitGuard();
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     MarkScrollTime();
     cell.SelectCell(nullptr);
     EXPECT_EQ(activity, 0);
@@ -87,7 +87,7 @@ TEST_F(BaseCellTest, VetoStopsFlashButActivityWasReported)
 {
     waitGuard();
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     int asked = 0;
     cell.onClickCheck = [&] {
         ++asked;
@@ -103,7 +103,7 @@ TEST_F(BaseCellTest, DisabledCellIgnoresTapsAndDimsTitle)
 {
     waitGuard();
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     cell.setFGColor(0xff112233);
     EXPECT_EQ(cell.leftLabel->fontColor(), 0xff112233u);
     cell.setEnabled(false);
@@ -114,7 +114,7 @@ TEST_F(BaseCellTest, DisabledCellIgnoresTapsAndDimsTitle)
     EXPECT_EQ(cell.leftLabel->fontColor(), 0xff112233u);
 
     // A cell whose foreground colour was never set keeps its title colour.
-    TzarvoBaseCell plain(nullptr, n.get());
+    TzarvoBaseCell plain(kit(), nullptr, n.get());
     const TAlphaColor before = plain.leftLabel->fontColor();
     plain.setEnabled(false);
     EXPECT_EQ(plain.leftLabel->fontColor(), before);
@@ -126,7 +126,7 @@ TEST_F(BaseCellTest, EnableConditionFollowsItsStatusLine)
     n->setRawOptions(QStringLiteral("en=2,encid=77"));
     n->initVisEn();
     n->setValue(QStringLiteral("1"), {}, kEnableTag);
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     EXPECT_TRUE(cell.isEnabled);
     n->setValue(QStringLiteral("0"), {}, kEnableTag);
     cell.processStatusString(QStringLiteral("78"), QStringLiteral("0"), QStringLiteral("1.001"));
@@ -139,7 +139,7 @@ TEST_F(BaseCellTest, EnableConditionFollowsItsStatusLine)
 TEST_F(BaseCellTest, ForegroundColourAppliesOptionsAgain)
 {
     auto n = node();
-    RecordingCell cell(nullptr, n.get());
+    RecordingCell cell(kit(), nullptr, n.get());
     cell.setExtra(QStringLiteral("Inv"));
     cell.calls.clear();
     cell.setFGColor(0xff000000);
@@ -149,7 +149,7 @@ TEST_F(BaseCellTest, ForegroundColourAppliesOptionsAgain)
 TEST_F(BaseCellTest, ClassicHeaderInvertsUnlessTheRawOptionsSayNot)
 {
     auto n = node("groupheader");
-    TzarvoBaseCell header(nullptr, n.get());
+    TzarvoBaseCell header(kit(), nullptr, n.get());
     header.setExtra(QString());
     EXPECT_TRUE(header.isHeader);
     EXPECT_TRUE(header.headerinvers);
@@ -165,7 +165,7 @@ TEST_F(BaseCellTest, DesignOneHeaderHeightAfterShadow)
 {
     DesignScope d1(1);
     auto n = node("groupheader");
-    TzarvoBaseCell header(nullptr, n.get());
+    TzarvoBaseCell header(kit(), nullptr, n.get());
     header.doLayout(nullptr);
     EXPECT_EQ(header.height(), 40);
     header.prevHasShadow = true;
@@ -178,7 +178,7 @@ TEST_F(BaseCellTest, ClassicFlashGoesBackToTransparent)
 {
     waitGuard();
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     cell.DoAnimation(2);
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::ClassicOn);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
@@ -189,7 +189,7 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
 {
     DesignScope d1(1);
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     ASSERT_TRUE(cell.bgdesign);
     cell.rightLabel->setText(QStringLiteral("21"));
     const TAlphaColor card = designCardColor(), select = designSelectColor();
@@ -224,7 +224,7 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackAfterAPageOpensInAnotherFrame)
 {
     DesignScope d1(1);
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     ASSERT_TRUE(cell.bgdesign);
     cell.DoAnimation(1);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
@@ -242,7 +242,7 @@ TEST_F(BaseCellTest, FlashOfAFreedCellNeverRuns)
 {
     DesignScope d1(1);
     auto n = node();
-    auto cell = std::make_unique<TzarvoBaseCell>(nullptr, n.get());
+    auto cell = std::make_unique<TzarvoBaseCell>(kit(), nullptr, n.get());
     QPointer<TzarvoBaseCell> guard(cell.get());
     cell->DoAnimation(1);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell->flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
@@ -256,24 +256,24 @@ TEST_F(BaseCellTest, FlashOfAFreedCellNeverRuns)
 TEST_F(BaseCellTest, ConfirmNeedsAPageThatCanAsk)
 {
     auto n = node();
-    TzarvoBaseCell orphan(nullptr, n.get());
-    PopupOCHook = [](const QString&, const QString&) { return true; };
+    TzarvoBaseCell orphan(kit(), nullptr, n.get());
+    pageDialogs.answer = true;
     EXPECT_FALSE(orphan.Confirm(nullptr, QStringLiteral("Sure?"))); // no page owner
 
     Tree t;
     TzarvoPageComponent* p = t.addPage(1, QStringLiteral("One"));
     Tree::addCell(p, QStringLiteral("switch"), QStringLiteral("A"));
     // A page without a controller has nobody to ask.
-    TzarvoListPage page(nullptr, p);
+    TzarvoListPage page(kit(), nullptr, p);
     ASSERT_EQ(page.cells.size(), 1);
     EXPECT_FALSE(page.cells[0]->Confirm(nullptr, QStringLiteral("Sure?")));
-    PopupOCHook = nullptr;
+    EXPECT_EQ(pageDialogs.count(), 0);
 }
 
 TEST_F(BaseCellTest, IconReplacedOnTheOtherSideLeavesNoStaleBox)
 {
     auto n = node();
-    TzarvoBaseCell cell(nullptr, n.get());
+    TzarvoBaseCell cell(kit(), nullptr, n.get());
     cell.resize(300, cell.height());
     cell.setIcon(true, 1, 0, false);
     EXPECT_TRUE(cell.leftBox == cell.iconim.get());
@@ -297,7 +297,7 @@ TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)
         using TzarvoListPage::TzarvoListPage;
         QList<TzarvoPageComponent*> asked;
         void GotoPage(TzarvoPageComponent* pc) override { asked << pc; }
-    } page(nullptr, one);
+    } page(kit(), nullptr, one);
     ASSERT_EQ(page.cells.size(), 1);
     auto* nav = qobject_cast<TzarvoPageCell*>(page.cells[0]);
     ASSERT_TRUE(nav);
@@ -317,7 +317,7 @@ TEST_F(BaseCellTest, BoxesGetTheirSizeBackWhenTheRowWidens)
 {
     setDesign(0, 0, false, false);
     auto n = node("subpage");
-    TzarvoPageCell nav(nullptr, n.get());
+    TzarvoPageCell nav(kit(), nullptr, n.get());
     nav.setIcon(true, 1, 0, false);
     const QSize indicator = nav.rightImage->geometry().size();
     const QSize icon = nav.iconim->geometry().size();

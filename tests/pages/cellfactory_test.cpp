@@ -13,10 +13,11 @@ using namespace pagestest;
 
 namespace {
 
-class CellFactoryTest : public MivoFixture {
+class CellFactoryTest : public PageKitFixture {
 protected:
-    RecordingMakers makers {{TCellClass::FreeControl, TCellClass::FreeValue, TCellClass::Web,
-        TCellClass::Camera, TCellClass::Clock}};
+    RecordingMakers makers {pageParts,
+        {TCellClass::FreeControl, TCellClass::FreeValue, TCellClass::Web, TCellClass::Camera,
+            TCellClass::Clock}};
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
     std::vector<std::unique_ptr<TzarvoBaseCell>> cells;
 
@@ -32,7 +33,7 @@ protected:
         n->setStatusGroup(QString::fromLatin1(group));
         if (prepare)
             prepare(*n);
-        cells.emplace_back(CreateCellFor(nullptr, n.get(), prevShadow, 1));
+        cells.emplace_back(CreateCellFor(kit(), nullptr, n.get(), prevShadow, 1));
         nodes.push_back(std::move(n));
         return cells.back().get();
     }

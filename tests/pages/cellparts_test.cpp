@@ -5,6 +5,8 @@
 #include "pages/design.h"
 
 #include "pages/pagestestkit.h"
+#include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 
 #include <QPointer>
 #include <QTest>
@@ -194,7 +196,9 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
     n.setBottomShadowMargin(true);
     QWidget window;
     whiteWindow(window, 300, 120);
-    auto* cell = new TzarvoBaseCell(nullptr, &n);
+    TFakeController door;
+    TTestPageKit pk(door);
+    auto* cell = new TzarvoBaseCell(pk.cells(), nullptr, &n);
     cell->setParent(&window);
     cell->setGeometry(0, 0, 300, cell->height());
     cell->doLayout(nullptr);

@@ -259,24 +259,21 @@ protected:
     void SetUp() override
     {
         PageComponentHooks = {};
-        TzarvoFrame::CreatePageStackHook = [this](TzarvoFrame* f, TzarvoLayout*) {
-            auto* s = new FakeStack(QStringLiteral("s%1").arg(f->frameId), log);
-            f->setPageStack(reinterpret_cast<TzarvoPages*>(s), s);
-        };
         root.setComponentType(QStringLiteral("page"));
         root.setNodeValue(QStringLiteral("-1"));
         TzarvoPageComponent* sec = root.addChild({QStringLiteral("section")});
         for (int i = 1; i <= 4; ++i)
             sec->addChild({QStringLiteral("page"), {}, {}, {}, QString::number(i)});
     }
-    void TearDown() override { TzarvoFrame::CreatePageStackHook = nullptr; }
-
     // h (id 1, base 5): x300 min 200 (id 5, page 1, left outermost), v 40% min 100 (id 2, right)
     // holding x1040 (id 7, bottom outermost) and rest (id 8), and rest min 50 (id 6, right).
     std::unique_ptr<TzarvoFrame> build()
     {
         auto f = TzarvoFrame::fromData(*fixtureFrames(false));
-        f->setLayoutRoot(nullptr, &host, &root);
+        f->setLayoutRoot(nullptr, &host, &root, [this](TzarvoFrame* frame) {
+            auto* s = new FakeStack(QStringLiteral("s%1").arg(frame->frameId), log);
+            frame->setPageStack(reinterpret_cast<TzarvoPages*>(s), s);
+        });
         f->setGeometry(0, 0, 1000, 600);
         return f;
     }

@@ -30,20 +30,19 @@ using namespace pagestest;
 
 namespace {
 
-class LayoutTest : public MivoFixture {
+class LayoutTest : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *deep = nullptr;
-    RecordingMakers makers {{TCellClass::Switch}, true};
+    RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
     int alertsRaised = 0;
-    QStringList sounds;
+    QStringList& sounds = pageDialogs.sounds;
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         mivo->onAlert = [this] { ++alertsRaised; };
-        PlaySoundHook = [this](const QString& path) { sounds << path; };
         alpha = tree.addPage(1, QStringLiteral("Alpha"));
         beta = tree.addPage(2, QStringLiteral("Beta"));
         gamma = tree.addPage(3, QStringLiteral("Gamma"));
@@ -53,12 +52,6 @@ protected:
                 p, QStringLiteral("switch"), p->name() + QStringLiteral(" lamp"), p->nodeValue() + "/0/1");
         Tree::addCell(alpha, QStringLiteral("subpage"), QStringLiteral("To deep"), QString(), QString(), "7");
         mivo->Alerts = std::make_unique<TzarvoAlerts>();
-    }
-    void TearDown() override
-    {
-        PlaySoundHook = nullptr;
-        PopupPINHook = nullptr;
-        MivoFixture::TearDown();
     }
     TzarvoAlert* defineAlert(
         int id, const QString& message, int page = -1, int every = -1, const QString& sound = {})
@@ -83,7 +76,8 @@ protected:
     }
     std::unique_ptr<TzarvoLayout> make(std::unique_ptr<TzarvoFrameData> frames)
     {
-        auto l = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*frames), tree.root.get());
+        auto l
+            = std::make_unique<TzarvoLayout>(kit(), nullptr, TzarvoFrame::fromData(*frames), tree.root.get());
         l->resize(800, 600);
         l->show();
         return l;
@@ -342,9 +336,10 @@ TEST_F(LayoutTest, AlertOpensItsPageInTheBaseFrameAfterThePIN)
     defineAlert(7, QStringLiteral("Look"), 3);
     int asked = 0;
     bool answer = false;
-    PopupPINHook = [&](const QString&, const QString& pin) {
+    pageDialogs.answerWith = [&](const TFakeDialogs::Asked& a) {
         ++asked;
-        EXPECT_EQ(pin, "1234");
+        EXPECT_EQ(a.kind, TFakeDialogs::Kind::PIN);
+        EXPECT_EQ(a.message, "1234");
         return answer;
     };
     auto l = make(twoFrames());
@@ -365,9 +360,9 @@ TEST_F(LayoutTest, LayoutFreedWhileThePINIsAskedIsNotTouched)
 {
     gamma->setOptions(QStringLiteral("PIN=1"));
     auto l = make(twoFrames());
-    PopupPINHook = [&](const QString&, const QString&) {
+    pageDialogs.answer = true;
+    pageDialogs.whileOpen = [&](const TFakeDialogs::Asked&) {
         l.reset(); // an account switch while the question is open
-        return true;
     };
     TzarvoLayout* raw = l.get();
     raw->GotoPageNr(3);
@@ -380,9 +375,9 @@ TEST_F(LayoutTest, StackFreedWhileThePINIsAskedIsNotTouched)
     auto l = make(twoFrames());
     TzarvoPages* s = stackOf(*l, 10);
     QPointer<TzarvoPages> guard(s);
-    PopupPINHook = [&](const QString&, const QString&) {
+    pageDialogs.answer = true;
+    pageDialogs.whileOpen = [&](const TFakeDialogs::Asked&) {
         l->changeKilledPhase(true); // a suspend frees every stack meanwhile
-        return true;
     };
     l->GotoPage(s, gamma, -1);
     EXPECT_FALSE(guard);

@@ -20,16 +20,16 @@ using namespace pagestest;
 
 namespace {
 
-class ListPageTest : public MivoFixture {
+class ListPageTest : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent* page = nullptr;
-    RecordingMakers makers {{TCellClass::Switch, TCellClass::Web, TCellClass::Dimmer}};
+    RecordingMakers makers {pageParts, {TCellClass::Switch, TCellClass::Web, TCellClass::Dimmer}};
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         page = tree.addPage(1, QStringLiteral("One"));
     }
     static RecordingCell* rec(TzarvoBaseCell* c) { return dynamic_cast<RecordingCell*>(c); }
@@ -41,7 +41,7 @@ TEST_F(ListPageTest, StatusLinesReachEveryCellInArgumentOrder)
 {
     Tree::addCell(page, "switch", "A", "1/1/1");
     Tree::addCell(page, "dimmer", "B", "1/1/2");
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     ASSERT_EQ(p.cells.size(), 2);
     p.processStatusData(QStringLiteral("S 12 1.001 1\r\nS 12 1.001\r\nG 1/1/2 5.001 40\r\n"
                                        "S 9 16.000 \"two words\"\r\nS 9 16.000 two words\r\nA 7 0 x\r\n"));
@@ -57,7 +57,7 @@ TEST_F(ListPageTest, StatusLineReachesThePageNodeFirst)
     sw->setRawOptions(QStringLiteral("vis=2,viscid=44"));
     sw->initVisEn();
     sw->setValue(QStringLiteral("1"), {}, kVisibleTag);
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     p.processStatusData(QStringLiteral("S 44 1.001 0\n"));
     EXPECT_EQ(sw->visibilityValue(), 0);
 }
@@ -66,7 +66,7 @@ TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
 {
     Tree::addCell(page, "switch", "A", "1/1/1");
     Tree::addCell(page, "switch", "B", "1/1/2");
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     // The first cell's status rebuilds the page: the old cells are gone, nothing reaches them.
     struct Rebuilder : RecordingCell {
         using RecordingCell::RecordingCell;
@@ -76,11 +76,12 @@ TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
             pg->RebuildPage();
         }
     };
-    UnregisterCellMaker(TCellClass::Switch);
+    pageParts.unregisterCell(TCellClass::Switch);
     TzarvoListPage* target = &p;
-    RegisterCellMaker(TCellClass::Switch,
-        [target](QObject* o, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            auto c = std::make_unique<Rebuilder>(o, pc);
+    pageParts.registerCell(TCellClass::Switch,
+        [target](const TzarvoCellKit& k, QObject* o, TzarvoPageComponent* pc,
+            bool) -> std::unique_ptr<TzarvoBaseCell> {
+            auto c = std::make_unique<Rebuilder>(k, o, pc);
             c->pg = target;
             return c;
         });
@@ -111,11 +112,10 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
         void didShow() override { reach(); }
         void HideWebsites() override { reach(); }
     };
-    UnregisterCellMaker(TCellClass::Switch);
-    RegisterCellMaker(
-        TCellClass::Switch, [](QObject* o, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-            return std::make_unique<Closer>(o, pc);
-        });
+    pageParts.unregisterCell(TCellClass::Switch);
+    pageParts.registerCell(TCellClass::Switch,
+        [](const TzarvoCellKit& k, QObject* o, TzarvoPageComponent* pc,
+            bool) -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<Closer>(k, o, pc); });
     Tree::addCell(page, "switch", "A", "1/1/1");
     Tree::addCell(page, "switch", "B", "1/1/2");
     Tree::addCell(page, "switch", "C", "1/1/3");
@@ -132,7 +132,7 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
     };
     for (const auto& [name, round] : rounds) {
         SCOPED_TRACE(name);
-        auto* p = new TzarvoListPage(nullptr, page);
+        auto* p = new TzarvoListPage(kit(), nullptr, page);
         ASSERT_EQ(p->cells.size(), 3);
         reached = 0;
         doomed = p;
@@ -148,7 +148,7 @@ TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
     DesignScope d1(1);
     TzarvoPageComponent empty;
     empty.setComponentType(QStringLiteral("emptystartup"));
-    TzarvoListPage p(nullptr, &empty);
+    TzarvoListPage p(kit(), nullptr, &empty);
     ASSERT_EQ(p.cells.size(), 1);
     EXPECT_EQ(p.cells[0]->pagecomponent, &empty);
     EXPECT_FALSE(p.cells[0]->isTopSpacer);
@@ -159,13 +159,13 @@ TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
 {
     Tree::addCell(page, "switch", "A");
     {
-        TzarvoListPage classic(nullptr, page);
+        TzarvoListPage classic(kit(), nullptr, page);
         ASSERT_EQ(classic.cells.size(), 1);
         EXPECT_EQ(classic.cells[0]->leftLabel->text(), "A");
     }
     DesignScope d1(1);
     mivo->GSF = 1.5f;
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     ASSERT_EQ(p.cells.size(), 2);
     EXPECT_TRUE(p.cells[0]->isTopSpacer);
     EXPECT_EQ(p.cells[0]->height(), 30);
@@ -181,7 +181,7 @@ TEST_F(ListPageTest, HeaderAfterAGroupWithShadowKnowsIt)
     Tree::addCell(page, "switch", "First");
     Tree::addCell(page, "url", "Web");
     Tree::addCell(page, "groupheader", "Next");
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     PageComponentHooks.designType = nullptr;
     ASSERT_EQ(p.cells.size(), 4);
     EXPECT_FALSE(p.cells[1]->prevHasShadow);
@@ -194,7 +194,7 @@ TEST_F(ListPageTest, PollReadsThePageNodeAndEveryCell)
 {
     Tree::addCell(page, "switch", "A", "1/1/1");
     Tree::addCell(page, "switch", "B", "1/1/2");
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     mivo->initMultiRequest();
     p.RefreshValues(nullptr);
     EXPECT_EQ(mivo->gatheredReads().size(), 2u); // the switch nodes' own reads
@@ -208,7 +208,7 @@ TEST_F(ListPageTest, HiddenNodesLeaveNoGap)
     Tree::addCell(page, "switch", "A");
     TzarvoPageComponent* b = Tree::addCell(page, "switch", "B");
     Tree::addCell(page, "switch", "C");
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     p.resize(320, 480);
     b->setRawOptions(QStringLiteral("vis=0"));
     b->initVisEn();
@@ -224,7 +224,7 @@ TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesignAndFittedByAnUnknown
     QImage pic(40, 20, QImage::Format_ARGB32);
     pic.fill(Qt::red);
     {
-        TzarvoListPage p(nullptr, page);
+        TzarvoListPage p(kit(), nullptr, page);
         p.setBGimage(pic, 2);
         EXPECT_FALSE(p.BGbitmap.isNull());
         EXPECT_EQ(p.BGimage->mode(), TImageMode::Stretch);
@@ -234,7 +234,7 @@ TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesignAndFittedByAnUnknown
         EXPECT_EQ(p.BGimage->mode(), TImageMode::Fit);
     }
     DesignScope d1(1);
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     p.setBGimage(pic, 2);
     EXPECT_TRUE(p.BGbitmap.isNull());
     EXPECT_TRUE(p.BGimage->bitmap().isNull());
@@ -243,7 +243,7 @@ TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesignAndFittedByAnUnknown
 TEST_F(ListPageTest, NoticesReachEveryCellAndFreedCellsLeaveTheSenders)
 {
     Tree::addCell(page, "switch", "A", "1/1/1");
-    auto p = std::make_unique<TzarvoListPage>(nullptr, page);
+    auto p = std::make_unique<TzarvoListPage>(kit(), nullptr, page);
     p->willShow();
     p->HideWebsites();
     EXPECT_EQ(rec(p->cells[0])->shows, 1);
@@ -258,10 +258,10 @@ TEST_F(ListPageTest, NoticesReachEveryCellAndFreedCellsLeaveTheSenders)
 
 TEST_F(ListPageTest, OnlyCamerasReconnectOnEveryPoll)
 {
-    RecordingMakers cameras {{TCellClass::Camera}};
+    RecordingMakers cameras {pageParts, {TCellClass::Camera}};
     Tree::addCell(page, "camera", "Door");
     Tree::addCell(page, "switch", "Light");
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     ASSERT_EQ(p.cells.size(), 2);
     const auto connects = [&](int i) { return rec(p.cells[i])->calls.count(QStringLiteral("connect")); };
     const int camera = connects(0), light = connects(1);
@@ -278,11 +278,11 @@ struct TappableList {
     std::unique_ptr<TzarvoListPage> page;
     int taps = 0;
 
-    explicit TappableList(TzarvoPageComponent* node)
+    TappableList(const TzarvoPageKit& kit, TzarvoPageComponent* node)
     {
         for (int i = 0; i < 30; ++i)
             Tree::addCell(node, "switch", QStringLiteral("Lamp %1").arg(i));
-        page = std::make_unique<TzarvoListPage>(nullptr, node);
+        page = std::make_unique<TzarvoListPage>(kit, nullptr, node);
         for (TzarvoBaseCell* c : page->cells)
             c->onClickCheck = [this] {
                 ++taps;
@@ -306,7 +306,7 @@ struct TappableList {
 
 TEST_F(ListPageTest, FingerDragScrollsTheListWithoutTappingACell)
 {
-    TappableList list(page);
+    TappableList list(kit(), page);
     ASSERT_GT(list.page->content()->height(), 2 * list.page->viewport()->height());
     const QPoint p = list.centreOf(1);
     pointer::press(list.page.get(), p);
@@ -329,7 +329,7 @@ TEST_F(ListPageTest, FingerDragScrollsTheListWithoutTappingACell)
 
 TEST_F(ListPageTest, ListKeepsItsPlaceWhenTheViewChangesHeight)
 {
-    TappableList list(page);
+    TappableList list(kit(), page);
     list.page->verticalScrollBar()->setValue(150);
     // A menu bar shown above the page, then taken away, then a window resized taller.
     for (int h : {276, 300, 420}) {
@@ -345,7 +345,7 @@ TEST_F(ListPageTest, RebuiltPageReturnsToItsScrollPlaceAfterStartingUp)
 {
     for (int i = 0; i < 30; ++i)
         Tree::addCell(page, "switch", QStringLiteral("Lamp %1").arg(i));
-    TzarvoListPage p(nullptr, page);
+    TzarvoListPage p(kit(), nullptr, page);
     p.resize(320, 300);
     p.show();
     p.setScrollPlace(240);
@@ -370,7 +370,7 @@ TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
     for (int design : {0, 1}) {
         SCOPED_TRACE(design);
         setDesign(design, 1, false, false);
-        TzarvoListPage list(nullptr, page);
+        TzarvoListPage list(kit(), nullptr, page);
         list.resize(400, 600);
         std::vector<TzarvoBaseCell*> rows;
         for (TzarvoBaseCell* c : list.cells)

@@ -21,20 +21,15 @@ using namespace pagestest;
 
 namespace {
 
-class PageFramework : public MivoFixture {
+class PageFramework : public PageKitFixture {
 protected:
     int layoutsMade = 0;
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         mivo->onLayoutChanged = [this] { ++layoutsMade; };
-    }
-    void TearDown() override
-    {
-        MakeLayoutHook = nullptr;
-        MivoFixture::TearDown();
     }
     TzarvoLayout* layout() const
     {

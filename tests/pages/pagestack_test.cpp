@@ -19,17 +19,17 @@ using namespace pagestest;
 
 namespace {
 
-class PageStackTest : public MivoFixture {
+class PageStackTest : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent *a = nullptr, *b = nullptr, *c = nullptr;
-    RecordingMakers makers {{TCellClass::Switch}, true};
+    RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
     bool shownBefore = mainWindowShown;
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         a = tree.addPage(1, QStringLiteral("Alpha"));
         b = tree.addPage(2, QStringLiteral("Beta"));
         c = tree.addPage(3, QStringLiteral("Gamma"));
@@ -41,11 +41,11 @@ protected:
     void TearDown() override
     {
         mainWindowShown = shownBefore;
-        MivoFixture::TearDown();
+        PageKitFixture::TearDown();
     }
     std::unique_ptr<TzarvoPages> stack(TzarvoPageComponent* first)
     {
-        auto s = std::make_unique<TzarvoPages>(nullptr, first, tree.root.get());
+        auto s = std::make_unique<TzarvoPages>(kit(), nullptr, first, tree.root.get());
         s->resize(400, 600);
         return s;
     }
@@ -223,12 +223,12 @@ TEST_F(PageStackTest, EmptyStackShowsTheStartPage)
 TEST_F(PageStackTest, ControllerPollsInsideAnOpenReadOrSendsItsOwn)
 {
     const size_t before = con->sent.size();
-    TzarvoPageController own(nullptr, a);
+    TzarvoPageController own(kit(), nullptr, a);
     ASSERT_EQ(con->sent.size(), before + 1); // one multi read of its own
     EXPECT_EQ(con->sent.back().req->postcom, "/iphone/mstatus");
 
     mivo->initMultiRequest();
-    TzarvoPageController inside(nullptr, b);
+    TzarvoPageController inside(kit(), nullptr, b);
     EXPECT_EQ(con->sent.size(), before + 1); // added to the open read, nothing sent
     EXPECT_FALSE(mivo->gatheredReads().empty());
     mivo->doMultiRequest();
@@ -237,7 +237,7 @@ TEST_F(PageStackTest, ControllerPollsInsideAnOpenReadOrSendsItsOwn)
 
 TEST_F(PageStackTest, ClassicColoursFromTheNode)
 {
-    TzarvoPageController plain(nullptr, a);
+    TzarvoPageController plain(kit(), nullptr, a);
     EXPECT_EQ(plain.listpage->GetfgColor(), 0xff000000u);
     EXPECT_EQ(plain.listpage->GetbgColor(), 0xffffffffu);
     EXPECT_EQ(plain.listpage->GetspColor(), 0xffe0e0e0u);
@@ -247,7 +247,7 @@ TEST_F(PageStackTest, ClassicColoursFromTheNode)
     EXPECT_EQ(plain.pageHeader->fgColor(), 0xffffffffu);
 
     b->setOptions(QStringLiteral("fgBarColorR=255"));
-    TzarvoPageController bar(nullptr, b);
+    TzarvoPageController bar(kit(), nullptr, b);
     EXPECT_EQ(bar.listpage->GetfgColor(), 0xff000000u);
     EXPECT_EQ(bar.pageHeader->fgColor(), 0xffff0000u); // its own colour, kept
     EXPECT_EQ(bar.pageHeader->nameLabel->text(), "Beta");
@@ -256,32 +256,31 @@ TEST_F(PageStackTest, ClassicColoursFromTheNode)
 TEST_F(PageStackTest, PhotoNodesNeedThePhotoPage)
 {
     a->setIexKind(1);
-    // Other tests install the page framework, which binds the hook.
-    TzarvoPageController::MakePhotoPageHook = nullptr;
+    pageParts.makePhotoPage = nullptr;
     {
-        TzarvoPageController noHook(nullptr, a);
+        TzarvoPageController noHook(kit(), nullptr, a);
         EXPECT_TRUE(noHook.listpage);
     }
     int made = 0;
-    TzarvoPageController::MakePhotoPageHook = [&](TzarvoPageController*, TzarvoPageComponent*) -> QWidget* {
+    pageParts.makePhotoPage
+        = [&](const TzarvoPageKit&, TzarvoPageController*, TzarvoPageComponent*) -> QWidget* {
         ++made;
         return new QWidget;
     };
     {
-        TzarvoPageController photo(nullptr, a);
+        TzarvoPageController photo(kit(), nullptr, a);
         EXPECT_FALSE(photo.listpage);
         EXPECT_TRUE(photo.photopage);
         b->setIexKind(2);
-        TzarvoPageController list(nullptr, b);
+        TzarvoPageController list(kit(), nullptr, b);
         EXPECT_TRUE(list.listpage);
     }
-    TzarvoPageController::MakePhotoPageHook = nullptr;
     EXPECT_EQ(made, 1);
 }
 
 TEST_F(PageStackTest, RescaleBuildsAFreshPage)
 {
-    TzarvoPageController pc(nullptr, a);
+    TzarvoPageController pc(kit(), nullptr, a);
     QPointer<TzarvoBaseCell> old = pc.listpage->cells.last();
     mivo->GSF = 1.5f;
     pc.rescale();
@@ -294,23 +293,22 @@ TEST_F(PageStackTest, QuestionThatOutlivesItsPageAnswersNo)
 {
     auto s = stack(a);
     QPointer<TzarvoBaseCell> cell = s->top()->listpage->cells.last();
-    PopupOCHook = [&](const QString&, const QString&) {
+    pageDialogs.answer = true;
+    pageDialogs.whileOpen = [&](const TFakeDialogs::Asked&) {
         s.reset(); // an account switch while the question is open
-        return true;
     };
     EXPECT_FALSE(cell->Confirm(nullptr, QStringLiteral("Sure?")));
     EXPECT_FALSE(cell);
-    PopupOCHook = nullptr;
+    pageDialogs.whileOpen = nullptr;
 
     auto t = stack(a);
-    PopupOCHook = [](const QString&, const QString&) { return true; };
     EXPECT_TRUE(t->top()->listpage->cells.last()->Confirm(nullptr, QStringLiteral("Sure?")));
-    PopupOCHook = nullptr;
+    EXPECT_EQ(pageDialogs.count(TFakeDialogs::Kind::OC), 2);
 }
 
 TEST_F(PageStackTest, HeaderMakesRoomForTheStatusIcon)
 {
-    TzarvoPageHeader h(nullptr, a);
+    TzarvoPageHeader h(kit(), nullptr, a);
     h.resize(400, 50);
     h.setStatusIcon(419);
     if (h.hasStatusImage()) {

@@ -3,12 +3,16 @@
 // tests of the page framework.
 #include "base/modulestate.h"
 #include "controller/mivo.h"
-#include "controller/mivofakes.h"
 #include "model/framedata.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
 #include "pages/design.h"
+#include "pages/pageframework.h"
+#include "pages/pagekit.h"
+
+#include "controller/mivofakes.h"
+#include "support/fakedialogs.h"
 
 #include <QImage>
 #include <QStringList>
@@ -50,8 +54,8 @@ struct Tree {
 // A cell that records what the page and the factory tell it.
 class RecordingCell : public TzarvoBaseCell {
 public:
-    RecordingCell(QObject* owner, TzarvoPageComponent* pc)
-        : TzarvoBaseCell(owner, pc)
+    RecordingCell(const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc)
+        : TzarvoBaseCell(kit, owner, pc)
     {
         factoryEntry.setTopLabel = [this](const QString& t) { calls << QStringLiteral("top:") + t; };
         factoryEntry.setHeightRatio = [this](double xy) { calls << QStringLiteral("xy:%1").arg(xy); };
@@ -88,7 +92,7 @@ public:
     {
         ++polls;
         if (pollsGroup && pagecomponent)
-            Controller().getValueForGroup(pagecomponent->statusGroup(), this, 0);
+            kit.values.getValueForGroup(pagecomponent->statusGroup(), this, 0);
         TzarvoBaseCell::RefreshValues();
     }
     void willShow() override { ++shows; }
@@ -99,16 +103,19 @@ public:
 
 // Registers RecordingCell for the given classes while it lives.
 struct RecordingMakers {
+    TzarvoPageParts& parts;
     std::vector<TCellClass> classes;
     bool poll = false;
-    explicit RecordingMakers(std::vector<TCellClass> cls, bool pollGroups = false)
-        : classes(std::move(cls))
+    RecordingMakers(TzarvoPageParts& into, std::vector<TCellClass> cls, bool pollGroups = false)
+        : parts(into)
+        , classes(std::move(cls))
         , poll(pollGroups)
     {
         for (TCellClass c : classes)
-            RegisterCellMaker(
-                c, [this](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-                    auto cell = std::make_unique<RecordingCell>(owner, pc);
+            parts.registerCell(c,
+                [this](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
+                    bool) -> std::unique_ptr<TzarvoBaseCell> {
+                    auto cell = std::make_unique<RecordingCell>(kit, owner, pc);
                     cell->pollsGroup = poll;
                     return cell;
                 });
@@ -116,7 +123,32 @@ struct RecordingMakers {
     ~RecordingMakers()
     {
         for (TCellClass c : classes)
-            UnregisterCellMaker(c);
+            parts.unregisterCell(c);
+    }
+};
+
+// The controller object with a fake connector, and the page kit over it with the recording
+// dialogs. Whatever holds cells or pages frees them before TearDown.
+class PageKitFixture : public MivoFixture {
+protected:
+    TFakeDialogs pageDialogs;
+    // Made with the fixture: kinds may be registered before SetUp.
+    TzarvoPageParts pageParts;
+    std::unique_ptr<TzarvoPageKit> pageKit;
+
+    void SetUp() override
+    {
+        MivoFixture::SetUp();
+        pageKit.reset(new TzarvoPageKit {{*mivo, *mivo, *mivo, pageDialogs, pageDialogs}, pageParts});
+    }
+    const TzarvoPageKit& kit() const { return *pageKit; }
+    // Photo pages, and the controller builds its page interfaces with the kit.
+    void installPages()
+    {
+        RegisterPageKinds(pageParts);
+        mivo->layoutFactory = [this](QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) {
+            return MakePageLayout(kit(), owner, tree, frames);
+        };
     }
 };
 

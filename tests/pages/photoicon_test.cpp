@@ -7,6 +7,8 @@
 #include "pages/photoviews.h"
 
 #include "phototestkit.h"
+#include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 
 #include <QBuffer>
@@ -78,7 +80,6 @@ protected:
     void TearDown() override
     {
         setDesign(0, 1, false, false);
-        MakePhotoViewHook = nullptr;
         PageComponentHooks = {};
         QLocale::setDefault(QLocale::system());
     }
@@ -91,7 +92,7 @@ protected:
 
     std::unique_ptr<TzarvoPhotoIcon> icon(TzarvoPageComponent* n, double poss = 100, double fontsize = 100)
     {
-        auto i = std::make_unique<TzarvoPhotoIcon>(&parent, &host, n, poss, fontsize, &page);
+        auto i = std::make_unique<TzarvoPhotoIcon>(pk.kit, &parent, &host, n, poss, fontsize, &page);
         i->lenX = 980;
         i->placeAt(QRectF(100, 100, 65, 65));
         i->doLayout();
@@ -112,7 +113,9 @@ protected:
         return icon(fv);
     }
 
-    phototest::SourcePictures pictures;
+    TFakeController door;
+    TTestPageKit pk {door};
+    phototest::SourcePictures pictures {pk.parts};
     // The tree the icons' nodes belong to.
     TzarvoPageComponent owner;
     TzarvoPageComponent page;
@@ -369,11 +372,14 @@ TEST_F(PhotoIconTest, EmbeddedViewsGetOptionsColoursValuesAndTheirPlace)
 {
     std::vector<FakeView*> made;
     std::vector<TPhotoViewRequest> asked;
-    MakePhotoViewHook = [&](const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
-        asked.push_back(r);
-        made.push_back(new FakeView(parent));
-        return made.back();
-    };
+    for (TPhotoViewKind kind : {TPhotoViewKind::Camera, TPhotoViewKind::Chart, TPhotoViewKind::Weather,
+             TPhotoViewKind::SonosCompact, TPhotoViewKind::PWROverview})
+        pk.parts.registerPhotoView(
+            kind, [&](const TzarvoCellKit&, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
+                asked.push_back(r);
+                made.push_back(new FakeView(parent));
+                return made.back();
+            });
     TzarvoPageComponent* pwr = node("pwrelement", QStringLiteral("x=1"), QStringLiteral("0"));
     auto p = icon(pwr);
     ASSERT_EQ(made.size(), 1u);

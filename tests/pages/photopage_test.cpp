@@ -51,18 +51,14 @@ public:
 struct ActingMakers {
     std::vector<TCellClass> classes {TCellClass::Switch, TCellClass::Dimmer, TCellClass::SendValue,
         TCellClass::FreeControl, TCellClass::RTC, TCellClass::RTCSmall, TCellClass::Sonos};
-    ActingMakers()
+    explicit ActingMakers(TzarvoPageParts& parts)
     {
         for (TCellClass c : classes)
-            RegisterCellMaker(
-                c, [](QObject* owner, TzarvoPageComponent* pc, bool) -> std::unique_ptr<TzarvoBaseCell> {
-                    return std::make_unique<ActingCell>(owner, pc);
+            parts.registerCell(c,
+                [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
+                    bool) -> std::unique_ptr<TzarvoBaseCell> {
+                    return std::make_unique<ActingCell>(kit, owner, pc);
                 });
-    }
-    ~ActingMakers()
-    {
-        for (TCellClass c : classes)
-            UnregisterCellMaker(c);
     }
 };
 
@@ -77,13 +73,13 @@ public:
     void processJson(const QString& s) override { json << s; }
 };
 
-class PhotoPageTest : public MivoFixture {
+class PhotoPageTest : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent* photo = nullptr;
     TzarvoPageComponent* garden = nullptr;
-    ActingMakers makers;
-    phototest::SourcePictures pictures;
+    ActingMakers makers {pageParts};
+    phototest::SourcePictures pictures {pageParts};
     std::unique_ptr<TzarvoLayout> layout;
     // The pages' time and timers: the idle close, the energy fetches, the player's free.
     TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};
@@ -97,8 +93,8 @@ protected:
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
             const void* sender
                 = node ? static_cast<const void*>(TzarvoPageComponent::fromSender(s, node)) : s;
@@ -114,8 +110,7 @@ protected:
     void TearDown() override
     {
         layout.reset();
-        MakeFullScreenPlayerHook = nullptr;
-        MivoFixture::TearDown();
+        PageKitFixture::TearDown();
     }
 
     TzarvoPageComponent* add(const char* type, const QString& group = {}, const QString& extra = {},
@@ -131,7 +126,7 @@ protected:
     TzarvoPhotoPage* show(int width = 1000, int height = 800)
     {
         layout = std::make_unique<TzarvoLayout>(
-            nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
+            kit(), nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
         layout->resize(width, height + 50);
         layout->show();
         TzarvoPhotoPage* p = page();
@@ -253,17 +248,12 @@ TEST_F(PhotoPageTest, NavigationIconsOpenTheirPage)
 {
     TzarvoPageComponent* sub = add("subpage", {}, {}, QStringLiteral("2"));
     garden->setOptions(QStringLiteral("PIN=1234"));
-    QStringList asked;
-    PopupPINHook = [&](const QString&, const QString& pin) {
-        asked << pin;
-        return true;
-    };
+    pageDialogs.answer = true;
     TzarvoPhotoPage* p = show();
     tap(p, sub);
-    ClearDialogHooks();
     ASSERT_EQ(stack()->pagesL.size(), 2);
     EXPECT_EQ(stack()->top()->pc, garden);
-    EXPECT_EQ(asked, QStringList {"1234"});
+    EXPECT_EQ(pageDialogs.messages(TFakeDialogs::Kind::PIN), QStringList {"1234"});
 }
 
 TEST_F(PhotoPageTest, NavigationToAMissingPageDoesNothing)
@@ -532,8 +522,8 @@ TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
 {
     QPointer<FakePlayer> made;
     TFullScreenPlayerRequest asked;
-    MakeFullScreenPlayerHook
-        = [&](const TFullScreenPlayerRequest& r, QWidget* parent) -> IzarvoFullScreenPlayer* {
+    pageParts.makeFullScreenPlayer = [&](const TzarvoCellKit&, const TFullScreenPlayerRequest& r,
+                                         QWidget* parent) -> IzarvoFullScreenPlayer* {
         asked = r;
         made = new FakePlayer(parent);
         return made.data();
@@ -643,8 +633,8 @@ TEST_F(PhotoPageTest, RepliesOfThePagesReadsReachItsIcons)
 TEST_F(PhotoPageTest, PlayerClosesWithItsPage)
 {
     QPointer<FakePlayer> made;
-    MakeFullScreenPlayerHook
-        = [&](const TFullScreenPlayerRequest&, QWidget* parent) -> IzarvoFullScreenPlayer* {
+    pageParts.makeFullScreenPlayer = [&](const TzarvoCellKit&, const TFullScreenPlayerRequest&,
+                                         QWidget* parent) -> IzarvoFullScreenPlayer* {
         made = new FakePlayer(parent);
         return made.data();
     };

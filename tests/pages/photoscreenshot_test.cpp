@@ -39,17 +39,17 @@ QImage floorPlan()
     return img;
 }
 
-class PhotoScreenshot : public MivoFixture {
+class PhotoScreenshot : public PageKitFixture {
 protected:
     // The page's set-up and its delayed repaints are the program's clock.
     TManualClockScope clock;
     Tree tree;
-    phototest::SourcePictures pictures;
+    phototest::SourcePictures pictures {pageParts};
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         TzarvoPageComponent* plan = tree.addPage(1, QStringLiteral("Ground floor"));
         plan->setIexKind(1);
         plan->setOptions(QStringLiteral("pbgicontype=2"));
@@ -91,7 +91,7 @@ protected:
 
     void render(const char* name)
     {
-        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
+        TzarvoLayout l(kit(), nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
         l.resize(900, 620);
         l.show();
         TzarvoPhotoPage* p = photoPageOf(l);
@@ -140,7 +140,7 @@ TEST_F(PhotoScreenshot, FirstPaintIsLaidOut)
 {
     for (int design : {0, 1}) {
         DesignScope d(design);
-        TzarvoLayout l(nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
+        TzarvoLayout l(kit(), nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
         TzarvoPhotoPage* p = photoPageOf(l);
         ASSERT_NE(p, nullptr);
         l.resize(900, 620);

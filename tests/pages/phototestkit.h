@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the photo page tests: the program's pictures read from the source tree (the
 // test programs do not lie beside an Images folder).
+#include "pages/pagekit.h"
 #include "pages/photoicon.h"
 
 #include "support/testutil.h"
@@ -22,10 +23,9 @@ inline QImage sourcePicture(const QString& name)
     return img;
 }
 
-// Binds the icons' picture source for the life of the object.
+// The icons of pages made with these parts draw the pictures of the source tree.
 struct SourcePictures {
-    SourcePictures() { PhotoPictureSource = sourcePicture; }
-    ~SourcePictures() { PhotoPictureSource = nullptr; }
+    explicit SourcePictures(TzarvoPageParts& parts) { parts.pictures = sourcePicture; }
 };
 
 } // namespace phototest

@@ -20,15 +20,15 @@ using namespace pagestest;
 
 namespace {
 
-class Screenshot : public MivoFixture {
+class Screenshot : public PageKitFixture {
 protected:
     // The pages' delayed set-up is the program's clock.
     TManualClockScope clock;
     Tree tree;
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         TzarvoPageComponent* home = tree.addPage(1, QStringLiteral("Home"));
         Tree::addCell(home, "groupheader", "Living room");
         Tree::addCell(home, "switch", "Ceiling light", "1/1/1");
@@ -45,7 +45,8 @@ protected:
         auto root = container("h", 1, 11);
         root->childeren.push_back(pageFrame(10, 1, 11, "x", 360));
         root->childeren.push_back(pageFrame(11, 2));
-        auto l = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*root), tree.root.get());
+        auto l
+            = std::make_unique<TzarvoLayout>(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());
         l->resize(800, 480);
         l->show();
         return l;

@@ -66,18 +66,18 @@ const char kBlock[] = "S 1/1/1 1.001 1\r\nS 1/1/2 5.001 40\r\nS 3/1/1 9.001 21.5
                       "Charging\r\nS sonosext-RINCON_1 16.000 eyJzdGF0ZSI6InBsYXkifQ==\r\nA 7 0 Open\r\n"
                       "A1 7 0 55 2 Open\r\nS 44 1.001 1\r\n";
 
-class PhotoStatusMutation : public MivoFixture {
+class PhotoStatusMutation : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent* photo = nullptr;
-    phototest::SourcePictures pictures;
+    phototest::SourcePictures pictures {pageParts};
     std::unique_ptr<TzarvoLayout> layout;
     TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};
 
     void SetUp() override
     {
-        MivoFixture::SetUp();
-        InstallPageFramework();
+        PageKitFixture::SetUp();
+        installPages();
         PageComponentHooks.getValueForGroup = [](const QString&, QObject*, quint64, int) {};
         PageComponentHooks.getPWRjson = [](QObject*, quint64, qint64) {};
         photo = tree.addPage(1, QStringLiteral("Ground floor"));
@@ -107,7 +107,7 @@ protected:
     void TearDown() override
     {
         layout.reset();
-        MivoFixture::TearDown();
+        PageKitFixture::TearDown();
     }
     void add(const char* type, const char* group, const char* extra = "", const char* value = "")
     {
@@ -118,7 +118,7 @@ protected:
     TzarvoPhotoPage* show()
     {
         layout = std::make_unique<TzarvoLayout>(
-            nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
+            kit(), nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
         layout->resize(1000, 850);
         layout->show();
         TzarvoFrame* f = layout->frame ? layout->frame->getFrameById(10) : nullptr;
@@ -244,7 +244,6 @@ TEST_F(PhotoStatusMutation, DamagedAlertLinesLeaveAlertsWorking)
 {
     int raised = 0;
     mivo->onAlert = [&raised] { ++raised; };
-    PlaySoundHook = [](const QString&) {};
     mivo->Alerts = std::make_unique<TzarvoAlerts>();
     const struct {
         int id;
@@ -278,7 +277,6 @@ TEST_F(PhotoStatusMutation, DamagedAlertLinesLeaveAlertsWorking)
     EXPECT_EQ(raised, 1);
     ASSERT_TRUE(layout->alertframe);
     EXPECT_EQ(layout->alertframe->Mess, QStringLiteral("Door [t] at 12:00 12:00:00 on 06-05 06-05-2024 [x"));
-    PlaySoundHook = nullptr;
 }
 
 namespace {
@@ -320,7 +318,8 @@ TEST_F(PhotoStatusMutation, DemoConfigurationPagesTakeDamagedBlocks)
     }
     const QString plain = QString::fromLatin1(good);
     good = "S 44 1.001 1\r\n" + good + "S 44 1.001 0\r\n" + good + "S 44 1.001 1\r\nA 7 0 Open\r\n";
-    layout = std::make_unique<TzarvoLayout>(nullptr, TzarvoFrame::fromData(*r.startFrame), r.basePage.get());
+    layout = std::make_unique<TzarvoLayout>(
+        kit(), nullptr, TzarvoFrame::fromData(*r.startFrame), r.basePage.get());
     layout->resize(1000, 850);
     layout->show();
     const std::vector<Mutation> bad = Mutations(good, 24, 2024u);
@@ -445,13 +444,13 @@ TEST(StatusRulesMutation, Base64GarbageIsRefused)
 
 TEST_F(PhotoStatusMutation, ListPageCellsTakeDamagedBlocks)
 {
-    RecordingMakers makers({TCellClass::Switch, TCellClass::Dimmer, TCellClass::FreeValue});
+    RecordingMakers makers(pageParts, {TCellClass::Switch, TCellClass::Dimmer, TCellClass::FreeValue});
     TzarvoPageComponent* list = tree.addPage(3, QStringLiteral("Hall"));
     Tree::addCell(list, QStringLiteral("switch"), QStringLiteral("Lamp"), QStringLiteral("1/1/1"));
     Tree::addCell(list, QStringLiteral("dimmer"), QStringLiteral("Spot"), QStringLiteral("1/1/2"));
     Tree::addCell(list, QStringLiteral("freevalue"), QStringLiteral("Meter"), QStringLiteral("3/1/2"),
         QStringLiteral("decimals=-3,factor=nan"));
-    TzarvoListPage page(nullptr, list);
+    TzarvoListPage page(kit(), nullptr, list);
     ASSERT_EQ(page.cells.size(), 3);
     for (const Mutation& m : Mutations(QByteArray(kBlock), 300, 99u))
         page.processStatusData(QString::fromUtf8(m.bytes));

@@ -14,10 +14,10 @@
 // screen: the screen the window opens on (empty: the platform's). controllerDialogs: where the
 // controller object shows its warnings and questions (none: the window's own dialogs). desktop:
 // the desktop's services, dialogs: the dialogs the program's objects are handed (none: the
-// window's own).
+// window's own). pageParts: what its pages are built with (none: empty page interfaces).
 inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), ConnectorFactory connectors = {},
     std::optional<TzarvoDialogServices> controllerDialogs = {}, IzarvoDesktop* desktop = nullptr,
-    IzarvoDialogs* dialogs = nullptr)
+    IzarvoDialogs* dialogs = nullptr, TPagePartsFiller pageParts = {})
 {
     if (!connectors)
         connectors = [](QObject*) { return std::make_unique<TzarvoConnector>(); };
@@ -29,14 +29,15 @@ inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), Connector
     o.makeController = [connectors, controllerDialogs](QObject* owner, const TzarvoDialogServices& ui) {
         return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), connectors);
     };
+    o.pageParts = std::move(pageParts);
     return o;
 }
 
 // The main window alone, made with ProgramOptions.
 inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 900),
     ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {},
-    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr)
+    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr, TPagePartsFiller pageParts = {})
 {
-    return std::make_unique<TMainForm>(
-        ProgramOptions(screen, std::move(connectors), controllerDialogs, desktop, dialogs));
+    return std::make_unique<TMainForm>(ProgramOptions(
+        screen, std::move(connectors), controllerDialogs, desktop, dialogs, std::move(pageParts)));
 }

@@ -126,7 +126,6 @@ TEST_F(SceneListTest, EditorRowsSuitEachKind)
 
 TEST_F(SceneListTest, ColourRowShowsThePartsColourAndSendsNothing)
 {
-    RegisterDeviceCells();
     auto i = item(1, QStringLiteral("Mood"), 5);
     i->setRval(200);
     i->setGval(40);
@@ -284,7 +283,6 @@ TEST_F(SceneListTest, DeleteModeMarksTheRowUnderThePointerAndATapDeletesInsteadO
 
 TEST_F(SceneListTest, EveryEditorRowKindIsDeletableAndATapActsOnNothingElse)
 {
-    RegisterDeviceCells();
     const struct {
         int rtype;
         bool isCommand;

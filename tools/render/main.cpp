@@ -35,6 +35,7 @@
 #include "support/showcase_players.h"
 #include "support/showcase_webenergy.h"
 #include "support/smallwindowstates.h"
+#include "support/testpagekit.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -158,11 +159,11 @@ void answerAlbumArt(QWidget& host)
 }
 
 // The full-screen player of the living room, as its list cell opens it, with a panel open or not.
-QWidget* fullScreenPlayer(QSize size, int panel)
+QWidget* fullScreenPlayer(const TzarvoCellKit& kit, QSize size, int panel)
 {
     auto* host = new QWidget();
     host->resize(size);
-    auto* v = new TSonosFSView(host);
+    auto* v = new TSonosFSView(kit, host);
     v->setOpener({nullptr, QStringLiteral("RINCON_SC1"), {}, {}, {}});
     host->show();
     const QHash<QString, QString> values = ShowcasePlayerValues();
@@ -286,13 +287,17 @@ int main(int argc, char** argv)
     TFakeDialogs dialogs;
     addWindowRenders(WindowServicesOf(door, dialogs));
     addClimateRenders();
-    InstallPageFramework();
-    RegisterDeviceCells();
-    RegisterMediaCells(TCameraStreams::Create());
-    ExtraRenders().push_back({"player-full", [] { return fullScreenPlayer(QSize(800, 600), 0); }});
-    ExtraRenders().push_back({"player-full-portrait", [] { return fullScreenPlayer(QSize(600, 1000), 0); }});
-    ExtraRenders().push_back({"player-favourites", [] { return fullScreenPlayer(QSize(800, 600), 1); }});
-    ExtraRenders().push_back({"player-rooms", [] { return fullScreenPlayer(QSize(800, 600), 2); }});
+    TTestPageKit pk {door};
+    RegisterPageKinds(pk.parts);
+    RegisterDeviceCells(pk.parts);
+    RegisterMediaCells(pk.parts, TCameraStreams::Create());
+    const TzarvoCellKit& kit = pk.cells();
+    ExtraRenders().push_back({"player-full", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 0); }});
+    ExtraRenders().push_back(
+        {"player-full-portrait", [&kit] { return fullScreenPlayer(kit, QSize(600, 1000), 0); }});
+    ExtraRenders().push_back(
+        {"player-favourites", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 1); }});
+    ExtraRenders().push_back({"player-rooms", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 2); }});
     TChartStatisticsController statistics;
     ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
     // The tree and the photo pages read through the node hooks, the cells through the door.
@@ -331,7 +336,7 @@ int main(int argc, char** argv)
             TManualClockScope clock;
             // A stack of its own, as a page frame holds it: the page counts as shown.
             QWidget host;
-            auto* stack = new TzarvoPages(nullptr, page, parsed.basePage.get());
+            auto* stack = new TzarvoPages(pk.kit, nullptr, page, parsed.basePage.get());
             stack->setParent(&host);
             auto fit = [&](int w, int h) {
                 host.resize(w, h);

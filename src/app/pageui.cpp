@@ -1,0 +1,32 @@
+#include "app/pageui.h"
+
+#include "cells/cellclasses.h"
+#include "controller/frontdoor.h"
+#include "media/camerastreams.h"
+#include "media/mediacells.h"
+#include "pages/layout.h"
+#include "pages/pageframework.h"
+
+TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
+    TzarvoPageParts& parts, bool pages)
+    : parts_(parts)
+    , kit_ {{controller, controller, controller, dialogs, desktop}, parts}
+    , pages_(pages)
+{
+}
+
+IzarvoLayout* TPageUI::makeLayout(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) const
+{
+    if (!pages_)
+        return new TzarvoLayout(kit_);
+    return MakePageLayout(kit_, owner, tree, frames);
+}
+
+TPagePartsFiller ProgramPageParts()
+{
+    return [](TzarvoPageParts& parts) {
+        RegisterPageKinds(parts);
+        RegisterDeviceCells(parts);
+        RegisterMediaCells(parts, TCameraStreams::Create());
+    };
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The page interface as the program builds it: the parts it is made of (page kinds, cells, media
+// views) and the kit every frame, page and cell is handed. The main window owns both for the life
+// of the controller, which asks for a new page interface whenever the configuration changed.
+#include "controller/services.h"
+#include "pages/pagekit.h"
+
+#include <functional>
+
+class IzarvoController;
+
+// Registers the page kinds, cells and media views the pages are built with.
+using TPagePartsFiller = std::function<void(TzarvoPageParts& parts)>;
+
+class TPageUI {
+public:
+    // parts: filled before the controller was made (the chart cells bind its statistics
+    // registry); pages false: an empty page interface on every configuration (a window tested
+    // alone).
+    TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
+        TzarvoPageParts& parts, bool pages);
+    TPageUI(const TPageUI&) = delete;
+    TPageUI& operator=(const TPageUI&) = delete;
+
+    const TzarvoPageKit& kit() const { return kit_; }
+    const TzarvoPageParts& parts() const { return parts_; }
+    // The page interface, a child of owner, on a configuration tree and a frame tree.
+    IzarvoLayout* makeLayout(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) const;
+
+private:
+    TzarvoPageParts& parts_;
+    TzarvoPageKit kit_;
+    bool pages_ = false;
+};
+
+// What the program builds its pages with: photo pages, the device cells and the media views.
+TPagePartsFiller ProgramPageParts();

@@ -1,0 +1,41 @@
+#include "pages/pagekit.h"
+
+#include "base/localimages.h"
+
+void TzarvoPageParts::registerCell(TCellClass cls, TCellMaker maker)
+{
+    cells_.insert(int(cls), std::move(maker));
+}
+
+void TzarvoPageParts::unregisterCell(TCellClass cls)
+{
+    cells_.remove(int(cls));
+}
+
+bool TzarvoPageParts::hasCell(TCellClass cls) const
+{
+    return cells_.contains(int(cls));
+}
+
+const TCellMaker* TzarvoPageParts::cellMaker(TCellClass cls) const
+{
+    const auto it = cells_.constFind(int(cls));
+    return it != cells_.constEnd() && *it ? &*it : nullptr;
+}
+
+void TzarvoPageParts::registerPhotoView(TPhotoViewKind kind, TPhotoViewMaker maker)
+{
+    photoViews_[kind] = std::move(maker);
+}
+
+IzarvoPhotoView* TzarvoPageParts::makePhotoView(
+    const TzarvoCellKit& kit, const TPhotoViewRequest& request, QWidget* parent) const
+{
+    const auto it = photoViews_.find(request.kind);
+    return it != photoViews_.end() && it->second ? it->second(kit, request, parent) : nullptr;
+}
+
+QImage TzarvoPageParts::picture(const QString& name) const
+{
+    return pictures ? pictures(name) : TLocalImages::getResourceImage(name);
+}

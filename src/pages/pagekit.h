@@ -1,0 +1,75 @@
+#pragma once
+// What the page interface is handed when the program builds it: the controller's roles, the main
+// window's dialogs and desktop, and the parts the cell and media layers offer. Frames, page
+// stacks and pages pass it down to every cell they make; nothing reaches these through a global.
+#include "base/dialogs.h"
+#include "base/types.h"
+#include "controller/frontdoor.h"
+#include "pages/cellfactory.h"
+#include "pages/photoviews.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWidget;
+class TzarvoPageCell;
+class TzarvoPageController;
+struct TzarvoPageKit;
+
+// What a cell uses: the values it reads and writes, the session it reads, the energy manager,
+// and the dialogs and desktop for its questions. References to objects that outlive every cell.
+struct TzarvoCellKit {
+    IzarvoDeviceValues& values;
+    IzarvoSession& session;
+    IzarvoFirmwareEnergy& energy;
+    IzarvoDialogs& dialogs;
+    IzarvoDesktop& desktop;
+};
+
+// The page kinds, cells and media views the program is built with. The app fills one in at start
+// (the cell and media layers register their kinds into it) and keeps it for the program's life.
+class TzarvoPageParts {
+public:
+    // A class with no maker is built as a plain cell showing the component's name.
+    void registerCell(TCellClass cls, TCellMaker maker);
+    // A class whose cells are made (kit, owner, node) and need nothing more.
+    template <typename Cell> void registerCell(TCellClass cls)
+    {
+        registerCell(cls,
+            [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
+                bool) -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<Cell>(kit, owner, pc); });
+    }
+    void unregisterCell(TCellClass cls);
+    bool hasCell(TCellClass cls) const;
+    const TCellMaker* cellMaker(TCellClass cls) const;
+
+    // The small views photo icons embed, by kind; an icon with no maker for its kind keeps its size
+    // and background without showing one.
+    void registerPhotoView(TPhotoViewKind kind, TPhotoViewMaker maker);
+    IzarvoPhotoView* makePhotoView(
+        const TzarvoCellKit& kit, const TPhotoViewRequest& request, QWidget* parent) const;
+
+    // The page of a node whose iex is 1; unset: such nodes get a list page.
+    std::function<QWidget*(const TzarvoPageKit& kit, TzarvoPageController* owner, TzarvoPageComponent* pc)>
+        makePhotoPage;
+    // The full-screen player a classic player icon opens; unset: it opens nothing.
+    TFullScreenPlayerMaker makeFullScreenPlayer;
+    // The pictures photo pages and media views draw by name; unset: the program's resources.
+    std::function<QImage(const QString& name)> pictures;
+
+    QImage picture(const QString& name) const;
+
+private:
+    QHash<int, TCellMaker> cells_;
+    std::map<TPhotoViewKind, TPhotoViewMaker> photoViews_;
+};
+
+// The page interface's kit: what its cells are handed, and the parts.
+struct TzarvoPageKit : TzarvoCellKit {
+    TzarvoPageParts& parts;
+};
