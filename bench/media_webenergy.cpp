@@ -248,11 +248,11 @@ int main(int argc, char** argv)
     RegisterPageKinds(BenchKit().parts);
     RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
     // The pictures and GIF files lie in the build's Images folder, one up from the benchmarks.
-    MediaImagesFolderSource
-        = [] { return QCoreApplication::applicationDirPath() + QStringLiteral("/../Images/"); };
-    MediaPictureSource = [](const QString& name) {
+    TzarvoPictures& pictures = BenchKit().door.pictures();
+    pictures.folder = [] { return QCoreApplication::applicationDirPath() + QStringLiteral("/../Images/"); };
+    pictures.named = [&pictures](const QString& name) {
         return QImage(
-            MediaImagesFolder() + name + (name.contains(u'.') ? QString() : QStringLiteral(".png")));
+            pictures.imagesFolder() + name + (name.contains(u'.') ? QString() : QStringLiteral(".png")));
     };
     return RunWidgetBenchmarks(argc, argv);
 }

@@ -10,7 +10,7 @@
 TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
     TzarvoPageParts& parts, bool pages)
     : parts_(parts)
-    , kit_ {{controller, controller, controller, dialogs, desktop}, parts}
+    , kit_ {{controller, controller, controller, dialogs, desktop, pictures_}, parts}
     , pages_(pages)
 {
 }

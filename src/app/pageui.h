@@ -29,6 +29,8 @@ public:
 
 private:
     TzarvoPageParts& parts_;
+    // The program's own.
+    TzarvoPictures pictures_;
     TzarvoPageKit kit_;
     bool pages_ = false;
 };

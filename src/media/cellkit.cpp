@@ -37,7 +37,8 @@ QRect TouchRect(const QRectF& button)
     return QRectF(button.center().x() - w / 2, button.center().y() - h / 2, w, h).toAlignedRect();
 }
 
-TzCellButton::TzCellButton(TzPartHost* host, std::function<void()> onClick)
+TzCellButton::TzCellButton(const TzarvoPictures& pictures, TzPartHost* host, std::function<void()> onClick)
+    : pictures_(pictures)
 {
     background = std::make_unique<TzCellImage>(host);
     background->setMode(TImageMode::Stretch);
@@ -52,7 +53,7 @@ TzCellButton::TzCellButton(TzPartHost* host, std::function<void()> onClick)
 void TzCellButton::showIcon(const QString& name, const TButtonColours& c)
 {
     setBackground(c.background);
-    icon->setBitmap(MediaPicture(name, c.icon));
+    icon->setBitmap(MediaPicture(pictures_, name, c.icon));
     background->show();
     icon->show();
     hit_->show();
@@ -60,7 +61,7 @@ void TzCellButton::showIcon(const QString& name, const TButtonColours& c)
 
 void TzCellButton::setBackground(TAlphaColor c)
 {
-    background->setBitmap(MediaPicture(QStringLiteral("design01buttonbg"), c));
+    background->setBitmap(MediaPicture(pictures_, QStringLiteral("design01buttonbg"), c));
 }
 
 void TzCellButton::hide()

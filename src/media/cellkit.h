@@ -3,6 +3,7 @@
 // the look and tap area of their round button, and the layout of a cell that is one panel.
 #include "base/types.h"
 #include "pages/cellparts.h"
+#include "pages/pagekit.h"
 
 #include <QList>
 #include <QPair>
@@ -32,7 +33,7 @@ QRect TouchRect(const QRectF& button);
 // That button as parts of its cell: the background picture, the icon inset 8 and the tap area.
 class TzCellButton {
 public:
-    TzCellButton(TzPartHost* host, std::function<void()> onClick);
+    TzCellButton(const TzarvoPictures& pictures, TzPartHost* host, std::function<void()> onClick);
     // Shows the button with a named icon in the colours given.
     void showIcon(const QString& icon, const TButtonColours& c);
     void setBackground(TAlphaColor c);
@@ -45,6 +46,7 @@ public:
     std::unique_ptr<TzCellImage> icon;
 
 private:
+    const TzarvoPictures& pictures_;
     std::unique_ptr<TzCellRect> hit_;
 };
 

@@ -166,12 +166,13 @@ TzarvoOCPPChargerCell::TzarvoOCPPChargerCell(
     statusiconbg = std::make_unique<TzCellImage>(this);
     statusiconbg->hide();
     statusicon = std::make_unique<TzCellImage>(this);
-    button = std::make_unique<TzCellButton>(this, [this] { onButtonClick(); });
+    button = std::make_unique<TzCellButton>(kit.pictures, this, [this] { onButtonClick(); });
     currentLabel = std::make_unique<TzCellLabel>(this);
     // Centred over the picture, away from the card's edge.
     currentLabel->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
     currentLabel->hide();
-    gif = new TzGifPlayer(this, [this](const QImage& frame) { statusiconbg->setBitmap(frame); });
+    gif = new TzGifPlayer(
+        kit.pictures, this, [this](const QImage& frame) { statusiconbg->setBitmap(frame); });
     extra = pc ? pc->options() : QString();
     if (pc) {
         ocpp_id = SafeStrToInt(pc->statusGroup(), -1);
@@ -248,7 +249,7 @@ void TzarvoOCPPChargerCell::updateCellStatus()
     const TChargerLook look = ChargerLookFor(state.status, state.fast, options);
     const TAlphaColor ic = iconColour();
     statusPicture = look.picture;
-    statusicon->setBitmap(MediaPicture(look.picture, ic));
+    statusicon->setBitmap(MediaPicture(kit.pictures, look.picture, ic));
     if (look.animated) {
         statusiconbg->show();
         gif->play(QStringLiteral("ocpp07.gif"));

@@ -8,32 +8,23 @@
 #include <QMovie>
 #include <QWidget>
 
-std::function<QImage(const QString&)> MediaPictureSource;
-std::function<QString()> MediaImagesFolderSource;
-
-QImage MediaPicture(const QString& name, TAlphaColor colour)
+QImage MediaPicture(const TzarvoPictures& pictures, const QString& name, TAlphaColor colour)
 {
-    QImage b = MediaPictureSource ? MediaPictureSource(name) : TLocalImages::getResourceImage(name);
+    QImage b = pictures.picture(name);
     if (colour != 0 && !b.isNull())
         TLocalImages::colorBitmap(b, colour);
     return b;
 }
 
-bool MediaPictureExists(const QString& name)
+bool MediaPictureExists(const TzarvoPictures& pictures, const QString& name)
 {
-    return !MediaPicture(name).isNull();
+    return !MediaPicture(pictures, name).isNull();
 }
 
-QString MediaImagesFolder()
-{
-    QString f = MediaImagesFolderSource ? MediaImagesFolderSource() : ExeFolder() + QStringLiteral("Images/");
-    if (!f.endsWith(u'/'))
-        f += u'/';
-    return f;
-}
-
-TzGifPlayer::TzGifPlayer(QWidget* watched, std::function<void(const QImage&)> setter)
+TzGifPlayer::TzGifPlayer(
+    const TzarvoPictures& pictures, QWidget* watched, std::function<void(const QImage&)> setter)
     : QObject(watched)
+    , pictures_(pictures)
     , watched_(watched)
     , setter_(std::move(setter))
 {
@@ -55,7 +46,7 @@ void TzGifPlayer::play(const QString& fileName)
     if (fileName.isEmpty() || fileName.contains(u'/') || fileName.contains(u'\\'))
         return;
     file_ = fileName;
-    movie_ = std::make_unique<QMovie>(MediaImagesFolder() + fileName);
+    movie_ = std::make_unique<QMovie>(pictures_.imagesFolder() + fileName);
     movie_->setCacheMode(QMovie::CacheAll);
     connect(movie_.get(), &QMovie::frameChanged, this, [this] {
         ++frames_;

@@ -1,8 +1,9 @@
 #pragma once
-// The named pictures and animated GIF files of the weather, charging-station and energy views:
-// PNG pictures through the image cache, GIF files from the "Images" folder beside the program.
-// Tests point both at the source tree (the test programs do not lie beside an Images folder).
+// The named pictures and animated GIF files of the weather, charging-station and energy views,
+// from the pictures of the kit (pagekit.h): PNG pictures through the image cache, GIF files from
+// the "Images" folder beside the program. Tests point both at the source tree.
 #include "base/types.h"
+#include "pages/pagekit.h"
 
 #include <QImage>
 #include <QObject>
@@ -15,16 +16,9 @@
 class QMovie;
 class QWidget;
 
-// Unset: the image cache's named pictures (TLocalImages::getResourceImage).
-extern std::function<QImage(const QString& name)> MediaPictureSource;
-// Unset: ExeFolder() + "Images/".
-extern std::function<QString()> MediaImagesFolderSource;
-
 // A named picture, recoloured to one colour (keeping its alpha) unless colour is 0.
-QImage MediaPicture(const QString& name, TAlphaColor colour = 0);
-bool MediaPictureExists(const QString& name);
-// The folder of the GIF files, ending with "/".
-QString MediaImagesFolder();
+QImage MediaPicture(const TzarvoPictures& pictures, const QString& name, TAlphaColor colour = 0);
+bool MediaPictureExists(const TzarvoPictures& pictures, const QString& name);
 
 // Plays one GIF file endlessly and hands each frame to a setter. It runs only while the widget it
 // watches is shown: a page pushed away or a window over the pages stops the timer, and showing
@@ -32,7 +26,8 @@ QString MediaImagesFolder();
 class TzGifPlayer : public QObject {
     Q_OBJECT
 public:
-    TzGifPlayer(QWidget* watched, std::function<void(const QImage&)> setter);
+    // pictures: where the GIF folder is.
+    TzGifPlayer(const TzarvoPictures& pictures, QWidget* watched, std::function<void(const QImage&)> setter);
     ~TzGifPlayer() override;
 
     // Loads a file of the GIF folder by name and plays it; the same name again changes nothing.
@@ -52,6 +47,7 @@ protected:
 
 private:
     void follow();
+    const TzarvoPictures& pictures_;
     QPointer<QWidget> watched_;
     std::function<void(const QImage&)> setter_;
     std::unique_ptr<QMovie> movie_;

@@ -150,7 +150,7 @@ TzarvoPWRElementCell::TzarvoPWRElementCell(const TzarvoCellKit& kit, QObject* AO
 {
     typeicon = std::make_unique<TzCellImage>(this);
     statusicon = std::make_unique<TzCellImage>(this);
-    button = std::make_unique<TzCellButton>(this, [this] { onButtonClick(); });
+    button = std::make_unique<TzCellButton>(kit.pictures, this, [this] { onButtonClick(); });
     const QFont f = designMediumFont();
     topLabel = std::make_unique<TzCellLabel>(this);
     bottomLabel = std::make_unique<TzCellLabel>(this);
@@ -225,8 +225,8 @@ void TzarvoPWRElementCell::setValue(const QString& id, const QString&, const QSt
 void TzarvoPWRElementCell::showPictures()
 {
     const TAlphaColor c = pictureColour();
-    typeicon->setBitmap(typePicture.isEmpty() ? QImage() : MediaPicture(typePicture, c));
-    statusicon->setBitmap(statusPicture.isEmpty() ? QImage() : MediaPicture(statusPicture, c));
+    typeicon->setBitmap(typePicture.isEmpty() ? QImage() : MediaPicture(kit.pictures, typePicture, c));
+    statusicon->setBitmap(statusPicture.isEmpty() ? QImage() : MediaPicture(kit.pictures, statusPicture, c));
 }
 
 void TzarvoPWRElementCell::setButtonIcon(int i)

@@ -193,9 +193,11 @@ TzarvoPWROverview::TzarvoPWROverview(const TzarvoCellKit& kit, TzarvoPageCompone
     batlabel1 = label(11, Qt::AlignHCenter);
     batlabel2 = label(12, Qt::AlignHCenter);
     useLabel = label(0, Qt::AlignLeft);
-    gridarrowgif = new TzGifPlayer(this, [this](const QImage& f) { gridarrowiv->setBitmap(f); });
-    prodarrowgif = new TzGifPlayer(this, [this](const QImage& f) { prodarrowiv->setBitmap(f); });
-    batgif = new TzGifPlayer(this, [this](const QImage& f) { bativ->setBitmap(f); });
+    gridarrowgif
+        = new TzGifPlayer(kit.pictures, this, [this](const QImage& f) { gridarrowiv->setBitmap(f); });
+    prodarrowgif
+        = new TzGifPlayer(kit.pictures, this, [this](const QImage& f) { prodarrowiv->setBitmap(f); });
+    batgif = new TzGifPlayer(kit.pictures, this, [this](const QImage& f) { bativ->setBitmap(f); });
     if (pc && !pc->currentSValue().isEmpty())
         setValue(pc->currentSValue());
     updateViewColors();
@@ -240,11 +242,11 @@ void TzarvoPWROverview::setValue(const QString& j)
 void TzarvoPWROverview::updateViewColors()
 {
     const TAlphaColor pc = pictureColour(), tc = textColour();
-    homebg->setBitmap(MediaPicture(QStringLiteral("pwr_home_bg"), pc ? HalfAlpha(pc) : 0));
-    homefg->setBitmap(MediaPicture(QStringLiteral("pwr_home"), pc));
-    useiv->setBitmap(MediaPicture(QStringLiteral("pwr_usage"), pc));
-    gridiv->setBitmap(MediaPicture(QStringLiteral("pwr_grid"), pc));
-    prodiv->setBitmap(MediaPicture(
+    homebg->setBitmap(MediaPicture(kit.pictures, QStringLiteral("pwr_home_bg"), pc ? HalfAlpha(pc) : 0));
+    homefg->setBitmap(MediaPicture(kit.pictures, QStringLiteral("pwr_home"), pc));
+    useiv->setBitmap(MediaPicture(kit.pictures, QStringLiteral("pwr_usage"), pc));
+    gridiv->setBitmap(MediaPicture(kit.pictures, QStringLiteral("pwr_grid"), pc));
+    prodiv->setBitmap(MediaPicture(kit.pictures,
         options.hasWind ? QStringLiteral("pwr_prod_turbine") : QStringLiteral("pwr_prod_solar"), pc));
     for (TzCellLabel* l :
         {gridarrowlabel.get(), prodarrowlabel.get(), batlabel1.get(), batlabel2.get(), useLabel.get()})
@@ -265,7 +267,7 @@ void TzarvoPWROverview::setGifImage(const QString& fn, Animated im, bool gif, TA
         player->play(fn);
     } else {
         player->stop();
-        image->setBitmap(fn.isEmpty() ? QImage() : MediaPicture(fn, c));
+        image->setBitmap(fn.isEmpty() ? QImage() : MediaPicture(kit.pictures, fn, c));
     }
     shown = fn;
 }

@@ -134,8 +134,9 @@ TWeatherGeometry WeatherViewLayout(const TWeatherOptions& o, bool designOne, dou
     return g;
 }
 
-TWeatherView::TWeatherView(QWidget* parent)
+TWeatherView::TWeatherView(const TzarvoPictures& pictures, QWidget* parent)
     : TzPartHost(parent)
+    , pictures_(pictures)
 {
     setObjectName(QStringLiteral("panelstylenb"));
     tapArea_ = std::make_unique<TzCellRect>(this);
@@ -207,9 +208,10 @@ TAlphaColor TWeatherView::textColour() const
 
 void TWeatherView::updateViewData()
 {
-    model_ = WeatherViewModelFor(data, options, Clock().wallMs() / 1000, isDarkScheme(), MediaPictureExists);
+    model_ = WeatherViewModelFor(data, options, Clock().wallMs() / 1000, isDarkScheme(),
+        [this](const QString& name) { return MediaPictureExists(pictures_, name); });
     const TWeatherViewModel& m = model_;
-    mainIcon_->setBitmap(MediaPicture(m.mainPicture, m.mainTinted ? textColour() : 0));
+    mainIcon_->setBitmap(MediaPicture(pictures_, m.mainPicture, m.mainTinted ? textColour() : 0));
     const bool compact = options.wtype == 1;
     shortTextLabel_->setVisible(compact);
     currentTemp_->setText(m.currentTemp);
@@ -229,7 +231,7 @@ void TWeatherView::updateViewData()
     windSpeed_->setVisible(m.showVane);
     forecastSeperator_->setVisible(m.showForecast);
     for (int k = 0; k < 4; ++k) {
-        icons_[k]->setBitmap(MediaPicture(m.columns[k].picture));
+        icons_[k]->setBitmap(MediaPicture(pictures_, m.columns[k].picture));
         values_[k]->setText(m.columns[k].texts.value);
         whens_[k]->setText(m.columns[k].texts.when);
         icons_[k]->setVisible(m.showForecast);
@@ -243,9 +245,9 @@ void TWeatherView::updateViewColors()
 {
     const bool d1 = getDesignType() == 1;
     const TAlphaColor tc = textColour();
-    windvaan_->setBitmap(
-        MediaPicture(model_.vanePicture.isEmpty() ? QStringLiteral("WI_wind") : model_.vanePicture, tc));
-    forecastSeperator_->setBitmap(MediaPicture(QStringLiteral("WI_lijn"), tc));
+    windvaan_->setBitmap(MediaPicture(
+        pictures_, model_.vanePicture.isEmpty() ? QStringLiteral("WI_wind") : model_.vanePicture, tc));
+    forecastSeperator_->setBitmap(MediaPicture(pictures_, QStringLiteral("WI_lijn"), tc));
     shortTextLabel_->setLabelFont(designCellFont());
     const bool compact = options.wtype == 1;
     currentTemp_->setLabelFont(compact ? designMediumRegularFont() : designHugeFont());

@@ -5,6 +5,7 @@
 // options allow. Hosted by the weather cell and by photo-page icons.
 #include "media/weatherdata.h"
 #include "pages/cellparts.h"
+#include "pages/pagekit.h"
 
 #include <QLocale>
 
@@ -50,7 +51,7 @@ class TzRotatedImage;
 class TWeatherView : public TzPartHost {
     Q_OBJECT
 public:
-    explicit TWeatherView(QWidget* parent = nullptr);
+    TWeatherView(const TzarvoPictures& pictures, QWidget* parent = nullptr);
     ~TWeatherView() override;
 
     void setExtra(const QString& e);
@@ -73,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    const TzarvoPictures& pictures_;
     TAlphaColor textColour() const;
     std::unique_ptr<TzCellRect> tapArea_;
     std::unique_ptr<TzCellImage> mainIcon_;

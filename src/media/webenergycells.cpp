@@ -44,7 +44,7 @@ public:
 class TWeatherIconView final : public TWeatherView, public IzarvoPhotoView {
 public:
     TWeatherIconView(const TzarvoCellKit& kit, TzarvoPageComponent* pc, const QString& title, QWidget* parent)
-        : TWeatherView(parent)
+        : TWeatherView(kit.pictures, parent)
         , pc_(pc)
     {
         SF = kit.session.pageScale();

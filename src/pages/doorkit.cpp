@@ -7,7 +7,7 @@
 #include <QUrl>
 
 TzarvoDoorKit::TzarvoDoorKit()
-    : kit_ {roles_, roles_, roles_, *this, *this}
+    : kit_ {roles_, roles_, roles_, *this, *this, pictures_}
 {
 }
 

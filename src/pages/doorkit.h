@@ -94,6 +94,8 @@ public:
     TzarvoDoorKit& operator=(const TzarvoDoorKit&) = delete;
 
     const TzarvoCellKit& kit() const { return kit_; }
+    // The program's pictures unless pointed elsewhere.
+    TzarvoPictures& pictures() { return pictures_; }
 
     void popupOK(const QString& title, const QString& message) override;
     bool popupYN(const QString& title, const QString& message) override;
@@ -113,5 +115,6 @@ public:
 
 private:
     TzarvoDoorRoles roles_;
+    TzarvoPictures pictures_;
     TzarvoCellKit kit_;
 };

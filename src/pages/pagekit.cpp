@@ -1,5 +1,6 @@
 #include "pages/pagekit.h"
 
+#include "base/folders.h"
 #include "base/localimages.h"
 
 void TzarvoPageParts::registerCell(TCellClass cls, TCellMaker maker)
@@ -35,7 +36,15 @@ IzarvoPhotoView* TzarvoPageParts::makePhotoView(
     return it != photoViews_.end() && it->second ? it->second(kit, request, parent) : nullptr;
 }
 
-QImage TzarvoPageParts::picture(const QString& name) const
+QImage TzarvoPictures::picture(const QString& name) const
 {
-    return pictures ? pictures(name) : TLocalImages::getResourceImage(name);
+    return named ? named(name) : TLocalImages::getResourceImage(name);
+}
+
+QString TzarvoPictures::imagesFolder() const
+{
+    QString f = folder ? folder() : ExeFolder() + QStringLiteral("Images/");
+    if (!f.endsWith(u'/'))
+        f += u'/';
+    return f;
 }

@@ -21,14 +21,29 @@ class TzarvoPageCell;
 class TzarvoPageController;
 struct TzarvoPageKit;
 
+// The named pictures and the folder of animated pictures that pages, cells and media views draw:
+// the program's own unless a test or benchmark points them elsewhere.
+struct TzarvoPictures {
+    // Unset: the image cache's named pictures (TLocalImages::getResourceImage).
+    std::function<QImage(const QString& name)> named;
+    // Unset: ExeFolder() + "Images/".
+    std::function<QString()> folder;
+
+    QImage picture(const QString& name) const;
+    // Ends with "/".
+    QString imagesFolder() const;
+};
+
 // What a cell uses: the values it reads and writes, the session it reads, the energy manager,
-// and the dialogs and desktop for its questions. References to objects that outlive every cell.
+// the dialogs and desktop for its questions, and the pictures it draws. References to objects
+// that outlive every cell.
 struct TzarvoCellKit {
     IzarvoDeviceValues& values;
     IzarvoSession& session;
     IzarvoFirmwareEnergy& energy;
     IzarvoDialogs& dialogs;
     IzarvoDesktop& desktop;
+    const TzarvoPictures& pictures;
 };
 
 // The page kinds, cells and media views the program is built with. The app fills one in at start
@@ -59,10 +74,6 @@ public:
         makePhotoPage;
     // The full-screen player a classic player icon opens; unset: it opens nothing.
     TFullScreenPlayerMaker makeFullScreenPlayer;
-    // The pictures photo pages and media views draw by name; unset: the program's resources.
-    std::function<QImage(const QString& name)> pictures;
-
-    QImage picture(const QString& name) const;
 
 private:
     QHash<int, TCellMaker> cells_;

@@ -66,13 +66,13 @@ void tint(QImage& b, TAlphaColor colour)
         TLocalImages::colorBitmap(b, colour);
 }
 
-QImage named(const TzarvoPageParts& parts, const QString& name)
+QImage named(const TzarvoPictures& pictures, const QString& name)
 {
-    return parts.picture(name);
+    return pictures.picture(name);
 }
 
 // A numbered icon; number 999 is an icon picture of the image cache.
-QImage numbered(const TzarvoPageParts& parts, int nr, int id, bool invert)
+QImage numbered(const TzarvoPictures& pictures, int nr, int id, bool invert)
 {
     if (nr == 999) {
         TLocalImages* cache = TLocalImages::instance();
@@ -80,7 +80,7 @@ QImage numbered(const TzarvoPageParts& parts, int nr, int id, bool invert)
     }
     QImage b;
     if (nr >= 1 && nr <= 998)
-        b = named(parts, TLocalImages::iconName(nr));
+        b = named(pictures, TLocalImages::iconName(nr));
     if (invert)
         TLocalImages::invertBitmap(b);
     return b;
@@ -240,9 +240,9 @@ QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
 {
     if (designOne()) {
         if (auto name = PhotoDesignOnePicture(traits.cType, pc ? pc->options() : QString(), ref.nr))
-            return named(kit.parts, *name);
+            return named(kit.pictures, *name);
     }
-    return numbered(kit.parts, ref.nr, ref.id, ref.inv == 1);
+    return numbered(kit.pictures, ref.nr, ref.id, ref.inv == 1);
 }
 
 void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
@@ -266,11 +266,11 @@ void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
         const TAlphaColor fg = nodeFgColor(defaults);
         const int r = int((fg >> 16) & 0xFF), g = int((fg >> 8) & 0xFF), b = int(fg & 0xFF);
         islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || traits.witLight;
-        fgicon0_ = numbered(kit.parts, 475, 0, islight);
+        fgicon0_ = numbered(kit.pictures, 475, 0, islight);
         tint(fgicon0_, designButtonIconColor());
     }
     if (t == QLatin1String("rtc")) {
-        fgicon0_ = named(kit.parts, QStringLiteral("rtc002"));
+        fgicon0_ = named(kit.pictures, QStringLiteral("rtc002"));
         if (traits.whiteicon)
             tint(fgicon0_, kWhite);
         if (d1)
@@ -451,7 +451,7 @@ void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
         else if (tag == 98)
             rtc_heatcoolstate = ivalue;
         const TPhotoRTCPicture p = PhotoRTCPicture(rtc_iconstate, rtc_heatcoolstate, traits.showEcoType);
-        QImage b = named(kit.parts, p.name);
+        QImage b = named(kit.pictures, p.name);
         if (p.tinted) {
             if (traits.whiteicon)
                 tint(b, kWhite);
@@ -506,7 +506,7 @@ void TzarvoPhotoIcon::setOnOff2(bool on, int nr)
 {
     if (!on)
         return;
-    fgicon1_ = numbered(kit.parts, nr, 0, islight);
+    fgicon1_ = numbered(kit.pictures, nr, 0, islight);
     if (designOne())
         tint(fgicon1_, designButtonIconColor());
     showPicture(fgicon1_);

@@ -105,7 +105,7 @@ class ChargerCellTest : public ::testing::Test {
 protected:
     TFakeController door;
     TTestPageKit pk {door};
-    webenergytest::SourcePictures pictures;
+    webenergytest::SourcePictures pictures {pk.pictures};
     webenergytest::PageHost host {pk};
     QStringList questions;
     bool answer = true;

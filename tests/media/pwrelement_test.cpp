@@ -103,7 +103,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TTestPageKit pk {door};
-    webenergytest::SourcePictures pictures;
+    webenergytest::SourcePictures pictures {pk.pictures};
     webenergytest::PageHost host {pk};
 
     TzarvoPWRElementCell* consumer(const QString& cached = QString())

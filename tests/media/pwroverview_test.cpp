@@ -166,7 +166,7 @@ protected:
     webenergytest::DesignScope classic;
     TFakeController door;
     TTestPageKit pk {door};
-    webenergytest::SourcePictures pictures;
+    webenergytest::SourcePictures pictures {pk.pictures};
 };
 
 } // namespace

@@ -385,7 +385,7 @@ protected:
     TManualClockScope clock {kNow * 1000};
     TFakeController door;
     TTestPageKit pk {door};
-    webenergytest::SourcePictures pictures;
+    webenergytest::SourcePictures pictures {pk.pictures};
     webenergytest::PageHost host {pk};
 };
 
@@ -471,7 +471,7 @@ TEST_F(WeatherCellTest, StaleWeatherShowsTheErrorPicture)
 TEST_F(WeatherCellTest, DarkSchemeUsesDarkVariantsWhereTheyExist)
 {
     webenergytest::DesignScope dark(1, 4);
-    MediaPictureSource = [](const QString& n) {
+    pk.pictures.named = [](const QString& n) {
         return n.startsWith(QLatin1String("WI_01d")) ? QImage(8, 8, QImage::Format_ARGB32) : QImage();
     };
     host.addCell("weatherinfo", "Garden", "5/0/1", "", "", "type=1");

@@ -57,17 +57,12 @@ inline QImage sourcePicture(const QString& name)
     return img;
 }
 
-// Binds the pictures and GIF files of the views to the source tree for the life of the object.
+// Points the pictures and GIF files of the views at the source tree.
 struct SourcePictures {
-    SourcePictures()
+    explicit SourcePictures(TzarvoPictures& pictures)
     {
-        MediaPictureSource = sourcePicture;
-        MediaImagesFolderSource = sourceImagesFolder;
-    }
-    ~SourcePictures()
-    {
-        MediaPictureSource = nullptr;
-        MediaImagesFolderSource = nullptr;
+        pictures.named = sourcePicture;
+        pictures.folder = sourceImagesFolder;
     }
 };
 

@@ -132,6 +132,7 @@ struct RecordingMakers {
 class PageKitFixture : public MivoFixture {
 protected:
     TFakeDialogs pageDialogs;
+    TzarvoPictures pagePictures;
     // Made with the fixture: kinds may be registered before SetUp.
     TzarvoPageParts pageParts;
     std::unique_ptr<TzarvoPageKit> pageKit;
@@ -139,7 +140,8 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        pageKit.reset(new TzarvoPageKit {{*mivo, *mivo, *mivo, pageDialogs, pageDialogs}, pageParts});
+        pageKit.reset(
+            new TzarvoPageKit {{*mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures}, pageParts});
     }
     const TzarvoPageKit& kit() const { return *pageKit; }
     // Photo pages, and the controller builds its page interfaces with the kit.

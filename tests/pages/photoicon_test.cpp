@@ -115,7 +115,7 @@ protected:
 
     TFakeController door;
     TTestPageKit pk {door};
-    phototest::SourcePictures pictures {pk.parts};
+    phototest::SourcePictures pictures {pk.pictures};
     // The tree the icons' nodes belong to.
     TzarvoPageComponent owner;
     TzarvoPageComponent page;

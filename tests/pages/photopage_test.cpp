@@ -79,7 +79,7 @@ protected:
     TzarvoPageComponent* photo = nullptr;
     TzarvoPageComponent* garden = nullptr;
     ActingMakers makers {pageParts};
-    phototest::SourcePictures pictures {pageParts};
+    phototest::SourcePictures pictures {pagePictures};
     std::unique_ptr<TzarvoLayout> layout;
     // The pages' time and timers: the idle close, the energy fetches, the player's free.
     TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};

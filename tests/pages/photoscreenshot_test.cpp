@@ -44,7 +44,7 @@ protected:
     // The page's set-up and its delayed repaints are the program's clock.
     TManualClockScope clock;
     Tree tree;
-    phototest::SourcePictures pictures {pageParts};
+    phototest::SourcePictures pictures {pagePictures};
 
     void SetUp() override
     {

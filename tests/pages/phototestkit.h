@@ -25,7 +25,7 @@ inline QImage sourcePicture(const QString& name)
 
 // The icons of pages made with these parts draw the pictures of the source tree.
 struct SourcePictures {
-    explicit SourcePictures(TzarvoPageParts& parts) { parts.pictures = sourcePicture; }
+    explicit SourcePictures(TzarvoPictures& pictures) { pictures.named = sourcePicture; }
 };
 
 } // namespace phototest

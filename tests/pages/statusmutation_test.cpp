@@ -70,7 +70,7 @@ class PhotoStatusMutation : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent* photo = nullptr;
-    phototest::SourcePictures pictures {pageParts};
+    phototest::SourcePictures pictures {pagePictures};
     std::unique_ptr<TzarvoLayout> layout;
     TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};
 
