@@ -2,7 +2,6 @@
 
 #include "base/clock.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/photorules.h"
 

@@ -5,7 +5,6 @@
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/frontdoor.h"
 #include "pages/design.h"
 #include "pages/zzbutton.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/languages.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/flexlabel.h"
 

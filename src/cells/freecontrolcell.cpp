@@ -4,7 +4,6 @@
 #include "base/colors.h"
 #include "base/localimages.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
 

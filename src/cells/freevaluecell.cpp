@@ -1,7 +1,6 @@
 #include "cells/freevaluecell.h"
 
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/photorules.h"
 

@@ -7,7 +7,6 @@
 #include "base/valuestore.h"
 #include "cells/cellpictures.h"
 #include "cells/sendvaluerules.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
 

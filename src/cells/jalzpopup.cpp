@@ -6,7 +6,6 @@
 #include "cells/sceneitemlist.h"
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
-#include "controller/frontdoor.h"
 #include "model/theme.h"
 #include "pages/dragscroll.h"
 #include "pages/zlabel.h"
@@ -290,7 +289,7 @@ void TJalzPopupForm::onSliderChange()
         cell->pos = pos;
         cell->updatePositionIcon();
         if (!donotsend)
-            Controller().setValueForCID(QString::number(pos), posID, 1, this);
+            cell->kit.values.setValueForCID(QString::number(pos), posID, 1, this);
     }
     if (SceneListItem* item = sceneItem()) {
         item->setIval(pos);
@@ -306,7 +305,7 @@ void TJalzPopupForm::tiltChanged(bool send)
     if (auto* cell = qobject_cast<TzarvoSwitchCell*>(parentCell.data())) {
         cell->tilt = tilt;
         if (send)
-            Controller().setValueForCID(QString::number(tilt), tiltID, 1, this);
+            cell->kit.values.setValueForCID(QString::number(tilt), tiltID, 1, this);
     }
     if (SceneListItem* item = sceneItem()) {
         item->setRval(tilt);

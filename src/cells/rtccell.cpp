@@ -3,7 +3,6 @@
 #include "base/colors.h"
 #include "base/localimages.h"
 #include "cells/cellpictures.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 
 #include <QFontMetrics>

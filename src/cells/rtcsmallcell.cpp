@@ -5,7 +5,6 @@
 #include "base/modulestate.h"
 #include "cells/cellpictures.h"
 #include "cells/rtcpopup.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
 

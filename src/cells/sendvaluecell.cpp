@@ -3,7 +3,6 @@
 #include "base/folders.h"
 #include "cells/cellpictures.h"
 #include "cells/sceneitemlist.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,5 @@
 #include "media/cameracell.h"
 
-#include "controller/frontdoor.h"
 #include "media/cameraframe.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"

@@ -5,7 +5,6 @@
 #include "base/localimages.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "link/httpcall.h"
 #include "link/httpengine.h"
 #include "link/settings.h"

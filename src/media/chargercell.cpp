@@ -2,7 +2,6 @@
 
 #include "base/languages.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "media/cellkit.h"
 #include "media/mediajson.h"
 #include "media/mediapictures.h"

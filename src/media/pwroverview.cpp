@@ -3,7 +3,6 @@
 #include "base/colors.h"
 #include "base/languages.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "media/cellkit.h"
 #include "media/mediajson.h"
 #include "media/mediapictures.h"

@@ -1,6 +1,5 @@
 #include "media/pwroverviewcell.h"
 
-#include "controller/frontdoor.h"
 #include "media/cellkit.h"
 #include "media/pwroverview.h"
 #include "model/pagecomponent.h"

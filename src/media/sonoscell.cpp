@@ -2,7 +2,6 @@
 
 #include "base/clock.h"
 #include "base/delayedtask.h"
-#include "controller/frontdoor.h"
 #include "media/playercontrols.h"
 #include "media/playerlayout.h"
 #include "media/playerwidgets.h"

@@ -1,7 +1,6 @@
 #include "media/sonoscompact.h"
 
 #include "base/clock.h"
-#include "controller/frontdoor.h"
 #include "media/playercontrols.h"
 #include "media/playerlayout.h"
 #include "media/playerwidgets.h"

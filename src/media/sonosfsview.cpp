@@ -2,7 +2,6 @@
 
 #include "base/clock.h"
 #include "base/modulestate.h"
-#include "controller/frontdoor.h"
 #include "media/playercontrols.h"
 #include "media/playerwidgets.h"
 #include "model/theme.h"

@@ -1,6 +1,5 @@
 #include "media/sonosimagecell.h"
 
-#include "controller/frontdoor.h"
 #include "media/playerlayout.h"
 #include "media/playerstatus.h"
 #include "media/playerwidgets.h"

@@ -1,7 +1,6 @@
 #include "media/weathercell.h"
 
 #include "base/clock.h"
-#include "controller/frontdoor.h"
 #include "media/cellkit.h"
 #include "media/mediajson.h"
 #include "media/weatherview.h"

@@ -1,7 +1,6 @@
 #include "media/webcell.h"
 
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "media/browserframe.h"
 #include "media/cellkit.h"
 #include "model/pagecomponent.h"

@@ -1,6 +1,5 @@
 #include "media/webenergycells.h"
 
-#include "controller/frontdoor.h"
 #include "media/browserframe.h"
 #include "media/chargercell.h"
 #include "media/mediajson.h"

@@ -3,7 +3,6 @@
 #include "base/localimages.h"
 #include "base/modulestate.h"
 #include "base/text.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/cellgeometry.h"
 #include "pages/design.h"

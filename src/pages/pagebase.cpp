@@ -1,6 +1,5 @@
 #include "pages/pagebase.h"
 
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/pagecontroller.h"

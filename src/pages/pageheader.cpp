@@ -3,7 +3,6 @@
 #include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/pagecontroller.h"

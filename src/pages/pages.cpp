@@ -2,7 +2,6 @@
 
 #include "base/delayedtask.h"
 #include "base/modulestate.h"
-#include "controller/frontdoor.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
 #include "pages/pagecontroller.h"

@@ -89,7 +89,7 @@ private:
     TResultLinks results_ {this};
     // What the consumer cells read, write and ask through: the window's roles, the dialog hooks.
     TzarvoDoorKit door_;
-    TzarvoCellKit cellKit_ {values_, session_, firmware_, door_, door_};
+    TzarvoCellKit cellKit_ {values_, session_, firmware_, door_, door_, door_.pictures()};
     void freeCells();
 
     QWidget* list_ = nullptr;
