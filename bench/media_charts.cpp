@@ -52,7 +52,7 @@ double processCpuSeconds()
 
 struct ChartFixture {
     TFakeController door;
-    TChartStatisticsController registry;
+    TChartStatisticsController registry {door};
     TChartView view {nullptr, 89};
     ChartFixture()
     {
@@ -97,7 +97,7 @@ void BM_IdleCpuOf6Charts(benchmark::State& state)
     RegisterPageKinds(BenchKit().parts);
     RegisterChartCells(BenchKit().parts);
     TFakeController door;
-    TChartStatisticsController registry;
+    TChartStatisticsController registry {door};
     auto root = std::make_unique<TzarvoPageComponent>();
     root->setComponentType(QStringLiteral("page"));
     TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});

@@ -49,7 +49,7 @@ void BM_StatisticsReply(benchmark::State& state)
 #endif
         const long base = statusKb("VmRSS:");
         auto reply = std::make_unique<QString>(replyOf(points));
-        auto series = std::make_unique<TChartStatistics>(nullptr, 5);
+        auto series = std::make_unique<TChartStatistics>(door, nullptr, 5);
         const long beforeRead = statusKb("VmRSS:");
         resetPeakMemory();
         state.ResumeTiming();

@@ -276,6 +276,8 @@ void TMainForm::createController(const MainFormOptions& options)
         options.pageParts(*pageParts_);
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
     mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
+    if (pageParts_->makeStatistics)
+        mivo_->setStatisticsRegistry(pageParts_->makeStatistics(*mivo_));
     SetMivo(mivo_.get());
     mivo_->Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);

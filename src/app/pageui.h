@@ -14,9 +14,8 @@ using TPagePartsFiller = std::function<void(TzarvoPageParts& parts)>;
 
 class TPageUI {
 public:
-    // parts: filled before the controller was made (the chart cells bind its statistics
-    // registry); pages false: an empty page interface on every configuration (a window tested
-    // alone).
+    // parts: filled in by the program; pages false: an empty page interface on every
+    // configuration (a window tested alone).
     TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
         TzarvoPageParts& parts, bool pages);
     TPageUI(const TPageUI&) = delete;

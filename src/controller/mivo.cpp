@@ -17,8 +17,6 @@
 
 #include <QDateTime>
 
-std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
-
 namespace {
 constexpr int kTimerMs = 2000;
 }
@@ -37,6 +35,11 @@ void SetMivo(TMivo* m)
     SetController(m);
 }
 
+void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> registry)
+{
+    statistics_ = std::move(registry);
+}
+
 TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory,
     WebCallFactory webCallFactory)
     : QObject(owner)
@@ -45,8 +48,6 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
-    if (MakeStatisticsRegistry)
-        statistics_ = MakeStatisticsRegistry(owner);
     DeviceName = DefaultDeviceName();
     supportForumAddress = GetLinkConfig().supportForumAddress;
     demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent

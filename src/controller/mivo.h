@@ -175,6 +175,8 @@ public:
     // warning leaves out the sentence that would point to it.
     QString supportForumAddress;
 
+    // Takes over the registry of the charts' statistics (asked to load again at a reconnect).
+    void setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> registry);
     // Builds the page interface whenever the configuration changed; onLayoutChanged follows.
     TLayoutFactory layoutFactory;
 

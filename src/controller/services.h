@@ -65,15 +65,14 @@ public:
     virtual void failedCon() = 0;
 };
 
-// The registry of every chart's statistics; the controller object makes one at its creation.
+// The registry of every chart's statistics; the program hands the controller object the one it
+// keeps (none: no charts are built).
 class IzarvoStatisticsRegistry {
 public:
     virtual ~IzarvoStatisticsRegistry() = default;
     // Every chart asks again at its next poll.
     virtual void resetLoad() = 0;
 };
-// Bound by the charts layer when it is linked in; unbound: no registry.
-extern std::function<std::unique_ptr<IzarvoStatisticsRegistry>(QObject* owner)> MakeStatisticsRegistry;
 
 // The page header whose title bar shows the connection status.
 class IzarvoStatusIconHeader {

@@ -32,8 +32,8 @@ public:
 
 void RegisterChartCells(TzarvoPageParts& parts)
 {
-    MakeStatisticsRegistry = [](QObject*) -> std::unique_ptr<IzarvoStatisticsRegistry> {
-        return std::make_unique<TChartStatisticsController>();
+    parts.makeStatistics = [](IzarvoDeviceValues& values) -> std::unique_ptr<IzarvoStatisticsRegistry> {
+        return std::make_unique<TChartStatisticsController>(values);
     };
     parts.registerCell<TzarvoGraphCell>(TCellClass::Graph);
     parts.registerPhotoView(TPhotoViewKind::Chart,

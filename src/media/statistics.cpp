@@ -325,9 +325,10 @@ qint64 StatisticsRetryDelayMs(int failures)
 
 // --- the series ---
 
-TChartStatistics::TChartStatistics(QObject* AOwner, int ssid)
+TChartStatistics::TChartStatistics(IzarvoDeviceValues& values, QObject* AOwner, int ssid)
     : QObject(AOwner)
     , sid(ssid)
+    , values_(values)
 {
     due_ = new TzTimer(this);
     due_->setSingleShot(true);
@@ -340,7 +341,7 @@ TChartStatistics::TChartStatistics(QObject* AOwner, int ssid)
 
 TChartStatistics::~TChartStatistics()
 {
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
 }
 
 void TChartStatistics::addSender(QObject* s)
@@ -377,7 +378,7 @@ void TChartStatistics::fetch()
     fetch_.lastRequestDone = Clock().elapsedMs();
     armTimer();
     // The controller may fail the request before it returns; the state is set by then.
-    Controller().getStatistics(sid, this);
+    values_.getStatistics(sid, this);
 }
 
 void TChartStatistics::resetLoad()
@@ -445,7 +446,8 @@ void TChartStatistics::armTimer()
 
 // --- the registry ---
 
-TChartStatisticsController::TChartStatisticsController()
+TChartStatisticsController::TChartStatisticsController(IzarvoDeviceValues& values)
+    : values_(values)
 {
     StatisticsRegistry = this;
 }
@@ -463,7 +465,7 @@ TChartStatistics* TChartStatisticsController::getStatisticsData(int sid, QObject
         if (c->sid == sid)
             s = c;
     if (!s) {
-        s = new TChartStatistics(this, sid);
+        s = new TChartStatistics(values_, this, sid);
         statList_.push_back(s);
     }
     s->addSender(Sender);

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class IzarvoDeviceValues;
+
 // One point of a statistic. Integer statistics keep their whole values here exactly.
 struct Tfdat {
     qint64 time = 0; // Unix seconds plus the reply's timedif, read as they are (no time zone)
@@ -87,7 +89,8 @@ public:
 class TChartStatistics : public QObject, public IzarvoStatisticsReceiver {
     Q_OBJECT
 public:
-    TChartStatistics(QObject* AOwner, int ssid);
+    // values: where it asks for its points.
+    TChartStatistics(IzarvoDeviceValues& values, QObject* AOwner, int ssid);
     ~TChartStatistics() override;
 
     const int sid;
@@ -119,6 +122,7 @@ public:
     void parseXMLString(const QString& xml) override;
 
 private:
+    IzarvoDeviceValues& values_;
     void fetch();
     void failed(bool retryNow);
     void armTimer();
@@ -134,7 +138,8 @@ private:
 class TChartStatisticsController : public QObject, public IzarvoStatisticsRegistry {
     Q_OBJECT
 public:
-    TChartStatisticsController();
+    // values: where its series ask for their points.
+    explicit TChartStatisticsController(IzarvoDeviceValues& values);
     ~TChartStatisticsController() override;
 
     // The series of sid (made when new); Sender is registered with it and its rule checked.
@@ -146,6 +151,7 @@ public:
     const QList<TChartStatistics*>& statList() const { return statList_; }
 
 private:
+    IzarvoDeviceValues& values_;
     QList<TChartStatistics*> statList_;
 };
 

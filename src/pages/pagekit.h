@@ -74,6 +74,8 @@ public:
         makePhotoPage;
     // The full-screen player a classic player icon opens; unset: it opens nothing.
     TFullScreenPlayerMaker makeFullScreenPlayer;
+    // The registry of the charts' statistics the controller object keeps; unset: none.
+    std::function<std::unique_ptr<IzarvoStatisticsRegistry>(IzarvoDeviceValues& values)> makeStatistics;
 
 private:
     QHash<int, TCellMaker> cells_;

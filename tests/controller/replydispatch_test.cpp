@@ -891,15 +891,11 @@ TEST(ControllerObjectEnd, SendersFreedAfterItsOwnStateAreNotTrackedAnyMore)
 {
     // Run under AddressSanitizer or valgrind: the series' end used to update the set of watched
     // senders after that set was freed.
-    QPointer<QObject> series;
-    MakeStatisticsRegistry = [&series](QObject*) {
-        auto r = std::make_unique<ReadingRegistry>();
-        series = r->series;
-        return r;
-    };
     auto mivo
         = std::make_unique<TTestMivo>(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
-    MakeStatisticsRegistry = nullptr;
+    auto registry = std::make_unique<ReadingRegistry>();
+    QPointer<QObject> series = registry->series;
+    mivo->setStatisticsRegistry(std::move(registry));
     SetMivo(mivo.get());
     ASSERT_TRUE(series);
     mivo->getValueForGroup(QStringLiteral("1/1/1"), series, 0);

@@ -56,7 +56,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TTestPageKit pk {door};
-    TChartStatisticsController registry;
+    TChartStatisticsController registry {door};
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
 
     void SetUp() override

@@ -218,7 +218,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TTestPageKit pk {door};
-    TChartStatisticsController registry;
+    TChartStatisticsController registry {door};
 
     int requests(int sid) const
     {

@@ -298,7 +298,7 @@ int main(int argc, char** argv)
     ExtraRenders().push_back(
         {"player-favourites", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 1); }});
     ExtraRenders().push_back({"player-rooms", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 2); }});
-    TChartStatisticsController statistics;
+    TChartStatisticsController statistics {door};
     ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
     // The tree and the photo pages read through the node hooks, the cells through the door.
     QList<TNodeRead> nodeReads;
