@@ -288,7 +288,7 @@ void TRowIcon::IconClick()
         }
         if (btype == QLatin1String("gw")) {
             if (!actionv.isEmpty())
-                OpenLink(actionv);
+                OpenCellLink(row_->kit.desktop, actionv);
             commonEnding();
             return;
         }

@@ -103,7 +103,7 @@ void TzarvoSendValueCell::DoAction()
         c.GotoAccount(c.accountNr());
         return;
     case TSendValueAction::OpenLink:
-        OpenLink(openurls);
+        OpenCellLink(kit.desktop, openurls);
         return;
     case TSendValueAction::OpenMenu:
         c.GotoMenu(*gotoMenu);

@@ -2,6 +2,9 @@
 
 #include "base/folders.h"
 #include "base/localimages.h"
+#include "base/log.h"
+
+#include <QUrl>
 
 void TzarvoPageParts::registerCell(TCellClass cls, TCellMaker maker)
 {
@@ -34,6 +37,16 @@ IzarvoPhotoView* TzarvoPageParts::makePhotoView(
 {
     const auto it = photoViews_.find(request.kind);
     return it != photoViews_.end() && it->second ? it->second(kit, request, parent) : nullptr;
+}
+
+void OpenCellLink(IzarvoDesktop& desktop, const QString& text)
+{
+    const std::optional<QUrl> url = LinkToOpen(text);
+    if (!url) {
+        Log(QStringLiteral("OpenLink refused: ") + text);
+        return;
+    }
+    desktop.openUrl(*url);
 }
 
 QImage TzarvoPictures::picture(const QString& name) const

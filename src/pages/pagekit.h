@@ -82,6 +82,10 @@ private:
     std::map<TPhotoViewKind, TPhotoViewMaker> photoViews_;
 };
 
+// Opens a link of the configuration on the desktop: http and https addresses only, anything else
+// is refused and logged.
+void OpenCellLink(IzarvoDesktop& desktop, const QString& text);
+
 // The page interface's kit: what its cells are handed, and the parts.
 struct TzarvoPageKit : TzarvoCellKit {
     TzarvoPageParts& parts;

@@ -100,11 +100,7 @@ TEST_F(IconRowTest, TypedIcons)
                                    "icon3bgcu=a,icon3type=gw,icon3gwv=")
         + https + QStringLiteral(",icon4bgcu=a,icon4type=gw,icon4gwv=") + file
         + QStringLiteral(",icon5bgcu=a,icon5type=ga,icon5gav=7,icon6bgcu=a,icon6type=gm,icon6gmv=3"));
-    QList<QUrl> opened;
-    OpenUrlHook = [&](const QUrl& u) {
-        opened << u;
-        return true;
-    };
+    const QList<QUrl>& opened = pk.dialogs.openedUrls;
     click(cell->icons[0]);
     click(cell->icons[1]);
     EXPECT_EQ(sent(), (QStringList {"0/0/0 5.010 12", "cmd7 x x"}));
@@ -128,7 +124,6 @@ TEST_F(IconRowTest, TypedIcons)
     click(cell->icons[5]);
     click(cell->icons[6]);
     EXPECT_EQ(door.calls, QStringList {"GotoMenu 3"});
-    OpenUrlHook = nullptr;
 }
 
 TEST_F(IconRowTest, AccountIconsOpenAnAccountOfTheListOrADemo)

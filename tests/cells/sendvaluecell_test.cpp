@@ -165,18 +165,13 @@ TEST_F(SendValueCell, NavigationInsteadOfSending)
 
 TEST_F(SendValueCell, LinksOpenOnlyOnTheWeb)
 {
-    QList<QUrl> opened;
-    OpenUrlHook = [&](const QUrl& u) {
-        opened << u;
-        return true;
-    };
+    const QList<QUrl>& opened = pk.dialogs.openedUrls;
     auto hex = [](const char* s) { return QString::fromLatin1(QByteArray(s).toHex()); };
     for (const char* link : {"https://example.org/a", "open /usr/bin/xterm"}) {
         auto cell = button(QStringLiteral("1.001,url=") + hex(link));
         tap(cell.get(), QPoint(60, 20));
         clock.advance(250);
     }
-    OpenUrlHook = nullptr;
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/a")));
     EXPECT_TRUE(door.sends.isEmpty());
