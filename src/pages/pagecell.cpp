@@ -6,8 +6,6 @@
 #include "pages/design.h"
 #include "pages/page.h"
 
-std::function<bool(QObject* list, TzarvoPageCell* cell)> TzarvoPageCell::SceneListSelectHook;
-
 std::optional<TPageCellIcon> PageCellIconFor(const QString& extra)
 {
     TPageCellIcon icon;
@@ -102,8 +100,8 @@ void TzarvoPageCell::SelectCell(QObject* Sender)
         page->GotoPage(pagecomponent);
         return;
     }
-    if (linkedParent && SceneListSelectHook)
-        SceneListSelectHook(linkedParent, this);
+    if (auto* list = dynamic_cast<IzarvoPageCellList*>(linkedParent.data()))
+        list->SelectedPageCell(this);
 }
 
 void TzarvoPageCell::RefreshImages()

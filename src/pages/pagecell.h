@@ -3,6 +3,14 @@
 // at the right; a tap opens the page.
 #include "pages/basecell.h"
 
+// The list a navigation row belongs to outside the pages (the scene editor's): it answers a tap
+// on the row.
+class IzarvoPageCellList {
+public:
+    virtual ~IzarvoPageCellList() = default;
+    virtual void SelectedPageCell(QObject* sender) = 0;
+};
+
 class TzarvoPageCell : public TzarvoBaseCell {
     Q_OBJECT
 public:
@@ -16,12 +24,9 @@ public:
     void setIndiColor(int n);
 
     std::unique_ptr<TzCellImage> rightImage;
-    // The scene editor's list that holds the row; none on pages.
+    // The scene editor's list that holds the row (an IzarvoPageCellList); none on pages.
     QPointer<QObject> linkedParent;
     bool pageselected = false;
-
-    // The scene editor's list answers a tap on one of its navigation rows.
-    static std::function<bool(QObject* list, TzarvoPageCell* cell)> SceneListSelectHook;
 };
 
 // The icon a navigation cell's options ask for: nothing when none is asked (or an option that

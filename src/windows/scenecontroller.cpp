@@ -28,16 +28,6 @@ constexpr TAlphaColor kNoFill = 0;
 constexpr int kGroupOpenDelayMs = 250;
 constexpr int kBlindsRebuildDelayMs = 250;
 
-// Command-group rows are navigation cells of the page framework; their taps come here.
-bool ListSelectsGroup(QObject* list, TzarvoPageCell* cell)
-{
-    auto* controller = qobject_cast<TzarvoSceneController*>(list);
-    if (!controller)
-        return false;
-    controller->SelectedPageCell(cell);
-    return true;
-}
-
 QString hvacChoices()
 {
     QStringList modes;
@@ -63,7 +53,6 @@ TzarvoSceneController::TzarvoSceneController(QWidget* AOwner, SceneItemList* lis
     setWidget(content_);
     // A wall panel has no wheel: a finger (or a held mouse button) drags the list, as on pages.
     TDragScroll::enable(this);
-    TzarvoPageCell::SceneListSelectHook = ListSelectsGroup;
     backItem_ = std::make_unique<SceneListItem>();
     backItem_->rtype = -1;
     backItem_->id = 0;

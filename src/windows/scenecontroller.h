@@ -10,6 +10,7 @@
 #include "base/types.h"
 #include "cells/sceneitemlist.h"
 #include "pages/doorkit.h"
+#include "pages/pagecell.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,7 +22,7 @@
 class SceneListItem;
 class TzarvoBaseCell;
 
-class TzarvoSceneController : public QScrollArea, public IzarvoSceneItemList {
+class TzarvoSceneController : public QScrollArea, public IzarvoSceneItemList, public IzarvoPageCellList {
     Q_OBJECT
 public:
     // list: the top-level items, owned by the caller, alive as long as the list.
@@ -38,7 +39,8 @@ public:
     void setToMainItem();
     void goBackList();
     // A command group's row was tapped: its commands are shown, with a Back row.
-    void SelectedPageCell(QObject* sender);
+    // Command-group rows are navigation cells of the page framework; their taps come here.
+    void SelectedPageCell(QObject* sender) override;
 
     SceneListItem* deleteItem() const { return deleteItem_; }
     // Clears the red row; nil also ends delete mode.
