@@ -50,10 +50,19 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The benchmark's kit with a registry of its own.
+TzarvoCellKit withRegistry(TChartStatisticsController& registry)
+{
+    TzarvoCellKit kit = BenchKit().kit;
+    kit.statistics = &registry;
+    return kit;
+}
+
 struct ChartFixture {
     TFakeController door;
     TChartStatisticsController registry {door};
-    TChartView view {nullptr, 89};
+    TzarvoCellKit kit = withRegistry(registry);
+    TChartView view {kit, nullptr, 89};
     ChartFixture()
     {
         view.resize(800, 600);
@@ -98,6 +107,8 @@ void BM_IdleCpuOf6Charts(benchmark::State& state)
     RegisterChartCells(BenchKit().parts);
     TFakeController door;
     TChartStatisticsController registry {door};
+    TzarvoPageKit kit = BenchKit().kit;
+    kit.statistics = &registry;
     auto root = std::make_unique<TzarvoPageComponent>();
     root->setComponentType(QStringLiteral("page"));
     TzarvoPageComponent* rootSection = root->addChild({QStringLiteral("section")});
@@ -110,7 +121,7 @@ void BM_IdleCpuOf6Charts(benchmark::State& state)
                 i % 2 ? QStringLiteral("showMinMax=yes,EID=89,EIW=90") : QStringLiteral("bar=yes")});
     root->InitTree();
     QWidget host;
-    auto* stack = new TzarvoPages(BenchKit().kit, nullptr, page, root.get());
+    auto* stack = new TzarvoPages(kit, nullptr, page, root.get());
     stack->setParent(&host);
     host.resize(480, 2600);
     stack->setGeometry(0, 0, 480, 2600);

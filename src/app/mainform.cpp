@@ -276,8 +276,12 @@ void TMainForm::createController(const MainFormOptions& options)
         options.pageParts(*pageParts_);
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
     mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
-    if (pageParts_->makeStatistics)
-        mivo_->setStatisticsRegistry(pageParts_->makeStatistics(*mivo_));
+    IzarvoStatisticsRegistry* statistics = nullptr;
+    if (pageParts_->makeStatistics) {
+        std::unique_ptr<IzarvoStatisticsRegistry> registry = pageParts_->makeStatistics(*mivo_);
+        statistics = registry.get();
+        mivo_->setStatisticsRegistry(std::move(registry));
+    }
     SetMivo(mivo_.get());
     mivo_->Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);
@@ -303,7 +307,7 @@ void TMainForm::createController(const MainFormOptions& options)
     };
     // The pages, built on every configuration the controller takes.
     pageUI_ = std::make_unique<TPageUI>(
-        *mivo_, *dialogs_, *desktop_, *pageParts_, bool(options.pageParts));
+        *mivo_, *dialogs_, *desktop_, *pageParts_, statistics, bool(options.pageParts));
     Mivo->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
                               TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 

@@ -14,10 +14,11 @@ using TPagePartsFiller = std::function<void(TzarvoPageParts& parts)>;
 
 class TPageUI {
 public:
-    // parts: filled in by the program; pages false: an empty page interface on every
-    // configuration (a window tested alone).
+    // parts: filled in by the program; statistics: the charts' registry the controller keeps
+    // (none: none); pages false: an empty page interface on every configuration (a window tested
+    // alone).
     TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
-        TzarvoPageParts& parts, bool pages);
+        TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages);
     TPageUI(const TPageUI&) = delete;
     TPageUI& operator=(const TPageUI&) = delete;
 

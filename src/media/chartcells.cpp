@@ -12,8 +12,8 @@ namespace {
 // The chart a photo-page icon embeds, without its period row; freed with the icon.
 class TChartIconView final : public TChartView, public IzarvoPhotoView {
 public:
-    TChartIconView(QWidget* parent, const TPhotoViewRequest& r)
-        : TChartView(parent, r.statisticsId)
+    TChartIconView(const TzarvoCellKit& kit, QWidget* parent, const TPhotoViewRequest& r)
+        : TChartView(kit, parent, r.statisticsId)
     {
         title = r.title;
         fgColor = r.fgColor;
@@ -38,6 +38,6 @@ void RegisterChartCells(TzarvoPageParts& parts)
     parts.registerCell<TzarvoGraphCell>(TCellClass::Graph);
     parts.registerPhotoView(TPhotoViewKind::Chart,
         [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
-            return new TChartIconView(parent, r);
+            return new TChartIconView(kit, parent, r);
         });
 }

@@ -180,9 +180,10 @@ TChartRowLayout ChartRowLayout(
 
 // --- the view ---
 
-TChartView::TChartView(QWidget* parent, int ssid)
+TChartView::TChartView(const TzarvoCellKit& kit, QWidget* parent, int ssid)
     : QWidget(parent)
     , sid(ssid)
+    , registry_(dynamic_cast<TChartStatisticsController*>(kit.statistics))
 {
     setProperty("zstyle", QStringLiteral("panelstylenb"));
     content_ = new TChartContent(this, this);
@@ -229,7 +230,7 @@ TChartView::TChartView(QWidget* parent, int ssid)
     }
     toprow_->hide();
     connect(chart_, &QChart::plotAreaChanged, this, [this] { refitAxes(); });
-    if (TChartStatisticsController* registry = ChartStatisticsRegistry())
+    if (TChartStatisticsController* registry = registry_)
         stats = registry->getStatisticsData(sid, this);
     styleChart();
 }
@@ -245,7 +246,7 @@ TChartView::~TChartView()
         delete content_;
         content_ = nullptr;
     }
-    if (TChartStatisticsController* registry = ChartStatisticsRegistry()) {
+    if (TChartStatisticsController* registry = registry_) {
         registry->removeSender(sid, this);
         if (Y2sid >= 0)
             registry->removeSender(Y2sid, this);
@@ -352,7 +353,7 @@ void TChartView::updateData()
     if (!stats)
         return;
     if (Y2sid >= 0 && !stats2) {
-        if (TChartStatisticsController* registry = ChartStatisticsRegistry())
+        if (TChartStatisticsController* registry = registry_)
             stats2 = registry->getStatisticsData(Y2sid, this);
     }
     plan_ = BuildChartPlan(input());
@@ -372,7 +373,7 @@ void TChartView::refreshData()
     if (stats)
         stats->updateIfRequired();
     if (Y2sid >= 0 && !stats2) {
-        if (TChartStatisticsController* registry = ChartStatisticsRegistry())
+        if (TChartStatisticsController* registry = registry_)
             stats2 = registry->getStatisticsData(Y2sid, this);
     }
     if (stats2)
@@ -622,7 +623,7 @@ void TChartView::onButtonClick(TChartPeriod period)
     const int first = options.trID1[size_t(period)];
     if (first < 0)
         return;
-    TChartStatisticsController* registry = ChartStatisticsRegistry();
+    TChartStatisticsController* registry = registry_;
     if (registry) {
         registry->removeSender(sid, this);
         if (Y2sid >= 0)

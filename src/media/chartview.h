@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "media/chartplan.h"
 #include "media/statistics.h"
+#include "pages/pagekit.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -55,7 +56,7 @@ TChartRowLayout ChartRowLayout(
 class TChartView : public QWidget, public IzarvoChartReceiver {
     Q_OBJECT
 public:
-    TChartView(QWidget* parent, int ssid);
+    TChartView(const TzarvoCellKit& kit, QWidget* parent, int ssid);
     ~TChartView() override;
 
     void setExtra(const QString& e);
@@ -107,6 +108,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The statistics registry of the kit the view was handed; none: no points.
+    QPointer<TChartStatisticsController> registry_;
     TChartInput input() const;
     // The room the labels have in the chart as it is laid out now (estimated before that).
     TChartLabelRoom labelRoom() const;

@@ -17,7 +17,7 @@ TzarvoGraphCell::TzarvoGraphCell(const TzarvoCellKit& kit, QObject* AOwner, Tzar
 {
     BGfill->setHitTest(false);
     const QString name = pc ? pc->name() : QString();
-    chartv = new TChartView(this, pc ? SafeStrToInt(pc->nodeValue(), 0) : 0);
+    chartv = new TChartView(kit, this, pc ? SafeStrToInt(pc->nodeValue(), 0) : 0);
     chartv->title = name;
     if (DesignOne()) {
         leftLabel->setText(name.toUpper());

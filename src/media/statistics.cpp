@@ -449,14 +449,9 @@ void TChartStatistics::armTimer()
 TChartStatisticsController::TChartStatisticsController(IzarvoDeviceValues& values)
     : values_(values)
 {
-    StatisticsRegistry = this;
 }
 
-TChartStatisticsController::~TChartStatisticsController()
-{
-    if (StatisticsRegistry == this)
-        StatisticsRegistry = nullptr;
-}
+TChartStatisticsController::~TChartStatisticsController() = default;
 
 TChartStatistics* TChartStatisticsController::getStatisticsData(int sid, QObject* Sender)
 {
@@ -484,9 +479,4 @@ void TChartStatisticsController::resetLoad()
 {
     for (TChartStatistics* c : statList_)
         c->resetLoad();
-}
-
-TChartStatisticsController* ChartStatisticsRegistry()
-{
-    return StatisticsRegistry;
 }

@@ -154,6 +154,3 @@ private:
     IzarvoDeviceValues& values_;
     QList<TChartStatistics*> statList_;
 };
-
-// The registry the controller made; none in a test without one.
-TChartStatisticsController* ChartStatisticsRegistry();

@@ -44,6 +44,8 @@ struct TzarvoCellKit {
     IzarvoDialogs& dialogs;
     IzarvoDesktop& desktop;
     const TzarvoPictures& pictures;
+    // The registry of the charts' statistics the controller keeps; none: charts show no points.
+    IzarvoStatisticsRegistry* statistics = nullptr;
 };
 
 // The page kinds, cells and media views the program is built with. The app fills one in at start

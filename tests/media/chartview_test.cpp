@@ -62,6 +62,7 @@ protected:
     void SetUp() override
     {
         RegisterChartCells(pk.parts);
+        pk.kit.statistics = &registry;
         setDesign(0, 1, false, false);
     }
     void TearDown() override { setDesign(1, 1, false, false); }
@@ -328,13 +329,12 @@ TEST_F(Charts, PhotoPageChartHasNoRow)
 
 TEST_F(Charts, ACellWithoutARegistryShowsAnEmptyChart)
 {
-    StatisticsRegistry = nullptr;
+    pk.kit.statistics = nullptr;
     auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89")));
     EXPECT_FALSE(c->chartv->stats);
     c->RefreshValues();
     QTest::mouseClick(c->chartv->button(TChartPeriod::Week), Qt::LeftButton);
     EXPECT_EQ(requests(89), 0);
-    StatisticsRegistry = &registry;
 }
 
 TEST_F(Charts, ATitleLongerThanItsRoomEndsInAnEllipsis)

@@ -242,7 +242,6 @@ protected:
 
 TEST_F(Series, OneRequestServesEveryChartOfAnId)
 {
-    EXPECT_EQ(ChartStatisticsRegistry(), &registry);
     Receiver a, b;
     TChartStatistics* s = registry.getStatisticsData(89, &a);
     EXPECT_EQ(registry.getStatisticsData(89, &b), s);

@@ -125,10 +125,10 @@ void answerStatistics(TFakeController& door)
 }
 
 // A chart of the showcase shown in the full-screen window, as a double click shows it.
-QWidget* fullScreenChart(TFakeController& door)
+QWidget* fullScreenChart(const TzarvoCellKit& kit, TFakeController& door)
 {
     auto* form = new TCameraFullScreenForm;
-    auto* view = new TChartView(form, 303);
+    auto* view = new TChartView(kit, form, 303);
     view->title = QStringLiteral("Outside temperature");
     view->setExtra(QStringLiteral("yname=C2B043,showMinMax=yes,EIH=311,EID=303,EIW=302,EIM=312,EIY=313"));
     answerStatistics(door);
@@ -299,7 +299,9 @@ int main(int argc, char** argv)
         {"player-favourites", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 1); }});
     ExtraRenders().push_back({"player-rooms", [&kit] { return fullScreenPlayer(kit, QSize(800, 600), 2); }});
     TChartStatisticsController statistics {door};
-    ExtraRenders().push_back({QStringLiteral("chart-fullscreen"), [&door] { return fullScreenChart(door); }});
+    pk.kit.statistics = &statistics;
+    ExtraRenders().push_back(
+        {QStringLiteral("chart-fullscreen"), [&kit, &door] { return fullScreenChart(kit, door); }});
     // The tree and the photo pages read through the node hooks, the cells through the door.
     QList<TNodeRead> nodeReads;
     PageComponentHooks.getValueForGroup = [&](const QString& id, QObject* sender, quint64 node, int tag) {
