@@ -9,7 +9,7 @@
 struct TBenchKit {
     TzarvoDoorKit door;
     TzarvoPageParts parts;
-    TzarvoPageKit kit {door.kit(), parts};
+    TzarvoPageKit kit {door.kit(), parts, door};
 };
 
 inline TBenchKit& BenchKit()

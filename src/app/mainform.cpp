@@ -124,17 +124,6 @@ TMainForm::TMainForm(const MainFormOptions& options)
     autoHiding = false;
     // 5. The main window for the lower layers.
     MainForm = this;
-    {
-        QPointer<TMainForm> self(this);
-        onStatusIconClick = [self] {
-            if (self)
-                self->StatusIconClicked();
-        };
-        onHeaderClick = [self] {
-            if (self)
-                self->HeaderClick();
-        };
-    }
     // 6. The base layer: data folder, image folder, value store, version; the theme's fonts.
     InitZarvoBase();
     applyDesign();
@@ -307,7 +296,7 @@ void TMainForm::createController(const MainFormOptions& options)
     };
     // The pages, built on every configuration the controller takes.
     pageUI_ = std::make_unique<TPageUI>(
-        *mivo_, *dialogs_, *desktop_, *pageParts_, statistics, bool(options.pageParts));
+        *mivo_, *dialogs_, *desktop_, *this, *pageParts_, statistics, bool(options.pageParts));
     Mivo->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
                               TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 

@@ -50,7 +50,7 @@ struct MainFormOptions {
     TPagePartsFiller pageParts;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public IzarvoPageHost {
     Q_OBJECT
 public:
     explicit TMainForm(const MainFormOptions& options = {});
@@ -89,6 +89,9 @@ public:
     void escapePressed();
     // A tap on a page title: shows or hides the menu bar (never in kiosk mode).
     void HeaderClick();
+    // The pages' header title and connection icon.
+    void headerClicked() override { HeaderClick(); }
+    void statusIconClicked() override { StatusIconClicked(); }
     // A tap on the connection status icon: in kiosk mode leaves full screen (after the kiosk
     // PIN when there is one), otherwise as a tap on the title.
     void StatusIconClicked();

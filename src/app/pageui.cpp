@@ -8,9 +8,9 @@
 #include "pages/pageframework.h"
 
 TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
-    TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages)
+    IzarvoPageHost& host, TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages)
     : parts_(parts)
-    , kit_ {{controller, controller, controller, dialogs, desktop, pictures_, statistics}, parts}
+    , kit_ {{controller, controller, controller, dialogs, desktop, pictures_, statistics}, parts, host}
     , pages_(pages)
 {
 }

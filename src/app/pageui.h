@@ -18,7 +18,7 @@ public:
     // (none: none); pages false: an empty page interface on every configuration (a window tested
     // alone).
     TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
-        TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages);
+        IzarvoPageHost& host, TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages);
     TPageUI(const TPageUI&) = delete;
     TPageUI& operator=(const TPageUI&) = delete;
 

@@ -77,6 +77,18 @@ void TzarvoDoorKit::bringToFront()
     BringAppToFront();
 }
 
+void TzarvoDoorKit::headerClicked()
+{
+    if (onHeaderClick)
+        onHeaderClick();
+}
+
+void TzarvoDoorKit::statusIconClicked()
+{
+    if (onStatusIconClick)
+        onStatusIconClick();
+}
+
 bool TzarvoDoorKit::openUrl(const QUrl& url)
 {
     return OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url);

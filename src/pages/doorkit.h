@@ -87,7 +87,7 @@ public:
     }
 };
 
-class TzarvoDoorKit final : public IzarvoDialogs, public IzarvoDesktop {
+class TzarvoDoorKit final : public IzarvoDialogs, public IzarvoDesktop, public IzarvoPageHost {
 public:
     TzarvoDoorKit();
     TzarvoDoorKit(const TzarvoDoorKit&) = delete;
@@ -112,6 +112,9 @@ public:
     void wakeDisplay() override;
     void bringToFront() override;
     bool openUrl(const QUrl& url) override;
+
+    void headerClicked() override;
+    void statusIconClicked() override;
 
 private:
     TzarvoDoorRoles roles_;

@@ -1,6 +1,5 @@
 #include "pages/pageheader.h"
 
-#include "base/dialoghooks.h"
 #include "base/localimages.h"
 #include "base/modulestate.h"
 #include "model/pagecomponent.h"
@@ -255,14 +254,12 @@ void TzarvoPageHeader::back(QObject*)
 
 void TzarvoPageHeader::HeaderClick(QObject*)
 {
-    if (onHeaderClick)
-        onHeaderClick();
+    kit.host.headerClicked();
 }
 
 void TzarvoPageHeader::StatusIconClick(QObject*)
 {
-    if (onStatusIconClick)
-        onStatusIconClick();
+    kit.host.statusIconClicked();
 }
 
 bool TzarvoPageHeader::hasStatusImage() const

@@ -88,7 +88,17 @@ private:
 // is refused and logged.
 void OpenCellLink(IzarvoDesktop& desktop, const QString& text);
 
-// The page interface's kit: what its cells are handed, and the parts.
+// What the window hosting the pages does when the user taps a page header's title or its
+// connection icon.
+class IzarvoPageHost {
+public:
+    virtual ~IzarvoPageHost() = default;
+    virtual void headerClicked() = 0;
+    virtual void statusIconClicked() = 0;
+};
+
+// The page interface's kit: what its cells are handed, the parts, and the window hosting it.
 struct TzarvoPageKit : TzarvoCellKit {
     TzarvoPageParts& parts;
+    IzarvoPageHost& host;
 };

@@ -159,18 +159,17 @@ TEST(MainForm, KioskPinLeavesFullScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     time.advance(250);
     ASSERT_TRUE(form.fullScreenMode());
-    ASSERT_TRUE(onStatusIconClick);
     // A wrong PIN keeps full screen; the right one leaves it.
     for (const char* pin : {"1234", "4711"}) {
         QTimer::singleShot(0, [&] {
             form.dialogs()->edit()->setText(QString::fromLatin1(pin));
             form.dialogs()->button2()->click();
         });
-        onStatusIconClick();
+        form.statusIconClicked();
         EXPECT_EQ(form.fullScreenMode(), QLatin1String(pin) != QLatin1String("4711")) << pin;
     }
     // The title never opens the menu bar in kiosk mode.
-    onHeaderClick();
+    form.headerClicked();
     EXPECT_FALSE(form.menuBar()->isVisible());
     form.shutdownAndQuit();
 }
@@ -183,7 +182,7 @@ TEST(MainForm, KioskWithoutPinLeavesAtOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     time.advance(250);
     ASSERT_TRUE(form.fullScreenMode());
-    onStatusIconClick();
+    form.statusIconClicked();
     EXPECT_FALSE(form.fullScreenMode());
     EXPECT_TRUE(form.dialogs()->queue().empty());
     form.shutdownAndQuit();

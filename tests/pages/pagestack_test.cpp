@@ -85,9 +85,7 @@ TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
         QWidget* target = under ? under : w;
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, p));
     };
-    int headerTaps = 0;
-    const auto hookBefore = onHeaderClick;
-    onHeaderClick = [&headerTaps] { ++headerTaps; };
+    int& headerTaps = pageHost.headerClicks;
     for (int design : {1, 0}) {
         SCOPED_TRACE(design);
         setDesign(design, 1, false, false);
@@ -112,7 +110,6 @@ TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
         headerTaps = 0;
     }
     setDesign(0, 0, false, false);
-    onHeaderClick = hookBefore;
     // The rule itself: a design-one arrow at 10..31 takes up to 54; a small one at least 44.
     EXPECT_EQ(BackTapArea(QRect(10, 14, 22, 22), 50, 1), QRect(0, 0, 54, 50));
     EXPECT_EQ(BackTapArea(QRect(10, 10, 11, 11), 25, 0.5), QRect(0, 0, 44, 25));
@@ -317,12 +314,10 @@ TEST_F(PageStackTest, HeaderMakesRoomForTheStatusIcon)
         EXPECT_LT(h.nameLabel->width(), h.width() - h.statusIcon->width() + 1);
         EXPECT_LE(h.nameLabel->geometry().right(), h.statusIcon->geometry().left());
     }
-    int clicks = 0;
-    onHeaderClick = [&] { ++clicks; };
     h.HeaderClick(nullptr);
-    onHeaderClick = nullptr;
-    h.HeaderClick(nullptr);
-    EXPECT_EQ(clicks, 1);
+    h.StatusIconClick(nullptr);
+    EXPECT_EQ(pageHost.headerClicks, 1);
+    EXPECT_EQ(pageHost.statusIconClicks, 1);
 }
 
 TEST_F(PageStackTest, APushRightAfterASlideKeepsTheNextSlideRunning)

@@ -13,6 +13,7 @@
 
 #include "controller/mivofakes.h"
 #include "support/fakedialogs.h"
+#include "support/testpagekit.h"
 
 #include <QImage>
 #include <QStringList>
@@ -133,6 +134,7 @@ class PageKitFixture : public MivoFixture {
 protected:
     TFakeDialogs pageDialogs;
     TzarvoPictures pagePictures;
+    TRecordingPageHost pageHost;
     // Made with the fixture: kinds may be registered before SetUp.
     TzarvoPageParts pageParts;
     std::unique_ptr<TzarvoPageKit> pageKit;
@@ -140,8 +142,8 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        pageKit.reset(
-            new TzarvoPageKit {{*mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures}, pageParts});
+        pageKit.reset(new TzarvoPageKit {
+            {*mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures}, pageParts, pageHost});
     }
     const TzarvoPageKit& kit() const { return *pageKit; }
     // Photo pages, and the controller builds its page interfaces with the kit.

@@ -7,10 +7,19 @@
 
 #include "support/fakedialogs.h"
 
+// Counts the taps on the pages' header titles and connection icons.
+class TRecordingPageHost : public IzarvoPageHost {
+public:
+    int headerClicks = 0;
+    int statusIconClicks = 0;
+    void headerClicked() override { ++headerClicks; }
+    void statusIconClicked() override { ++statusIconClicks; }
+};
+
 class TTestPageKit {
 public:
     explicit TTestPageKit(IzarvoController& controller)
-        : kit {{controller, controller, controller, dialogs, dialogs, pictures}, parts}
+        : kit {{controller, controller, controller, dialogs, dialogs, pictures}, parts, host}
     {
     }
     TTestPageKit(const TTestPageKit&) = delete;
@@ -19,6 +28,7 @@ public:
     TFakeDialogs dialogs;
     TzarvoPictures pictures;
     TzarvoPageParts parts;
+    TRecordingPageHost host;
     TzarvoPageKit kit;
 
     // What a cell or media view is handed.
