@@ -17,7 +17,6 @@
 #include <memory>
 
 class QWidget;
-class TzarvoPageCell;
 class TzarvoPageController;
 struct TzarvoPageKit;
 
