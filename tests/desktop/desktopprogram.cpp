@@ -42,7 +42,8 @@ void DesktopProgram::SetUp()
     QFile::remove(TMivo::settingsFilePath());
     writeUnreachableAccount();
     InstallProgramParts();
-    program = std::make_unique<TAppContext>(ProgramOptions(QSize(), {}, {}, nullptr, nullptr, ProgramPageParts()));
+    program = std::make_unique<TAppContext>(
+        ProgramOptions(QSize(), {}, {}, nullptr, nullptr, ProgramPageParts()));
     form = &program->mainWindow();
     windows = &program->functionWindows();
     form->setGeometry(100, 60, 1000, 700);
