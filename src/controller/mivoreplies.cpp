@@ -661,11 +661,16 @@ void TMivo::FreeDelayed(TzarvoRequest* s)
         QMutexLocker lock(&allrequestsfreeLock_);
         allrequestsfree_.emplace_back(s);
         for (auto it = allrequestsfree_.begin(); it != allrequestsfree_.end();) {
+            const qint64 age = *it ? now - (*it)->onTime.toMSecsSinceEpoch() : 0;
             if (!*it) {
                 it = allrequestsfree_.erase(it);
-            } else if ((now - (*it)->onTime.toMSecsSinceEpoch()) / 1000 >= 21) {
+            } else if (age / 1000 >= 21) {
                 old.push_back(std::move(*it));
                 it = allrequestsfree_.erase(it);
+            } else if (age >= 0) {
+                // Completed in order: the rest are younger. (One completed before the wall clock
+                // was set back waits at most until this one goes.)
+                break;
             } else {
                 ++it;
             }
