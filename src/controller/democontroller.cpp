@@ -72,16 +72,22 @@ TDemoController::TDemoController(QObject* owner, Translator translate, ResourceL
 
 TDemoController::~TDemoController() = default;
 
+std::optional<QString> TDemoController::readValue(const QString& group) const
+{
+    const auto slot = strictInt(group);
+    if (!slot || *slot < 0 || *slot >= SlotCount)
+        return std::nullopt;
+    return statusA[*slot].getValue(locale.value_or(QLocale()));
+}
+
 void TDemoController::getDemoValue(const QString& group, QObject* sender, int Tag, int Demo)
 {
     Q_UNUSED(Demo);
     if (!sender)
         return;
-    const auto slot = strictInt(group);
-    if (!slot || *slot < 0 || *slot >= SlotCount)
-        return;
-    if (onValueRead)
-        onValueRead(sender, group, statusA[*slot].getValue(locale.value_or(QLocale())), Tag);
+    const std::optional<QString> value = readValue(group);
+    if (value && onValueRead)
+        onValueRead(sender, group, *value, Tag);
 }
 
 void TDemoController::setDemoValue(
@@ -283,7 +289,16 @@ void TDemoController::returnScheduleActions()
 
 void TDemoController::getStats(int sid, QObject* Sender, int demo)
 {
-    statRequests.push_back({sid, Sender, demo});
+    queueStats(sid, demo, [this, sender = QPointer<QObject>(Sender)](const std::optional<QString>& xml) {
+        if (xml && sender && onStatistics)
+            onStatistics(sender, *xml);
+    });
+}
+
+void TDemoController::queueStats(
+    int sid, int demo, std::function<void(const std::optional<QString>& xml)> reply)
+{
+    statRequests.push_back({sid, demo, std::move(reply)});
     if (!stimer->isActive())
         stimer->start();
 }
@@ -303,7 +318,10 @@ void TDemoController::getStatsTimed(const TStatRequest& r)
     const StatsSource source
         = statsSourceFor(r.sid, statsBaseShift(QDateTime::fromMSecsSinceEpoch(Clock().wallMs())));
     const std::optional<QByteArray> data = resources(source.resource);
-    if (!data || !r.Sender || !onStatistics)
+    if (!r.reply)
         return;
-    onStatistics(r.Sender, statsDocument(r.sid, source, QString::fromUtf8(*data)));
+    if (!data)
+        r.reply(std::nullopt);
+    else
+        r.reply(statsDocument(r.sid, source, QString::fromUtf8(*data)));
 }

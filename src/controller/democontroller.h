@@ -79,8 +79,9 @@ struct TScheduleinfo {
 
 struct TStatRequest {
     int sid = 0;
-    QPointer<QObject> Sender;
     int demo = 0;
+    // The answer: the statistics document, or nothing when there is no recording for the id.
+    std::function<void(const std::optional<QString>& xml)> reply;
 };
 
 class TDemoController : public QObject {
@@ -115,6 +116,9 @@ public:
     // Seam for tests: the locale of float reads (unset: the user's locale at the time of the read).
     std::optional<QLocale> locale;
 
+    // The value text of the slot a read names; nullopt when the group is no slot number.
+    std::optional<QString> readValue(const QString& group) const;
+
     // Device operations (demo mode of the controller object's request builders).
     void getDemoValue(const QString& group, QObject* sender, int Tag, int Demo);
     void setDemoValue(
@@ -130,7 +134,9 @@ public:
     void getSchedules(QObject* sender);
     void getScheduleActions(QObject* sender);
     void saveSchedule(const QString& data);
+    // Answers through onStatistics while Sender lives.
     void getStats(int sid, QObject* Sender, int demo);
+    void queueStats(int sid, int demo, std::function<void(const std::optional<QString>& xml)> reply);
 
     // State, for the controller object and tests.
     const TStatusInfo& statusInfo(int slot) const { return statusA.at(slot); }

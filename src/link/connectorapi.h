@@ -80,4 +80,7 @@ public:
         const QString& pw, const QString& sk, const QString& iCert)
         = 0;
     virtual void setBackground(bool tobg) = 0;
+    // False for a device that answers every read on its own at once: the controller object then
+    // gathers no reads into a multi read.
+    virtual bool gathersReads() const { return true; }
 };
