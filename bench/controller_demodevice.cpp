@@ -112,7 +112,8 @@ void BM_DemoCentralWrite(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         // "All off" and back on, each pushing its lines 100 ms later.
-        d.mivo->setValueForGroup(QStringLiteral("4/0/7"), QStringLiteral("1"), QString::number(n++ % 2), nullptr);
+        d.mivo->setValueForGroup(
+            QStringLiteral("4/0/7"), QStringLiteral("1"), QString::number(n++ % 2), nullptr);
         clock.advance(100);
     }
     if (d.layout->lines == 0 || d.con->sent != 0)

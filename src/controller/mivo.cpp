@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "base/request.h"
-#include "controller/democontroller.h"
+#include "controller/democonnector.h"
 #include "controller/mivointernal.h"
 #include "link/connector.h"
 #include "link/connectorapi.h"
@@ -41,7 +41,7 @@ void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> regi
 }
 
 TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory,
-    WebCallFactory webCallFactory)
+    WebCallFactory webCallFactory, DemoConnectorFactory demoFactory)
     : QObject(owner)
     , dialogs_(ui.dialogs)
     , desktop_(ui.desktop)
@@ -50,8 +50,12 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
 {
     DeviceName = DefaultDeviceName();
     supportForumAddress = GetLinkConfig().supportForumAddress;
-    demoDevice_ = std::make_unique<TDemoController>(); // owned here alone, no QObject parent
-    bindDemoDevice();
+    auto accountLink = [this] { return zarvoConnector.get(); };
+    if (demoFactory)
+        demoConnector_ = demoFactory(accountLink);
+    if (!demoConnector_)
+        demoConnector_ = std::make_unique<TDemoConnector>(accountLink);
+    bindDemoConnector();
 
     CurrentAccountHook = [this] { return currentAccount(); };
 
@@ -80,7 +84,7 @@ TMivo::~TMivo()
     // The trees go while the set of watched senders still exists: their nodes are senders.
     retiredTrees_.clear();
     basePage.reset();
-    demoDevice_.reset();
+    demoConnector_.reset();
     MultiGetRequests.clear();
     {
         QMutexLocker lock(&allrequestsfreeLock_);
@@ -138,30 +142,17 @@ void TMivo::bindPageComponents()
     PageComponentHooks.designType = [] { return getDesignType(); };
 }
 
-void TMivo::bindDemoDevice()
+TDemoController* TMivo::demoDevice() const
 {
-    TDemoController* d = demoDevice_.get();
-    d->onValueRead = [this](QObject* sender, const QString& group, const QString& value, int tag) {
-        if (!sender)
-            return;
-        if (auto* cell = dynamic_cast<IzarvoValueReceiver*>(sender))
-            cell->setValue(group, QString(), value, tag);
-        else if (auto* photo = dynamic_cast<IzarvoStatusStringReceiver*>(sender))
-            photo->processStatusString(group, value, tag);
-        // A window's reads (the scenario editor's present values) come one by one here.
-        else if (auto* listener = qobject_cast<TSetValueListener*>(sender); listener && listener->setValue)
-            listener->setValue(group, QString(), value, tag);
-    };
-    d->onStatusData = [this](const QString& s) { ProcessStatusDataDemo(s); };
-    d->onScenesXML = [this](const QString& xml) { applyReplyXML(TReplyCode::SceneList, xml); };
-    d->onSceneXML = [this](const QString& xml) { applyReplyXML(TReplyCode::SceneDetail, xml); };
-    d->onCommandsXML = [this](const QString& xml) { applyReplyXML(TReplyCode::CommandTree, xml); };
-    d->onSchedulesXML = [this](const QString& xml) { applyReplyXML(TReplyCode::Schedules, xml); };
-    d->onScheduleActionsXML = [this](const QString& xml) { applyReplyXML(TReplyCode::ScheduleActions, xml); };
-    d->onStatistics = [](QObject* sender, const QString& xml) {
-        if (auto* st = sender ? dynamic_cast<IzarvoStatisticsReceiver*>(sender) : nullptr)
-            st->parseXMLString(xml);
-    };
+    return &demoConnector_->device();
+}
+
+void TMivo::bindDemoConnector()
+{
+    auto* c = demoConnector_.get();
+    c->onStatusData = [this](const QString& s) { ProcessStatusDataDemo(s); };
+    c->onRequestSucces = [this](TzarvoRequest* r) { RequestSucces(r); };
+    c->onRequestFailed = [this](TzarvoRequest* r) { RequestFailed(r); };
 }
 
 void TMivo::log(const QString& text)

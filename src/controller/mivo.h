@@ -28,6 +28,7 @@
 #include <unordered_set>
 #include <vector>
 
+class TDemoConnector;
 class TDemoController;
 class TImageInfo;
 class TLocalImages;
@@ -68,6 +69,9 @@ public:
 
 using ConnectorFactory = std::function<std::unique_ptr<TzarvoConnectorBase>(QObject* owner)>;
 using WebCallFactory = std::function<std::unique_ptr<IzarvoWebCall>(QObject* owner)>;
+// The demo device's connector, given the account's link as the controller object holds it.
+using DemoConnectorFactory
+    = std::function<std::unique_ptr<TDemoConnector>(std::function<TzarvoConnectorBase*()> accountLink)>;
 // Calls over the link's HTTPS component.
 WebCallFactory DefaultWebCallFactory();
 
@@ -123,9 +127,10 @@ std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
 class TMivo : public QObject, public IzarvoController, private IzarvoRequestKeeper {
     Q_OBJECT
 public:
-    // ui: where its warnings and questions are shown. connectorFactory empty: no connector.
+    // ui: where its warnings and questions are shown. connectorFactory empty: no connector;
+    // demoFactory empty: the demo device.
     TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory = {},
-        WebCallFactory webCallFactory = {});
+        WebCallFactory webCallFactory = {}, DemoConnectorFactory demoFactory = {});
     ~TMivo() override;
 
     // --- fields, in the order the rest of the program knows them ---
@@ -198,7 +203,7 @@ public:
     TzarvoFirmwareResults firmwareResults_;
 
     // The demo device that answers while a demo runs (tests operate it).
-    TDemoController* demoDevice() const { return demoDevice_.get(); }
+    TDemoController* demoDevice() const;
 
     // The current account (never none once the settings were loaded).
     TzarvoSettings* currentAccount() const;
@@ -384,7 +389,9 @@ private:
     TLogOnChange connectionLog_;
     void bindConnector();
     void startActiveTimer();
-    // Puts a new request on the outstanding list and hands it to the connector.
+    // Where requests go now: the demo device while a demo runs, else the account's link.
+    TzarvoConnectorBase* transport();
+    // Puts a new request on the outstanding list and hands it to the transport.
     TzarvoRequest* send(std::unique_ptr<TzarvoRequest> r, bool persistent, int side = 0);
     std::unique_ptr<TzarvoRequest> makeRequest(
         const QString& path, int ver, int subver, const QString& body, TReplyCode toDo, QObject* sender);
@@ -419,8 +426,8 @@ private:
     // Relay-service diagnosis of the last account asked about.
     TZCSRect zcsInfo_;
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
-    std::unique_ptr<TDemoController> demoDevice_;
-    void bindDemoDevice();
+    std::unique_ptr<TDemoConnector> demoConnector_;
+    void bindDemoConnector();
     void bindPageComponents();
     TzTimer reconnecttimer_;
     std::unique_ptr<TzTimer> activetimer_;

@@ -457,7 +457,9 @@ void TMivo::dispatchSingleRead(TzarvoRequest* req)
     QObject* s = req->sender;
     auto* cell = as<IzarvoValueReceiver>(s);
     auto* photo = as<IzarvoStatusStringReceiver>(s);
-    if (!cell && !photo)
+    // A window's reads come one by one where no multi read gathers them (a demo).
+    auto* listener = qobject_cast<TSetValueListener*>(s);
+    if (!cell && !photo && !(listener && listener->setValue))
         return;
     const QString& t = req->requestResultString;
     const qsizetype lf1 = t.indexOf(QLatin1Char('\n'));
@@ -473,8 +475,10 @@ void TMivo::dispatchSingleRead(TzarvoRequest* req)
     const QString value = line2.mid(7, line2.size() - 8);
     if (cell)
         cell->setValue(group, QString(), value, req->tag);
-    else
+    else if (photo)
         photo->processStatusString(group, value, req->tag);
+    else
+        listener->setValue(group, QString(), value, req->tag);
 }
 
 // One pass over the single reads to index them by id, one pass over the reply: the cost grows

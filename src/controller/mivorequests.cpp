@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "base/modulestate.h"
 #include "base/text.h"
-#include "controller/democontroller.h"
+#include "controller/democonnector.h"
 #include "controller/mivo.h"
 #include "controller/mivointernal.h"
 #include "link/connectorapi.h"
@@ -78,9 +78,20 @@ std::unique_ptr<TzarvoRequest> TMivo::makeRequest(
     return r;
 }
 
+TzarvoConnectorBase* TMivo::transport()
+{
+    // A demo's device stands in for the controller: its requests never reach the link.
+    if (demo != 0 && demoConnector_) {
+        demoConnector_->demo = demo;
+        return demoConnector_.get();
+    }
+    return zarvoConnector.get();
+}
+
 TzarvoRequest* TMivo::send(std::unique_ptr<TzarvoRequest> r, bool persistent, int side)
 {
-    if (!zarvoConnector)
+    TzarvoConnectorBase* to = transport();
+    if (!to)
         return nullptr;
     TzarvoRequest* raw = r.release(); // owned by the outstanding list from here
     {
@@ -88,9 +99,9 @@ TzarvoRequest* TMivo::send(std::unique_ptr<TzarvoRequest> r, bool persistent, in
         allrequests_.insert(raw);
     }
     if (side == 1 || side == 2)
-        zarvoConnector->RequestEx(raw, false, side);
+        to->RequestEx(raw, false, side);
     else
-        zarvoConnector->Request(raw, persistent);
+        to->Request(raw, persistent);
     return raw;
 }
 
@@ -103,11 +114,6 @@ void TMivo::getValueForNode(const QString& statusgroup, QObject* Sender, quint64
 {
     if (statusgroup.isEmpty() || !singleLine({statusgroup}, "getValueForGroup"))
         return;
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getDemoValue(statusgroup, Sender, Tag, demo);
-        return;
-    }
     if (MultiGetStarted) {
         auto sub = std::make_unique<TzarvoRequest>();
         sub->keeper = this;
@@ -123,7 +129,7 @@ void TMivo::getValueForNode(const QString& statusgroup, QObject* Sender, quint64
         MultiGetRequestString += QStringLiteral("id=") + statusgroup + CRLF;
         return;
     }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     auto r = makeRequest(QStringLiteral("/iphone/status"), 2, -1,
         md5Line() + QStringLiteral("id=") + statusgroup + CRLF, TReplyCode::SingleRead, Sender);
@@ -134,7 +140,10 @@ void TMivo::getValueForNode(const QString& statusgroup, QObject* Sender, quint64
 
 void TMivo::initMultiRequest()
 {
-    if (demo != 0 || MultiGetStarted)
+    if (MultiGetStarted)
+        return;
+    // A device that answers every read at once has nothing to gather.
+    if (TzarvoConnectorBase* to = transport(); to && !to->gathersReads())
         return;
     MultiGetStarted = true;
     MultiGetRequests.clear();
@@ -143,10 +152,10 @@ void TMivo::initMultiRequest()
 
 void TMivo::doMultiRequest()
 {
-    if (demo != 0 || !MultiGetStarted)
+    if (!MultiGetStarted)
         return;
     MultiGetStarted = false;
-    if (MultiGetRequestString.isEmpty() || !zarvoConnector)
+    if (MultiGetRequestString.isEmpty() || !transport())
         return;
     auto r = makeRequest(QStringLiteral("/iphone/mstatus"), 2, -1,
         md5Line() + MultiGetRequestString + QStringLiteral("id=0") + CRLF, TReplyCode::MultiRead, nullptr);
@@ -160,18 +169,13 @@ void TMivo::setValueForGroup(const QString& group, const QString& EIS, const QSt
 {
     if (!singleLine({group, EIS, value}, "setValueForGroup"))
         return;
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->setDemoValue(value, group, EIS, Sender, demo);
-        return;
-    }
     const QString lines = QStringLiteral("group=") + group + CRLF + QStringLiteral("eis=") + EIS + CRLF
         + QStringLiteral("value=") + value + CRLF;
     if (MultiSendStarted) {
         MultiSendString += lines;
         return;
     }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(
         makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + lines, TReplyCode::ValueWrite, Sender),
@@ -180,7 +184,7 @@ void TMivo::setValueForGroup(const QString& group, const QString& EIS, const QSt
 
 void TMivo::setValueForCID(const QString& value, qint64 CID, int valuetype, QObject* Sender)
 {
-    if (demo != 0 || !singleLine({value}, "setValueForCID"))
+    if (!singleLine({value}, "setValueForCID"))
         return;
     QString line;
     switch (valuetype) {
@@ -200,7 +204,7 @@ void TMivo::setValueForCID(const QString& value, qint64 CID, int valuetype, QObj
         MultiSendString += line;
         return;
     }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/send"), 2, -1, md5Line() + line, TReplyCode::ValueWrite, Sender),
         true);
@@ -221,7 +225,7 @@ void TMivo::doMultiSend()
     MultiSendStarted = false;
     const QString lines = MultiSendString;
     MultiSendString.clear();
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/msend"), 2, -1, md5Line() + lines + QStringLiteral("END") + CRLF,
              TReplyCode::ValueWrite, nullptr),
@@ -230,7 +234,7 @@ void TMivo::doMultiSend()
 
 void TMivo::getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart)
 {
-    if (!zarvoConnector)
+    if (!transport())
         return;
     const QString body = md5Line() + QStringLiteral("sum=")
         + (combinedfases ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",lang=")
@@ -246,7 +250,7 @@ void TMivo::getPWRjson(QObject* Sender, quint64 sid)
 
 void TMivo::getPWRjsonForNode(QObject* Sender, quint64 node, quint64 sid)
 {
-    if (!zarvoConnector)
+    if (!transport())
         return;
     auto r = makeRequest(QStringLiteral("/pwrjson"), 2, -1,
         md5Line() + QStringLiteral("sid=") + QString::number(sid) + CRLF, TReplyCode::EnergyJson, Sender);
@@ -257,7 +261,7 @@ void TMivo::getPWRjsonForNode(QObject* Sender, quint64 node, quint64 sid)
 
 void TMivo::execOnPWR(QObject* Sender, quint64 sid, const QString& command)
 {
-    if (!zarvoConnector || !singleLine({command}, "execOnPWR"))
+    if (!transport() || !singleLine({command}, "execOnPWR"))
         return;
     auto r = makeRequest(
         QStringLiteral("/pwrset"), 2, -1, md5Line() + command + CRLF, TReplyCode::EnergyCommand, Sender);
@@ -267,7 +271,7 @@ void TMivo::execOnPWR(QObject* Sender, quint64 sid, const QString& command)
 
 void TMivo::getAccessToken(QObject* Sender, const QString& tokentype, int comtype)
 {
-    if (!zarvoConnector || !singleLine({tokentype}, "getAccessToken"))
+    if (!transport() || !singleLine({tokentype}, "getAccessToken"))
         return;
     auto r = makeRequest(QStringLiteral("/acctoken"), 2, -1,
         md5Line() + QStringLiteral("tokentype=") + tokentype + CRLF, TReplyCode::AccessToken, Sender);
@@ -277,7 +281,7 @@ void TMivo::getAccessToken(QObject* Sender, const QString& tokentype, int comtyp
 
 void TMivo::makeTwins(const QString& path, const QString& body, TReplyCode toDo, QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     auto first = makeRequest(path, 3, -1, body, toDo, Sender);
     auto second = makeRequest(path, 3, -1, body, toDo, Sender);
@@ -290,8 +294,6 @@ void TMivo::makeTwins(const QString& path, const QString& body, TReplyCode toDo,
 
 void TMivo::reloadConfigProxy(QObject* Sender)
 {
-    if (demo != 0)
-        return;
     UPSKStatusWarning = false;
     UPSKStatusWarning3 = false;
     TzarvoSettings* acc = currentAccount();
@@ -303,8 +305,6 @@ void TMivo::reloadConfigProxy(QObject* Sender)
 
 void TMivo::getProfiles(QObject* Sender)
 {
-    if (demo != 0)
-        return;
     UPSKStatusWarning = false;
     UPSKStatusWarning3 = false;
     OtherWarning = OtherWarning2 = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
@@ -314,7 +314,7 @@ void TMivo::getProfiles(QObject* Sender)
 
 void TMivo::getAlertLog(QObject* Sender, qint64 SinceWhen)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     TzarvoSettings* acc = currentAccount();
     const QString body = CRLF + QStringLiteral("/iphone/getalertlog.php") + CRLF + QStringLiteral("Profile=")
@@ -326,7 +326,7 @@ void TMivo::getAlertLog(QObject* Sender, qint64 SinceWhen)
 void TMivo::SetDeviceToken()
 {
     saveSettings(settingsFilePath());
-    if (!zarvoConnector)
+    if (!transport())
         return;
     TzarvoSettings* acc = currentAccount();
     const QString body = CRLF + QStringLiteral("/iphone/setDeviceToken.php") + CRLF + QStringLiteral("Name=")
@@ -344,7 +344,7 @@ void TMivo::SetDeviceToken()
 
 void TMivo::getFirmwareInfo(QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/firmwareversion"), 2, -1, md5Line(), TReplyCode::FirmwareVersion,
              Sender),
@@ -353,7 +353,7 @@ void TMivo::getFirmwareInfo(QObject* Sender)
 
 void TMivo::getFirmwareUpdate(QObject* Sender, bool onlystatus)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(onlystatus ? QStringLiteral("/iphone/firmwareupdatestatus")
                                 : QStringLiteral("/iphone/dofirmwareupdate"),
@@ -364,12 +364,7 @@ void TMivo::getFirmwareUpdate(QObject* Sender, bool onlystatus)
 
 void TMivo::getScenes(QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getScenarios(Sender);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/scenes"), 2, -1, md5Line(), TReplyCode::SceneList, Sender),
         false);
@@ -377,12 +372,7 @@ void TMivo::getScenes(QObject* Sender)
 
 void TMivo::getScene(int sceneID, QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getScenario(sceneID, Sender);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/gscene"), 3, 3,
              md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, TReplyCode::SceneDetail, Sender),
@@ -391,7 +381,7 @@ void TMivo::getScene(int sceneID, QObject* Sender)
 
 void TMivo::learnScene(int sceneID)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     auto r = makeRequest(QStringLiteral("/iphone/lscene"), 3, 2,
         md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, TReplyCode::SceneLearn, nullptr);
@@ -401,7 +391,7 @@ void TMivo::learnScene(int sceneID)
 
 void TMivo::deleteScene(int sceneID, QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/deletescene"), 3, 2,
              md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF, TReplyCode::SceneDelete, Sender),
@@ -410,7 +400,7 @@ void TMivo::deleteScene(int sceneID, QObject* Sender)
 
 void TMivo::renameScene(int sceneID, const QString& newName, QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector || !singleLine({newName}, "renameScene"))
+    if (!transport() || !singleLine({newName}, "renameScene"))
         return;
     send(makeRequest(QStringLiteral("/iphone/renamescene"), 3, 2,
              md5Line() + QStringLiteral("sid=") + num(sceneID) + CRLF + QStringLiteral("name=") + newName
@@ -421,7 +411,7 @@ void TMivo::renameScene(int sceneID, const QString& newName, QObject* Sender)
 
 void TMivo::addScene(QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(
         makeRequest(QStringLiteral("/iphone/addscene"), 3, 2, md5Line() + CRLF, TReplyCode::NewScene, Sender),
@@ -430,12 +420,7 @@ void TMivo::addScene(QObject* Sender)
 
 void TMivo::saveScene(const QString& scenedata, QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->SaveScenario(scenedata);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(
              QStringLiteral("/iphone/sscene"), 2, -1, md5Line() + scenedata, TReplyCode::SceneSave, Sender),
@@ -444,7 +429,7 @@ void TMivo::saveScene(const QString& scenedata, QObject* Sender)
 
 void TMivo::previewComponents(const QString& compString, QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/previewscenario"), 2, -1,
              md5Line() + compString + QStringLiteral("END\n"), TReplyCode::SceneSave, Sender),
@@ -453,7 +438,7 @@ void TMivo::previewComponents(const QString& compString, QObject* Sender)
 
 void TMivo::PageOpened(int p)
 {
-    if (DeviceFirmware <= 2005001 || demo != 0 || !zarvoConnector)
+    if (DeviceFirmware <= 2005001 || !transport())
         return;
     TzarvoSettings* acc = currentAccount();
     auto r = makeRequest(QStringLiteral("/iphone/pageopen"), 2, -1,
@@ -466,12 +451,7 @@ void TMivo::PageOpened(int p)
 
 void TMivo::getCommands(QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getCommands(Sender);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/gcommands"), 2, -1, md5Line(), TReplyCode::CommandTree, Sender),
         false);
@@ -479,12 +459,7 @@ void TMivo::getCommands(QObject* Sender)
 
 void TMivo::getSchedulers(QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getSchedules(Sender);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/gschedule"), 3, 3, md5Line(), TReplyCode::Schedules, Sender),
         false);
@@ -492,12 +467,7 @@ void TMivo::getSchedulers(QObject* Sender)
 
 void TMivo::getScheduleParts(QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getScheduleActions(Sender);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(
              QStringLiteral("/iphone/gschactions"), 2, -1, md5Line(), TReplyCode::ScheduleActions, Sender),
@@ -506,12 +476,7 @@ void TMivo::getScheduleParts(QObject* Sender)
 
 void TMivo::saveScheduler(const QString& schdata, QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->saveSchedule(schdata);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/sschedule"), 2, -1, md5Line() + schdata,
              TReplyCode::ScheduleSave, Sender),
@@ -520,7 +485,7 @@ void TMivo::saveScheduler(const QString& schdata, QObject* Sender)
 
 void TMivo::getSimulation(QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(
              QStringLiteral("/iphone/gsimulation"), 3, -1, md5Line(), TReplyCode::PresenceSimulation, Sender),
@@ -529,7 +494,7 @@ void TMivo::getSimulation(QObject* Sender)
 
 void TMivo::saveSimulation(const QString& simudata, QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     auto r = makeRequest(QStringLiteral("/iphone/ssimulation"), 3, -1, md5Line() + CRLF + simudata,
         TReplyCode::SimulationSet, Sender);
@@ -539,7 +504,7 @@ void TMivo::saveSimulation(const QString& simudata, QObject* Sender)
 
 void TMivo::setSimulationStatus(int nstatus, QObject* Sender)
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     auto r = makeRequest(QStringLiteral("/iphone/setsimulationstatus"), 3, -1,
         md5Line() + CRLF + QStringLiteral("status=") + num(nstatus) + CRLF, TReplyCode::SimulationSet,
@@ -550,12 +515,7 @@ void TMivo::setSimulationStatus(int nstatus, QObject* Sender)
 
 void TMivo::getStatistics(int sid, QObject* Sender)
 {
-    if (demo != 0) {
-        if (demoDevice_)
-            demoDevice_->getStats(sid, Sender, demo);
-        return;
-    }
-    if (!zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/gstatistic"), 3, -1,
              md5Line() + QStringLiteral("sid=") + num(sid) + CRLF + CRLF, TReplyCode::Statistics, Sender),
@@ -564,7 +524,7 @@ void TMivo::getStatistics(int sid, QObject* Sender)
 
 void TMivo::enableRemoteAccess()
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/enableremoteaccess"), 3, -1, md5Line() + CRLF,
              TReplyCode::RemoteAccessOn, nullptr),
@@ -573,7 +533,7 @@ void TMivo::enableRemoteAccess()
 
 void TMivo::disableRemoteAccess()
 {
-    if (demo != 0 || !zarvoConnector)
+    if (!transport())
         return;
     send(makeRequest(QStringLiteral("/iphone/disableremoteaccess"), 3, -1, md5Line() + CRLF,
              TReplyCode::RemoteAccessOff, nullptr),
@@ -582,7 +542,7 @@ void TMivo::disableRemoteAccess()
 
 void TMivo::getLocalImage(int profile, int imageID)
 {
-    if (!zarvoConnector)
+    if (!transport())
         return;
     auto r = makeRequest(QStringLiteral("/iphone/proxygeturlP"), 3, -1,
         CRLF + QStringLiteral("/iphone/getImage.php") + CRLF + QStringLiteral("Profile=") + num(profile)
@@ -594,7 +554,7 @@ void TMivo::getLocalImage(int profile, int imageID)
 
 void TMivo::getSonosImage(const QString& urls, QObject* Sender)
 {
-    if (!zarvoConnector || !singleLine({urls}, "getSonosImage"))
+    if (!transport() || !singleLine({urls}, "getSonosImage"))
         return;
     send(makeRequest(QStringLiteral("/iphone/proxysonosimage"), 3, 3, CRLF + CRLF + urls + CRLF,
              TReplyCode::AlbumArt, Sender),

@@ -2,6 +2,7 @@
 #include "mivofakes.h"
 
 #include "base/folders.h"
+#include "controller/democonnector.h"
 #include "pages/design.h"
 #include "support/testmivo.h"
 
@@ -28,9 +29,9 @@ struct BuilderCase {
 
 class RequestBuilders : public MivoFixture { };
 
-TEST_F(RequestBuilders, EveryBuilderSendsItsPathVersionBodyAndCode)
+const std::vector<BuilderCase>& builderCases()
 {
-    const std::vector<BuilderCase> cases = {
+    static const std::vector<BuilderCase> cases = {
         {"getValueForGroup", [](TMivo& m, QObject* s) { m.getValueForGroup("1/1/1", s, 3); },
             "/iphone/status", 2, -1, M + "id=1/1/1\r\n", TReplyCode::SingleRead, BuilderCase::Persistent},
         {"setValueForGroup", [](TMivo& m, QObject* s) { m.setValueForGroup("1/2/3", "1", "on", s); },
@@ -115,21 +116,31 @@ TEST_F(RequestBuilders, EveryBuilderSendsItsPathVersionBodyAndCode)
             "/iphone/proxysonosimage", 3, 3, "\r\n\r\nhttp://x/a.jpg\r\n", TReplyCode::AlbumArt,
             BuilderCase::OneShot},
     };
+    return cases;
+}
+
+void expectBuilt(const BuilderCase& c, const TzarvoRequest& r, bool persistent, QObject* sender)
+{
+    EXPECT_EQ(r.postcom, c.path);
+    EXPECT_EQ(r.postver, c.ver);
+    EXPECT_EQ(r.postsubver, c.subver);
+    EXPECT_EQ(r.postbody, QStringList {c.body});
+    EXPECT_EQ(r.toDo, c.toDo);
+    EXPECT_EQ(r.doReturn, c.doReturn);
+    EXPECT_EQ(r.sender, c.hasSender ? sender : nullptr);
+    EXPECT_EQ(persistent, c.mode == BuilderCase::Persistent);
+}
+
+TEST_F(RequestBuilders, EveryBuilderSendsItsPathVersionBodyAndCode)
+{
     QObject sender;
-    for (const auto& c : cases) {
+    for (const auto& c : builderCases()) {
         SCOPED_TRACE(c.name);
         const size_t before = con->sent.size();
         c.build(*mivo, &sender);
         ASSERT_EQ(con->sent.size(), before + 1);
         const SentRequest& s = con->sent.back();
-        EXPECT_EQ(s.req->postcom, c.path);
-        EXPECT_EQ(s.req->postver, c.ver);
-        EXPECT_EQ(s.req->postsubver, c.subver);
-        EXPECT_EQ(s.req->postbody, QStringList {c.body});
-        EXPECT_EQ(s.req->toDo, c.toDo);
-        EXPECT_EQ(s.req->doReturn, c.doReturn);
-        EXPECT_EQ(s.req->sender, c.hasSender ? &sender : nullptr);
-        EXPECT_EQ(s.persistent, c.mode == BuilderCase::Persistent);
+        expectBuilt(c, *s.req, s.persistent, &sender);
         EXPECT_EQ(s.side, 0);
         EXPECT_TRUE(mivo->isOutstanding(s.req));
     }
@@ -150,6 +161,67 @@ TEST_F(RequestBuilders, AFreedRequestLeavesTheListsOfTheObjectThatMadeIt)
     delete r;
     EXPECT_EQ(mivo->outstandingCount(), 0);
     EXPECT_FALSE(mivo->isOutstanding(r));
+}
+
+// The demo device's connector, telling each request it is handed as it arrives.
+class SeenDemoConnector : public TDemoConnector {
+public:
+    using TDemoConnector::TDemoConnector;
+    std::function<void(TzarvoRequest*, bool persistent, int side)> seen;
+    void RequestEx(TzarvoRequest* r, bool persistifconnected, int localremote) override
+    {
+        seen(r, persistifconnected, localremote);
+        TDemoConnector::RequestEx(r, persistifconnected, localremote);
+    }
+};
+
+// The builders write the same request in a demo as outside one; only where it goes differs.
+TEST(RequestBuildersInADemo, BuildWhatTheyBuildOutsideADemoForTheDemoDevice)
+{
+    FakeConnector* link = nullptr;
+    int handed = 0;
+    const BuilderCase* current = nullptr;
+    QObject sender;
+    TFakeDialogs dialogs;
+    TMivo mivo(
+        nullptr, {dialogs, dialogs},
+        [&](QObject*) {
+            auto c = std::make_unique<FakeConnector>();
+            link = c.get();
+            return c;
+        },
+        {},
+        [&](std::function<TzarvoConnectorBase*()> accountLink) {
+            auto d = std::make_unique<SeenDemoConnector>(std::move(accountLink));
+            d->seen = [&](TzarvoRequest* r, bool persistent, int side) {
+                ++handed;
+                SCOPED_TRACE(current->name);
+                expectBuilt(*current, *r, persistent, &sender);
+                EXPECT_EQ(side, 0);
+            };
+            return d;
+        });
+    auto acc = std::make_unique<TzarvoSettings>();
+    acc->MD5 = QStringLiteral("abc");
+    acc->Profile = 7;
+    mivo.settings.push_back(std::move(acc));
+    mivo.demo = 2;
+    for (const auto& c : builderCases()) {
+        // An alert's snapshot stays out of a demo before any request is made: its other way
+        // is a call to the web service, which no connector carries.
+        if (c.toDo == TReplyCode::AlertSnapshot)
+            continue;
+        current = &c;
+        const int before = handed;
+        c.build(mivo, &sender);
+        EXPECT_EQ(handed, before + 1) << c.name;
+    }
+    // What the demo device leaves to the account went on to the account's link unchanged.
+    ASSERT_TRUE(link);
+    for (const SentRequest& s : link->sent)
+        EXPECT_EQ(TDemoConnector::routeOf(*s.req), TDemoConnector::Route::Account)
+            << s.req->postcom.toStdString();
+    EXPECT_EQ(link->sent.size(), 7u);
 }
 
 TEST_F(RequestBuilders, TagsAndIdsTravelWithTheRequest)
