@@ -1,7 +1,8 @@
 #pragma once
 // The simulated controller that answers reads, writes, scenes, schedules and statistics while a
-// built-in demonstration runs. It knows nothing of TMivo: every answer leaves through one of the
-// std::function outputs below, which the controller object binds.
+// built-in demonstration runs. It knows nothing of requests: every answer leaves through one of
+// the std::function outputs below, which its connector (democonnector.h) binds to the requests
+// it answers.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
