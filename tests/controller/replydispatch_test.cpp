@@ -664,6 +664,40 @@ TEST_F(ReplyDispatch, CompletedRequestsAreFreedByALaterCompletionAfter21Seconds)
     EXPECT_EQ(mivo->completedCount(), 2); // the first one is gone
 }
 
+// Completed requests are looked at oldest first and the look stops at the first young one; the
+// wall clock set back must not keep the ones before or after the change for ever.
+TEST_F(ReplyDispatch, CompletedRequestsAreFreedAfterTheWallClockWasSetBack)
+{
+    QObject s;
+    auto complete = [&] {
+        mivo->getScenes(&s);
+        answer(last(), 200, QString());
+    };
+    complete(); // A
+    clock.clock().setWallMs(clock.clock().wallMs() - 10'000);
+    complete(); // B, completed "before" A
+    clock.advance(15'000);
+    complete(); // C: A is 5 s old, B 15 s
+    EXPECT_EQ(mivo->completedCount(), 3);
+    clock.advance(6'000);
+    complete(); // D: A 11 s, B 21 s old
+    clock.advance(10'000);
+    complete(); // E: A 21 s, B 31 s, C 16 s old: A and B go
+    EXPECT_EQ(mivo->completedCount(), 3);
+    clock.advance(30'000);
+    complete(); // only this one stays
+    EXPECT_EQ(mivo->completedCount(), 1);
+    // Set back by more than the 21 s: what was completed waits until the new time reaches it.
+    clock.clock().setWallMs(clock.clock().wallMs() - 3'600'000);
+    complete();
+    clock.advance(60'000);
+    complete();
+    EXPECT_EQ(mivo->completedCount(), 2);
+    clock.advance(3'600'000);
+    complete();
+    EXPECT_EQ(mivo->completedCount(), 1);
+}
+
 // A completed request waits its 21 s without what its reply brought: a reply of many megabytes is
 // not held after it was delivered.
 TEST_F(ReplyDispatch, ACompletedRequestKeepsNoReply)
