@@ -378,8 +378,6 @@ private:
     friend struct TReplyDispatch;
     // Its requests are told to forget themselves here as they are destroyed.
     void forgetRequest(TzarvoRequest* r) override { RemoveAllRequests(r); }
-    // A function window's XML reply, from the controller or the demo device.
-    void applyReplyXML(TReplyCode code, const QString& xml);
 
     void log(const QString& text);
     // The connection's state with its reason, logged once per change: a retry that fails the

@@ -445,13 +445,6 @@ void TMivo::RequestSucces(TzarvoRequest* req)
     FreeDelayed(req);
 }
 
-void TMivo::applyReplyXML(TReplyCode code, const QString& xml)
-{
-    const TReplyRow* row = FindReplyRow(code);
-    if (row && row->result)
-        row->result(*this, code, xml);
-}
-
 void TMivo::dispatchSingleRead(TzarvoRequest* req)
 {
     QObject* s = req->sender;
