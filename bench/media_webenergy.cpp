@@ -248,7 +248,7 @@ int main(int argc, char** argv)
     RegisterPageKinds(BenchKit().parts);
     RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
     // The pictures and GIF files lie in the build's Images folder, one up from the benchmarks.
-    TzarvoPictures& pictures = BenchKit().door.pictures();
+    TzarvoPictures& pictures = BenchKit().page.pictures;
     pictures.folder = [] { return QCoreApplication::applicationDirPath() + QStringLiteral("/../Images/"); };
     pictures.named = [&pictures](const QString& name) {
         return QImage(

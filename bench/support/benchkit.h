@@ -1,15 +1,16 @@
 #pragma once
-// The page kit a benchmark program builds its pages, cells and media views with: the controller
-// installed when it is first asked for (the door that does nothing without one), the dialog
-// hooks, and the parts the benchmark registers its kinds into. One for the program, as its other
+// The page kit a benchmark program builds its pages, cells and media views with: the tests' fake
+// controller (no device: reads and writes go nowhere), their recording dialogs, desktop and page
+// host, and the parts the benchmark registers its kinds into. One for the program, as its other
 // fixtures are.
-#include "pages/doorkit.h"
-#include "pages/pagekit.h"
+#include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 
 struct TBenchKit {
-    TzarvoDoorKit door;
-    TzarvoPageParts parts;
-    TzarvoPageKit kit {door.kit(), parts, door};
+    TFakeController controller;
+    TTestPageKit page {controller};
+    TzarvoPageParts& parts = page.parts;
+    const TzarvoPageKit& kit = page.kit;
 };
 
 inline TBenchKit& BenchKit()

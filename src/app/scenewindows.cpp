@@ -15,7 +15,7 @@ TMainMenus* mainMenus()
 } // namespace
 
 TAppScenariosWindow::TAppScenariosWindow(const TFunctionWindowServices& s)
-    : TScenariosForm(s.values, s.data, s.session, s.dialogs)
+    : TScenariosForm(s.values, s.data, s.session, s.dialogs, s.cells)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())
@@ -24,7 +24,7 @@ TAppScenariosWindow::TAppScenariosWindow(const TFunctionWindowServices& s)
 }
 
 TAppSimulationWindow::TAppSimulationWindow(const TFunctionWindowServices& s)
-    : TSimulationForm(s.values, s.data, s.dialogs)
+    : TSimulationForm(s.values, s.data, s.dialogs, s.cells)
 {
     hooks.done = [this](bool ok) {
         result_ = ok ? 1 : 2;
@@ -34,7 +34,7 @@ TAppSimulationWindow::TAppSimulationWindow(const TFunctionWindowServices& s)
 }
 
 TAppSchedulerWindow::TAppSchedulerWindow(const TFunctionWindowServices& s)
-    : TSchedulerForm(s.values, s.data, s.dialogs)
+    : TSchedulerForm(s.values, s.data, s.dialogs, s.cells)
 {
     hooks.done = [this](bool ok) {
         result_ = ok ? 1 : 2;

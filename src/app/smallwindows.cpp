@@ -49,7 +49,7 @@ TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
 }
 
 TAppPWRWindow::TAppPWRWindow(const TFunctionWindowServices& s)
-    : TPWRForm(s.values, s.session, s.firmware)
+    : TPWRForm(s.cells)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())

@@ -11,8 +11,6 @@ std::function<bool(const QString&, const QString&, int)> PopupMVCHook;
 std::function<void()> DefaultClosePopupHook;
 std::function<void(QWidget*, bool, bool, bool)> PopupWindowHook;
 std::function<void(QWidget*)> ClosePopupWindowHook;
-std::function<void()> onHeaderClick;
-std::function<void()> onStatusIconClick;
 std::function<void(const QString&)> PlaySoundHook;
 std::function<void()> WakeDisplayHook;
 std::function<void()> BringAppToFrontHook;
@@ -77,8 +75,6 @@ void ClearDialogHooks()
     DefaultClosePopupHook = nullptr;
     PopupWindowHook = nullptr;
     ClosePopupWindowHook = nullptr;
-    onHeaderClick = nullptr;
-    onStatusIconClick = nullptr;
     PlaySoundHook = nullptr;
     WakeDisplayHook = nullptr;
     BringAppToFrontHook = nullptr;

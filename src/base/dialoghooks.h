@@ -20,8 +20,6 @@ extern std::function<void()> DefaultClosePopupHook;
 extern std::function<void(QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers)>
     PopupWindowHook;
 extern std::function<void(QWidget* box)> ClosePopupWindowHook;
-extern std::function<void()> onHeaderClick;
-extern std::function<void()> onStatusIconClick;
 
 // Desktop services that need the main window or the media player; bound by the main window.
 extern std::function<void(const QString& path)> PlaySoundHook;

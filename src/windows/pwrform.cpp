@@ -99,12 +99,12 @@ QString PWRElementText(const QJsonObject& element)
     return out;
 }
 
-TPWRForm::TPWRForm(
-    IzarvoDeviceValues& values, IzarvoSession& session, IzarvoFirmwareEnergy& firmware, QWidget* parent)
+TPWRForm::TPWRForm(const TzarvoCellKit& cells, QWidget* parent)
     : QWidget(parent)
-    , values_(values)
-    , session_(session)
-    , firmware_(firmware)
+    , values_(cells.values)
+    , session_(cells.session)
+    , firmware_(cells.energy)
+    , cellKit_(cells)
 {
     setObjectName(QStringLiteral("pwr"));
     setWindowTitle(QStringLiteral("zarvo"));

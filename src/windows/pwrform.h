@@ -3,7 +3,7 @@
 // consumer cell that can be switched and prioritised, beside the controller's energy chart page
 // in a web view, with a button that shows the phases of a three-phase grid apart or combined.
 #include "controller/services.h"
-#include "pages/doorkit.h"
+#include "pages/pagekit.h"
 #include "windows/resultlinks.h"
 #include "windows/windowservices.h"
 
@@ -48,8 +48,8 @@ public:
         std::function<void()> done;
     };
 
-    TPWRForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoFirmwareEnergy& firmware,
-        QWidget* parent = nullptr);
+    // cells: what the consumer cells are handed; its roles are the window's too.
+    explicit TPWRForm(const TzarvoCellKit& cells, QWidget* parent = nullptr);
     ~TPWRForm() override;
 
     Hooks hooks;
@@ -87,9 +87,7 @@ private:
     IzarvoSession& session_;
     IzarvoFirmwareEnergy& firmware_;
     TResultLinks results_ {this};
-    // What the consumer cells read, write and ask through: the window's roles, the dialog hooks.
-    TzarvoDoorKit door_;
-    TzarvoCellKit cellKit_ {values_, session_, firmware_, door_, door_, door_.pictures()};
+    const TzarvoCellKit& cellKit_;
     void freeCells();
 
     QWidget* list_ = nullptr;

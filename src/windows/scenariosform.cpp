@@ -47,12 +47,13 @@ QPushButton* button(QWidget* parent, const char* name)
 } // namespace
 
 TScenariosForm::TScenariosForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
-    IzarvoDialogs& dialogs, QWidget* parent)
+    IzarvoDialogs& dialogs, const TzarvoCellKit& cells, QWidget* parent)
     : QWidget(parent)
     , values_(values)
     , data_(data)
     , session_(session)
     , dialogs_(dialogs)
+    , cells_(cells)
 {
     setObjectName(QStringLiteral("scenarios"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -331,7 +332,7 @@ void TScenariosForm::showPlaceholder()
     loading->rtype = -1;
     loading->name = LocalizedString(QStringLiteral("Loading scenario..."));
     placeholder_.push_back(std::move(loading));
-    scon = HostSceneList(SceneDetail, &placeholder_, false);
+    scon = HostSceneList(cells_, SceneDetail, &placeholder_, false);
 }
 
 void TScenariosForm::deleteModeOff()
@@ -464,7 +465,7 @@ void TScenariosForm::BuildEditors()
         i->changed = false;
     delchanged = false;
     SortSceneItems(eml);
-    scon = HostSceneList(SceneDetail, &eml, false);
+    scon = HostSceneList(cells_, SceneDetail, &eml, false);
     scon->allowdelete = true;
     scon->onDeleteItem = [this](SceneListItem* item) { SceneItemDelete(item); };
     scon->onDeleteModeEnded = [this] { DeleteButton->setChecked(false); };
@@ -476,7 +477,7 @@ void TScenariosForm::BuildEditors()
         commands.push_back(std::move(p));
     dml = std::move(commands);
     SortSceneItems(dml);
-    scdi = HostSceneList(AddItemPanel, &dml, true);
+    scdi = HostSceneList(cells_, AddItemPanel, &dml, true);
     scdi->onPartSelectItem = [this](SceneListItem* item) { SceneItemAdded(item); };
 }
 

@@ -35,7 +35,7 @@ public:
     };
 
     TScenariosForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
-        IzarvoDialogs& dialogs, QWidget* parent = nullptr);
+        IzarvoDialogs& dialogs, const TzarvoCellKit& cells, QWidget* parent = nullptr);
     ~TScenariosForm() override;
 
     Hooks hooks;
@@ -117,6 +117,7 @@ private:
     IzarvoFunctionData& data_;
     IzarvoSession& session_;
     IzarvoDialogs& dialogs_;
+    const TzarvoCellKit& cells_;
     TResultLinks results_ {this};
     void buildControls();
     void translate();

@@ -38,11 +38,13 @@ QString hvacChoices()
 
 } // namespace
 
-TzarvoSceneController::TzarvoSceneController(QWidget* AOwner, SceneItemList* list, bool isPartList)
+TzarvoSceneController::TzarvoSceneController(
+    const TzarvoCellKit& kit, QWidget* AOwner, SceneItemList* list, bool isPartList)
     : QScrollArea(AOwner)
     , items(list)
     , currentitems(list)
     , partlist(isPartList)
+    , kit_(kit)
 {
     setObjectName(QStringLiteral("sceneitemlist"));
     setFrameShape(QFrame::NoFrame);
@@ -257,20 +259,20 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::CreateCell(SceneListItem*
 std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::partListRow(SceneListItem* sli)
 {
     if (sli->iscommand && sli->rtype == 1) {
-        auto row = std::make_unique<TzarvoPageCell>(door_.kit(), nullptr, nullptr);
+        auto row = std::make_unique<TzarvoPageCell>(kit_, nullptr, nullptr);
         row->linkedParent = this;
         row->linkedObject = sli;
         row->leftLabel->setText(sli->name);
         return row;
     }
     if (sli->iscommand || (sli->rtype == -1 && sli->id == 0)) {
-        auto row = std::make_unique<TzarvoSendValueCell>(door_.kit(), nullptr, nullptr);
+        auto row = std::make_unique<TzarvoSendValueCell>(kit_, nullptr, nullptr);
         row->linkedParent = this;
         row->linkedObject = sli;
         row->leftLabel->setText(sli->name);
         return row;
     }
-    auto row = std::make_unique<TzarvoPartCell>(door_.kit(), nullptr);
+    auto row = std::make_unique<TzarvoPartCell>(kit_, nullptr);
     row->linkedParent = this;
     row->linkedObject = sli;
     row->topLabel->setText(sli->name);
@@ -285,7 +287,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         return row;
     };
     const auto dimmer = [&](double lo, double hi, double at) {
-        auto row = titled(std::make_unique<TzarvoDimmerCell>(door_.kit(), nullptr, nullptr));
+        auto row = titled(std::make_unique<TzarvoDimmerCell>(kit_, nullptr, nullptr));
         row->extended = true;
         row->setExtra(QString());
         if (lo < hi)
@@ -296,7 +298,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
     };
     // Rows with nothing to edit still carry their item: delete mode takes it from the row.
     const auto nameOnly = [&] {
-        auto row = titled(std::make_unique<TzarvoSendValueCell>(door_.kit(), nullptr, nullptr));
+        auto row = titled(std::make_unique<TzarvoSendValueCell>(kit_, nullptr, nullptr));
         row->linkedObject = sli;
         return row;
     };
@@ -313,13 +315,13 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
             row = dimmer(sli->fvalmin, sli->fvalmax, sli->fval());
             break;
         case 4: {
-            auto text = titled(std::make_unique<TzarvoEditTextCell>(door_.kit(), nullptr, false));
+            auto text = titled(std::make_unique<TzarvoEditTextCell>(kit_, nullptr, false));
             text->valueEdit->setText(sli->sval());
             row = std::move(text);
             break;
         }
         case 5: {
-            auto choice = titled(std::make_unique<TzarvoEditTextCell>(door_.kit(), nullptr, true));
+            auto choice = titled(std::make_unique<TzarvoEditTextCell>(kit_, nullptr, true));
             choice->setCSV(sli->svalcvs, sli->sval());
             row = std::move(choice);
             break;
@@ -334,7 +336,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
             // A scenario part the user added can be taken out again.
             return nameOnly();
         case 0: {
-            auto sw = titled(std::make_unique<TzarvoSwitchCell>(door_.kit(), nullptr, nullptr));
+            auto sw = titled(std::make_unique<TzarvoSwitchCell>(kit_, nullptr, nullptr));
             sw->setOnOff(sli->ival() != 0);
             sw->UpdateSwitchComp();
             row = std::move(sw);
@@ -354,34 +356,34 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         case -6:
         case -7:
         case -8: {
-            auto sv = std::make_unique<TzarvoSendValueCell>(door_.kit(), nullptr, nullptr);
+            auto sv = std::make_unique<TzarvoSendValueCell>(kit_, nullptr, nullptr);
             sv->leftLabel->setText(
                 sli->rtype < 0 ? CommandTypeName(sli->rtype) + QStringLiteral(" - ") + sli->name : sli->name);
             sv->linkedObject = sli;
             return sv;
         }
         case 5: {
-            row = titled(std::make_unique<TzarvoRGBCell>(door_.kit(), nullptr, nullptr));
+            row = titled(std::make_unique<TzarvoRGBCell>(kit_, nullptr, nullptr));
             row->factoryEntry.cls = TCellClass::RGB;
             if (auto* rgb = qobject_cast<TzarvoRGBCell*>(row.get()))
                 rgb->setToColor(MakeAlphaColor(sli->rval(), sli->gval(), sli->bval(), 255));
             break;
         }
         case 31: {
-            auto mode = titled(std::make_unique<TzarvoEditTextCell>(door_.kit(), nullptr, true));
+            auto mode = titled(std::make_unique<TzarvoEditTextCell>(kit_, nullptr, true));
             mode->setCSV(hvacChoices(), HVACModeName(sli->ival()));
             row = std::move(mode);
             break;
         }
         case 32: {
-            auto temp = titled(std::make_unique<TzarvoEditTextCell>(door_.kit(), nullptr, false));
+            auto temp = titled(std::make_unique<TzarvoEditTextCell>(kit_, nullptr, false));
             temp->setNumberEntry();
             temp->valueEdit->setText(QLocale().toString(sli->fval()));
             row = std::move(temp);
             break;
         }
         case 36: {
-            auto blinds = titled(std::make_unique<TzarvoSendValueCell>(door_.kit(), nullptr, nullptr));
+            auto blinds = titled(std::make_unique<TzarvoSendValueCell>(kit_, nullptr, nullptr));
             blinds->linkedParent = this;
             blinds->linkedObject = sli;
             blinds->rightLabel->setText(BlindsRowText(*sli));
@@ -389,7 +391,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
             return blinds;
         }
         default: {
-            auto plain = titled(std::make_unique<TzarvoBaseCell>(door_.kit(), nullptr, nullptr));
+            auto plain = titled(std::make_unique<TzarvoBaseCell>(kit_, nullptr, nullptr));
             plain->linkedObject = sli;
             return plain;
         }

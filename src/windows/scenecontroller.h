@@ -9,8 +9,8 @@
 // own handler. Owners that change the list from such a handler ask for RebuildLater.
 #include "base/types.h"
 #include "cells/sceneitemlist.h"
-#include "pages/doorkit.h"
 #include "pages/pagecell.h"
+#include "pages/pagekit.h"
 
 #include <QList>
 #include <QPointer>
@@ -25,8 +25,9 @@ class TzarvoBaseCell;
 class TzarvoSceneController : public QScrollArea, public IzarvoSceneItemList, public IzarvoPageCellList {
     Q_OBJECT
 public:
-    // list: the top-level items, owned by the caller, alive as long as the list.
-    TzarvoSceneController(QWidget* AOwner, SceneItemList* list, bool isPartList);
+    // kit: what the rows are handed; list: the top-level items, owned by the caller, alive as long
+    // as the list.
+    TzarvoSceneController(const TzarvoCellKit& kit, QWidget* AOwner, SceneItemList* list, bool isPartList);
     ~TzarvoSceneController() override;
 
     // Frees the rows (later) and builds them again from currentitems.
@@ -79,7 +80,7 @@ protected:
 
 private:
     // What the rows read, write and ask through.
-    TzarvoDoorKit door_;
+    const TzarvoCellKit& kit_;
     void freeRows();
     // Unmarks the red row; delete mode stays as it is.
     void clearMark();

@@ -53,9 +53,10 @@ void PlaceAddPanel(const TAddPanel& p, QWidget* listArea, int rightMargin)
     p.panel->raise();
 }
 
-TzarvoSceneController* HostSceneList(QWidget* host, SceneItemList* items, bool partList)
+TzarvoSceneController* HostSceneList(
+    const TzarvoCellKit& kit, QWidget* host, SceneItemList* items, bool partList)
 {
-    auto* l = new TzarvoSceneController(host, items, partList);
+    auto* l = new TzarvoSceneController(kit, host, items, partList);
     host->layout()->addWidget(l);
     l->show();
     return l;

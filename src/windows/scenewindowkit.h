@@ -10,6 +10,7 @@ class QFrame;
 class QPushButton;
 class QWidget;
 class TzarvoSceneController;
+struct TzarvoCellKit;
 
 // The item lists hold white rows: they sit on a dark card in every design.
 QString SceneListStyleSheet();
@@ -28,6 +29,7 @@ inline constexpr int kAddPanelOpen = 340;
 void PlaceAddPanel(const TAddPanel& p, QWidget* listArea, int rightMargin);
 
 // A list over items in host (whose layout takes it).
-TzarvoSceneController* HostSceneList(QWidget* host, SceneItemList* items, bool partList);
+TzarvoSceneController* HostSceneList(
+    const TzarvoCellKit& kit, QWidget* host, SceneItemList* items, bool partList);
 // Takes the rows off at once and frees the list later: the caller frees the items next.
 void FreeSceneList(QPointer<TzarvoSceneController>& list);

@@ -103,12 +103,13 @@ QString ScheduleControlsStyleSheet(bool designOne, int scheme)
 
 } // namespace
 
-TSchedulerForm::TSchedulerForm(
-    IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs, QWidget* parent)
+TSchedulerForm::TSchedulerForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs,
+    const TzarvoCellKit& cells, QWidget* parent)
     : QWidget(parent)
     , values_(values)
     , data_(data)
     , dialogs_(dialogs)
+    , cells_(cells)
 {
     setObjectName(QStringLiteral("scheduler"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -452,9 +453,9 @@ void TSchedulerForm::CompleteLoaded(bool doall)
     }
     SortScheduleItems(cpe);
     SortScheduleItems(scl);
-    scdi = HostSceneList(SelectItemPanel, &scl, true);
+    scdi = HostSceneList(cells_, SelectItemPanel, &scl, true);
     scdi->onPartSelectItem = [this](SceneListItem* item) { ActionItemSelect(item); };
-    scde = HostSceneList(SelectItemPanelEN, &cpe, true);
+    scde = HostSceneList(cells_, SelectItemPanelEN, &cpe, true);
     scde->onPartSelectItem = [this](SceneListItem* item) { EnableItemSelect(item); };
     RebuildList(false);
 }

@@ -61,7 +61,7 @@ public:
     };
 
     TSchedulerForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs,
-        QWidget* parent = nullptr);
+        const TzarvoCellKit& cells, QWidget* parent = nullptr);
     ~TSchedulerForm() override;
 
     Hooks hooks;
@@ -173,6 +173,7 @@ private:
     IzarvoDeviceValues& values_;
     IzarvoFunctionData& data_;
     IzarvoDialogs& dialogs_;
+    const TzarvoCellKit& cells_;
     TResultLinks results_ {this};
     void buildControls();
     // Makes a, shown for the schedule or in the action pop-up, edit what the editor shows.

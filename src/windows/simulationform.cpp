@@ -42,12 +42,13 @@ QString statusPicture(int status)
 
 } // namespace
 
-TSimulationForm::TSimulationForm(
-    IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs, QWidget* parent)
+TSimulationForm::TSimulationForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs,
+    const TzarvoCellKit& cells, QWidget* parent)
     : QWidget(parent)
     , values_(values)
     , data_(data)
     , dialogs_(dialogs)
+    , cells_(cells)
 {
     setObjectName(QStringLiteral("presence simulation"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -221,9 +222,9 @@ void TSimulationForm::CompleteLoaded()
     std::erase_if(parts, [](const auto& p) { return !p || p->rtype < 0; });
     SortSceneItems(eml);
     SortSceneItems(parts);
-    scon = HostSceneList(SimuDetail, &eml, true);
+    scon = HostSceneList(cells_, SimuDetail, &eml, true);
     scon->onPartSelectItem = [this](SceneListItem* item) { SimuItemRemove(item); };
-    scdi = HostSceneList(AddItemPanel, &parts, true);
+    scdi = HostSceneList(cells_, AddItemPanel, &parts, true);
     scdi->onPartSelectItem = [this](SceneListItem* item) { SimuItemAdded(item); };
 }
 

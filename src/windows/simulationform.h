@@ -28,7 +28,7 @@ public:
     };
 
     TSimulationForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoDialogs& dialogs,
-        QWidget* parent = nullptr);
+        const TzarvoCellKit& cells, QWidget* parent = nullptr);
     ~TSimulationForm() override;
 
     Hooks hooks;
@@ -75,6 +75,7 @@ private:
     IzarvoDeviceValues& values_;
     IzarvoFunctionData& data_;
     IzarvoDialogs& dialogs_;
+    const TzarvoCellKit& cells_;
     TResultLinks results_ {this};
     void buildControls();
     void placeAddPanel();

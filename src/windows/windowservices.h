@@ -1,8 +1,9 @@
 #pragma once
-// What the function windows are handed when they are made: the controller's roles and the main
-// window's dialogs. Each window keeps the ones it uses.
+// What the function windows are handed when they are made: the controller's roles, the main
+// window's dialogs and the kit the cells they make are handed. Each window keeps the ones it uses.
 #include "base/dialogs.h"
 #include "controller/frontdoor.h"
+#include "pages/pagekit.h"
 
 struct TFunctionWindowServices {
     IzarvoDeviceValues& values;
@@ -11,10 +12,12 @@ struct TFunctionWindowServices {
     IzarvoAccounts& accounts;
     IzarvoFirmwareEnergy& firmware;
     IzarvoDialogs& dialogs;
+    const TzarvoCellKit& cells;
 };
 
 // Every role from one controller.
-inline TFunctionWindowServices WindowServicesOf(IzarvoController& controller, IzarvoDialogs& dialogs)
+inline TFunctionWindowServices WindowServicesOf(
+    IzarvoController& controller, IzarvoDialogs& dialogs, const TzarvoCellKit& cells)
 {
-    return {controller, controller, controller, controller, controller, dialogs};
+    return {controller, controller, controller, controller, controller, dialogs, cells};
 }

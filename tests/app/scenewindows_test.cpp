@@ -25,6 +25,7 @@
 #include "support/fakedialogs.h"
 #include "support/pointer.h"
 #include "support/showcase.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
@@ -37,6 +38,8 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -83,6 +86,7 @@ protected:
     TScenariosForm* editor = nullptr;
     QStringList questions;
     TFakeDialogs windowDialogs;
+    std::optional<TTestCellKit> windowCells;
 
     void SetUp() override
     {
@@ -97,7 +101,9 @@ protected:
             questions << a.message;
             return true;
         };
-        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs));
+        windowCells.emplace(*mivo, windowDialogs);
+        windows
+            = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs, windowCells->kit));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         showForm();
@@ -269,7 +275,8 @@ protected:
         form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services(), nullptr, nullptr, pageParts);
         // After the main window: its own dialogs would answer otherwise.
         dialogs.bindHooks();
-        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*form->controller(), dialogs));
+        windows = std::make_unique<TFunctionWindows>(
+            WindowServicesOf(*form->controller(), dialogs, form->pageUI().kit()));
         form->setFunctionWindows(windows.get());
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
         auto account = device.account();

@@ -14,6 +14,7 @@
 #include "pages/scrollboxfix.h"
 #include "support/fakedialogs.h"
 #include "support/showcase.h"
+#include "support/testpagekit.h"
 #include "support/testutil.h"
 #include "windows/calview.h"
 #include "windows/scenecontroller.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+
+#include <optional>
 
 namespace {
 
@@ -68,6 +71,7 @@ protected:
     TSchedulerForm* editor = nullptr;
     QStringList questions;
     TFakeDialogs windowDialogs;
+    std::optional<TTestCellKit> windowCells;
 
     void SetUp() override
     {
@@ -78,7 +82,9 @@ protected:
             questions << a.message;
             return true;
         };
-        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs));
+        windowCells.emplace(*mivo, windowDialogs);
+        windows
+            = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs, windowCells->kit));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         showForm();
@@ -203,7 +209,8 @@ protected:
         form = std::make_unique<TMainForm>(o);
         dialogs.bindHooks();
         dialogs.answer = true;
-        windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*form->controller(), dialogs));
+        windows = std::make_unique<TFunctionWindows>(
+            WindowServicesOf(*form->controller(), dialogs, form->pageUI().kit()));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         TMivo* m = Mivo;

@@ -35,7 +35,7 @@ void settle()
 // The editor with scene "Evening" open: every kind of row.
 TScenariosForm* filledEditor(const TFunctionWindowServices& s)
 {
-    auto* f = new TScenariosForm(s.values, s.data, s.session, s.dialogs);
+    auto* f = new TScenariosForm(s.values, s.data, s.session, s.dialogs, s.cells);
     f->resize(f->ScrollBox->size());
     f->Init();
     TzarvoFunctionResults& ev = s.data.functionResults();
@@ -85,7 +85,7 @@ TScenariosForm* filledEditor(const TFunctionWindowServices& s)
 
 TSimulationForm* filledSimulation(const TFunctionWindowServices& s, bool addPanel)
 {
-    auto* f = new TSimulationForm(s.values, s.data, s.dialogs);
+    auto* f = new TSimulationForm(s.values, s.data, s.dialogs, s.cells);
     f->resize(f->ScrollBox->size());
     f->FormShow();
     TzarvoFunctionResults& ev = s.data.functionResults();

@@ -72,7 +72,7 @@ void settle()
 
 TSchedulerForm* filledScheduler(const TFunctionWindowServices& s, int open)
 {
-    auto* f = new TSchedulerForm(s.values, s.data, s.dialogs);
+    auto* f = new TSchedulerForm(s.values, s.data, s.dialogs, s.cells);
     f->resize(f->ScrollBox->size());
     f->FormShow();
     TzarvoFunctionResults& ev = s.data.functionResults();

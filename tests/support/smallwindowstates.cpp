@@ -58,7 +58,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
                      }});
     items.push_back({QStringLiteral("window-pwr"),
         [s] {
-            auto* w = new TPWRForm(s.values, s.session, s.firmware);
+            auto* w = new TPWRForm(s.cells);
             return hostedWindow<TPWRForm>(w, w->ScrollBox, [](TPWRForm* f) {
                 f->JSONloaded(QStringLiteral(
                     R"([{"id":1,"name":"Dishwasher","subtype":3,"enabled":true,"allow_enable":true,"scheduled_ot":1730,"allow_prio":true},)"

@@ -34,3 +34,18 @@ public:
     // What a cell or media view is handed.
     const TzarvoCellKit& cells() const { return kit; }
 };
+
+// The cell kit of a window tested alone: a test's controller and its recording dialogs (also the
+// desktop), with the program's pictures.
+class TTestCellKit {
+public:
+    TTestCellKit(IzarvoController& controller, TFakeDialogs& dialogs)
+        : kit {controller, controller, controller, dialogs, dialogs, pictures}
+    {
+    }
+    TTestCellKit(const TTestCellKit&) = delete;
+    TTestCellKit& operator=(const TTestCellKit&) = delete;
+
+    TzarvoPictures pictures;
+    TzarvoCellKit kit;
+};

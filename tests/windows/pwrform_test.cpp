@@ -3,6 +3,7 @@
 #include "media/pwrelementcell.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
+#include "support/testpagekit.h"
 #include "windows/pwrform.h"
 
 #include <QJsonObject>
@@ -67,7 +68,9 @@ TEST(PWRRules, ConsumerListReplies)
 class PWRFormTest : public ::testing::Test {
 protected:
     TFakeController door;
-    std::unique_ptr<TPWRForm> form = std::make_unique<TPWRForm>(door, door, door);
+    TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
+    std::unique_ptr<TPWRForm> form = std::make_unique<TPWRForm>(cells.kit);
     int done = 0;
 
     void SetUp() override

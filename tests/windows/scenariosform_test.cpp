@@ -9,6 +9,7 @@
 #include "pages/scrollboxfix.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
+#include "support/testpagekit.h"
 #include "windows/scenariosform.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
@@ -47,6 +48,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     std::unique_ptr<TScenariosForm> form;
     QStringList questions;
     bool yes = true;
@@ -66,7 +68,7 @@ protected:
                 whileAsking();
             return yes;
         };
-        form = std::make_unique<TScenariosForm>(door, door, door, dialogs);
+        form = std::make_unique<TScenariosForm>(door, door, door, dialogs, cells.kit);
         form->hooks.done = [this] { ++done; };
         form->ScrollBox->show();
         form->Init();

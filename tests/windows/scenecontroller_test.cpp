@@ -19,6 +19,7 @@
 #include "support/fakecontroller.h"
 #include "support/pointer.h"
 #include "support/sceneitems.h"
+#include "support/testpagekit.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
 
@@ -35,6 +36,8 @@ namespace {
 class SceneListTest : public ::testing::Test {
 protected:
     TFakeController door;
+    TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     TManualClockScope clock;
     QWidget host;
     SceneItemList items;
@@ -56,7 +59,7 @@ protected:
     }
     std::unique_ptr<TzarvoSceneController> list(bool partList)
     {
-        auto l = std::make_unique<TzarvoSceneController>(&host, &items, partList);
+        auto l = std::make_unique<TzarvoSceneController>(cells.kit, &host, &items, partList);
         l->resize(400, 600);
         l->show();
         l->doLayout(nullptr);

@@ -9,6 +9,7 @@
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/sceneitems.h"
+#include "support/testpagekit.h"
 #include "windows/calview.h"
 #include "windows/scheduleinputs.h"
 #include "windows/schedulerform.h"
@@ -48,6 +49,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     std::unique_ptr<TSchedulerForm> form;
     QStringList questions;
     std::function<bool()> answer = [] { return true; };
@@ -59,7 +61,7 @@ protected:
             questions << a.message;
             return answer();
         };
-        form = std::make_unique<TSchedulerForm>(door, door, dialogs);
+        form = std::make_unique<TSchedulerForm>(door, door, dialogs, cells.kit);
         form->hooks.done = [this](bool ok) { done << ok; };
         form->ScrollBox->show();
         form->FormShow();

@@ -8,6 +8,7 @@
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/sceneitems.h"
+#include "support/testpagekit.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
 #include "windows/simulationform.h"
@@ -24,6 +25,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     std::unique_ptr<TSimulationForm> form;
     QStringList warnings;
     QList<bool> done;
@@ -34,7 +36,7 @@ protected:
             if (a.kind == TFakeDialogs::Kind::OK)
                 warnings << a.message;
         };
-        form = std::make_unique<TSimulationForm>(door, door, dialogs);
+        form = std::make_unique<TSimulationForm>(door, door, dialogs, cells.kit);
         form->hooks.done = [this](bool ok) { done << ok; };
         form->ScrollBox->show();
         form->FormShow();

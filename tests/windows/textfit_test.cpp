@@ -12,6 +12,7 @@
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
 #include "support/smallwindowstates.h"
+#include "support/testpagekit.h"
 #include "support/textfit.h"
 #include "windows/pinsetup.h"
 #include "windows/settingsform.h"
@@ -45,6 +46,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     QStringList failures;
 
     void SetUp() override
@@ -82,15 +84,15 @@ protected:
 
 TEST_P(TextFit, SceneAndScheduleEditors)
 {
-    lookAll(SceneWindowStates(WindowServicesOf(door, dialogs)));
-    lookAll(ScheduleWindowStates(WindowServicesOf(door, dialogs)));
+    lookAll(SceneWindowStates(WindowServicesOf(door, dialogs, cells.kit)));
+    lookAll(ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit)));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_P(TextFit, SmallWindows)
 {
     // The energy manager's page needs the browser engine; its buttons are checked with the rest.
-    lookAll(SmallWindowStates(WindowServicesOf(door, dialogs)));
+    lookAll(SmallWindowStates(WindowServicesOf(door, dialogs, cells.kit)));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 

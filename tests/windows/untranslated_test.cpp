@@ -15,6 +15,7 @@
 #include "support/scenewindowstates.h"
 #include "support/schedulewindowstates.h"
 #include "support/smallwindowstates.h"
+#include "support/testpagekit.h"
 #include "windows/settingsform.h"
 
 #include <QAbstractButton>
@@ -95,6 +96,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     MarkedTable marked = markedEnglish();
     QStringList found;
 
@@ -129,9 +131,9 @@ protected:
 
 TEST_F(Untranslated, FunctionWindowsShowOnlyTextsFromTheTables)
 {
-    for (const auto& states : {SceneWindowStates(WindowServicesOf(door, dialogs)),
-             ScheduleWindowStates(WindowServicesOf(door, dialogs)),
-             SmallWindowStates(WindowServicesOf(door, dialogs))})
+    for (const auto& states : {SceneWindowStates(WindowServicesOf(door, dialogs, cells.kit)),
+             ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit)),
+             SmallWindowStates(WindowServicesOf(door, dialogs, cells.kit))})
         for (const auto& [name, make] : states) {
             std::unique_ptr<QWidget> w(make());
             look(w.get(), name);
@@ -162,8 +164,9 @@ TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    TTestCellKit cells {door, dialogs};
     ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
-    for (const auto& [name, make] : ScheduleWindowStates(WindowServicesOf(door, dialogs))) {
+    for (const auto& [name, make] : ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit))) {
         if (name != QLatin1String("scheduler-period"))
             continue;
         std::unique_ptr<QWidget> w(make());

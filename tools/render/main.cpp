@@ -284,10 +284,9 @@ int main(int argc, char** argv)
     InitUILanguageFor(lang);
     QLocale::setDefault(QLocale(lang));
     TFakeController door;
-    TFakeDialogs dialogs;
-    addWindowRenders(WindowServicesOf(door, dialogs));
-    addClimateRenders();
     TTestPageKit pk {door};
+    addWindowRenders(WindowServicesOf(door, pk.dialogs, pk.cells()));
+    addClimateRenders();
     RegisterPageKinds(pk.parts);
     RegisterDeviceCells(pk.parts);
     RegisterMediaCells(pk.parts, TCameraStreams::Create());
