@@ -75,7 +75,7 @@ struct Fixture {
     Fixture()
     {
         RegisterDeviceCells(BenchKit().parts);
-        setDesign(1, 1, false, false);
+        setDesign(1, 1, false, nullptr);
         refreshStyleSheet();
     }
 };

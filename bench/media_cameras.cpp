@@ -380,10 +380,10 @@ void BM_PaintedPictureAgainstDecode(benchmark::State& state)
     const bool rounded = state.range(0) == 2;
     const int design = getDesignType();
     if (rounded)
-        setDesign(1, 1, false, false);
+        setDesign(1, 1, false, nullptr);
     const auto restore = qScopeGuard([&] {
         if (rounded)
-            setDesign(design, getColorScheme(), false, false);
+            setDesign(design, getColorScheme(), false, nullptr);
     });
     std::vector<double> ratios;
     double floorSum = 0, stepSum = 0;

@@ -90,7 +90,7 @@ struct Fixture {
     Fixture()
     {
         RegisterPageKinds(BenchKit().parts);
-        setDesign(1, 1, false, false);
+        setDesign(1, 1, false, nullptr);
     }
 };
 

@@ -69,7 +69,7 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
     SetLinkConfig(cfg);
     auto mivo = controllerWithAccounts();
     SetMivo(mivo.get());
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     QWidget host;
     host.resize(900, 760);
     host.show();

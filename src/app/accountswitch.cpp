@@ -86,7 +86,7 @@ TAccountSwitch::TAccountSwitch(TDialogLayer* dialogs, IzarvoDesktop& desktop, Ho
         hooks_.resource = [](const QString& name) { return BuiltinResource(name); };
     if (!hooks_.setDesign)
         hooks_.setDesign
-            = [](int type, int scheme, bool autoDark) { setDesign(type, scheme, autoDark, false); };
+            = [](int type, int scheme, bool autoDark) { setDesign(type, scheme, autoDark, nullptr); };
     if (!hooks_.images)
         hooks_.images = [] { return TLocalImages::instance(); };
 }

@@ -148,7 +148,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     mivo_->loadSettings(TMivo::settingsFilePath());
     // 17.
     if (TzarvoSettings* acc = mivo_->currentAccount())
-        setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, false);
+        setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, nullptr);
     // 18.
     menuBar()->hide();
     // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it,

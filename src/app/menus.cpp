@@ -908,7 +908,7 @@ void TMainMenus::GeneralSettingsDone()
         if (TLocalImages* images = form_.images())
             images->Load();
         if (TzarvoSettings* a = m->currentAccount())
-            setDesign(a->designType, a->designColorScheme, a->autoDarkMode, false);
+            setDesign(a->designType, a->designColorScheme, a->autoDarkMode, nullptr);
         m->loadLayout();
     } else if (result == 2 && m->accountnr != lastACNr && lastACNr >= 0 && lastACNr < count) {
         // 4.

@@ -20,14 +20,15 @@ bool designOne()
 
 } // namespace
 
-void setDesign(int type, int scheme, bool autoDark, bool save)
+void setDesign(int type, int scheme, bool autoDark, IzarvoSession* save)
 {
     setDesignState(type, scheme);
     refreshStyleSheet();
-    if (save && Controller().saveDesign(type, scheme, autoDark)) {
+    if (save && save->saveDesign(type, scheme, autoDark)) {
         applyDesign();
+        save->updateStatusIcon();
         // Cells take the design when they are made: the pages are made again.
-        Controller().rescaleLayout();
+        save->rescaleLayout();
     }
 }
 
@@ -35,7 +36,6 @@ void applyDesign()
 {
     rebuildSharedFonts();
     refreshStyleSheet();
-    Controller().updateStatusIcon();
 }
 
 QString designStyleSheet()

@@ -11,10 +11,13 @@
 
 #include <optional>
 
-// With save and at least one account the choice is also stored in the current account, the
-// settings file is written, applyDesign runs and the pages are rebuilt.
-void setDesign(int type, int scheme, bool autoDark, bool save);
-// Rebuilds cellFont and scaledCellFont; with a controller the page interface is rebuilt too.
+class IzarvoSession;
+
+// save: the session that stores the choice in its current account (when it has one) and writes
+// the settings file; then applyDesign runs, the connection icon is drawn again and the pages are
+// rebuilt. None: the look changes only.
+void setDesign(int type, int scheme, bool autoDark, IzarvoSession* save);
+// Rebuilds cellFont and scaledCellFont and the style sheet.
 void applyDesign();
 
 // The application style sheet: the built-in "AppStyle", followed by "AppStyleDark" in the

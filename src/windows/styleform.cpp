@@ -263,7 +263,7 @@ void TStyleForm::OKButtonClick()
 {
     const auto [type, scheme] = DesignForStyle(stylenr);
     const bool autoDark = hasNightPreview(stylenr) && CheckBox1->isChecked();
-    setDesign(type, scheme, autoDark, true);
+    setDesign(type, scheme, autoDark, &session_);
     CancelButtonClick();
 }
 

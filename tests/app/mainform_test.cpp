@@ -531,7 +531,7 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
     EXPECT_EQ(getColorScheme(), 5);
     EXPECT_DOUBLE_EQ(getDesignScale(), 1.25);
     again.shutdown();
-    setDesign(0, 0, false, false);
+    setDesign(0, 0, false, nullptr);
 }
 
 TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)

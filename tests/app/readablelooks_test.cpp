@@ -98,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        setDesign(oldType, oldScheme, false, false);
+        setDesign(oldType, oldScheme, false, nullptr);
         PageKitFixture::TearDown();
     }
 
@@ -139,7 +139,7 @@ TEST_F(ReadableLooks, HeaderAndListCells)
 {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
-        setDesign(look.design, look.scheme, false, false);
+        setDesign(look.design, look.scheme, false, nullptr);
         TManualClockScope time;
         auto root = pageFrame(10, 1);
         TzarvoLayout layout(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());
@@ -177,7 +177,7 @@ TEST_F(ReadableLooks, PinDialog)
 {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
-        setDesign(look.design, look.scheme, false, false);
+        setDesign(look.design, look.scheme, false, nullptr);
         QWidget window;
         window.resize(600, 600);
         auto* layer = new TDialogLayer(&window);
@@ -210,7 +210,7 @@ TEST_F(ReadableLooks, CellControlsStandOut)
 {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
-        setDesign(look.design, look.scheme, false, false);
+        setDesign(look.design, look.scheme, false, nullptr);
         TManualClockScope time;
         auto root = pageFrame(10, 3);
         TzarvoLayout layout(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());

@@ -61,7 +61,7 @@ protected:
     void TearDown() override
     {
         TShowcaseProgram::TearDown();
-        setDesign(0, 1, false, false);
+        setDesign(0, 1, false, nullptr);
     }
     void loadInDesign()
     {
@@ -69,8 +69,9 @@ protected:
         if (getDesignType() != GetParam()) {
             // The user's design, as the design window stores it: the pages are built again.
             Mivo->saveDesign(GetParam(), 1, false);
-            setDesign(GetParam(), 1, false, false);
+            setDesign(GetParam(), 1, false, nullptr);
             applyDesign();
+            Mivo->updateStatusIcon();
             Mivo->recreateLayout();
             ASSERT_TRUE(testutil::waitUntil(
                 [&] { return getDesignType() == GetParam() && Mivo->currentLayout() != nullptr; }, 10000));

@@ -113,7 +113,7 @@ protected:
     {
         // Every test starts from an empty value store (nodes are kept under account 0).
         PruneStatusCache(0);
-        setDesign(0, 1, false, false);
+        setDesign(0, 1, false, nullptr);
         page = std::make_unique<TestPage>();
         page->show();
         PopupWindowHook = [this](QWidget* box, bool, bool, bool) {
@@ -130,7 +130,7 @@ protected:
     {
         FreeCellPopups();
         ClearDialogHooks();
-        setDesign(0, 1, false, false);
+        setDesign(0, 1, false, nullptr);
     }
 
     // The cell on the page, laid out in a row of the page's width, the node's name as title.

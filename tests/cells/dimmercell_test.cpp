@@ -477,7 +477,7 @@ TEST_F(DimmerCell, SceneRowWithColourTemperatureUsesThePopup)
 
 TEST_F(DimmerCell, TitleAboveTheSlider)
 {
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     auto cell = dimmer(QStringLiteral("TextTop"), 64);
     EXPECT_EQ(cell->height(), 120);
     ASSERT_TRUE(cell->percentageLabel);

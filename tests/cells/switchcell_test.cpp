@@ -176,7 +176,7 @@ TEST_F(SwitchCell, ClassicPicturesTakeTheRowsTextColour)
     EXPECT_TRUE(samePixels(
         cell->swImage->bitmap(), TintedPicture(TLocalImages::getResourceImage("IM001"), 0xff336699)));
     // Design one draws them in the scheme's icon colour.
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     auto d1 = make<TzarvoSwitchCell>(node.get());
     EXPECT_TRUE(samePixels(d1->swImage->bitmap(),
         TintedPicture(TLocalImages::getResourceImage("d1in2168"), designButtonIconColor())));
@@ -350,7 +350,7 @@ TEST_F(SwitchCell, TwoButtonsWithoutStopGroupSendOnlyOnHold)
 
 TEST_F(SwitchCell, TwoButtonSquaresInDesignOne)
 {
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     auto node = Node(QStringLiteral("switch"), QStringLiteral("SW001,twobutton=1"));
     auto cell = make<TzarvoSwitchCell>(node.get());
     ASSERT_FALSE(cell->bgImage1->isHidden());

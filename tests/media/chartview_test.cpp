@@ -63,9 +63,9 @@ protected:
     {
         RegisterChartCells(pk.parts);
         pk.kit.statistics = &registry;
-        setDesign(0, 1, false, false);
+        setDesign(0, 1, false, nullptr);
     }
-    void TearDown() override { setDesign(1, 1, false, false); }
+    void TearDown() override { setDesign(1, 1, false, nullptr); }
 
     TzarvoPageComponent* node(const QString& value, const QString& extra)
     {
@@ -206,7 +206,7 @@ TEST_F(Charts, TwoCellsOfOneStatisticRedrawFromOneReply)
 
 TEST_F(Charts, DesignOneCellHasItsNameAboveTheCard)
 {
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90")));
     EXPECT_EQ(c->height(), 360 + 40);
     EXPECT_EQ(c->leftLabel->text(), QStringLiteral("OUTSIDE TEMPERATURE"));
@@ -417,7 +417,7 @@ TEST_F(Charts, LabelsReadWholeDistinctAndInTheUsersNumbers)
         {"hours ending on the hour", "yname=C2B043", 10, true},
     };
     for (int design : {0, 1}) {
-        setDesign(design, 1, false, false);
+        setDesign(design, 1, false, nullptr);
         for (const Case& c : cases) {
             for (int width : {480, 640, 900, 1240}) {
                 SCOPED_TRACE(testing::Message() << "design " << design << ", " << c.what << ", " << width);

@@ -315,7 +315,7 @@ TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)
 // own size again.
 TEST_F(BaseCellTest, BoxesGetTheirSizeBackWhenTheRowWidens)
 {
-    setDesign(0, 0, false, false);
+    setDesign(0, 0, false, nullptr);
     auto n = node("subpage");
     TzarvoPageCell nav(kit(), nullptr, n.get());
     nav.setIcon(true, 1, 0, false);

@@ -28,7 +28,7 @@ class Design : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        setDesign(0, 0, false, false);
+        setDesign(0, 0, false, nullptr);
         setDesignScale(1.0);
         applyDesign();
     }
@@ -109,16 +109,16 @@ TEST_F(Design, EveryGetterFollowsItsSchemeTable)
             SCOPED_TRACE(scheme);
             const TAlphaColor want = row.schemes[scheme - 1];
             EXPECT_EQ(DesignColorFor(1, scheme, row.role), want);
-            setDesign(1, scheme, false, false);
+            setDesign(1, scheme, false, nullptr);
             EXPECT_EQ(row.getter(), DesignDrawnColorFor(1, scheme, row.role));
         }
         // Schemes outside 1..6 answer as scheme 1; the classic design answers 0.
         for (int scheme : {0, 7, -1, 100}) {
-            setDesign(1, scheme, false, false);
+            setDesign(1, scheme, false, nullptr);
             EXPECT_EQ(row.getter(), DesignDrawnColorFor(1, 1, row.role)) << scheme;
         }
         for (int type : {0, 2, -1}) {
-            setDesign(type, 4, false, false);
+            setDesign(type, 4, false, nullptr);
             EXPECT_EQ(row.getter(), 0u) << type;
         }
     }
@@ -173,7 +173,7 @@ TEST_F(Design, DarkSchemes)
     } cases[] = {{1, 1, false}, {1, 3, false}, {1, 4, true}, {1, 5, true}, {1, 6, true}, {1, 0, false},
         {1, 7, false}, {0, 4, false}, {2, 5, false}};
     for (const auto& c : cases) {
-        setDesign(c.type, c.scheme, false, false);
+        setDesign(c.type, c.scheme, false, nullptr);
         EXPECT_EQ(isDarkScheme(), c.dark) << c.type << "/" << c.scheme;
     }
 }
@@ -221,7 +221,7 @@ TEST_F(Design, FontFactoriesPerDesignAndScale)
     for (double scale : {1.0, 1.5, 2.0}) {
         setDesignScale(scale);
         for (int type : {0, 1}) {
-            setDesign(type, 1, false, false);
+            setDesign(type, 1, false, nullptr);
             for (const auto& c :
                 type == 1 ? std::span<const FontCase>(one) : std::span<const FontCase>(classic)) {
                 SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type) + " scale "
@@ -242,9 +242,9 @@ TEST_F(Design, MissingFamiliesFallBackToFreeFonts)
     EXPECT_EQ(designFontFamilies("Calibri"), QStringList({"Calibri", "Carlito"}));
     EXPECT_EQ(designFontFamilies("Arial"), QStringList({"Arial", "Liberation Sans"}));
     EXPECT_EQ(designFontFamilies("DejaVu Sans"), QStringList({"DejaVu Sans"}));
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     EXPECT_TRUE(designTitleFont().families().contains("Inter"));
-    setDesign(0, 0, false, false);
+    setDesign(0, 0, false, nullptr);
     EXPECT_TRUE(designTitleFont().families().contains("Liberation Sans"));
 }
 
@@ -252,7 +252,7 @@ TEST_F(Design, SharedCellFontsKeepTheirDesignUntilApplied)
 {
     applyDesign();
     EXPECT_EQ(cellFont().families().value(0), "Arial");
-    setDesign(1, 2, false, false);
+    setDesign(1, 2, false, nullptr);
     // Without applyDesign the shared fonts stay as they were; the factories already follow.
     EXPECT_EQ(cellFont().families().value(0), "Arial");
     EXPECT_EQ(designCellFont().families().value(0), "SF Pro Display");
@@ -267,7 +267,7 @@ TEST_F(Design, SharedCellFontsKeepTheirDesignUntilApplied)
 TEST_F(Design, GroupShapesByDesignAndScheme)
 {
     QWidget owner;
-    setDesign(0, 5, false, false);
+    setDesign(0, 5, false, nullptr);
     EXPECT_EQ(createGroupShape(&owner, true, true), nullptr);
 
     struct Case {
@@ -283,7 +283,7 @@ TEST_F(Design, GroupShapesByDesignAndScheme)
         {false, false, 0, "M0,0 L100,0 L100,100 L0,100 Z", 0, false},
     };
     for (int scheme : {5, 6}) {
-        setDesign(1, scheme, false, false);
+        setDesign(1, scheme, false, nullptr);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.tag);
             auto* s = createGroupShape(&owner, c.top, c.bottom);
@@ -297,7 +297,7 @@ TEST_F(Design, GroupShapesByDesignAndScheme)
         }
     }
     for (int scheme : {0, 1, 2, 3, 4, 7}) {
-        setDesign(1, scheme, false, false);
+        setDesign(1, scheme, false, nullptr);
         for (const auto& c : cases) {
             auto* s = createGroupShape(&owner, c.top, c.bottom);
             ASSERT_NE(s, nullptr);
@@ -322,7 +322,7 @@ TEST_F(Design, CutCornersKeepTheirSizeOnResize)
     QWidget owner;
     owner.resize(400, 400);
     owner.show();
-    setDesign(1, 5, false, false);
+    setDesign(1, 5, false, nullptr);
     auto* cut = createGroupShape(&owner, true, true);
     cut->show();
     cut->resize(200, 60);
@@ -341,7 +341,7 @@ TEST_F(Design, CutCornersKeepTheirSizeOnResize)
     EXPECT_EQ(plain->pathData, QString("M0,0 L100,0 L100,100 L0,100 Z"));
 
     // Only path cards are touched by the monitor.
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     auto* round = createGroupShape(&owner, true, true);
     round->tag = 3;
     round->resize(200, 60);
@@ -357,7 +357,7 @@ TEST_F(Design, RestylingAGroupShape)
     QWidget owner;
     owner.resize(400, 400);
     owner.show();
-    setDesign(1, 6, false, false);
+    setDesign(1, 6, false, nullptr);
     auto* s = createGroupShape(&owner, false, false);
     s->show();
     s->resize(300, 80);
@@ -369,13 +369,13 @@ TEST_F(Design, RestylingAGroupShape)
     s->resize(300, 80);
     EXPECT_EQ(s->pathData, QString("M0,0 L276,0 L300,24 L300,80 L0,80 Z"));
 
-    setDesign(1, 2, false, false);
+    setDesign(1, 2, false, nullptr);
     auto* r = createGroupShape(&owner, true, true);
     styleGroupShape(r, false, true);
     EXPECT_EQ(r->corners, unsigned(CornerBottomLeft | CornerBottomRight));
 
     // The classic design leaves a shape alone.
-    setDesign(0, 2, false, false);
+    setDesign(0, 2, false, nullptr);
     r->resize(120, 70);
     styleGroupShape(r, true, true);
     EXPECT_EQ(r->size(), QSize(120, 70));
@@ -396,13 +396,14 @@ TEST_F(Design, PathData)
 TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
 {
     ASSERT_EQ(Mivo, nullptr);
-    setDesign(1, 4, false, true);
+    // No session to keep it: the look alone changes.
+    setDesign(1, 4, false, nullptr);
     EXPECT_EQ(getDesignType(), 1);
     EXPECT_EQ(getColorScheme(), 4);
     // Only the controller object gives the design a place to be kept.
     TTestMivo mivo(nullptr);
     SetMivo(&mivo);
-    setDesign(1, 2, false, true);
+    setDesign(1, 2, false, &mivo);
     EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
     SetMivo(nullptr);
 }
@@ -419,7 +420,7 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     mivo.settings[0]->designColorScheme = 2;
     applyDesign();
     EXPECT_EQ(designFontSize(cellFont()), 16);
-    setDesign(1, 6, true, true);
+    setDesign(1, 6, true, &mivo);
     const TzarvoSettings& acc = *mivo.settings[1];
     EXPECT_EQ(acc.designType, 1);
     EXPECT_EQ(acc.designColorScheme, 6);
@@ -431,7 +432,7 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
     EXPECT_EQ(cellFont().families().value(0), "SF Pro Display");
     // Without saving nothing is stored.
-    setDesign(1, 3, false, false);
+    setDesign(1, 3, false, nullptr);
     EXPECT_EQ(acc.designColorScheme, 6);
     SetMivo(nullptr);
     QFile::remove(TMivo::settingsFilePath());
@@ -443,13 +444,13 @@ TEST_F(Design, StyleSheetFollowsTheDarkSchemes)
         || !BuiltinResourceExists(QStringLiteral("AppStyleDark")))
         GTEST_SKIP() << "no built-in style sheets in this build";
     const QString dark = QString::fromUtf8(*BuiltinResource(QStringLiteral("AppStyleDark")));
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     EXPECT_FALSE(designStyleSheet().contains(dark));
     EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
-    setDesign(1, 5, false, false);
+    setDesign(1, 5, false, nullptr);
     EXPECT_TRUE(designStyleSheet().endsWith(dark));
     EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
-    setDesign(0, 5, false, false);
+    setDesign(0, 5, false, nullptr);
     EXPECT_FALSE(qApp->styleSheet().contains(dark));
     qApp->setStyleSheet(QString());
 }
@@ -462,7 +463,7 @@ TEST_F(Design, MenusAndDropDownRowsTakeAFinger)
         GTEST_SKIP() << "no built-in style sheet in this build";
     for (int scheme : {1, 4}) {
         SCOPED_TRACE(scheme);
-        setDesign(1, scheme, false, false);
+        setDesign(1, scheme, false, nullptr);
         qApp->setStyleSheet(designStyleSheet());
         QWidget window;
         auto* bar = new QMenuBar(&window);

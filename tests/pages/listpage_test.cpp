@@ -369,7 +369,7 @@ TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
     Tree::addCell(page, "subpage", "Kitchen", {}, {}, "2");
     for (int design : {0, 1}) {
         SCOPED_TRACE(design);
-        setDesign(design, 1, false, false);
+        setDesign(design, 1, false, nullptr);
         TzarvoListPage list(kit(), nullptr, page);
         list.resize(400, 600);
         std::vector<TzarvoBaseCell*> rows;
@@ -384,5 +384,5 @@ TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
         EXPECT_EQ(rows[2]->titleIndent, 0); // not a navigation row
         EXPECT_EQ(rows[3]->titleIndent, 0); // a group without icons
     }
-    setDesign(0, 0, false, false);
+    setDesign(0, 0, false, nullptr);
 }

@@ -88,7 +88,7 @@ TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
     int& headerTaps = pageHost.headerClicks;
     for (int design : {1, 0}) {
         SCOPED_TRACE(design);
-        setDesign(design, 1, false, false);
+        setDesign(design, 1, false, nullptr);
         auto s = stack(a);
         s->show();
         s->PushPage(b, false);
@@ -109,7 +109,7 @@ TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
         EXPECT_EQ(headerTaps, 1);
         headerTaps = 0;
     }
-    setDesign(0, 0, false, false);
+    setDesign(0, 0, false, nullptr);
     // The rule itself: a design-one arrow at 10..31 takes up to 54; a small one at least 44.
     EXPECT_EQ(BackTapArea(QRect(10, 14, 22, 22), 50, 1), QRect(0, 0, 54, 50));
     EXPECT_EQ(BackTapArea(QRect(10, 10, 11, 11), 25, 0.5), QRect(0, 0, 44, 25));

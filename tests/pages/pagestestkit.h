@@ -163,9 +163,9 @@ struct DesignScope {
         : oldType(getDesignType())
         , oldScheme(getColorScheme())
     {
-        setDesign(type, 1, false, false);
+        setDesign(type, 1, false, nullptr);
     }
-    ~DesignScope() { setDesign(oldType, oldScheme, false, false); }
+    ~DesignScope() { setDesign(oldType, oldScheme, false, nullptr); }
 };
 
 inline std::unique_ptr<TzarvoFrameData> pageFrame(

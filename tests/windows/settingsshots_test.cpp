@@ -66,7 +66,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
     const Look looks[] = {{"classic-light", 0, 1}, {"classic-dark", 0, 4}, {"design1-light", 1, 1},
         {"design1-dark", 1, 4}, {"design1-dark5", 1, 5}, {"design1-dark6", 1, 6}};
     for (const Look& look : looks) {
-        setDesign(look.design, look.scheme, false, false);
+        setDesign(look.design, look.scheme, false, nullptr);
         TsettingsForm form(door, door, door, dialogs);
         form.FormShow();
         QWidget* box = form.ScrollBox;
@@ -107,6 +107,6 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         form.pinPanel->PINPopupCancelButtonClick();
         form.CancelButtonClick();
     }
-    setDesign(1, 1, false, false);
+    setDesign(1, 1, false, nullptr);
     ConfigWindowOpen = false;
 }

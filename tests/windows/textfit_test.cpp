@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(LoadLanguage(QString::fromLatin1(GetParam())));
-        setDesign(1, 1, false, false);
+        setDesign(1, 1, false, nullptr);
     }
     void TearDown() override
     {

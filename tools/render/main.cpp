@@ -324,7 +324,7 @@ int main(int argc, char** argv)
 
     int written = 0;
     for (const TLook& look : kLooks) {
-        setDesign(look.design, look.scheme, false, false);
+        setDesign(look.design, look.scheme, false, nullptr);
         applyDesign();
         for (int i = 0; pages && i < pages->childCount(); ++i) {
             TzarvoPageComponent* page = pages->child(i);
