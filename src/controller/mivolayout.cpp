@@ -1,7 +1,6 @@
 // The configuration of the current account: parsed from the controller's profile, kept in the
 // account's cache files, and the page interface built on it.
 #include "base/delayedtask.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/log.h"
@@ -123,7 +122,7 @@ bool TMivo::parseProfileXML(const QString& xml)
             QString error;
             if (!WriteAccountCaches(accountnr, *basePage, *XMLstartFrame, *Alerts, &error)) {
                 log(QStringLiteral("Mivo.parseProfileXML: caches not written: ") + error);
-                ShowWarning(QStringLiteral("Could not write local components file."));
+                dialogs_.showWarning(QStringLiteral("Could not write local components file."));
                 return false;
             }
             acc->MD5 = r.settings.md5;

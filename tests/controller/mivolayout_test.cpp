@@ -2,7 +2,6 @@
 // rebuilt; the page interface loaded back from the caches.
 #include "mivofakes.h"
 
-#include "base/dialoghooks.h"
 #include "base/valuestore.h"
 #include "controller/accountcaches.h"
 #include "model/alerts.h"
@@ -89,8 +88,6 @@ TEST_F(ConfigurationLoad, ACacheWriteFailureKeepsTheOldChecksumLayoutAndValues)
     answer(con->sent[0].req, 200, kLayoutProfile);
     ASSERT_EQ(layoutsMade, 1);
     SetStatusValue(QStringLiteral("0.1/1/1.S1"), QStringLiteral("kept"));
-    QString warned;
-    PopupOKHook = [&](const QString&, const QString& message) { warned = message; };
 
     // A folder where the alerts cache's temporary file should go makes that write fail.
     const QString blocker = AccountCacheFile(TAccountCacheKind::Alerts, 0) + QStringLiteral(".new");
@@ -99,12 +96,11 @@ TEST_F(ConfigurationLoad, ACacheWriteFailureKeepsTheOldChecksumLayoutAndValues)
     changed.replace(QStringLiteral("<md5>feed</md5>"), QStringLiteral("<md5>beef</md5>"));
     answer(con->sent[1].req, 200, changed);
     QDir(blocker).removeRecursively();
-    PopupOKHook = nullptr;
 
     EXPECT_EQ(account().MD5, "feed");
     EXPECT_EQ(layoutsMade, 1);
     EXPECT_EQ(GetStatusValue(QStringLiteral("0.1/1/1.S1")), QStringLiteral("kept"));
-    EXPECT_EQ(warned, QStringLiteral("Could not write local components file."));
+    EXPECT_EQ(dialogs.messages(), QStringList {QStringLiteral("Could not write local components file.")});
 }
 
 TEST_F(ConfigurationLoad, RescalingADemoRebuildsTheDemoNotTheAccountsCachedPages)
