@@ -323,10 +323,6 @@ void TMainForm::bindHooks()
         d->popupWindow(box, panelBackground, backgroundCloses, closeOthers);
     };
     ClosePopupWindowHook = [d](QWidget* box) { d->closePopupWindow(box); };
-    IzarvoDesktop* desktop = desktop_;
-    PlaySoundHook = [desktop](const QString& path) { desktop->playSound(path); };
-    WakeDisplayHook = [desktop] { desktop->wakeDisplay(); };
-    BringAppToFrontHook = [desktop] { desktop->bringToFront(); };
 }
 
 void TMainForm::layoutMainPanel()

@@ -11,9 +11,6 @@ std::function<bool(const QString&, const QString&, int)> PopupMVCHook;
 std::function<void()> DefaultClosePopupHook;
 std::function<void(QWidget*, bool, bool, bool)> PopupWindowHook;
 std::function<void(QWidget*)> ClosePopupWindowHook;
-std::function<void(const QString&)> PlaySoundHook;
-std::function<void()> WakeDisplayHook;
-std::function<void()> BringAppToFrontHook;
 
 void ShowWarning(const QString& message)
 {
@@ -75,7 +72,4 @@ void ClearDialogHooks()
     DefaultClosePopupHook = nullptr;
     PopupWindowHook = nullptr;
     ClosePopupWindowHook = nullptr;
-    PlaySoundHook = nullptr;
-    WakeDisplayHook = nullptr;
-    BringAppToFrontHook = nullptr;
 }

@@ -21,11 +21,6 @@ extern std::function<void(QWidget* box, bool panelBackground, bool backgroundClo
     PopupWindowHook;
 extern std::function<void(QWidget* box)> ClosePopupWindowHook;
 
-// Desktop services that need the main window or the media player; bound by the main window.
-extern std::function<void(const QString& path)> PlaySoundHook;
-extern std::function<void()> WakeDisplayHook;
-extern std::function<void()> BringAppToFrontHook;
-
 void ShowWarning(const QString& message);
 bool ConfirmWarning(const QString& message);
 bool ConfirmQuestion(const QString& message);

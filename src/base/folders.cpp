@@ -1,12 +1,10 @@
 #include "base/folders.h"
 
-#include "base/dialoghooks.h"
 #include "base/dialogs.h"
 #include "base/log.h"
 #include "base/text.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +20,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-std::function<bool(const QUrl& url)> OpenUrlHook;
 
 QString AppDataFolder()
 {
@@ -221,17 +217,6 @@ void OpenLink(IzarvoDesktop& desktop, const QString& text)
         desktop.openUrl(*url);
 }
 
-void OpenLink(const QString& text)
-{
-    const std::optional<QUrl> url = CheckedLink(text);
-    if (!url)
-        return;
-    if (OpenUrlHook)
-        OpenUrlHook(*url);
-    else
-        QDesktopServices::openUrl(*url);
-}
-
 QString SoundFilePath(const QString& name)
 {
     // Only the base name counts: a sound named by outside text never reaches another folder.
@@ -244,30 +229,6 @@ QString SoundFilePath(const QString& name)
         || base.contains(QChar(0)))
         return {};
     return ExeFolder() + QStringLiteral("Sounds/") + base + QStringLiteral(".wav");
-}
-
-void PlayAppSound(const QString& name)
-{
-    const QString path = SoundFilePath(name);
-    if (path.isEmpty() || !PlaySoundHook)
-        return;
-    try {
-        PlaySoundHook(path);
-    } catch (...) {
-        // Sounds are a courtesy; a failure never reaches the caller.
-    }
-}
-
-void WakeDisplay()
-{
-    if (WakeDisplayHook)
-        WakeDisplayHook();
-}
-
-void BringAppToFront()
-{
-    if (BringAppToFrontHook)
-        BringAppToFrontHook();
 }
 
 bool GraphicsFixMarkerSet()

@@ -42,18 +42,12 @@ class IzarvoDesktop;
 
 // Opens http and https links only; anything else (local files, programs) is refused and logged.
 void OpenLink(IzarvoDesktop& desktop, const QString& text);
-void OpenLink(const QString& text);
 // The address OpenLink opens: "http://" put in front of a text without http/https; nullopt
 // for an "open ..." text and anything that is no http or https address with a host.
 std::optional<QUrl> LinkToOpen(const QString& text);
-// Opens a checked link; unbound: the desktop's browser. Tests bind it.
-extern std::function<bool(const QUrl& url)> OpenUrlHook;
-// Plays ExeFolder + "Sounds/" + base name + ".wav"; any error is ignored.
-void PlayAppSound(const QString& name);
-// The file PlayAppSound plays: only the base name of the text counts; empty when nothing is left.
+// The file a named sound is played from: ExeFolder + "Sounds/" + base name + ".wav"; only the
+// base name of the text counts; empty when nothing is left.
 QString SoundFilePath(const QString& name);
-void WakeDisplay();
-void BringAppToFront();
 // Creates or deletes the marker file "GPXF" in the per-user folder.
 void SetGraphicsFixMarker(bool on);
 // The marker file is there: the next start renders in software.

@@ -1,9 +1,9 @@
 #include "base/folders.h"
 
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
+#include "support/fakedialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,19 +128,15 @@ TEST(OpenLinkTest, OnlyHttpAndHttpsAddressesOpen)
         }
     }
 
-    QList<QUrl> opened;
-    OpenUrlHook = [&](const QUrl& u) {
-        opened.append(u);
-        return true;
-    };
-    OpenLink(QStringLiteral("open /bin/sh"));
-    OpenLink(QStringLiteral("example.org"));
-    OpenUrlHook = nullptr;
+    TFakeDialogs desktop;
+    OpenLink(desktop, QStringLiteral("open /bin/sh"));
+    OpenLink(desktop, QStringLiteral("example.org"));
+    const QList<QUrl>& opened = desktop.openedUrls;
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].host(), QStringLiteral("example.org"));
 }
 
-TEST(PlayAppSoundTest, UsesOnlyTheBaseName)
+TEST(SoundFilePathTest, UsesOnlyTheBaseName)
 {
     const QString sounds = ExeFolder() + QStringLiteral("Sounds/");
     EXPECT_EQ(SoundFilePath(QStringLiteral("Bell")), sounds + QStringLiteral("Bell.wav"));
@@ -148,16 +144,8 @@ TEST(PlayAppSoundTest, UsesOnlyTheBaseName)
     EXPECT_EQ(SoundFilePath(QStringLiteral("..\\..\\x")), sounds + QStringLiteral("x.wav"));
     EXPECT_EQ(SoundFilePath(QStringLiteral("/")), QString());
     EXPECT_EQ(SoundFilePath(QStringLiteral("a/..")), QString());
-
-    QStringList played;
-    PlaySoundHook = [&](const QString& p) { played.append(p); };
-    PlayAppSound(QStringLiteral("sub/Gong"));
-    PlayAppSound(QString());
-    PlaySoundHook = [](const QString&) { throw std::runtime_error("no audio device"); };
-    PlayAppSound(QStringLiteral("Gong")); // ignored
-    PlaySoundHook = nullptr;
-    PlayAppSound(QStringLiteral("Gong")); // unbound: nothing
-    EXPECT_EQ(played, QStringList {sounds + QStringLiteral("Gong.wav")});
+    EXPECT_EQ(SoundFilePath(QStringLiteral("sub/Gong")), sounds + QStringLiteral("Gong.wav"));
+    EXPECT_EQ(SoundFilePath(QString()), QString());
 }
 
 TEST(Folders, GraphicsFixMarker)
