@@ -13,11 +13,9 @@ int AppVersionNumber = 0;
 QString AppVersionParts[4];
 bool ConfigWindowOpen = false;
 bool mainWindowShown = false;
-int DeviceFirmware = 0;
 QObject* fullScreenOwner = nullptr;
 std::function<void()> fullScreenExitProc;
 QObject* openSonosFSView = nullptr;
-TChartStatisticsController* StatisticsRegistry = nullptr;
 
 namespace {
 // On the program's clock, so a test moves past the guard with its own time. A mark counts only
