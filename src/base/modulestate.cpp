@@ -11,7 +11,6 @@
 QString DataFolder;
 int AppVersionNumber = 0;
 QString AppVersionParts[4];
-bool ConfigWindowOpen = false;
 bool mainWindowShown = false;
 QObject* fullScreenOwner = nullptr;
 std::function<void()> fullScreenExitProc;
@@ -48,7 +47,6 @@ void InitZarvoBase()
     MarkScrollTime();
     DataFolder = AppDataFolder();
     fullScreenOwner = nullptr;
-    ConfigWindowOpen = false;
     // The delayed-task lists exist from the first use; the theme fonts are made by the pages.
     QDir().mkpath(DataFolder + QStringLiteral("LImages"));
     // Saves a kill cut short leave their temporary files; nothing else removes them.

@@ -14,7 +14,6 @@ extern QString DataFolder;
 extern int AppVersionNumber;
 extern QString AppVersionParts[4];
 
-extern bool ConfigWindowOpen;
 extern bool mainWindowShown;
 
 // The view holding the shared full-screen window, and how to make it leave.
