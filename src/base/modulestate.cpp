@@ -11,7 +11,6 @@
 QString DataFolder;
 int AppVersionNumber = 0;
 QString AppVersionParts[4];
-bool mainWindowShown = false;
 QObject* fullScreenOwner = nullptr;
 std::function<void()> fullScreenExitProc;
 QObject* openSonosFSView = nullptr;

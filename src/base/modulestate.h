@@ -14,8 +14,6 @@ extern QString DataFolder;
 extern int AppVersionNumber;
 extern QString AppVersionParts[4];
 
-extern bool mainWindowShown;
-
 // The view holding the shared full-screen window, and how to make it leave.
 extern QObject* fullScreenOwner;
 extern std::function<void()> fullScreenExitProc;

@@ -91,7 +91,7 @@ protected:
         LoadLanguage(mivo->Lang);
         showForm();
         // Page slides run on the real clock: pages open at once, as before the window shows.
-        mainWindowShown = false;
+        form->mainWindowShown = false;
         form->parts()->accounts()->GotoAccount(-run.demo);
         ASSERT_EQ(mivo->demo, run.demo);
         clock.advance(1000);

@@ -12,8 +12,10 @@ class TRecordingPageHost : public IzarvoPageHost {
 public:
     int headerClicks = 0;
     int statusIconClicks = 0;
+    bool shown = false;
     void headerClicked() override { ++headerClicks; }
     void statusIconClicked() override { ++statusIconClicks; }
+    bool windowShown() const override { return shown; }
 };
 
 class TTestPageKit {
