@@ -13,7 +13,6 @@ int AppVersionNumber = 0;
 QString AppVersionParts[4];
 QObject* fullScreenOwner = nullptr;
 std::function<void()> fullScreenExitProc;
-QObject* openSonosFSView = nullptr;
 
 namespace {
 // On the program's clock, so a test moves past the guard with its own time. A mark counts only
@@ -42,7 +41,6 @@ bool ScrolledRecently()
 
 void InitZarvoBase()
 {
-    openSonosFSView = nullptr;
     MarkScrollTime();
     DataFolder = AppDataFolder();
     fullScreenOwner = nullptr;

@@ -17,8 +17,6 @@ extern QString AppVersionParts[4];
 // The view holding the shared full-screen window, and how to make it leave.
 extern QObject* fullScreenOwner;
 extern std::function<void()> fullScreenExitProc;
-// The open full-screen player view, if any.
-extern QObject* openSonosFSView;
 
 // Scroll guard of cells: taps within 400 ms after a list scroll are ignored.
 void MarkScrollTime();
