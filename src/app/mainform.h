@@ -93,6 +93,7 @@ public:
     void headerClicked() override { HeaderClick(); }
     void statusIconClicked() override { StatusIconClicked(); }
     bool windowShown() const override { return mainWindowShown; }
+    void endFullScreen() override;
     // A tap on the connection status icon: in kiosk mode leaves full screen (after the kiosk
     // PIN when there is one), otherwise as a tap on the title.
     void StatusIconClicked();

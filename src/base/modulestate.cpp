@@ -11,8 +11,6 @@
 QString DataFolder;
 int AppVersionNumber = 0;
 QString AppVersionParts[4];
-QObject* fullScreenOwner = nullptr;
-std::function<void()> fullScreenExitProc;
 
 namespace {
 // On the program's clock, so a test moves past the guard with its own time. A mark counts only
@@ -43,7 +41,6 @@ void InitZarvoBase()
 {
     MarkScrollTime();
     DataFolder = AppDataFolder();
-    fullScreenOwner = nullptr;
     // The delayed-task lists exist from the first use; the theme fonts are made by the pages.
     QDir().mkpath(DataFolder + QStringLiteral("LImages"));
     // Saves a kill cut short leave their temporary files; nothing else removes them.

@@ -14,10 +14,6 @@ extern QString DataFolder;
 extern int AppVersionNumber;
 extern QString AppVersionParts[4];
 
-// The view holding the shared full-screen window, and how to make it leave.
-extern QObject* fullScreenOwner;
-extern std::function<void()> fullScreenExitProc;
-
 // Scroll guard of cells: taps within 400 ms after a list scroll are ignored.
 void MarkScrollTime();
 bool ScrolledRecently();

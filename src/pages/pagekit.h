@@ -96,6 +96,8 @@ public:
     virtual void statusIconClicked() = 0;
     // The window is up: page changes slide. A host that never shows opens pages at once.
     virtual bool windowShown() const { return false; }
+    // Ends a full-screen view shown over the window, if any.
+    virtual void endFullScreen() { }
 };
 
 // The page interface's kit: what its cells are handed, the parts, and the window hosting it.

@@ -285,11 +285,11 @@ const QList<MainAction>& mainActions()
                 }
                 QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
                 EXPECT_TRUE(v->fulls) << what;
-                EXPECT_EQ(fullScreenOwner, v) << what;
+                EXPECT_EQ(CameraFullScreenForm()->owner(), v) << what;
                 if (TCameraFullScreenForm* f = CameraFullScreenForm())
                     QTest::keyClick(f, Qt::Key_Escape);
                 EXPECT_FALSE(v->fulls) << what;
-                EXPECT_EQ(fullScreenOwner, nullptr) << what;
+                EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr) << what;
                 EXPECT_EQ(v->content()->parentWidget(), v) << what;
                 return std::nullopt;
             }},
