@@ -13,6 +13,7 @@
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "media/camerafullscreen.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/layout.h"
@@ -381,6 +382,12 @@ void TMainForm::changeEvent(QEvent* e)
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+void TMainForm::endFullScreen()
+{
+    if (TCameraFullScreenForm* form = CameraFullScreenForm())
+        form->exitFullScreen();
 }
 
 void TMainForm::FormShow()

@@ -92,6 +92,8 @@ public:
     // The pages' header title and connection icon.
     void headerClicked() override { HeaderClick(); }
     void statusIconClicked() override { StatusIconClicked(); }
+    bool windowShown() const override { return mainWindowShown; }
+    void endFullScreen() override;
     // A tap on the connection status icon: in kiosk mode leaves full screen (after the kiosk
     // PIN when there is one), otherwise as a tap on the title.
     void StatusIconClicked();
@@ -106,6 +108,8 @@ public:
 
     // --- state read by other parts and tests ---
     bool firsttimestart = false;
+    // Set on the first show; tests turn it off to open pages at once.
+    bool mainWindowShown = false;
     StartWindowState ws = StartWindowState::Normal;
     bool setToWS = false;
     int wwl = 0, WWt = 0, WWw = 0, WWh = 0;

@@ -40,7 +40,7 @@ TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
 }
 
 TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
-    : TStyleForm(s.session)
+    : TStyleForm(s.session, s.accounts)
 {
     hooks.done = [] {
         if (TMainMenus* menus = mainMenus())

@@ -11,13 +11,6 @@
 QString DataFolder;
 int AppVersionNumber = 0;
 QString AppVersionParts[4];
-bool ConfigWindowOpen = false;
-bool mainWindowShown = false;
-int DeviceFirmware = 0;
-QObject* fullScreenOwner = nullptr;
-std::function<void()> fullScreenExitProc;
-QObject* openSonosFSView = nullptr;
-TChartStatisticsController* StatisticsRegistry = nullptr;
 
 namespace {
 // On the program's clock, so a test moves past the guard with its own time. A mark counts only
@@ -46,11 +39,8 @@ bool ScrolledRecently()
 
 void InitZarvoBase()
 {
-    openSonosFSView = nullptr;
     MarkScrollTime();
     DataFolder = AppDataFolder();
-    fullScreenOwner = nullptr;
-    ConfigWindowOpen = false;
     // The delayed-task lists exist from the first use; the theme fonts are made by the pages.
     QDir().mkpath(DataFolder + QStringLiteral("LImages"));
     // Saves a kill cut short leave their temporary files; nothing else removes them.

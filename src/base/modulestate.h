@@ -6,7 +6,6 @@
 #include <functional>
 
 class QObject;
-class TChartStatisticsController;
 
 // Per-user folder (always ends with "/"); set once at start (tests point it elsewhere).
 extern QString DataFolder;
@@ -14,20 +13,6 @@ extern QString DataFolder;
 // Program version: major*1000000 + minor*1000 + release, and its four parts as text.
 extern int AppVersionNumber;
 extern QString AppVersionParts[4];
-
-extern bool ConfigWindowOpen;
-extern bool mainWindowShown;
-
-// Controller firmware number that the persistent connection reported.
-extern int DeviceFirmware;
-
-// The view holding the shared full-screen window, and how to make it leave.
-extern QObject* fullScreenOwner;
-extern std::function<void()> fullScreenExitProc;
-// The open full-screen player view, if any.
-extern QObject* openSonosFSView;
-
-extern TChartStatisticsController* StatisticsRegistry;
 
 // Scroll guard of cells: taps within 400 ms after a list scroll are ignored.
 void MarkScrollTime();

@@ -64,6 +64,8 @@ public:
     void loadLayout() override { }
     bool saveDesign(int, int, bool) override { return false; }
     std::optional<TzarvoAccountRecord> accountRecord(int) const override { return std::nullopt; }
+    void setConfigWindowOpen(bool) override { }
+    bool configWindowOpen() const override { return false; }
     void saveAccountRecord(int, const TzarvoAccountRecord&) override { }
     int addAccount(const TzarvoAccountRecord&) override { return -1; }
     void swapAccounts(int, int) override { }

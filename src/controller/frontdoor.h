@@ -210,6 +210,11 @@ public:
     virtual void switchAccountFiles(int a, int b) = 0;
     virtual void removeAccountFiles(int nr) = 0;
 
+    // A settings or design window is open: the running account's reconnects and certificate
+    // questions wait until it closes.
+    virtual void setConfigWindowOpen(bool open) = 0;
+    virtual bool configWindowOpen() const = 0;
+
     // Results of the requests below.
     virtual TzarvoAccountResults& accountResults() = 0;
 

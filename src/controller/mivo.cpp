@@ -2,7 +2,6 @@
 
 #include "base/folders.h"
 #include "base/log.h"
-#include "base/modulestate.h"
 #include "base/request.h"
 #include "controller/democonnector.h"
 #include "controller/mivointernal.h"
@@ -239,7 +238,7 @@ void TMivo::ResetWarnings()
 
 void TMivo::onReconnectTimer()
 {
-    if (ConfigWindowOpen)
+    if (configWindowOpen_)
         return;
     TzarvoSettings* acc = currentAccount();
     if (!acc || (acc->LocalHost.isEmpty() && acc->RemoteHost.isEmpty()))

@@ -332,6 +332,8 @@ public:
 
     // --- what the settings window edits (mivoaccounts.cpp) ---
     std::optional<TzarvoAccountRecord> accountRecord(int nr) const override;
+    void setConfigWindowOpen(bool open) override { configWindowOpen_ = open; }
+    bool configWindowOpen() const override { return configWindowOpen_; }
     void saveAccountRecord(int nr, const TzarvoAccountRecord& r) override;
     int addAccount(const TzarvoAccountRecord& r) override;
     void swapAccounts(int a, int b) override;
@@ -374,6 +376,7 @@ public:
     void getMVCSync();
 
 private:
+    bool configWindowOpen_ = false;
     // The reply table's handlers reach the state the replies change.
     friend struct TReplyDispatch;
     // Its requests are told to forget themselves here as they are destroyed.

@@ -438,7 +438,8 @@ void TMivo::previewComponents(const QString& compString, QObject* Sender)
 
 void TMivo::PageOpened(int p)
 {
-    if (DeviceFirmware <= 2005001 || !transport())
+    // The firmware of the account's controller decides, also while a demo's device answers.
+    if (!zarvoConnector || zarvoConnector->deviceFirmware <= 2005001 || !transport())
         return;
     TzarvoSettings* acc = currentAccount();
     auto r = makeRequest(QStringLiteral("/iphone/pageopen"), 2, -1,

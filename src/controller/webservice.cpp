@@ -363,7 +363,7 @@ void TMivo::runCertificateQuestion()
     TzarvoSettings* acc = currentAccount();
     // The settings window answers for the certificates of its own checks, which may be of
     // another account than this one; the running account asks again at its next reconnect.
-    if (!acc || ConfigWindowOpen)
+    if (!acc || configWindowOpen_)
         return;
     const qint64 now = Clock().wallMs();
     const qint64 since = now - lastCertLoad;

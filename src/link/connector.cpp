@@ -32,6 +32,7 @@ void TConListener::onConnected(TzarvoConThread* t)
     c->lastReason.clear();
     c->activeCon = isLocal ? c->localCon : c->remoteCon;
     c->local = isLocal;
+    c->deviceFirmware = t->firmware;
     c->status = TConnectorStatus::Connected;
     const TzarvoConnector::ThreadPtr other = isLocal ? c->remoteCon : c->localCon;
     if (other)

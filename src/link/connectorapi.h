@@ -53,6 +53,8 @@ public:
     TConnectorStatus status = TConnectorStatus::Starting;
     // The last race was won by the local side.
     bool local = true;
+    // Firmware number of the controller behind the last connection won (0: none yet).
+    int deviceFirmware = 0;
 
     // State changes of the link with their reasons, once per change (not per retry).
     TSProc onLog;

@@ -1,7 +1,6 @@
 #include "link/conthread.h"
 
 #include "base/log.h"
-#include "base/modulestate.h"
 #include "base/request.h"
 #include "base/uithread.h"
 #include "link/connectorapi.h"
@@ -828,7 +827,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
     StatusCode.store(status);
     connected.store(true);
     post([this, firmware](TzarvoConListener& l) {
-        DeviceFirmware = firmware;
+        this->firmware = firmware;
         l.onConnected(this);
     });
 

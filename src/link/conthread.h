@@ -76,6 +76,8 @@ public:
     // Why the attempt failed or the connection ended, in words; written by the run before it
     // reports the end, read on the UI thread in that report.
     QString failReason;
+    // Firmware number the controller reported when the persistent connection opened; UI thread.
+    int firmware = 0;
 
     // Any thread.
     void CloseCon();

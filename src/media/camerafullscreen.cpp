@@ -1,7 +1,6 @@
 #include "media/camerafullscreen.h"
 
 #include "base/languages.h"
-#include "base/modulestate.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -42,7 +41,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (rect().contains(e->position().toPoint()))
-            TCameraFullScreenForm::exitFullScreen();
+            if (auto* form = qobject_cast<TCameraFullScreenForm*>(parentWidget()))
+                form->exitFullScreen();
     }
 };
 
@@ -76,9 +76,9 @@ TCameraFullScreenForm::~TCameraFullScreenForm()
 
 void TCameraFullScreenForm::exitFullScreen()
 {
-    if (fullScreenOwner && fullScreenExitProc) {
+    if (owner_ && exitProc_) {
         // The procedure clears itself: call a copy.
-        const std::function<void()> exit = fullScreenExitProc;
+        const std::function<void()> exit = exitProc_;
         exit();
     }
 }
@@ -90,8 +90,7 @@ QWidget* TCameraFullScreenForm::enter(
         exitFullScreen();
     owner_ = owner;
     relayout_ = std::move(relayout);
-    fullScreenOwner = owner;
-    fullScreenExitProc = std::move(exitProc);
+    exitProc_ = std::move(exitProc);
     disconnect(destroyedWatch_);
     // A panel freed while shown must not leave the shared references pointing at it.
     destroyedWatch_ = connect(owner, &QObject::destroyed, this, [this](QObject* o) { ownerDestroyed(o); });
@@ -124,20 +123,19 @@ void TCameraFullScreenForm::leave(QObject* owner)
     disconnect(destroyedWatch_);
     owner_ = nullptr;
     relayout_ = nullptr;
-    fullScreenOwner = nullptr;
-    fullScreenExitProc = nullptr;
+    exitProc_ = nullptr;
     wasFullScreen_ = false;
     hide();
 }
 
 void TCameraFullScreenForm::ownerDestroyed(QObject* o)
 {
-    if (o != fullScreenOwner)
+    // The guarded pointer may already be cleared when the signal comes.
+    if (owner_ && o != owner_.data())
         return;
     owner_ = nullptr;
     relayout_ = nullptr;
-    fullScreenOwner = nullptr;
-    fullScreenExitProc = nullptr;
+    exitProc_ = nullptr;
     wasFullScreen_ = false;
     hide();
 }

@@ -2,7 +2,7 @@
 // The one full-screen window of the program, shared by camera frames and chart views. A panel
 // enters it with its exit procedure and a relayout call, moves its widgets into the window's
 // content and lays them out on every relayout; whoever must end a full screen from outside
-// calls fullScreenExitProc (base/modulestate.h). Escape, the close button, closing the window
+// calls exitFullScreen. Escape, the close button, closing the window
 // and leaving the system's full-screen state all end it.
 #include <QPointer>
 #include <QWidget>
@@ -15,19 +15,21 @@ public:
     TCameraFullScreenForm();
     ~TCameraFullScreenForm() override;
 
-    // Shows the window for owner, which becomes fullScreenOwner with exitProc as
-    // fullScreenExitProc; a panel shown before leaves first. Returns the widget to put the
+    // Shows the window for owner, which becomes owner() with exitProc as the way to leave; a
+    // panel shown before leaves first. Returns the widget to put the
     // panel's content in (the window itself). relayout runs on every resize while shown.
     QWidget* enter(QObject* owner, std::function<void()> exitProc, std::function<void()> relayout);
-    // Hides the window when owner is the one shown; clears the shared references.
+    // Hides the window when owner is the one shown; forgets owner and its exit.
     void leave(QObject* owner);
     QObject* owner() const { return owner_; }
+    // A panel is shown with a way to leave.
+    bool canExit() const { return owner_ && exitProc_; }
 
     // The close button (the form's Rectangle1).
     QWidget* closeButton() const { return Rectangle1; }
 
-    // Calls fullScreenExitProc when one is set (close button, Escape, leaving full screen).
-    static void exitFullScreen();
+    // Calls the shown panel's exit procedure (close button, Escape, leaving full screen).
+    void exitFullScreen();
 
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -42,6 +44,7 @@ private:
     QWidget* Rectangle1 = nullptr;
     QPointer<QObject> owner_;
     std::function<void()> relayout_;
+    std::function<void()> exitProc_;
     bool wasFullScreen_ = false;
     QMetaObject::Connection destroyedWatch_;
 };

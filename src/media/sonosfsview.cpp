@@ -1,7 +1,6 @@
 #include "media/sonosfsview.h"
 
 #include "base/clock.h"
-#include "base/modulestate.h"
 #include "media/playercontrols.h"
 #include "media/playerwidgets.h"
 #include "model/theme.h"
@@ -308,7 +307,6 @@ TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
     : QWidget(parent)
     , kit(kit)
 {
-    openSonosFSView = this;
     setAttribute(Qt::WA_NoSystemBackground);
     colours = PlayerFullColours(getDesignType(), getColorScheme());
     state.online = true;
@@ -431,8 +429,6 @@ TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
 
 TSonosFSView::~TSonosFSView()
 {
-    if (openSonosFSView == this)
-        openSonosFSView = nullptr;
     seekTimer->stop();
     controls.reset();
     kit.values.RemoveAllSenders(this);

@@ -5,7 +5,6 @@
 #include "base/folders.h"
 #include "base/localimages.h"
 #include "base/log.h"
-#include "base/modulestate.h"
 #include "controller/frontdoor.h"
 #include "model/alerts.h"
 #include "model/pagecomponent.h"
@@ -564,8 +563,7 @@ void TzarvoLayout::processAlert(int AlertID, int, const QString& Value, int snap
     kit.desktop.wakeDisplay();
     const QString text = FormatAlertMessage(alert->Message, Value, t);
     // The alert ends a full-screen view first: the window the view covered comes to the front.
-    if (fullScreenOwner && fullScreenExitProc)
-        fullScreenExitProc();
+    kit.host.endFullScreen();
     if (!self)
         return;
     kit.desktop.bringToFront();

@@ -94,6 +94,10 @@ public:
     virtual ~IzarvoPageHost() = default;
     virtual void headerClicked() = 0;
     virtual void statusIconClicked() = 0;
+    // The window is up: page changes slide. A host that never shows opens pages at once.
+    virtual bool windowShown() const = 0;
+    // Ends a full-screen view shown over the window, if any.
+    virtual void endFullScreen() = 0;
 };
 
 // The page interface's kit: what its cells are handed, the parts, and the window hosting it.

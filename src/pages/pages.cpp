@@ -1,7 +1,6 @@
 #include "pages/pages.h"
 
 #include "base/delayedtask.h"
-#include "base/modulestate.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
 #include "pages/pagecontroller.h"
@@ -14,9 +13,9 @@ namespace {
 constexpr int kSlideMs = 300;
 } // namespace
 
-bool TzarvoPages::slidesWanted()
+bool TzarvoPages::slidesWanted() const
 {
-    return mainWindowShown;
+    return kit.host.windowShown();
 }
 
 TzarvoPages::TzarvoPages(

@@ -69,8 +69,8 @@ public:
 
     QWidget* stackWidget() override { return this; }
 
-    // Slides run only once the main window was shown; tests may force them off or on.
-    static bool slidesWanted();
+    // Slides run only once the hosting window was shown.
+    bool slidesWanted() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -3,7 +3,6 @@
 
 #include "base/folders.h"
 #include "base/languages.h"
-#include "base/modulestate.h"
 #include "base/valuestore.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
@@ -168,7 +167,7 @@ TsettingsForm::TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session,
 TsettingsForm::~TsettingsForm()
 {
     if (open_)
-        ConfigWindowOpen = false;
+        accounts_.setConfigWindowOpen(false);
     values_.RemoveAllSenders(this);
 }
 
@@ -430,7 +429,7 @@ void TsettingsForm::FormShow()
     pinPanel->hide();
     PopupPanel->hide();
     Init();
-    ConfigWindowOpen = true;
+    accounts_.setConfigWindowOpen(true);
     open_ = true;
     ++openings_;
     openedAccount_ = session_.accountNr();
@@ -439,7 +438,7 @@ void TsettingsForm::FormShow()
 
 void TsettingsForm::FormHide()
 {
-    ConfigWindowOpen = false;
+    accounts_.setConfigWindowOpen(false);
 }
 
 void TsettingsForm::InitDelayed()

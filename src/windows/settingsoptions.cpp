@@ -3,7 +3,6 @@
 
 #include "base/folders.h"
 #include "base/languages.h"
-#include "base/modulestate.h"
 #include "pages/scrollboxfix.h"
 #include "windows/pinsetup.h"
 
@@ -164,7 +163,7 @@ void TsettingsForm::boxLeftTheWindow()
 {
     // Esc, a click beside the window or the main window's own close took the box away: the
     // window closes as by Cancel, after the sub-window layer has finished its close.
-    ConfigWindowOpen = false;
+    accounts_.setConfigWindowOpen(false);
     stagedPIN.reset();
     // Not the opening that follows, should the window be opened again before this runs.
     QTimer::singleShot(0, this, [this, opening = openings_] {

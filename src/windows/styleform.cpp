@@ -2,7 +2,6 @@
 
 #include "base/languages.h"
 #include "base/localimages.h"
-#include "base/modulestate.h"
 #include "controller/frontdoor.h"
 #include "model/theme.h"
 #include "pages/design.h"
@@ -92,9 +91,10 @@ QString ScaleLabelText(float scale)
     return ls("Page scaling") + QStringLiteral(": ") + QLocale().toString(double(scale), 'f', 1);
 }
 
-TStyleForm::TStyleForm(IzarvoSession& session, QWidget* parent)
+TStyleForm::TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, QWidget* parent)
     : QWidget(parent)
     , session_(session)
+    , accounts_(accounts)
 {
     setObjectName(QStringLiteral("designstyle"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -171,7 +171,7 @@ TStyleForm::TStyleForm(IzarvoSession& session, QWidget* parent)
 TStyleForm::~TStyleForm()
 {
     if (open_)
-        ConfigWindowOpen = false;
+        accounts_.setConfigWindowOpen(false);
 }
 
 void TStyleForm::initLanguage()
@@ -195,7 +195,7 @@ void TStyleForm::Init()
     initLanguage();
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("designstylecontent")))
         ApplyWindowLook(page);
-    ConfigWindowOpen = true;
+    accounts_.setConfigWindowOpen(true);
     open_ = true;
     stylenr = StyleForDesign(getDesignType(), getColorScheme(), stylenr);
     {
@@ -277,7 +277,7 @@ void TStyleForm::closed()
     if (!open_)
         return;
     open_ = false;
-    ConfigWindowOpen = false;
+    accounts_.setConfigWindowOpen(false);
     if (hooks.done)
         hooks.done();
 }

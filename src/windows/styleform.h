@@ -36,7 +36,7 @@ public:
         std::function<void()> done;
     };
 
-    TStyleForm(IzarvoSession& session, QWidget* parent = nullptr);
+    TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, QWidget* parent = nullptr);
     ~TStyleForm() override;
 
     Hooks hooks;
@@ -66,6 +66,7 @@ public:
 
 private:
     IzarvoSession& session_;
+    IzarvoAccounts& accounts_;
     void initLanguage();
     // Every way the window closes ends the configuration state once.
     void closed();

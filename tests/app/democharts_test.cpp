@@ -98,13 +98,13 @@ TEST_P(DemoGraphCells, LeavingTheDemoWhileAChartIsFullScreen)
     const QList<TzarvoGraphCell*> graphs = open(pages.front());
     ASSERT_FALSE(graphs.isEmpty());
     graphs.front()->chartv->ChartDblClick();
-    ASSERT_EQ(fullScreenOwner, graphs.front()->chartv);
+    ASSERT_EQ(CameraFullScreenForm()->owner(), graphs.front()->chartv);
     // The demo ends: its pages go, the full screen with them.
     form->parts()->accounts()->GotoAccount(0);
     clock.advance(1000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(fullScreenOwner, nullptr);
-    EXPECT_FALSE(fullScreenExitProc);
+    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
+    EXPECT_FALSE(CameraFullScreenForm()->canExit());
     EXPECT_FALSE(fullScreen->isVisible());
 }
 

@@ -91,7 +91,7 @@ protected:
         LoadLanguage(mivo->Lang);
         showForm();
         // Page slides run on the real clock: pages open at once, as before the window shows.
-        mainWindowShown = false;
+        form->mainWindowShown = false;
         form->parts()->accounts()->GotoAccount(-run.demo);
         ASSERT_EQ(mivo->demo, run.demo);
         clock.advance(1000);
@@ -285,11 +285,11 @@ const QList<MainAction>& mainActions()
                 }
                 QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
                 EXPECT_TRUE(v->fulls) << what;
-                EXPECT_EQ(fullScreenOwner, v) << what;
+                EXPECT_EQ(CameraFullScreenForm()->owner(), v) << what;
                 if (TCameraFullScreenForm* f = CameraFullScreenForm())
                     QTest::keyClick(f, Qt::Key_Escape);
                 EXPECT_FALSE(v->fulls) << what;
-                EXPECT_EQ(fullScreenOwner, nullptr) << what;
+                EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr) << what;
                 EXPECT_EQ(v->content()->parentWidget(), v) << what;
                 return std::nullopt;
             }},

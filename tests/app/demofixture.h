@@ -26,7 +26,7 @@ protected:
         MainFormFixture::SetUp();
         fullScreen = std::make_unique<TCameraFullScreenForm>();
         showForm();
-        mainWindowShown = false;
+        form->mainWindowShown = false;
         form->parts()->accounts()->GotoAccount(-demo);
         ASSERT_EQ(mivo->demo, demo);
         clock.advance(1000);

@@ -91,7 +91,7 @@ TEST(MainForm, CreationBindsTheDialogHooks)
         EXPECT_TRUE(PopupYNHook && PopupOKHook && PopupWindowHook && PopupMVCHook);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_TRUE(mainWindowShown);
+        EXPECT_TRUE(form.mainWindowShown);
         QTimer::singleShot(0, [&] {
             EXPECT_TRUE(form.dialogs()->isVisible());
             EXPECT_EQ(form.dialogs()->label1()->text(), "Delete?");

@@ -107,7 +107,7 @@ protected:
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         showForm();
-        mainWindowShown = false;
+        form->mainWindowShown = false;
         PopupYNHook = [this](const QString&, const QString& m) {
             questions << m;
             return true;

@@ -142,7 +142,6 @@ protected:
         InstallLinkServices();
         removeUserFiles();
     }
-    void TearDown() override { ConfigWindowOpen = false; }
 };
 
 void typeInto(QLineEdit* e, const QString& text)
@@ -199,7 +198,7 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
         EXPECT_EQ(s->PopupPanel->localResult->text(), c.local) << c.localStatus;
         EXPECT_EQ(s->PopupPanel->remoteResult->text(), c.remote) << c.localStatus;
         QTest::mouseClick(s->CancelButton, Qt::LeftButton);
-        EXPECT_FALSE(ConfigWindowOpen);
+        EXPECT_FALSE(Mivo->configWindowOpen());
         ASSERT_TRUE(testutil::waitUntil([&] { return !p.settingsShown(); }, 3000));
     }
 }
@@ -221,9 +220,9 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
 
     // Esc closes the window like Cancel: the reconnect timer works again.
     p.form->parts()->menus()->GeneralSettingsMenuClick();
-    ASSERT_TRUE(ConfigWindowOpen);
+    ASSERT_TRUE(Mivo->configWindowOpen());
     QTest::keyClick(p.form, Qt::Key_Escape);
-    EXPECT_TRUE(testutil::waitUntil([] { return !ConfigWindowOpen && !Mivo->inConfigMenu; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([] { return !Mivo->configWindowOpen() && !Mivo->inConfigMenu; }, 2000));
     EXPECT_FALSE(p.settingsShown());
 
     p.answerDialogs([](TDialogLayer& d) {
@@ -348,7 +347,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
 
         QTest::mouseClick(s->OKButton, Qt::LeftButton);
         EXPECT_EQ(profileQuestions, 1);
-        EXPECT_FALSE(ConfigWindowOpen);
+        EXPECT_FALSE(Mivo->configWindowOpen());
         // The configuration arrives, the start page shows, the link stands and polls.
         const bool shown
             = testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 20000);

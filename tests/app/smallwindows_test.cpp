@@ -51,7 +51,6 @@ protected:
         windows.reset();
         MainFormFixture::TearDown();
         UnregisterSmallWindows();
-        ConfigWindowOpen = false;
     }
     QWidget* hosted() const { return form->subWindows()->windowpopupitem(); }
     template <class T> T* window(FunctionWindow w) const { return dynamic_cast<T*>(windows->window(w)); }
@@ -111,16 +110,16 @@ TEST_F(SmallWindowsTest, TheDesignWindowEndsTheConfigurationStateOnEveryClose)
     // Esc or a click beside it: the main window closes the sub-window directly.
     menus->StyleSettingsMenuClick();
     EXPECT_TRUE(mivo->inConfigMenu);
-    EXPECT_TRUE(ConfigWindowOpen);
+    EXPECT_TRUE(mivo->configWindowOpen());
     form->subWindows()->ClosePopupWindow();
     EXPECT_FALSE(mivo->inConfigMenu);
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(mivo->configWindowOpen());
 
     // Cancel: its own done step closes the sub-window.
     menus->StyleSettingsMenuClick();
     style->CancelButton->click();
     EXPECT_FALSE(mivo->inConfigMenu);
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(mivo->configWindowOpen());
     time.advance(50);
     ASSERT_EQ(hosted(), nullptr);
 }

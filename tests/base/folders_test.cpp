@@ -161,13 +161,11 @@ TEST(Folders, GraphicsFixMarker)
     SetGraphicsFixMarker(false); // absent: nothing to do
 }
 
-TEST(ModuleState, InitZarvoBaseSetsFoldersVersionAndFlags)
+TEST(ModuleState, InitZarvoBaseSetsFoldersAndVersion)
 {
     TManualClockScope clock;
-    ConfigWindowOpen = true;
     InitZarvoBase();
     EXPECT_EQ(DataFolder, AppDataFolder());
-    EXPECT_FALSE(ConfigWindowOpen);
     EXPECT_TRUE(QFileInfo(DataFolder + QStringLiteral("LImages")).isDir());
     EXPECT_EQ(
         AppVersionNumber, ZARVO_VERSION_MAJOR * 1000000 + ZARVO_VERSION_MINOR * 1000 + ZARVO_VERSION_PATCH);

@@ -121,10 +121,10 @@ TEST_F(MivoObject, ReconnectTimerRetriesOnlyWhenIdleWithAHost)
     mivo->onReconnectTimer(); // still connecting
     EXPECT_EQ(con->reconnects, 1);
     mivo->ConnectionFailed(101, 0, "x");
-    ConfigWindowOpen = true;
+    mivo->setConfigWindowOpen(true);
     mivo->onReconnectTimer();
     EXPECT_EQ(con->reconnects, 1);
-    ConfigWindowOpen = false;
+    mivo->setConfigWindowOpen(false);
     mivo->onReconnectTimer();
     EXPECT_EQ(con->reconnects, 2);
     mivo->ConnectionSucces(200, "Connected");

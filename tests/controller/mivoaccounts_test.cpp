@@ -56,7 +56,6 @@ protected:
     {
         mivo.reset();
         SetMivo(nullptr);
-        ConfigWindowOpen = false;
     }
     QStringList names() const
     {

@@ -384,16 +384,15 @@ TEST_F(RequestBuilders, MultiSendGathersWritesAndEndsWithEND)
 
 TEST_F(RequestBuilders, PageOpenedNeedsNewerFirmware)
 {
-    DeviceFirmware = 2005001;
+    con->deviceFirmware = 2005001;
     mivo->PageOpened(3);
     EXPECT_TRUE(con->sent.empty());
-    DeviceFirmware = 2005002;
+    con->deviceFirmware = 2005002;
     mivo->PageOpened(3);
     ASSERT_EQ(con->sent.size(), 1u);
     EXPECT_EQ(last()->postbody, QStringList {M + "pageopened=7,3\r\n"});
     EXPECT_EQ(last()->toDo, TReplyCode::PageOpened);
     EXPECT_FALSE(last()->doReturn);
-    DeviceFirmware = 0;
 }
 
 TEST_F(RequestBuilders, DemoModeSendsNothingToTheController)

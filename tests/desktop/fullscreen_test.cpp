@@ -75,7 +75,7 @@ TEST_F(DesktopFullScreen, ViewStaysInFrontWhileTheLinkFailsAndEveryWayOutReturns
             QWidget* view = nullptr;
             ASSERT_TRUE(waitFor([&] { return (view = s.find(*form)) != nullptr; }));
             const auto inItsCard
-                = [&] { return !s.full(view) && s.home(view) && !fs->isVisible() && !fullScreenOwner; };
+                = [&] { return !s.full(view) && s.home(view) && !fs->isVisible() && !fs->owner(); };
             const auto enter = [&] {
                 click(middleOf(view), 2);
                 return waitFor([&] { return s.full(view) && activeAndOnTop(fs); }, 3000);

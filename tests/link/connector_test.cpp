@@ -3,7 +3,6 @@
 // certificates, and that every thread ends and is freed.
 #include "base/hash.h"
 #include "base/log.h"
-#include "base/modulestate.h"
 #include "base/request.h"
 #include "link/connector.h"
 #include "link/httpengine.h"
@@ -187,7 +186,6 @@ TEST_F(Link, LocalSideWins)
     FakeController ctl;
     trust(ctl);
     local(ctl);
-    DeviceFirmware = 0;
     ASSERT_TRUE(connect());
     EXPECT_EQ(events.succeeded, QList<QString> {QStringLiteral("200 Connected")});
     EXPECT_EQ(connector->status, TConnectorStatus::Connected);
@@ -195,7 +193,7 @@ TEST_F(Link, LocalSideWins)
     EXPECT_TRUE(connector->activeCon);
     EXPECT_FALSE(connector->localCon);
     EXPECT_FALSE(connector->remoteCon);
-    EXPECT_EQ(DeviceFirmware, 2005007);
+    EXPECT_EQ(connector->deviceFirmware, 2005007);
     EXPECT_TRUE(events.failed.isEmpty()); // the missing remote side fails silently
 }
 

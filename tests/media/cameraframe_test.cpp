@@ -195,8 +195,8 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
     for (Way way : {Way::Escape, Way::CloseButton, Way::SystemLeaves, Way::ExitProc}) {
         f->MouseDblClick();
         ASSERT_TRUE(f->fulls);
-        EXPECT_EQ(fullScreenOwner, f);
-        ASSERT_TRUE(fullScreenExitProc);
+        EXPECT_EQ(CameraFullScreenForm()->owner(), f);
+        ASSERT_TRUE(CameraFullScreenForm()->canExit());
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(f->getCamera(1)->parentWidget(), &form);
         EXPECT_EQ(
@@ -212,12 +212,12 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
             form.setWindowState(Qt::WindowNoState);
             break;
         case Way::ExitProc:
-            TCameraFullScreenForm::exitFullScreen();
+            CameraFullScreenForm()->exitFullScreen();
             break;
         }
         EXPECT_FALSE(f->fulls) << int(way);
-        EXPECT_EQ(fullScreenOwner, nullptr) << int(way);
-        EXPECT_FALSE(fullScreenExitProc) << int(way);
+        EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr) << int(way);
+        EXPECT_FALSE(CameraFullScreenForm()->canExit()) << int(way);
         EXPECT_FALSE(form.isVisible()) << int(way);
         EXPECT_EQ(f->getCamera(1)->parentWidget(), f) << int(way);
         EXPECT_EQ(f->getCamera(2)->geometry(), QRect(210, 10, 200, 150)) << int(way);
@@ -229,10 +229,10 @@ TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
     TCameraFullScreenForm form;
     auto f = std::make_unique<TCameraFrame>(pk.cells(), streams);
     f->MouseDblClick();
-    ASSERT_EQ(fullScreenOwner, f.get());
+    ASSERT_EQ(CameraFullScreenForm()->owner(), f.get());
     f.reset();
-    EXPECT_EQ(fullScreenOwner, nullptr);
-    EXPECT_FALSE(fullScreenExitProc);
+    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
+    EXPECT_FALSE(CameraFullScreenForm()->canExit());
     EXPECT_FALSE(form.isVisible());
     // The window sees no children of the freed frame left behind.
     EXPECT_TRUE(form.findChildren<TCameraView*>().isEmpty());
@@ -249,10 +249,10 @@ TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
         },
         {});
     EXPECT_FALSE(a.fulls);
-    EXPECT_EQ(fullScreenOwner, &chart);
-    TCameraFullScreenForm::exitFullScreen();
+    EXPECT_EQ(CameraFullScreenForm()->owner(), &chart);
+    CameraFullScreenForm()->exitFullScreen();
     EXPECT_TRUE(chartLeft);
-    EXPECT_EQ(fullScreenOwner, nullptr);
+    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
 }
 
 TEST(CameraCellHeight, FollowsThePictureAndTheTitle)

@@ -264,7 +264,7 @@ TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
     answer(89, replyOf(89, 30, 1));
     QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
     ASSERT_TRUE(v->fulls);
-    EXPECT_EQ(fullScreenOwner, v);
+    EXPECT_EQ(CameraFullScreenForm()->owner(), v);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(v->content()->parentWidget(), &form);
     EXPECT_EQ(v->content()->geometry(), form.rect());
@@ -275,7 +275,7 @@ TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
     // Escape in the window brings it back.
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(v->fulls);
-    EXPECT_EQ(fullScreenOwner, nullptr);
+    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(v->content()->parentWidget(), v);
     EXPECT_EQ(v->content()->geometry(), v->rect());
@@ -293,11 +293,11 @@ TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
     v->ChartDblClick();
     ASSERT_TRUE(v->fulls);
     c.reset();
-    EXPECT_EQ(fullScreenOwner, nullptr);
-    EXPECT_FALSE(fullScreenExitProc);
+    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
+    EXPECT_FALSE(CameraFullScreenForm()->canExit());
     EXPECT_FALSE(form.isVisible());
     clock.advance(500);
-    TCameraFullScreenForm::exitFullScreen();
+    CameraFullScreenForm()->exitFullScreen();
 }
 
 TEST_F(Charts, PhotoPageChartHasNoRow)

@@ -3,7 +3,6 @@
 // manual clock for the echo guard, the seek timer and the delayed free.
 #include "base/clock.h"
 #include "base/delayedtask.h"
-#include "base/modulestate.h"
 #include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "media/playercontrols.h"
@@ -347,7 +346,6 @@ TEST_F(ListCell, FullScreenShowsTheStoredStatusAndClosingThenFreeingTheCellFrees
     EXPECT_TRUE(v);
     clock.advance(1000);
     EXPECT_FALSE(v);
-    EXPECT_EQ(openSonosFSView, nullptr);
 }
 
 TEST_F(ListCell, FreeingTheCellClosesItsFullScreenPlayer)

@@ -208,6 +208,7 @@ TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
     EXPECT_EQ(l->alertframe->Mess, "Door Open at 10:00");
     EXPECT_FALSE(l->alertframe->hasimage);
     EXPECT_EQ(alertsRaised, 1);
+    EXPECT_EQ(pageHost.fullScreenEnds, 1) << "an alert ends a full-screen view first";
     ASSERT_EQ(sounds.size(), 1);
     EXPECT_TRUE(sounds[0].endsWith("Sounds/bell.wav"));
 
@@ -215,9 +216,11 @@ TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
     clock.advance(299'999);
     l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
     EXPECT_EQ(alertsRaised, 1);
+    EXPECT_EQ(pageHost.fullScreenEnds, 1);
     clock.advance(1);
     l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
     EXPECT_EQ(alertsRaised, 2);
+    EXPECT_EQ(pageHost.fullScreenEnds, 2);
     EXPECT_EQ(l->alertframe->Mess, "Door Closed at 10:05");
     // An unknown alert does nothing.
     l->processStatusData(QStringLiteral("A 8 0 x\n"));

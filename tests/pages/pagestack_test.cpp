@@ -24,7 +24,6 @@ protected:
     Tree tree;
     TzarvoPageComponent *a = nullptr, *b = nullptr, *c = nullptr;
     RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
-    bool shownBefore = mainWindowShown;
 
     void SetUp() override
     {
@@ -36,12 +35,6 @@ protected:
         for (TzarvoPageComponent* p : {a, b, c})
             Tree::addCell(
                 p, QStringLiteral("switch"), p->name() + QStringLiteral(" lamp"), p->nodeValue() + "/0/1");
-        mainWindowShown = false;
-    }
-    void TearDown() override
-    {
-        mainWindowShown = shownBefore;
-        PageKitFixture::TearDown();
     }
     std::unique_ptr<TzarvoPages> stack(TzarvoPageComponent* first)
     {
@@ -164,7 +157,7 @@ TEST_F(PageStackTest, StatusIconMovesWithTheTopPage)
 
 TEST_F(PageStackTest, SlidesDropPushesAndPopsUntilTheyEnd)
 {
-    mainWindowShown = true;
+    pageHost.shown = true;
     auto s = stack(a);
     s->show();
     s->PushPage(b, false);
@@ -324,7 +317,7 @@ TEST_F(PageStackTest, APushRightAfterASlideKeepsTheNextSlideRunning)
 {
     // The page that slid out is freed a moment after its slide; a push in that moment makes the
     // page on top the next to go, and it must not be freed while it slides out.
-    mainWindowShown = true;
+    pageHost.shown = true;
     auto s = stack(a);
     s->show();
     s->PushPage(b, true);

@@ -244,6 +244,9 @@ public:
     // (accountnr) follows its record through swaps and removals, as the controller's does.
     TZCSRect zcs;
     TzarvoAppOptions options;
+    bool configOpen = false;
+    void setConfigWindowOpen(bool open) override { configOpen = open; }
+    bool configWindowOpen() const override { return configOpen; }
     std::optional<TzarvoAccountRecord> accountRecord(int nr) const override
     {
         if (nr < 0 || nr >= int(records.size()))

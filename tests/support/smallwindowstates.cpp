@@ -53,7 +53,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
                                  w, w->ScrollBoxFix1, [page](TIntroForm* f) { f->setToPage(page); });
                          }});
     items.push_back({QStringLiteral("window-style"), [s] {
-                         auto* w = new TStyleForm(s.session);
+                         auto* w = new TStyleForm(s.session, s.accounts);
                          return hostedWindow<TStyleForm>(w, w->ScrollBox, {});
                      }});
     items.push_back({QStringLiteral("window-pwr"),

@@ -7,13 +7,18 @@
 
 #include "support/fakedialogs.h"
 
-// Counts the taps on the pages' header titles and connection icons.
+// Counts the taps on the pages' header titles and connection icons, and the full-screen views
+// ended; says the window is shown when a test wants slides.
 class TRecordingPageHost : public IzarvoPageHost {
 public:
     int headerClicks = 0;
     int statusIconClicks = 0;
+    int fullScreenEnds = 0;
+    bool shown = false;
     void headerClicked() override { ++headerClicks; }
     void statusIconClicked() override { ++statusIconClicks; }
+    bool windowShown() const override { return shown; }
+    void endFullScreen() override { ++fullScreenEnds; }
 };
 
 class TTestPageKit {

@@ -69,7 +69,6 @@ protected:
     {
         form.reset();
         ClearDialogHooks();
-        ConfigWindowOpen = false;
     }
     void makeForm()
     {
@@ -105,7 +104,7 @@ protected:
 
 TEST_F(SettingsFormTest, OpeningShowsTheCurrentAccountAndSetsTheConfigFlag)
 {
-    EXPECT_TRUE(ConfigWindowOpen);
+    EXPECT_TRUE(door.configWindowOpen());
     EXPECT_EQ(form->settingsLV->count(), 1);
     EXPECT_EQ(form->AccountNameEdit->text(), "home");
     EXPECT_EQ(form->PasswordEdit->echoMode(), QLineEdit::Password);
@@ -416,7 +415,7 @@ TEST_F(SettingsFormTest, ProfilesReplyAndLoad)
     EXPECT_EQ(stored().Profile, 2);
     EXPECT_EQ(stored().preferedDesign, -1);
     EXPECT_EQ(done, QList<int> {SettingsLoadProfile});
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(door.configWindowOpen());
     EXPECT_TRUE(callsStarting("GotoAccount").isEmpty()) << "the running account";
     EXPECT_FALSE(callsStarting("saveSettings").isEmpty());
 }
@@ -568,9 +567,9 @@ TEST_F(SettingsFormTest, EveryCloseClearsTheConfigFlag)
     for (const Case& c : cases) {
         done.clear();
         form->FormShow();
-        ASSERT_TRUE(ConfigWindowOpen) << c.name;
+        ASSERT_TRUE(door.configWindowOpen()) << c.name;
         c.close(*form);
-        EXPECT_FALSE(ConfigWindowOpen) << c.name;
+        EXPECT_FALSE(door.configWindowOpen()) << c.name;
         EXPECT_EQ(done, QList<int> {c.result}) << c.name;
         // Once per opening.
         form->OKClick();

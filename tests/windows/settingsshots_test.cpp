@@ -108,5 +108,4 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         form.CancelButtonClick();
     }
     setDesign(1, 1, false, nullptr);
-    ConfigWindowOpen = false;
 }

@@ -43,7 +43,7 @@ TEST(StyleRules, ScaleSteps)
 class StyleTest : public ::testing::Test {
 protected:
     TFakeController door;
-    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door);
+    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door, door);
     int done = 0;
 
     void SetUp() override
@@ -51,23 +51,19 @@ protected:
         form->hooks.done = [this] { ++done; };
         setDesignState(1, 2);
     }
-    void TearDown() override
-    {
-        setDesignState(0, 0);
-        ConfigWindowOpen = false;
-    }
+    void TearDown() override { setDesignState(0, 0); }
 };
 
 TEST_F(StyleTest, OpensOnTheCurrentStyleAndAppliesItAgain)
 {
     form->FormShow();
-    EXPECT_TRUE(ConfigWindowOpen);
+    EXPECT_TRUE(door.configWindowOpen());
     EXPECT_EQ(form->stylenr, 4);
     EXPECT_TRUE(form->RadioButtons[3]->isChecked());
     EXPECT_EQ(form->RadioButtons[3]->text(), QStringLiteral("Kingfisher Blue"));
     form->OKButtonClick();
     EXPECT_TRUE(door.calls.contains("saveDesign 1 2 0"));
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(door.configWindowOpen());
     EXPECT_EQ(done, 1);
 }
 
@@ -93,7 +89,7 @@ TEST_F(StyleTest, SliderSetsThePageScaleAndCancelKeepsIt)
     form->CancelButtonClick();
     EXPECT_FLOAT_EQ(door.scale, 0.5f);
     EXPECT_TRUE(door.calls.filter("saveDesign").isEmpty());
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(door.configWindowOpen());
     EXPECT_EQ(done, 1);
 }
 
@@ -105,7 +101,7 @@ TEST_F(StyleTest, EveryClosePathEndsTheConfigurationState)
     form->ScrollBox->setParent(&host);
     EXPECT_EQ(done, 0);
     form->ScrollBox->setParent(form.get());
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(door.configWindowOpen());
     EXPECT_EQ(done, 1);
     // Reported once, however many ways it closes.
     form->CancelButtonClick();
@@ -113,7 +109,7 @@ TEST_F(StyleTest, EveryClosePathEndsTheConfigurationState)
     // A window freed while open does not leave the reconnects paused.
     form->FormShow();
     form.reset();
-    EXPECT_FALSE(ConfigWindowOpen);
+    EXPECT_FALSE(door.configWindowOpen());
 }
 
 } // namespace

@@ -58,7 +58,6 @@ protected:
     {
         LoadLanguage(QStringLiteral("en"));
         ClearDialogHooks();
-        ConfigWindowOpen = false;
     }
     // Looks at a window as it is drawn now; a window that does not fit is kept as a picture.
     void look(QWidget* w, const QString& state)

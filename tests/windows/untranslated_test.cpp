@@ -115,7 +115,6 @@ protected:
         SetLanguageTableSource({});
         LoadLanguage(QStringLiteral("en"));
         ClearDialogHooks();
-        ConfigWindowOpen = false;
     }
     // A text of the table shown without its marks came past the table.
     void look(QWidget* w, const QString& state)
