@@ -31,7 +31,7 @@
 #include "windows/scenerows.h"
 
 #include "controller/mivofakes.h"
-#include "mainfixture.h"
+#include "windowsfixture.h"
 
 #include <QFile>
 
@@ -79,14 +79,10 @@ TzarvoPageComponent* sceneButton(TzarvoPageComponent* node)
     return nullptr;
 }
 
-class SceneWindowsDemo : public MainFormFixture, public ::testing::WithParamInterface<int> {
+class SceneWindowsDemo : public FunctionWindowsFixture, public ::testing::WithParamInterface<int> {
 protected:
     TManualClockScope clock;
-    std::unique_ptr<TFunctionWindows> windows;
     TScenariosForm* editor = nullptr;
-    QStringList questions;
-    TFakeDialogs windowDialogs;
-    std::optional<TTestCellKit> windowCells;
 
     void SetUp() override
     {
@@ -97,14 +93,7 @@ protected:
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
-        windowDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
-            questions << a.message;
-            return true;
-        };
-        windowCells.emplace(*mivo, windowDialogs);
-        windows
-            = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs, windowCells->kit));
-        form->setFunctionWindows(windows.get());
+        hostFunctionWindows();
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         showForm();
         form->mainWindowShown = false;
@@ -120,11 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        form->subWindows()->releaseAll();
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        MainFormFixture::TearDown();
+        FunctionWindowsFixture::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
     }

@@ -20,7 +20,7 @@
 #include "windows/scenecontroller.h"
 
 #include "controller/mivofakes.h"
-#include "mainfixture.h"
+#include "windowsfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,28 +64,17 @@ SceneListItem* pickable(const TSchedulerForm& editor, auto match)
     return nullptr;
 }
 
-class SchedulerDemo : public MainFormFixture, public ::testing::WithParamInterface<int> {
+class SchedulerDemo : public FunctionWindowsFixture, public ::testing::WithParamInterface<int> {
 protected:
     TManualClockScope clock;
-    std::unique_ptr<TFunctionWindows> windows;
     TSchedulerForm* editor = nullptr;
-    QStringList questions;
-    TFakeDialogs windowDialogs;
-    std::optional<TTestCellKit> windowCells;
 
     void SetUp() override
     {
         LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
-        windowDialogs.answerWith = [this](const TFakeDialogs::Asked& a) {
-            questions << a.message;
-            return true;
-        };
-        windowCells.emplace(*mivo, windowDialogs);
-        windows
-            = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs, windowCells->kit));
-        form->setFunctionWindows(windows.get());
+        hostFunctionWindows();
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         showForm();
         PopupYNHook = [this](const QString&, const QString& m) {
@@ -99,11 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        form->subWindows()->releaseAll();
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        MainFormFixture::TearDown();
+        FunctionWindowsFixture::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Scheduler, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
