@@ -15,6 +15,8 @@
 #include "media/sonoscell.h"
 #include "media/sonoscompact.h"
 #include "media/sonosfsview.h"
+
+#include <QPointer>
 #include "media/sonosimagecell.h"
 #include "model/pagecomponent.h"
 #include "pages/flexlabel.h"
@@ -112,8 +114,12 @@ TEST_F(ShowcasePlayers, ListCellAlbumArtAndFullScreenPlayerAgainstTheDevice)
         },
         10000))
         << device.writes().join(',').toStdString();
+    QPointer<TSonosFSView> left(v);
     v->onExitButtonClick();
     EXPECT_FALSE(living->sfv);
+    // The view that left is freed a moment later, while the window and the controller object it
+    // was handed still live.
+    EXPECT_TRUE(testutil::waitUntil([&] { return left.isNull(); }, 5000));
 }
 
 TEST_F(ShowcasePlayers, CompactPlayerOnAPhotoPage)

@@ -54,6 +54,8 @@ protected:
     }
     void TearDown() override
     {
+        // Rows a list freed later still hold this fixture's kit: they go while it is alive.
+        settle();
         FreeCellPopups();
         ClearDialogHooks();
     }
