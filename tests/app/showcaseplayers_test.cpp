@@ -15,8 +15,6 @@
 #include "media/sonoscell.h"
 #include "media/sonoscompact.h"
 #include "media/sonosfsview.h"
-
-#include <QPointer>
 #include "media/sonosimagecell.h"
 #include "model/pagecomponent.h"
 #include "pages/flexlabel.h"
@@ -30,6 +28,7 @@
 #include "support/testutil.h"
 
 #include <QFile>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
