@@ -9,6 +9,7 @@
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "support/benchcontroller.h"
 #include "support/spread.h"
 #include "support/testmivo.h"
 #include "support/widgetmain.h"
@@ -19,29 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The account's link: a demo must send nothing to it.
-class NullConnector : public TzarvoConnectorBase {
-public:
-    int sent = 0;
-    void Connect() override { }
-    void Disconnect() override { }
-    void Reconnect() override { }
-    void CloseCon() override { }
-    void RequestEx(TzarvoRequest*, bool, int) override { ++sent; }
-    void RequestS(TzarvoRequest*, const QString&, int, bool, const QString&, const QString&, const QString&,
-        const QString&) override
-    {
-        ++sent;
-    }
-    void setBackground(bool) override { }
-};
-
-class CountingCell : public QObject, public IzarvoValueReceiver {
-public:
-    int values = 0;
-    void setValue(const QString&, const QString&, const QString&, int) override { ++values; }
-};
 
 class CountingLayout : public QObject, public IzarvoLayout {
 public:
@@ -57,26 +35,20 @@ public:
 };
 
 struct Demo {
-    NullConnector* con = nullptr;
+    TBenchConnector* con = nullptr;
     std::unique_ptr<TMivo> mivo;
     CountingLayout* layout = new CountingLayout; // owned by the controller object
-    std::vector<std::unique_ptr<CountingCell>> cells;
+    std::vector<std::unique_ptr<TCountingCell>> cells;
     QStringList groups;
 
     explicit Demo(int n)
     {
-        mivo = std::make_unique<TTestMivo>(nullptr, [this](QObject*) {
-            auto c = std::make_unique<NullConnector>();
-            con = c.get();
-            return c;
-        });
-        mivo->settings.push_back(std::make_unique<TzarvoSettings>());
-        mivo->settings[0]->MD5 = QStringLiteral("abc");
+        mivo = MakeBenchMivo(con);
         mivo->justActive = true; // no dialogs
         mivo->setLayout(layout);
         mivo->demo = 1;
         for (int i = 0; i < n; ++i) {
-            cells.push_back(std::make_unique<CountingCell>());
+            cells.push_back(std::make_unique<TCountingCell>());
             groups << QString::number(1 + i % 100);
         }
     }

@@ -6,6 +6,7 @@
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "support/benchcontroller.h"
 #include "support/testmivo.h"
 #include "support/widgetmain.h"
 
@@ -18,46 +19,18 @@
 
 namespace {
 
-class NullConnector : public TzarvoConnectorBase {
-public:
-    TzarvoRequest* lastSent = nullptr;
-    void Connect() override { }
-    void Disconnect() override { }
-    void Reconnect() override { }
-    void CloseCon() override { }
-    void RequestEx(TzarvoRequest* r, bool, int) override { lastSent = r; }
-    void RequestS(TzarvoRequest* r, const QString&, int, bool, const QString&, const QString&, const QString&,
-        const QString&) override
-    {
-        lastSent = r;
-    }
-    void setBackground(bool) override { }
-};
-
-class CountingCell : public QObject, public IzarvoValueReceiver {
-public:
-    int values = 0;
-    void setValue(const QString&, const QString&, const QString&, int) override { ++values; }
-};
-
 struct Setup {
-    NullConnector* con = nullptr;
+    TBenchConnector* con = nullptr;
     std::unique_ptr<TMivo> mivo;
-    std::vector<std::unique_ptr<CountingCell>> cells;
+    std::vector<std::unique_ptr<TCountingCell>> cells;
     QStringList groups;
     QString reply;
 
     explicit Setup(int n)
     {
-        mivo = std::make_unique<TTestMivo>(nullptr, [this](QObject*) {
-            auto c = std::make_unique<NullConnector>();
-            con = c.get();
-            return c;
-        });
-        mivo->settings.push_back(std::make_unique<TzarvoSettings>());
-        mivo->settings[0]->MD5 = QStringLiteral("abc");
+        mivo = MakeBenchMivo(con);
         for (int i = 0; i < n; ++i) {
-            cells.push_back(std::make_unique<CountingCell>());
+            cells.push_back(std::make_unique<TCountingCell>());
             groups << QStringLiteral("%1/%2/%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
             reply += QStringLiteral("id: ") + groups.back() + QStringLiteral("\r\nvalue: ")
                 + QString::number(i) + QStringLiteral("\r\n");
@@ -95,7 +68,7 @@ void BM_DispatchMultiRead(benchmark::State& state)
     Setup s(int(state.range(0)));
     TManualClockScope clock;
     s.mivo->justActive = true; // no dialogs
-    CountingCell sweeper;
+    TCountingCell sweeper;
     for (auto _ : state) {
         state.PauseTiming();
         // The previous multi read is freed here, outside the measured dispatch.
