@@ -258,12 +258,6 @@ void TzarvoListPage::iconsVisibilityUpdate()
     placeCells();
 }
 
-void TzarvoListPage::SetfgColor(TAlphaColor c)
-{
-    FfgColor = c;
-    forEachWhileStanding(cells, [c](TzarvoBaseCell* cell) { cell->setFGColor(c); });
-}
-
 void TzarvoListPage::SetbgColor(TAlphaColor c)
 {
     BatchUpdate batch(this, batch_);
@@ -281,9 +275,9 @@ void TzarvoListPage::SetbgColor(TAlphaColor c)
 
 void TzarvoListPage::SetspColor(TAlphaColor c)
 {
+    // Every row redraws its separator: one paint at the end.
     BatchUpdate batch(this, batch_);
-    FspColor = c;
-    forEachWhileStanding(cells, [c](TzarvoBaseCell* cell) { cell->setSPColor(c); });
+    TzarvoPageBase::SetspColor(c);
 }
 
 void TzarvoListPage::doLayoutE(QObject* Sender, bool forceRepaint)
@@ -397,47 +391,40 @@ void TzarvoListPage::RefreshImages()
         lineUpTitles();
 }
 
-void TzarvoListPage::HideWebsites()
+void TzarvoListPage::tellChildren(TChildCall call, TAlphaColor colour)
 {
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->HideWebsites(); });
-}
-
-void TzarvoListPage::ShowWebsites()
-{
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->ShowWebsites(); });
-}
-
-void TzarvoListPage::pauseDemoVideo()
-{
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->pauseDemoVideo(); });
-}
-
-void TzarvoListPage::showDemoVideo()
-{
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->showDemoVideo(); });
-}
-
-void TzarvoListPage::willShow()
-{
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->willShow(); });
-}
-
-void TzarvoListPage::willHide()
-{
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->willHide(); });
-}
-
-void TzarvoListPage::didShow()
-{
-    QPointer<TzarvoListPage> self(this);
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->didShow(); });
-    if (self)
-        reportPageOpened();
-}
-
-void TzarvoListPage::userActive() { }
-
-void TzarvoListPage::removeAllSenders()
-{
-    forEachWhileStanding(cells, [](TzarvoBaseCell* c) { c->RemoveFromSenders(); });
+    forEachWhileStanding(cells, [call, colour](TzarvoBaseCell* c) {
+        switch (call) {
+        case TChildCall::FgColor:
+            c->setFGColor(colour);
+            break;
+        case TChildCall::SpColor:
+            c->setSPColor(colour);
+            break;
+        case TChildCall::HideWebsites:
+            c->HideWebsites();
+            break;
+        case TChildCall::ShowWebsites:
+            c->ShowWebsites();
+            break;
+        case TChildCall::PauseDemoVideo:
+            c->pauseDemoVideo();
+            break;
+        case TChildCall::ShowDemoVideo:
+            c->showDemoVideo();
+            break;
+        case TChildCall::WillShow:
+            c->willShow();
+            break;
+        case TChildCall::WillHide:
+            c->willHide();
+            break;
+        case TChildCall::DidShow:
+            c->didShow();
+            break;
+        case TChildCall::LeaveSenders:
+            c->RemoveFromSenders();
+            break;
+        }
+    });
 }

@@ -31,27 +31,15 @@ public:
     // The cell factory (see cellfactory.h).
     std::unique_ptr<TzarvoBaseCell> createCell(TzarvoPageComponent* component, bool prevHasShadow);
 
-    void SetfgColor(TAlphaColor c) override;
     void SetbgColor(TAlphaColor c) override;
     void SetspColor(TAlphaColor c) override;
     void iconsVisibilityUpdate() override;
-    void RebuildPage() override;
-    void doLayoutE(QObject* Sender, bool forceRepaint) override;
+    void RebuildPage();
     void GoneToPage(TzarvoPageComponent* pagecomponent) override;
-    void DoResize(QObject* Sender) override;
     void DoRealign(QObject* Sender) override;
     void processStatusData(const TStatusBlock& S) override;
     void RefreshValues(QObject* Sender) override;
     void RefreshImages() override;
-    void HideWebsites() override;
-    void ShowWebsites() override;
-    void pauseDemoVideo() override;
-    void showDemoVideo() override;
-    void willShow() override;
-    void willHide() override;
-    void didShow() override;
-    void userActive() override;
-    void removeAllSenders() override;
 
     QList<TzarvoBaseCell*> cells;
     bool dodi = false;
@@ -66,8 +54,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void doLayoutE(QObject* Sender, bool forceRepaint) override;
+    void tellChildren(TChildCall call, TAlphaColor colour) override;
 
 private:
+    void DoResize(QObject* Sender);
     void delayedInit();
     void onScroll();
     void freeCells();

@@ -19,21 +19,14 @@ public:
     virtual void SetfgColor(TAlphaColor c) = 0;
     virtual void SetbgColor(TAlphaColor c) = 0;
     virtual void SetspColor(TAlphaColor c) = 0;
-    virtual TAlphaColor GetfgColor() const = 0;
-    virtual TAlphaColor GetbgColor() const = 0;
-    virtual TAlphaColor GetspColor() const = 0;
     virtual void iconsVisibilityUpdate() = 0;
-    virtual void RebuildPage() = 0;
     virtual void doLayout(QObject* Sender) = 0;
     virtual void doLayoutFR() = 0;
-    virtual void doLayoutFR2() = 0;
-    virtual void doLayoutE(QObject* Sender, bool forceRepaint) = 0;
     virtual void GotoPage(TzarvoPageComponent* pagecomponent) = 0;
     virtual void GoneToPage(TzarvoPageComponent* pagecomponent) = 0;
     virtual bool Confirm(QObject* Sender, const QString& msg) = 0;
     // The page keeps the picture; a null image clears it.
     virtual void setBGimage(const QImage& bmp, int mode) = 0;
-    virtual void DoResize(QObject* Sender) = 0;
     virtual void DoRealign(QObject* Sender) = 0;
     virtual void processStatusData(const TStatusBlock& S) = 0;
     virtual void RefreshValues(QObject* Sender) = 0;
@@ -48,9 +41,6 @@ public:
     virtual void userActive() = 0;
     virtual void removeAllSenders() = 0;
     virtual bool isVis() = 0;
-
-    // The widget of the page (the page itself).
-    virtual QWidget* pageWidget() = 0;
 };
 
 // The page a tap on a navigation node opens: a "subpage" node names its page by number, searched

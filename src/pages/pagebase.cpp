@@ -75,11 +75,6 @@ void TzarvoPageBase::doLayoutFR()
     doLayoutE(nullptr, true);
 }
 
-void TzarvoPageBase::doLayoutFR2()
-{
-    doLayoutE(nullptr, false);
-}
-
 void TzarvoPageBase::GotoPage(TzarvoPageComponent* pagecomponent)
 {
     // A "subpage" node opens the page it names by number.
@@ -125,4 +120,60 @@ bool TzarvoPageBase::isVis()
         return false;
     auto* c = qobject_cast<TzarvoPageController*>(page_->parentWidget());
     return c && c->isVis();
+}
+
+void TzarvoPageBase::SetfgColor(TAlphaColor c)
+{
+    FfgColor = c;
+    tellChildren(TChildCall::FgColor, c);
+}
+
+void TzarvoPageBase::SetspColor(TAlphaColor c)
+{
+    FspColor = c;
+    tellChildren(TChildCall::SpColor, c);
+}
+
+void TzarvoPageBase::HideWebsites()
+{
+    tellChildren(TChildCall::HideWebsites, 0);
+}
+
+void TzarvoPageBase::ShowWebsites()
+{
+    tellChildren(TChildCall::ShowWebsites, 0);
+}
+
+void TzarvoPageBase::pauseDemoVideo()
+{
+    tellChildren(TChildCall::PauseDemoVideo, 0);
+}
+
+void TzarvoPageBase::showDemoVideo()
+{
+    tellChildren(TChildCall::ShowDemoVideo, 0);
+}
+
+void TzarvoPageBase::willShow()
+{
+    tellChildren(TChildCall::WillShow, 0);
+}
+
+void TzarvoPageBase::willHide()
+{
+    tellChildren(TChildCall::WillHide, 0);
+}
+
+void TzarvoPageBase::didShow()
+{
+    const QPointer<QWidget> self(page_);
+    tellChildren(TChildCall::DidShow, 0);
+    // A page rebuilt meanwhile was still opened.
+    if (self)
+        reportPageOpened();
+}
+
+void TzarvoPageBase::removeAllSenders()
+{
+    tellChildren(TChildCall::LeaveSenders, 0);
 }

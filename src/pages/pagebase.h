@@ -2,7 +2,10 @@
 // What list and photo pages hold and do alike, whatever widget they are: the page node, the
 // background fill and picture, the three colours, the page controller that owns the page, and
 // the generation that tells a loop over the page's cells or icons that the page was rebuilt or
-// freed under it. The page interface methods that do not depend on what a page shows live here.
+// freed under it. The page interface calls that only pass on to each child (a list's cell, a
+// photo's icon) live here; each kind answers the others itself, as what it shows differs: the
+// background colour (design one gives the kinds different colours, and only cells take one),
+// the visibility update, the layout, polls, status and the refresh of images.
 #include "base/delayedtask.h"
 #include "pages/page.h"
 #include "pages/pagekit.h"
@@ -17,19 +20,47 @@
 
 class TzarvoPageController;
 
+// What a page hands to each of its children in turn.
+enum class TChildCall {
+    FgColor,
+    SpColor,
+    HideWebsites,
+    ShowWebsites,
+    PauseDemoVideo,
+    ShowDemoVideo,
+    WillShow,
+    WillHide,
+    DidShow,
+    LeaveSenders,
+};
+
 class TzarvoPageBase : public IzarvoPage {
 public:
-    TAlphaColor GetfgColor() const override { return FfgColor; }
-    TAlphaColor GetbgColor() const override { return FbgColor; }
-    TAlphaColor GetspColor() const override { return FspColor; }
+    TAlphaColor GetfgColor() const { return FfgColor; }
+    TAlphaColor GetbgColor() const { return FbgColor; }
+    TAlphaColor GetspColor() const { return FspColor; }
+    void SetfgColor(TAlphaColor c) override;
+    void SetspColor(TAlphaColor c) override;
     void doLayout(QObject* Sender) override;
     void doLayoutFR() override;
-    void doLayoutFR2() override;
     void GotoPage(TzarvoPageComponent* pagecomponent) override;
     bool Confirm(QObject* Sender, const QString& msg) override;
     void setBGimage(const QImage& bmp, int mode) override;
     bool isVis() override;
-    QWidget* pageWidget() override { return page_; }
+    void HideWebsites() override;
+    void ShowWebsites() override;
+    void pauseDemoVideo() override;
+    void showDemoVideo() override;
+    void willShow() override;
+    void willHide() override;
+    // Each child, then the controller learns that the page opened (unless a child closed it).
+    void didShow() override;
+    void removeAllSenders() override;
+    // Only a list marks the row of the page gone to and re-places its rows; only a photo page
+    // closes its pop-up when idle. The other kind ignores these.
+    void GoneToPage(TzarvoPageComponent*) override { }
+    void DoRealign(QObject*) override { }
+    void userActive() override { }
 
     TzarvoPageComponent* pc = nullptr;
     TzRectangle* BGfill = nullptr;
@@ -53,6 +84,11 @@ protected:
     ~TzarvoPageBase() override = default;
 
     TzarvoPageController* controller() const;
+    // Lays the page out; forceRepaint: repaints it and leaves the background picture in place.
+    virtual void doLayoutE(QObject* Sender, bool forceRepaint) = 0;
+    // Hands call to each child in page order, colour to the colour calls; stops when the page
+    // was freed or rebuilt before a child's turn.
+    virtual void tellChildren(TChildCall call, TAlphaColor colour) = 0;
     // The black fill and the picture behind the page's content, made on the widget given.
     void makeBackground(QWidget* on);
     void freeBackground();

@@ -500,21 +500,11 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
 
 // --- page interface ---
 
-void TzarvoPhotoPage::SetfgColor(TAlphaColor c)
-{
-    FfgColor = c;
-}
-
 void TzarvoPhotoPage::SetbgColor(TAlphaColor c)
 {
     FbgColor = getDesignType() == 1 ? designPhotoPageColor() : c;
     if (BGfill)
         BGfill->setFill(FbgColor);
-}
-
-void TzarvoPhotoPage::SetspColor(TAlphaColor c)
-{
-    FspColor = c;
 }
 
 void TzarvoPhotoPage::iconsVisibilityUpdate()
@@ -598,15 +588,6 @@ void TzarvoPhotoPage::doLayoutE(QObject*, bool forceRepaint)
     }
 }
 
-void TzarvoPhotoPage::GoneToPage(TzarvoPageComponent*) { }
-
-void TzarvoPhotoPage::DoResize(QObject* Sender)
-{
-    doLayout(Sender);
-}
-
-void TzarvoPhotoPage::DoRealign(QObject*) { }
-
 void TzarvoPhotoPage::RefreshImages()
 {
     if (FGbitmap.isNull() && pc) {
@@ -620,32 +601,43 @@ void TzarvoPhotoPage::RefreshImages()
     RebuildPage();
 }
 
-void TzarvoPhotoPage::HideWebsites()
+void TzarvoPhotoPage::tellChildren(TChildCall call, TAlphaColor)
 {
-    for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        icon->HideWebsites();
+    // Icons draw in the colours they ask the page for, and hold no demo video.
+    forEachWhileStanding(icons, [this, call](TzarvoPhotoIcon* icon) {
+        switch (call) {
+        case TChildCall::HideWebsites:
+            icon->HideWebsites();
+            break;
+        case TChildCall::ShowWebsites:
+            icon->ShowWebsites();
+            break;
+        case TChildCall::WillHide:
+            icon->willHide();
+            break;
+        case TChildCall::LeaveSenders:
+            kit.values.RemoveAllSenders(icon);
+            break;
+        case TChildCall::FgColor:
+        case TChildCall::SpColor:
+        case TChildCall::PauseDemoVideo:
+        case TChildCall::ShowDemoVideo:
+        case TChildCall::WillShow:
+        case TChildCall::DidShow:
+            break;
+        }
+    });
 }
-
-void TzarvoPhotoPage::ShowWebsites()
-{
-    for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        icon->ShowWebsites();
-}
-
-void TzarvoPhotoPage::pauseDemoVideo() { }
-
-void TzarvoPhotoPage::showDemoVideo() { }
-
-void TzarvoPhotoPage::willShow() { }
 
 void TzarvoPhotoPage::willHide()
 {
+    QPointer<TzarvoPhotoPage> self(this);
     HideWebsites();
     if (preferFS)
         if (TzarvoPageController* c = controller())
             c->setPreferFullView(false);
-    for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        icon->willHide();
+    if (self)
+        TzarvoPageBase::willHide();
 }
 
 void TzarvoPhotoPage::didShow()
@@ -656,7 +648,7 @@ void TzarvoPhotoPage::didShow()
     if (!self)
         return;
     ShowWebsites();
-    reportPageOpened();
+    TzarvoPageBase::didShow();
 }
 
 void TzarvoPhotoPage::userActive()
@@ -669,12 +661,11 @@ void TzarvoPhotoPage::removeAllSenders()
     kit.values.RemoveAllSenders(this);
     if (cell)
         kit.values.RemoveAllSenders(cell.data());
-    for (TzarvoPhotoIcon* icon : std::as_const(icons))
-        kit.values.RemoveAllSenders(icon);
+    TzarvoPageBase::removeAllSenders();
 }
 
 void TzarvoPhotoPage::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    DoResize(this);
+    doLayout(this);
 }

@@ -69,30 +69,24 @@ public:
     TAlphaColor pageBgColor() const override { return FbgColor; }
 
     // IzarvoPage.
-    void SetfgColor(TAlphaColor c) override;
     void SetbgColor(TAlphaColor c) override;
-    void SetspColor(TAlphaColor c) override;
     void iconsVisibilityUpdate() override;
-    void RebuildPage() override;
-    void doLayoutE(QObject* Sender, bool forceRepaint) override;
-    void GoneToPage(TzarvoPageComponent* pagecomponent) override;
-    void DoResize(QObject* Sender) override;
-    void DoRealign(QObject* Sender) override;
     void processStatusData(const TStatusBlock& S) override;
     void RefreshValues(QObject* Sender) override;
     void RefreshImages() override;
-    void HideWebsites() override;
-    void ShowWebsites() override;
-    void pauseDemoVideo() override;
-    void showDemoVideo() override;
-    void willShow() override;
+    // The page asks for the full view while shown, when its node wants it.
     void willHide() override;
     void didShow() override;
     void userActive() override;
+    // Also the page's own reads for its icons, and the pop-up cell's.
     void removeAllSenders() override;
+
+    void RebuildPage();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void doLayoutE(QObject* Sender, bool forceRepaint) override;
+    void tellChildren(TChildCall call, TAlphaColor colour) override;
     // Presses on the page, the photo or the background beside a small icon go to that icon.
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -46,15 +46,9 @@ public:
     void SetfgColor(TAlphaColor) override { }
     void SetbgColor(TAlphaColor) override { }
     void SetspColor(TAlphaColor) override { }
-    TAlphaColor GetfgColor() const override { return 0xff000000; }
-    TAlphaColor GetbgColor() const override { return 0xffffffff; }
-    TAlphaColor GetspColor() const override { return 0; }
     void iconsVisibilityUpdate() override { }
-    void RebuildPage() override { }
     void doLayout(QObject*) override { }
     void doLayoutFR() override { }
-    void doLayoutFR2() override { }
-    void doLayoutE(QObject*, bool) override { }
     void GotoPage(TzarvoPageComponent*) override { }
     void GoneToPage(TzarvoPageComponent*) override { }
     bool Confirm(QObject*, const QString& msg) override
@@ -65,7 +59,6 @@ public:
         return answer;
     }
     void setBGimage(const QImage&, int) override { }
-    void DoResize(QObject*) override { }
     void DoRealign(QObject*) override { }
     void processStatusData(const TStatusBlock&) override { }
     void RefreshValues(QObject*) override { }
@@ -80,7 +73,6 @@ public:
     void userActive() override { ++activity; }
     void removeAllSenders() override { }
     bool isVis() override { return isVisible(); }
-    QWidget* pageWidget() override { return this; }
 };
 
 // A cell node; the value store keeps its current values under account 0.

@@ -111,6 +111,9 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
         void willHide() override { reach(); }
         void didShow() override { reach(); }
         void HideWebsites() override { reach(); }
+        void ShowWebsites() override { reach(); }
+        void pauseDemoVideo() override { reach(); }
+        void showDemoVideo() override { reach(); }
     };
     pageParts.unregisterCell(TCellClass::Switch);
     pageParts.registerCell(TCellClass::Switch,
@@ -129,7 +132,12 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
         {"willHide", [](TzarvoListPage* p) { p->willHide(); }},
         {"didShow", [](TzarvoListPage* p) { p->didShow(); }},
         {"hideWebsites", [](TzarvoListPage* p) { p->HideWebsites(); }},
+        {"showWebsites", [](TzarvoListPage* p) { p->ShowWebsites(); }},
+        {"pauseDemoVideo", [](TzarvoListPage* p) { p->pauseDemoVideo(); }},
+        {"showDemoVideo", [](TzarvoListPage* p) { p->showDemoVideo(); }},
     };
+    // A page freed while shown tells the controller nothing.
+    con->deviceFirmware = 2005002;
     for (const auto& [name, round] : rounds) {
         SCOPED_TRACE(name);
         auto* p = new TzarvoListPage(kit(), nullptr, page);
@@ -139,6 +147,8 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
         round(p);
         EXPECT_EQ(reached, 1);
         EXPECT_EQ(doomed, nullptr);
+        for (const SentRequest& s : con->sent)
+            EXPECT_NE(s.req->postcom, QStringLiteral("/iphone/pageopen"));
         delete std::exchange(doomed, nullptr);
     }
 }
