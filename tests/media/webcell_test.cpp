@@ -383,7 +383,8 @@ TEST_F(WebEngineSmoke, OnlyTheWebCellsInSightMakeTheirViewsOthersWhenScrolledTo)
     auto views = [&] {
         return std::count_if(cells.begin(), cells.end(), [](TzarvoWebCell* c) { return c->webv->view(); });
     };
-    ASSERT_TRUE(testutil::waitUntil([&] { return views() > 0 && viewsAsSeen(); }));
+    // The page's first layout puts it back at the top: a scroll before it would be undone.
+    ASSERT_TRUE(testutil::waitUntil([&] { return host.list()->dodi && views() > 0 && viewsAsSeen(); }));
     EXPECT_LE(views(), 4);
     EXPECT_TRUE(cells.first()->webv->view());
     // At the end of the list: the last cells make theirs, those scrolled past in between none.
