@@ -10,8 +10,8 @@
 #include "link/settings.h"
 
 // The loopback peers of the link tests, built into this program rather than copied.
-#include "../tests/link/linktestkit.cpp"
-#include "../tests/link/linktestkit.h"
+#include "../tests/support/loopbackpeers.cpp"
+#include "support/loopbackpeers.h"
 #include "support/spread.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,6 @@
 // - RTSP: the delay from a picture handed to the server's encoder to its paint in the view;
 // - four MJPEG cameras in a quad: CPU in all.
 // Medians with min and max over the repetitions.
-#include "link/linktestkit.h"
 #include "media/cameraframe.h"
 #include "media/camerastreams.h"
 #include "media/cameratestkit.h"
@@ -15,6 +14,7 @@
 #include "pages/design.h"
 #include "support/benchkit.h"
 #include "support/fakecontroller.h"
+#include "support/loopbackpeers.h"
 #include "support/rtsp/rtspsource.h"
 #include "support/spread.h"
 #include "support/widgetmain.h"

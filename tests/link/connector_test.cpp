@@ -12,8 +12,9 @@
 #include "link/settings.h"
 #include "link/statusbacklog.h"
 #include "linkclocktest.h"
-#include "linktestkit.h"
+#include "linkdevice.h"
 #include "support/codeprinters.h"
+#include "support/loopbackpeers.h"
 #include "support/testutil.h"
 
 #include <QDeadlineTimer>
@@ -142,13 +143,13 @@ protected:
         SetLinkConfig(saved_);
         SetHttpsPostImpl(LinkHttpsPostForm);
     }
-    void trust(const FakeController& c) { account.appcert = c.cert()->fingerprintHex(); }
-    void local(const FakeController& c)
+    void trust(const LinkDevice& c) { account.appcert = c.cert()->fingerprintHex(); }
+    void local(const LinkDevice& c)
     {
         account.LocalHost = QStringLiteral("127.0.0.1");
         account.LocalPort = c.port();
     }
-    void remote(const FakeController& c)
+    void remote(const LinkDevice& c)
     {
         account.RemoteHost = QStringLiteral("127.0.0.1");
         account.RemotePort = c.port();
@@ -183,7 +184,7 @@ protected:
 
 TEST_F(Link, LocalSideWins)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -193,13 +194,13 @@ TEST_F(Link, LocalSideWins)
     EXPECT_TRUE(connector->activeCon);
     EXPECT_FALSE(connector->localCon);
     EXPECT_FALSE(connector->remoteCon);
-    EXPECT_EQ(connector->deviceFirmware, 2005007);
+    EXPECT_EQ(connector->deviceFirmware, 2006001);
     EXPECT_TRUE(events.failed.isEmpty()); // the missing remote side fails silently
 }
 
 TEST_F(Link, RemoteSideWinsAndLaterOneShotRequestsGoThere)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     remote(ctl);
     account.LocalHost = QStringLiteral("127.0.0.1");
@@ -234,7 +235,7 @@ TEST_F(Link, BothSidesFailWithTheRelayReasonFirst)
 
 TEST_F(Link, RemoteSideThroughTheRelay)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     std::unique_ptr<FakeRelay> relay;
     SetHttpsPostImpl([&](const QString&, const QByteArray&) {
@@ -286,7 +287,7 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
     TLinkConfig cfg = GetLinkConfig();
     cfg.connectTimeoutMs = 30000;
     SetLinkConfig(cfg);
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     account.RemoteHost = QStringLiteral("127.0.0.1");
@@ -323,7 +324,7 @@ TEST_F(Link, ARaceLostBeforeItsRunBeganStillGivesUpTheHandshake)
 
 TEST_F(Link, ARequestDuringTheRaceIsNotSent)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     connector->Connect();
@@ -335,7 +336,7 @@ TEST_F(Link, ARequestDuringTheRaceIsNotSent)
     auto later = request(QStringLiteral("/iphone/later"));
     connector->RequestEx(later.get(), true, 0);
     ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
-    const QList<CtlRequest> seen = ctl.requests();
+    const QList<CtlRequest> seen = ctl.requestLog();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last().command, QStringLiteral("/iphone/later"));
     for (const CtlRequest& q : seen.mid(0, seen.size() - 1))
@@ -346,7 +347,7 @@ TEST_F(Link, ARequestDuringTheRaceIsNotSent)
 
 TEST_F(Link, PersistentRequestsWithRepliesSplitAnywhere)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ctl.persistentAnswer = [](const CtlRequest& q) {
@@ -375,7 +376,7 @@ TEST_F(Link, PersistentRequestsWithRepliesSplitAnywhere)
 
 TEST_F(Link, AReplyThatCompletesNothingFailsItsRequestAndTheConnectionGoesOn)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ctl.persistentAnswer = [](const CtlRequest& q) -> QByteArray {
@@ -407,7 +408,7 @@ TEST_F(Link, AReplyThatCompletesNothingFailsItsRequestAndTheConnectionGoesOn)
 
 TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -417,7 +418,7 @@ TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
         connector->RequestEx(queued.back().get(), true, 0);
     }
     ASSERT_TRUE(waitUntil([&] { return events.answered.size() == 6; }));
-    const QList<CtlRequest> seen = ctl.requests();
+    const QList<CtlRequest> seen = ctl.requestLog();
     ASSERT_EQ(seen.size(), 7); // after the persistent start
     for (int i = 0; i < 6; ++i) {
         const QString command = QStringLiteral("/iphone/get%1").arg(i);
@@ -430,7 +431,7 @@ TEST_F(Link, RequestsQueuedAtOnceGoOutInOrderEachWithItsOwnReply)
 
 TEST_F(Link, RequestsOfEverySizeOnAnIdleConnectionGoOutWholeEachWithItsOwnReply)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ctl.persistentAnswer = [](const CtlRequest& q) {
@@ -445,7 +446,7 @@ TEST_F(Link, RequestsOfEverySizeOnAnIdleConnectionGoOutWholeEachWithItsOwnReply)
         connector->RequestEx(r.get(), true, 0);
         ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }, 10000)) << size;
         EXPECT_EQ(events.answered, QList<TzarvoRequest*> {r.get()}) << size;
-        const CtlRequest seen = ctl.requests().last();
+        const CtlRequest seen = ctl.requestLog().last();
         EXPECT_EQ(seen.command, r->postcom) << size;
         EXPECT_EQ(seen.contentLength, seen.body.size()) << size;
         EXPECT_TRUE(seen.body.endsWith("version=2\r\n" + body.toUtf8() + "\r\n")) << size;
@@ -458,7 +459,7 @@ TEST_F(Link, RequestsOfEverySizeOnAnIdleConnectionGoOutWholeEachWithItsOwnReply)
 
 TEST_F(Link, AReplyIsNotHeldBackBehindASlowOne)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     std::atomic<bool> open {false};
@@ -483,11 +484,11 @@ TEST_F(Link, AReplyIsNotHeldBackBehindASlowOne)
 
 TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
-    ctl.pushStatus("S 12 1.001 1");
+    ctl.push("S 12 1.001 1");
     ASSERT_TRUE(waitUntil([&] { return !events.status.isEmpty(); }));
     EXPECT_EQ(events.status, QList<QString> {QStringLiteral("S 12 1.001 1")});
     events.status.clear();
@@ -496,7 +497,7 @@ TEST_F(Link, PushedStatusArrivesAndBlocksTakenTogetherAreJoined)
     const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
     ASSERT_TRUE(thread);
     const quint64 blocksBefore = thread->statusBlocksRead();
-    ctl.pushStatus("S 1 x 1" + kEndMarker + "#G 1/1/1 1.001 0");
+    ctl.push("S 1 x 1" + kEndMarker + "#G 1/1/1 1.001 0");
     EXPECT_TRUE(busyUntil([&] { return thread->statusBlocksRead() >= blocksBefore + 2; }));
     ASSERT_TRUE(waitUntil([&] { return !events.status.isEmpty(); }));
     ASSERT_TRUE(testutil::flushPosted());
@@ -548,7 +549,7 @@ TEST_F(Link, WhatArrivesWithAReplyReadOnTheUiThreadKeepsItsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events = Events();
-        FakeController ctl;
+        LinkDevice ctl;
         ctl.persistentWriter = [&](Conn& conn, const CtlRequest& r) {
             if (r.command != QLatin1String("/iphone/case")) {
                 conn.write(PersistentReply(200, "ok"));
@@ -581,7 +582,7 @@ TEST_F(Link, WhatArrivesWithAReplyReadOnTheUiThreadKeepsItsOrder)
 TEST_F(Link, AReplyTheBusyUiThreadCannotReadIsReadByTheConnectionInItsTime)
 {
     onClock();
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -592,7 +593,7 @@ TEST_F(Link, AReplyTheBusyUiThreadCannotReadIsReadByTheConnectionInItsTime)
     connector->RequestEx(r.get(), true, 0);
     // The UI thread stays busy: the connection thread takes the socket back when its wait ends
     // and reads the reply itself.
-    ASSERT_TRUE(busyUntil([&] { return ctl.requests().last().command == r->postcom; }));
+    ASSERT_TRUE(busyUntil([&] { return ctl.requestLog().last().command == r->postcom; }));
     const quint64 waits = thread->loopWaits();
     clock->advance(100);
     ASSERT_TRUE(busyUntil([&] { return thread->loopWaits() > waits; }));
@@ -605,7 +606,7 @@ TEST_F(Link, AReplyTheBusyUiThreadCannotReadIsReadByTheConnectionInItsTime)
 
 TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -624,7 +625,7 @@ TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
 
 TEST_F(Link, TheConnectorMayDieWhileItsDisconnectionIsReported)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -652,14 +653,14 @@ TEST_F(Link, TheConnectorMayDieWhileItsDisconnectionIsReported)
 TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
 {
     onClock();
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
     ctl.silent = true;
     auto r = request(QStringLiteral("/iphone/status"));
     connector->RequestEx(r.get(), true, 0);
-    ASSERT_TRUE(waitUntil([&] { return ctl.requests().last().command == r->postcom; }));
+    ASSERT_TRUE(waitUntil([&] { return ctl.requestLog().last().command == r->postcom; }));
     const qint64 start = clock->nowMs();
     ASSERT_TRUE(AdvanceUntil(*clock, [&] { return !events.requestFailed.isEmpty(); }));
     // Not before its time (the keep-alives meanwhile get no answer either), and on this clock.
@@ -673,7 +674,7 @@ TEST_F(Link, AControllerThatStopsAnsweringEndsTheConnectionAndFailsTheRequest)
 
 TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -683,7 +684,7 @@ TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
     connector->RequestEx(first.get(), true, 0);
     connector->RequestEx(second.get(), true, 0);
     // The first is on the wire, the second waits behind it.
-    ASSERT_TRUE(waitUntil([&] { return ctl.requests().last().command == first->postcom; }));
+    ASSERT_TRUE(waitUntil([&] { return ctl.requestLog().last().command == first->postcom; }));
     connector->Disconnect();
     // Both come back at once, marked as handed back, and nothing more arrives about them.
     ASSERT_EQ(events.requestFailed.size(), 2);
@@ -700,7 +701,7 @@ TEST_F(Link, DisconnectHandsBackWhatTheStandingConnectionStillCarried)
 
 TEST_F(Link, ARequestMadeWhileAHandedBackOneIsReportedIsNotLost)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -708,7 +709,7 @@ TEST_F(Link, ARequestMadeWhileAHandedBackOneIsReportedIsNotLost)
     auto first = request(QStringLiteral("/iphone/status"));
     auto second = request(QStringLiteral("/iphone/retry"));
     connector->RequestEx(first.get(), true, 0);
-    ASSERT_TRUE(waitUntil([&] { return ctl.requests().last().command == first->postcom; }));
+    ASSERT_TRUE(waitUntil([&] { return ctl.requestLog().last().command == first->postcom; }));
     ctl.silent = false;
     // The handler sends again at once, as a controller object may.
     connector->onRequestFailed = [&](TzarvoRequest* r) {
@@ -725,7 +726,7 @@ TEST_F(Link, ARequestMadeWhileAHandedBackOneIsReportedIsNotLost)
 
 TEST_F(Link, RejectedCertificateOnTheRace)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     local(ctl);
     account.appcert = QString(64, QLatin1Char('0'));
     int changesBefore = events.settingsChanged;
@@ -749,7 +750,7 @@ TEST_F(Link, RejectedCertificateOnTheRace)
 
 TEST_F(Link, UnknownCertificateIsLearntFromTheWebServiceOverVerifiedHttps)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     const KeyCertPtr ca = MakeCA(QStringLiteral("service root"));
     HttpServer service(
         [&](const HttpRequest& r, int) {
@@ -788,7 +789,7 @@ TEST_F(Link, UnknownCertificateIsLearntFromTheWebServiceOverVerifiedHttps)
 
 TEST_F(Link, RejectedCertificateOnAOneShotRequestFailsItOnce)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     local(ctl);
     account.appcert = QString(64, QLatin1Char('0'));
     auto r = request(QStringLiteral("/iphone/serialget"));
@@ -811,7 +812,7 @@ TEST_F(Link, OneShotRequestsWithoutHostOrWithBinaryReplies)
     ASSERT_EQ(events.requestFailed.size(), 1);
     EXPECT_EQ(r->ErrorNr, 102);
 
-    FakeController ctl;
+    LinkDevice ctl;
     ctl.oneShotAnswer
         = [](const CtlRequest&) { return OneShotReply(200, QByteArray("\x00\x01\x02", 3), "image/png"); };
     auto img = request(QStringLiteral("/iphone/image"));
@@ -822,12 +823,12 @@ TEST_F(Link, OneShotRequestsWithoutHostOrWithBinaryReplies)
     EXPECT_EQ(img->requestData, QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(img->statusCode, 7);
     // An explicit account check sends no app token of its own.
-    EXPECT_EQ(ctl.requests().last().appToken, QStringLiteral("GETNEW"));
+    EXPECT_EQ(ctl.requestLog().last().appToken, QStringLiteral("GETNEW"));
 }
 
 TEST_F(Link, BurstsOfOneShotRequestsAreAllAnsweredAndLeaveNoThreadsBehind)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(waitUntil([] { return TzarvoConThread::LiveCount() == 0; }));
@@ -852,7 +853,7 @@ TEST_F(Link, BurstsOfOneShotRequestsAreAllAnsweredAndLeaveNoThreadsBehind)
 
 TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     ctl.oneShotAnswer
         = [](const CtlRequest&) { return OneShotReply(200, "x", "text/plain", "AppToken: T-NEW\r\n"); };
     trust(ctl);
@@ -910,7 +911,7 @@ TEST_F(Link, DisconnectWhileAConnectHangsReturnsWithinItsBound)
 
 TEST_F(Link, ConnectAndDropCyclesLeaveNoThreadsBehind)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     trust(ctl);
     local(ctl);
     ASSERT_TRUE(connect());
@@ -953,7 +954,7 @@ TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
     const QByteArray flood = testutil::statusFlood(1000000);
     std::atomic<bool> flooding {false};
     onClock();
-    FakeController ctl;
+    LinkDevice ctl;
     ctl.keepAliveAnswer = [&] { return flooding.load() ? flood : small; };
     trust(ctl);
     local(ctl);
@@ -1004,7 +1005,7 @@ TEST_F(Link, ATrickledReplyFailsWithinItsTimeAndTheConnectionIsDropped)
     cfg.exchangeTimeoutMs = 1500;
     SetLinkConfig(cfg);
     onClock();
-    FakeController ctl;
+    LinkDevice ctl;
     PacedPeer trickle;
     // A byte now and then, well within every single wait, and never the end.
     ctl.persistentWriter = [&](Conn& c, const CtlRequest&) {
@@ -1047,7 +1048,7 @@ TEST_F(Link, EachFailureReasonIsLoggedOncePerChange)
     EXPECT_EQ(connector->lastReason, logged[0].section(QStringLiteral(": "), 1));
 
     // Another reason: the repeats are told, then the new one, once.
-    FakeController ctl;
+    LinkDevice ctl;
     local(ctl);
     account.appcert = QString(64, QLatin1Char('0'));
     for (int i = 0; i < 2; ++i) {

@@ -8,7 +8,7 @@
 #include "link/linkservices.h"
 #include "link/settings.h"
 #include "linkclocktest.h"
-#include "linktestkit.h"
+#include "support/loopbackpeers.h"
 #include "support/testutil.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 // Moving the link's manual clock from a test: in steps, with the UI thread's events run in
 // between, until what the test waits for has happened.
 #include "link/linkclock.h"
-#include "linktestkit.h"
+#include "support/loopbackpeers.h"
 
 #include <QCoreApplication>
 #include <QThread>

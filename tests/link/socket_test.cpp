@@ -11,7 +11,8 @@
 #include "link/relayhello.h"
 #include "link/settings.h"
 #include "linkclocktest.h"
-#include "linktestkit.h"
+#include "linkdevice.h"
+#include "support/loopbackpeers.h"
 #include "support/testutil.h"
 
 #include <QDeadlineTimer>
@@ -49,7 +50,7 @@ protected:
     }
 
     // A socket aimed at the controller, trusting its certificate.
-    void aim(TzarvoConnectorSocket& s, FakeController& c)
+    void aim(TzarvoConnectorSocket& s, LinkDevice& c)
     {
         s.Host = QStringLiteral("127.0.0.1");
         s.Port = c.port();
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(ControllerSocket, OneShotRequestBytesAndTextReply)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     ctl.oneShotAnswer
         = [](const CtlRequest&) { return OneShotReply(200, "grüße", "text/plain; charset=utf-8"); };
     TzarvoConnectorSocket s;
@@ -103,11 +104,11 @@ TEST_F(ControllerSocket, OneShotRequestBytesAndTextReply)
     EXPECT_EQ(s.FContentType, QStringLiteral("text/plain; charset=utf-8"));
     EXPECT_EQ(s.FContentLength, QByteArray("grüße").size());
     EXPECT_EQ(s.readCompleteBufferUTF8(), QStringLiteral("grüße"));
-    ASSERT_EQ(ctl.requests().size(), 1);
-    EXPECT_EQ(ctl.requests()[0].raw,
+    ASSERT_EQ(ctl.requestLog().size(), 1);
+    EXPECT_EQ(ctl.requestLog()[0].raw,
         ConnectorFraming::BuildRequest(QStringLiteral("/iphone/serialget"), 3, -1, &body,
             QStringLiteral("GETNEW"), QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("sk")));
-    EXPECT_EQ(ctl.requests()[0].appToken, QStringLiteral("GETNEW"));
+    EXPECT_EQ(ctl.requestLog()[0].appToken, QStringLiteral("GETNEW"));
 }
 
 TEST_F(ControllerSocket, ReplyHeaderFailures)
@@ -133,7 +134,7 @@ TEST_F(ControllerSocket, ReplyHeaderFailures)
             200},
     };
     for (const Case& c : cases) {
-        FakeController ctl;
+        LinkDevice ctl;
         ctl.oneShotAnswer = [&](const CtlRequest&) { return c.reply; };
         TzarvoConnectorSocket s;
         aim(s, ctl);
@@ -149,7 +150,7 @@ TEST_F(ControllerSocket, ReplyHeaderFailures)
 
 TEST_F(ControllerSocket, StrayCharactersBeforeTheStatusAndBinaryBody)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0", 10);
     ctl.oneShotAnswer = [&](const CtlRequest&) { return "\r\r" + OneShotReply(203, png, "image/png"); };
     TzarvoConnectorSocket s;
@@ -162,7 +163,7 @@ TEST_F(ControllerSocket, StrayCharactersBeforeTheStatusAndBinaryBody)
 
 TEST_F(ControllerSocket, SilentControllerTimesOutWith103)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     ctl.silent = true;
     TzarvoConnectorSocket s;
     s.setClock(clock_);
@@ -172,7 +173,7 @@ TEST_F(ControllerSocket, SilentControllerTimesOutWith103)
     bool ok = true;
     ASSERT_TRUE(runOnClock(
         s, [&] { ok = s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr); },
-        [&] { return ctl.requests().size() == 1; }));
+        [&] { return ctl.requestLog().size() == 1; }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(s.ErrorNr, 103);
     // Not before its time, and on this clock: a time-out on real time would come only after
@@ -183,7 +184,7 @@ TEST_F(ControllerSocket, SilentControllerTimesOutWith103)
 
 TEST_F(ControllerSocket, AppTokenIsHandedOverOnlyWhenNew)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     ctl.oneShotAnswer = [](const CtlRequest& r) {
         return OneShotReply(200, "x", "text/plain",
             r.appToken == QLatin1String("SAME") ? "AppToken: SAME\r\n" : "AppToken: FRESH\r\n");
@@ -226,9 +227,9 @@ TEST_F(ControllerSocket, PersistentStart)
         {"Persistant OK 2005007", 500, false, 110, 0},
     };
     for (const Case& c : cases) {
-        FakeController ctl;
+        LinkDevice ctl;
         ctl.persistentLine = c.line;
-        ctl.setPCStatus = c.status;
+        ctl.startStatus = c.status;
         TzarvoConnectorSocket s;
         aim(s, ctl);
         EXPECT_EQ(s.ConnectPersistant(), c.ok) << c.line.constData();
@@ -244,16 +245,16 @@ TEST_F(ControllerSocket, PersistentStart)
             }
             EXPECT_EQ(rest, QByteArray("NEXTCOMMAND"));
         }
-        ASSERT_EQ(ctl.requests().size(), 1);
-        EXPECT_EQ(ctl.requests()[0].command, QStringLiteral("setPC"));
-        EXPECT_TRUE(ctl.requests()[0].raw.endsWith("version=2\r\n\r\n"));
+        ASSERT_EQ(ctl.requestLog().size(), 1);
+        EXPECT_EQ(ctl.requestLog()[0].command, QStringLiteral("setPC"));
+        EXPECT_TRUE(ctl.requestLog()[0].raw.endsWith("version=2\r\n\r\n"));
     }
 }
 
 TEST_F(ControllerSocket, PersistentStartNeverConfirmedFailsInsteadOfHanging)
 {
-    FakeController ctl;
-    ctl.persistentLine.clear();
+    LinkDevice ctl;
+    ctl.persistentLine = QByteArray();
     ctl.sendReadyAfterStart = false;
     TzarvoConnectorSocket s;
     s.setClock(clock_);
@@ -261,7 +262,7 @@ TEST_F(ControllerSocket, PersistentStartNeverConfirmedFailsInsteadOfHanging)
     const qint64 start = clock_->nowMs();
     bool ok = true;
     ASSERT_TRUE(runOnClock(
-        s, [&] { ok = s.ConnectPersistant(); }, [&] { return ctl.requests().size() == 1; }));
+        s, [&] { ok = s.ConnectPersistant(); }, [&] { return ctl.requestLog().size() == 1; }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(s.ErrorNr, 103);
     EXPECT_GE(clock_->nowMs() - start, 1500);
@@ -270,7 +271,7 @@ TEST_F(ControllerSocket, PersistentStartNeverConfirmedFailsInsteadOfHanging)
 
 TEST_F(ControllerSocket, UnknownCertificateIsRefusedAndItsFingerprintFetched)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     QList<QString> urls;
     SetHttpsPostImpl([&](const QString& url, const QByteArray&) {
         urls << url;
@@ -294,7 +295,7 @@ TEST_F(ControllerSocket, UnknownCertificateIsRefusedAndItsFingerprintFetched)
 
 TEST_F(ControllerSocket, CertificateDecisions)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     const QString fp = ctl.cert()->fingerprintHex();
     const int code = ConnectorFraming::ComputeMVC(fp);
     struct Case {
@@ -333,7 +334,7 @@ TEST_F(ControllerSocket, CertificateDecisions)
 TEST_F(ControllerSocket, MakersIssuerIsAcceptedOnlyWithThePinnedFingerprint)
 {
     const KeyCertPtr cert = MakeSelfSigned(QStringLiteral("maker device"), QStringLiteral("maker"));
-    FakeController ctl(cert);
+    LinkDevice ctl(cert);
     TLinkConfig cfg = GetLinkConfig();
     cfg.makerIssuer = QStringLiteral("/O=maker/CN=maker device");
     for (const auto& [pin, ok] : std::vector<std::pair<QString, bool>> {
@@ -545,7 +546,7 @@ struct RelayCase {
 
 TEST_F(ControllerSocket, RelayAnswers)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     const QString hash(64, QLatin1Char('C'));
     QList<QByteArray> thirtyOneWaits;
     for (int i = 0; i < 31; ++i)
@@ -599,15 +600,15 @@ TEST_F(ControllerSocket, RelayAnswers)
         EXPECT_EQ(qFromLittleEndian<qint64>(h.constData() + 36), 1);
         EXPECT_EQ(h.mid(44, 28), QByteArray("3132372E302E302E312032313939"));
         if (c.ok) {
-            EXPECT_EQ(s.firmwareversion, 2005007) << c.what; // TLS and the persistent start end to end
-            EXPECT_EQ(ctl.requests().last().command, QStringLiteral("setPC"));
+            EXPECT_EQ(s.firmwareversion, 2006001) << c.what; // TLS and the persistent start end to end
+            EXPECT_EQ(ctl.requestLog().last().command, QStringLiteral("setPC"));
         }
     }
 }
 
 TEST_F(ControllerSocket, RelayThatHangsUpGivesMinusTwo)
 {
-    FakeController ctl;
+    LinkDevice ctl;
     FakeRelay relay({"OK"}, ctl.port());
     relay.closeInstead = true;
     TzarvoConnectorSocket s;

@@ -1,9 +1,9 @@
 #pragma once
 // Loopback cameras for the camera tests: a scripted HTTP camera on the link tests' server,
 // pictures made at test time, and the replies cameras give.
-#include "link/linktestkit.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
+#include "support/loopbackpeers.h"
 
 #include <QBuffer>
 #include <QColor>

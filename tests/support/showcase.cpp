@@ -297,7 +297,7 @@ QStringList TShowcaseDevice::statusGroupsOfWrite(const QString& group) const
 
 void TShowcaseDevice::push(const QStringList& lines)
 {
-    controller_->push(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    controller_->push((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 void TShowcaseDevice::write(const QString& group, const QString& eis, const QString& value)

@@ -1,142 +1,71 @@
 #include "support/testcontroller.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#include <sys/time.h>
 
-#include <chrono>
+#include <algorithm>
 
-struct TestController::Impl {
-    SSL_CTX* ctx = nullptr;
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-    int listenFd = -1;
-};
+using linktest::Conn;
+using linktest::kEndMarker;
 
-namespace {
-
-const QByteArray kEnd = QByteArray("\xC2\xA7") + "ENDRESULT" + QByteArray("\xC2\xA7");
-
-// Reads what arrives within ms; false when the peer has gone.
-bool readSome(SSL* ssl, int fd, QByteArray& into, int ms)
+TestController::TestController(linktest::KeyCertPtr cert)
+    : cert_(cert ? std::move(cert) : linktest::MakeSelfSigned(QStringLiteral("fake zarvo")))
+    , ctx_(linktest::MakeServerCtx(*cert_))
+    , server_(std::make_unique<linktest::Server>([this](Conn& c) { handle(c); }))
 {
-    if (SSL_pending(ssl) == 0) {
-        pollfd p {fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, ms);
-        if (r < 0)
-            return false;
-        if (r == 0)
-            return true;
-    }
-    char buf[4096];
-    const int n = SSL_read(ssl, buf, sizeof(buf));
-    if (n <= 0) {
-        const int e = SSL_get_error(ssl, n);
-        return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE;
-    }
-    into.append(buf, n);
-    return true;
-}
-
-void writeAll(SSL* ssl, const QByteArray& data)
-{
-    qsizetype off = 0;
-    while (off < data.size()) {
-        const int n = SSL_write(ssl, data.constData() + off, int(data.size() - off));
-        if (n <= 0)
-            return;
-        off += n;
-    }
-}
-
-// One request in buffer: "POST path" headers, an empty line and Content-Length bytes.
-bool takeRequest(QByteArray& buf, QString& path, QString& body)
-{
-    const qsizetype headEnd = buf.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return false;
-    const QList<QByteArray> lines = buf.left(headEnd).split('\n');
-    int length = 0;
-    for (const QByteArray& l : lines) {
-        if (l.startsWith("Content-Length: "))
-            length = l.mid(16).trimmed().toInt();
-    }
-    if (buf.size() < headEnd + 4 + length)
-        return false;
-    path = QString::fromUtf8(lines.value(0).trimmed().mid(5));
-    body = QString::fromUtf8(buf.mid(headEnd + 4, length));
-    buf.remove(0, headEnd + 4 + length);
-    return true;
-}
-
-} // namespace
-
-TestController::TestController()
-    : d(new Impl)
-{
-    d->key = EVP_EC_gen("P-256");
-    d->cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(d->cert), 7);
-    X509_gmtime_adj(X509_getm_notBefore(d->cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(d->cert), 3600 * 24);
-    X509_set_pubkey(d->cert, d->key);
-    X509_NAME* name = X509_get_subject_name(d->cert);
-    X509_NAME_add_entry_by_txt(
-        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("fake zarvo"), -1, -1, 0);
-    X509_set_issuer_name(d->cert, name);
-    X509_sign(d->cert, d->key, EVP_sha256());
-    unsigned char md[32];
-    unsigned int mdLen = 0;
-    X509_digest(d->cert, EVP_sha256(), md, &mdLen);
-    fingerprint_ = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(mdLen)).toHex());
-
-    d->ctx = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate(d->ctx, d->cert);
-    SSL_CTX_use_PrivateKey(d->ctx, d->key);
-
-    d->listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(d->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::listen(d->listenFd, 8);
-    socklen_t len = sizeof(addr);
-    ::getsockname(d->listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
 }
 
 TestController::~TestController()
 {
-    stop_ = true;
-    ::shutdown(d->listenFd, SHUT_RDWR);
-    if (thread_.joinable())
-        thread_.join();
-    ::close(d->listenFd);
-    SSL_CTX_free(d->ctx);
-    X509_free(d->cert);
-    EVP_PKEY_free(d->key);
-    delete d;
+    server_->stop();
+    SSL_CTX_free(ctx_);
 }
 
-void TestController::push(const QString& status)
+int TestController::port() const
+{
+    return server_->port();
+}
+
+int TestController::connections() const
+{
+    return server_->accepted();
+}
+
+void TestController::push(const QByteArray& status)
 {
     std::lock_guard lock(mutex_);
     pushes_.push_back(status);
 }
 
+int TestController::pendingPushes() const
+{
+    std::lock_guard lock(mutex_);
+    return int(pushes_.size());
+}
+
+void TestController::dropAll()
+{
+    std::lock_guard lock(mutex_);
+    for (int fd : liveFds_)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+QList<TestController::Request> TestController::requestLog() const
+{
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
 QStringList TestController::requests() const
 {
     std::lock_guard lock(mutex_);
-    return requests_;
+    QStringList out;
+    for (const Request& r : log_)
+        if (r.command != QLatin1String("setPC"))
+            out << r.command + QLatin1Char('|') + QString::fromUtf8(r.body);
+    return out;
 }
 
 std::vector<std::chrono::steady_clock::time_point> TestController::requestTimes() const
@@ -145,96 +74,144 @@ std::vector<std::chrono::steady_clock::time_point> TestController::requestTimes(
     return requestTimes_;
 }
 
-void TestController::serve()
+void TestController::record(const Request& r)
 {
-    while (!stop_) {
-        pollfd p {d->listenFd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0)
-            continue;
-        const int fd = ::accept(d->listenFd, nullptr, nullptr);
-        if (fd < 0)
-            continue;
-        workers_.emplace_back([this, fd] { handle(fd); });
-    }
-    for (std::thread& t : workers_)
-        t.join();
+    std::lock_guard lock(mutex_);
+    log_ << r;
+    if (r.command != QLatin1String("setPC"))
+        requestTimes_.push_back(std::chrono::steady_clock::now());
 }
 
-void TestController::handle(int fd)
+void TestController::handle(Conn& c)
 {
-    SSL* ssl = SSL_new(d->ctx);
-    SSL_set_fd(ssl, fd);
-    if (SSL_accept(ssl) == 1) {
-        QByteArray in;
-        // The second half of the last unsolicited block, not yet written.
-        QByteArray rest;
-        bool persistent = false;
-        while (!stop_) {
-            const bool flood = persistent && unsolicitedBlock && unsolicitedOn;
-            if (!readSome(ssl, fd, in, flood ? 0 : 20))
-                break;
-            if (flood) {
-                const QByteArray b = "#" + unsolicitedBlock() + kEnd;
-                writeAll(ssl, rest + b.left(b.size() / 2));
-                unsolicitedBytes += rest.size() + b.size() / 2;
-                rest = b.mid(b.size() / 2);
-            } else if (!rest.isEmpty()) {
-                writeAll(ssl, rest);
-                rest.clear();
-            }
-            // Keep-alives between requests.
-            while (in.startsWith("*\r\n")) {
-                in.remove(0, 3);
-                ++keepAlives_;
-                QString block;
-                {
-                    std::lock_guard lock(mutex_);
-                    if (!pushes_.empty()) {
-                        block = pushes_.front();
-                        pushes_.pop_front();
-                    }
-                }
-                if (!block.isEmpty())
-                    writeAll(ssl, "#" + block.toUtf8() + kEnd);
-                else if (keepAliveAnswer)
-                    writeAll(ssl, "#" + keepAliveAnswer() + kEnd);
-            }
-            QString path, body;
-            if (!takeRequest(in, path, body))
-                continue;
-            if (path == QLatin1String("setPC")) {
-                persistent = true;
-                writeAll(ssl,
-                    "HTTP/1.1 " + QByteArray::number(startStatus.load())
-                        + " OK\r\nServer: ZArvo Server/1.0\r\n\r\nPersistant OK 2006001\r\n"
-                          "NEXTCOMMAND");
-                continue;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                requests_ << path + QLatin1Char('|') + body;
-                requestTimes_.push_back(std::chrono::steady_clock::now());
-            }
-            const QByteArray reply = answer ? answer(path, body) : QByteArray();
-            const int code = answerStatus ? answerStatus(path, body) : 200;
-            // Pictures (album art through the proxy) go out as a controller sends them: not as text.
-            const QByteArray type = reply.startsWith("\x89PNG") ? "image/png"
-                : reply.startsWith("\xFF\xD8")                  ? "image/jpeg"
-                                                                : "text/plain";
-            const QByteArray head = "HTTP/1.1 " + QByteArray::number(code)
-                + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: " + type
-                + "\r\n"
-                  "Content-Length: "
-                + QByteArray::number(reply.size()) + "\r\n\r\n";
-            if (persistent) {
-                // A block under way is ended first: a reply never stands inside one.
-                writeAll(ssl, rest + head + reply + kEnd + "NEXTCOMMAND");
-                rest.clear();
-            } else
-                writeAll(ssl, head + reply);
+    {
+        std::lock_guard lock(mutex_);
+        liveFds_.push_back(c.fd());
+    }
+    ++open_;
+    struct Leave {
+        TestController* t;
+        int fd;
+        ~Leave()
+        {
+            --t->open_;
+            std::lock_guard lock(t->mutex_);
+            t->liveFds_.erase(std::remove(t->liveFds_.begin(), t->liveFds_.end(), fd), t->liveFds_.end());
+        }
+    } leave {this, c.fd()};
+    // A controller waits for a client that reads slowly (a flood it is busy with) however long.
+    const timeval noLimit {0, 0};
+    ::setsockopt(c.fd(), SOL_SOCKET, SO_SNDTIMEO, &noLimit, sizeof noLimit);
+    if (!c.startTls(ctx_))
+        return;
+    bool persistent = false;
+    // The second half of the last unsolicited block, not yet written.
+    QByteArray rest;
+    for (;;) {
+        const auto flood = persistent ? unsolicitedBlock.get() : nullptr;
+        const bool flooding = flood && unsolicitedOn.load() && !silent.load();
+        if (flooding) {
+            const QByteArray b = "#" + flood() + kEndMarker;
+            const qsizetype half = b.size() / 2;
+            if (!c.write(rest + b.left(half)))
+                return;
+            unsolicitedBytes += rest.size() + half;
+            rest = b.mid(half);
+        } else if (!rest.isEmpty()) {
+            if (!c.write(rest))
+                return;
+            rest.clear();
+        }
+        // Short waits while a flood may start or stop; an idle link waits longer. A read that ran
+        // out keeps what arrived of the line.
+        QByteArray line;
+        if (!c.readLine(line, flooding ? 0 : flood ? 20 : 1000)) {
+            if (c.closed())
+                return;
+            continue;
+        }
+        // A block under way is ended first: nothing the controller says stands inside one.
+        if (!rest.isEmpty()) {
+            if (!c.write(rest))
+                return;
+            rest.clear();
+        }
+        if (line == "*") {
+            keepAlive(c);
+            continue;
+        }
+        if (line.startsWith("POST ") && !serveRequest(c, line, persistent))
+            return;
+    }
+}
+
+void TestController::keepAlive(Conn& c)
+{
+    ++keepAlives_;
+    QByteArray block;
+    {
+        std::lock_guard lock(mutex_);
+        if (!pushes_.empty()) {
+            block = pushes_.front();
+            pushes_.pop_front();
         }
     }
-    SSL_shutdown(ssl);
-    SSL_free(ssl);
-    ::close(fd);
+    if (block.isEmpty()) {
+        if (const auto hostile = keepAliveAnswer.get())
+            block = hostile();
+    }
+    if (!block.isEmpty() && !silent.load())
+        c.write("#" + block + kEndMarker);
+}
+
+bool TestController::serveRequest(Conn& c, const QByteArray& firstLine, bool& persistent)
+{
+    Request r;
+    if (!linktest::ReadControllerRequestRest(c, firstLine, r))
+        return false;
+    record(r);
+    if (silent.load())
+        return true;
+    if (r.command == QLatin1String("setPC")) {
+        persistent = true;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(startStatus.load())
+            + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n\r\n";
+        const QByteArray line = persistentLine.get();
+        if (!line.isEmpty())
+            out += line + "\r\n";
+        if (sendReadyAfterStart.load())
+            out += "NEXTCOMMAND";
+        return c.write(out);
+    }
+    if (!persistent) {
+        // One request per one-shot connection: it ends with the reply.
+        const auto scripted = oneShotAnswer.get();
+        c.write(scripted ? scripted(r) : builtReply(r, false));
+        return false;
+    }
+    if (const auto writer = persistentWriter.get()) {
+        writer(c, r);
+        return true;
+    }
+    if (const auto scripted = persistentAnswer.get()) {
+        c.writeSplit(scripted(r), splits.get());
+        return true;
+    }
+    return c.write(builtReply(r, true));
+}
+
+QByteArray TestController::builtReply(const Request& r, bool persistent) const
+{
+    const QString body = QString::fromUtf8(r.body);
+    const auto bodyOf = answer.get();
+    const auto statusOf = answerStatus.get();
+    const QByteArray reply = bodyOf ? bodyOf(r.command, body) : QByteArray();
+    const int code = statusOf ? statusOf(r.command, body) : 200;
+    // Pictures (album art through the proxy) go out as a controller sends them: not as text.
+    const QByteArray type = reply.startsWith("\x89PNG") ? "image/png"
+        : reply.startsWith("\xFF\xD8")                  ? "image/jpeg"
+                                                        : "text/plain";
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + " OK\r\nServer: ZArvo Server/1.0\r\n"
+        + "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(reply.size()) + "\r\n\r\n";
+    return persistent ? head + reply + kEndMarker + "NEXTCOMMAND" : head + reply;
 }

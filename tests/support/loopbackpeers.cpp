@@ -1,4 +1,4 @@
-#include "linktestkit.h"
+#include "support/loopbackpeers.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -391,8 +391,7 @@ void Server::stop()
 
 // ---- controller ----
 
-namespace {
-bool readRequestRest(Conn& c, const QByteArray& firstLine, CtlRequest& r, int timeoutMs)
+bool ReadControllerRequestRest(Conn& c, const QByteArray& firstLine, CtlRequest& r, int timeoutMs)
 {
     r.raw = firstLine + "\r\n";
     r.command = QString::fromUtf8(firstLine.mid(5));
@@ -413,14 +412,13 @@ bool readRequestRest(Conn& c, const QByteArray& firstLine, CtlRequest& r, int ti
     r.raw += r.body;
     return true;
 }
-} // namespace
 
 bool ReadControllerRequest(Conn& c, CtlRequest& r, int timeoutMs)
 {
     QByteArray first;
     if (!c.readLine(first, timeoutMs))
         return false;
-    return readRequestRest(c, first, r, timeoutMs);
+    return ReadControllerRequestRest(c, first, r, timeoutMs);
 }
 
 QByteArray OneShotReply(int status, const QByteArray& body, const QByteArray& contentType,
@@ -439,121 +437,6 @@ QByteArray PersistentReply(int status, const QByteArray& body, const QByteArray&
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nServer: ZArvo Server/1.0\r\n" + extraHeaders
         + "\r\n" + body + kEndMarker + "NEXTCOMMAND";
-}
-
-FakeController::FakeController(KeyCertPtr cert)
-    : cert_(cert ? cert : MakeSelfSigned(QStringLiteral("controller")))
-{
-    ctx_ = MakeServerCtx(*cert_);
-    server_ = std::make_unique<Server>([this](Conn& c) { handle(c); });
-}
-
-FakeController::~FakeController()
-{
-    server_->stop();
-    SSL_CTX_free(ctx_);
-}
-
-void FakeController::pushStatus(const QByteArray& text)
-{
-    QMutexLocker lock(&mutex_);
-    pushes_ << text;
-}
-
-void FakeController::dropAll()
-{
-    QMutexLocker lock(&mutex_);
-    for (int fd : liveFds_)
-        ::shutdown(fd, SHUT_RDWR);
-}
-
-int FakeController::pendingPushes() const
-{
-    QMutexLocker lock(&mutex_);
-    return int(pushes_.size());
-}
-
-QList<CtlRequest> FakeController::requests() const
-{
-    QMutexLocker lock(&mutex_);
-    return requests_;
-}
-
-void FakeController::handle(Conn& c)
-{
-    {
-        QMutexLocker lock(&mutex_);
-        liveFds_.push_back(c.fd());
-    }
-    open_.fetch_add(1);
-    struct Leave {
-        FakeController* f;
-        int fd;
-        ~Leave()
-        {
-            f->open_.fetch_sub(1);
-            QMutexLocker lock(&f->mutex_);
-            f->liveFds_.erase(std::remove(f->liveFds_.begin(), f->liveFds_.end(), fd), f->liveFds_.end());
-        }
-    } leave {this, c.fd()};
-    if (!c.startTls(ctx_))
-        return;
-    bool persistent = false;
-    for (;;) {
-        QByteArray line;
-        if (!c.readLine(line, 60000))
-            return;
-        if (line == "*") {
-            keepAlives_.fetch_add(1);
-            QByteArray push;
-            {
-                QMutexLocker lock(&mutex_);
-                if (!pushes_.isEmpty())
-                    push = pushes_.takeFirst();
-            }
-            if (keepAliveAnswer)
-                push = keepAliveAnswer();
-            if (!push.isEmpty() && !silent.load())
-                c.write("#" + push + kEndMarker);
-            continue;
-        }
-        if (!line.startsWith("POST "))
-            continue;
-        CtlRequest r;
-        if (!readRequestRest(c, line, r, 5000))
-            return;
-        {
-            QMutexLocker lock(&mutex_);
-            requests_ << r;
-        }
-        if (silent.load())
-            continue;
-        if (r.command == QLatin1String("setPC")) {
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(setPCStatus) + " OK\r\n" + serverLine
-                + "\r\nContent-Type: text/plain\r\n\r\n";
-            if (!persistentLine.isEmpty())
-                out += persistentLine + "\r\n";
-            if (sendReadyAfterStart)
-                out += "NEXTCOMMAND";
-            c.write(out);
-            persistent = true;
-            continue;
-        }
-        if (persistent && persistentWriter) {
-            persistentWriter(c, r);
-            continue;
-        }
-        if (persistent) {
-            const QByteArray answer
-                = persistentAnswer ? persistentAnswer(r) : PersistentReply(200, "ok:" + r.command.toUtf8());
-            c.writeSplit(answer, splits);
-            continue;
-        }
-        const QByteArray answer
-            = oneShotAnswer ? oneShotAnswer(r) : OneShotReply(200, "ok:" + r.command.toUtf8());
-        c.write(answer);
-        return;
-    }
 }
 
 // ---- relay ----

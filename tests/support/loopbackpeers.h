@@ -1,6 +1,7 @@
 #pragma once
-// Loopback peers for the link tests: certificates made at test time, a threaded TCP/TLS
-// server on 127.0.0.1, a scripted controller, a relay that pipes through, and helpers.
+// Loopback peers for tests: certificates made at test time, a threaded TCP/TLS server on
+// 127.0.0.1, a relay that pipes through, an HTTP server, and helpers. The controller itself is
+// TestController (support/testcontroller.h).
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -59,6 +60,8 @@ public:
     bool readSome(QByteArray& out, int timeoutMs = 5000);
     // True when the peer closed (or nothing but a close arrives within the time).
     bool waitClosed(int timeoutMs = 5000);
+    // The peer closed: a failed read was not just a wait that ran out.
+    bool closed() const { return eof_; }
     void close();
     int fd() const { return fd_; }
 
@@ -106,6 +109,8 @@ struct CtlRequest {
     QByteArray body;
 };
 bool ReadControllerRequest(Conn& c, CtlRequest& r, int timeoutMs = 5000);
+// The same when its first line was read already.
+bool ReadControllerRequestRest(Conn& c, const QByteArray& firstLine, CtlRequest& r, int timeoutMs = 5000);
 
 // A one-shot reply with the given status, server line, headers and body.
 QByteArray OneShotReply(int status, const QByteArray& body, const QByteArray& contentType = "text/plain",
@@ -113,56 +118,6 @@ QByteArray OneShotReply(int status, const QByteArray& body, const QByteArray& co
 // A persistent reply, end marker and ready signal included.
 QByteArray PersistentReply(int status, const QByteArray& body, const QByteArray& extraHeaders = {});
 extern const QByteArray kEndMarker;
-
-// A scripted controller on a TLS server.
-class FakeController {
-public:
-    explicit FakeController(KeyCertPtr cert = {});
-    ~FakeController();
-    int port() const { return server_->port(); }
-    int connections() const { return server_->accepted(); }
-    KeyCertPtr cert() const { return cert_; }
-
-    // What the controller says to "setPC" (the line after the headers); empty: nothing.
-    QByteArray persistentLine = "Persistant OK 2005007";
-    QByteArray serverLine = "Server: ZArvo Server/1.0";
-    int setPCStatus = 200;
-    bool sendReadyAfterStart = true;
-    // Hold back every answer (a controller that hangs).
-    std::atomic<bool> silent {false};
-    // Answer to one request of the persistent mode; default: 200 with "ok:" + command.
-    std::function<QByteArray(const CtlRequest&)> persistentAnswer;
-    // Answer to a one-shot request; default: 200, text/plain, "ok:" + command.
-    std::function<QByteArray(const CtlRequest&)> oneShotAnswer;
-    // Split points for every answer written in the persistent mode.
-    std::vector<int> splits;
-    // A hostile controller: every keep-alive is answered with this status block (empty: the
-    // pushes above); a request of the persistent mode is answered by this writer (a trickle).
-    std::function<QByteArray()> keepAliveAnswer;
-    std::function<void(Conn&, const CtlRequest&)> persistentWriter;
-
-    // Status block sent in answer to the next keep-alive.
-    void pushStatus(const QByteArray& text);
-    // Drops every open connection (a controller that reboots).
-    void dropAll();
-
-    int keepAlives() const { return keepAlives_.load(); }
-    int pendingPushes() const;
-    QList<CtlRequest> requests() const;
-    int openConnections() const { return open_.load(); }
-
-private:
-    void handle(Conn& c);
-    KeyCertPtr cert_;
-    SSL_CTX* ctx_ = nullptr;
-    std::unique_ptr<Server> server_;
-    mutable QMutex mutex_;
-    QList<CtlRequest> requests_;
-    QList<QByteArray> pushes_;
-    std::vector<int> liveFds_;
-    std::atomic<int> keepAlives_ {0};
-    std::atomic<int> open_ {0};
-};
 
 // A relay: reads the hello, answers with the scripted answers in turn (the last one repeats),
 // and after "OK" pipes the connection to the target port on 127.0.0.1.
@@ -173,7 +128,7 @@ public:
     int port() const { return server_->port(); }
     QList<QByteArray> hellos() const;
     // Closes the connection instead of answering.
-    bool closeInstead = false;
+    std::atomic<bool> closeInstead {false};
 
 private:
     void handle(Conn& c);
