@@ -9,10 +9,9 @@
 #include "link/persistentparser.h"
 #include "link/settings.h"
 
-// The loopback peers of the link tests, built into this program rather than copied.
-#include "../tests/support/loopbackpeers.cpp"
 #include "support/loopbackpeers.h"
 #include "support/spread.h"
+#include "support/testcontroller.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,8 +24,12 @@
 
 #include <openssl/ssl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -38,6 +41,16 @@ using namespace linktest;
 namespace {
 
 const QByteArray kRequestBody = "version=2";
+
+// The tests' loopback controller, answering each request on the standing connection with a short
+// body and no headers beyond the server's, as a controller answers a status request.
+struct BenchController : TestController {
+    BenchController()
+    {
+        persistentAnswer
+            = [](const CtlRequest& q) { return PersistentReply(200, "ok:" + q.command.toUtf8()); };
+    }
+};
 
 // The loop the rig's handlers wake; runs until done() holds.
 QEventLoop* waiting = nullptr;
@@ -63,7 +76,7 @@ void runUntil(const std::function<bool()>& done, bool poll = false)
 }
 
 struct LinkRig {
-    FakeController ctl;
+    BenchController ctl;
     TzarvoSettings account;
     TzarvoConnector connector;
     int answered = 0;
@@ -222,7 +235,7 @@ struct BareClient {
 
 void BM_BareOpenSSLStatusRequest(benchmark::State& state)
 {
-    FakeController ctl;
+    BenchController ctl;
     BareClient c;
     if (!c.connect(ctl.port()) || !c.start()) {
         state.SkipWithError("no connection");
@@ -350,7 +363,7 @@ BENCHMARK(BM_StatusRequestShareOfBare)->Arg(0)->Arg(27)->UseRealTime()->Unit(ben
 // as between the UI thread and a connection thread. share_of_bare as above.
 void BM_BareThroughAThreadShareOfBare(benchmark::State& state)
 {
-    FakeController ctl;
+    BenchController ctl;
     BareClient direct;
     BareClient handed;
     if (!direct.connect(ctl.port()) || !direct.start() || !handed.connect(ctl.port()) || !handed.start()) {
@@ -439,7 +452,7 @@ BENCHMARK(BM_ReconnectToConnectedOneSide)->UseRealTime();
 
 void BM_BareHandshakeAndPersistentStart(benchmark::State& state)
 {
-    FakeController ctl;
+    BenchController ctl;
     for (auto _ : state) {
         BareClient c;
         if (!c.connect(ctl.port()) || !c.start()) {

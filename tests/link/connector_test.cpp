@@ -292,9 +292,12 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
     local(ctl);
     account.RemoteHost = QStringLiteral("127.0.0.1");
     account.RemotePort = mute.port();
+    // The local side wins only once the remote one is in its handshake.
+    ctl.holdStarts(true);
     connector->Connect();
     ASSERT_TRUE(waitUntil([&] { return mute.accepted() == 1; }));
     std::weak_ptr<TzarvoConThread> loser = connector->remoteCon;
+    ctl.holdStarts(false);
     ASSERT_TRUE(waitUntil([&] { return !events.succeeded.isEmpty(); }));
     EXPECT_TRUE(connector->local);
     ASSERT_TRUE(waitUntil([&] { return TzarvoConThread::LiveCount() == 1; }));

@@ -19,6 +19,7 @@ TestController::TestController(linktest::KeyCertPtr cert)
 
 TestController::~TestController()
 {
+    holdStarts(false);
     server_->stop();
     SSL_CTX_free(ctx_);
 }
@@ -31,6 +32,15 @@ int TestController::port() const
 int TestController::connections() const
 {
     return server_->accepted();
+}
+
+void TestController::holdStarts(bool hold)
+{
+    {
+        std::lock_guard lock(mutex_);
+        startsHeld_ = hold;
+    }
+    startsReleased_.notify_all();
 }
 
 void TestController::push(const QByteArray& status)
@@ -173,6 +183,10 @@ bool TestController::serveRequest(Conn& c, const QByteArray& firstLine, bool& pe
     if (silent.load())
         return true;
     if (r.command == QLatin1String("setPC")) {
+        {
+            std::unique_lock lock(mutex_);
+            startsReleased_.wait(lock, [&] { return !startsHeld_; });
+        }
         persistent = true;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(startStatus.load())
             + " OK\r\nServer: ZArvo Server/1.0\r\nContent-Type: text/plain\r\n\r\n";

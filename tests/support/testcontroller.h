@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     TGuarded<QByteArray> persistentLine {QByteArray("Persistant OK 2006001")};
     // Whether the ready signal follows it.
     std::atomic<bool> sendReadyAfterStart {true};
+    // Holds its answer back until released (a side that wins a race only when the test says).
+    void holdStarts(bool hold);
 
     // ---- replies ----
     // Body of the reply to a request: path and body text -> reply body; unset: empty. Runs on the
@@ -125,6 +128,8 @@ private:
     std::atomic<int> keepAlives_ {0};
     std::atomic<int> open_ {0};
     mutable std::mutex mutex_;
+    std::condition_variable startsReleased_;
+    bool startsHeld_ = false;
     std::deque<QByteArray> pushes_;
     QList<Request> log_;
     std::vector<std::chrono::steady_clock::time_point> requestTimes_;
