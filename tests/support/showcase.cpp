@@ -190,9 +190,9 @@ QString ShowcaseFragmentProfileXML(const QString& fileName, const QHash<QString,
     return profileAround(ShowcaseFirstPage(text), text + QLatin1Char('\n'), vars);
 }
 
-TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars)
+TShowcaseDevice::TShowcaseDevice(const QHash<QString, QString>& vars, const QString& fragment)
     : controller_(std::make_unique<TestController>())
-    , profile_(ShowcaseProfileXML(vars))
+    , profile_(fragment.isEmpty() ? ShowcaseProfileXML(vars) : ShowcaseFragmentProfileXML(fragment, vars))
 {
     checksum_ = ShowcaseChecksum(profile_);
     values_ = ShowcaseDeviceValues(profile_);

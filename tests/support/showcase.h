@@ -45,7 +45,8 @@ int ShowcaseFirstPage(const QString& fragmentXML);
 // status on the next keep-alive, like a device would), records every request.
 class TShowcaseDevice {
 public:
-    explicit TShowcaseDevice(const QHash<QString, QString>& vars = {});
+    // fragment: the file name of the one fragment whose pages it serves; empty: the whole showcase.
+    explicit TShowcaseDevice(const QHash<QString, QString>& vars = {}, const QString& fragment = {});
     ~TShowcaseDevice();
     TShowcaseDevice(const TShowcaseDevice&) = delete;
     TShowcaseDevice& operator=(const TShowcaseDevice&) = delete;
