@@ -54,6 +54,14 @@ void addExt(X509* cert, X509* issuer, int nid, const char* value)
     }
 }
 
+QString sha256Hex(X509* cert)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    X509_digest(cert, EVP_sha256(), md, &len);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(len)).toHex());
+}
+
 X509* newCert(EVP_PKEY* key, const QString& cn, const QString& org)
 {
     X509* x = X509_new();
@@ -89,14 +97,6 @@ QByteArray KeyCert::certPem() const
     return out;
 }
 
-QString KeyCert::fingerprintHex() const
-{
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    X509_digest(cert, EVP_sha256(), md, &len);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(len)).toHex());
-}
-
 QString KeyCert::fingerprintColon() const
 {
     const QString hex = fingerprintHex().toUpper();
@@ -114,6 +114,7 @@ KeyCertPtr MakeSelfSigned(const QString& cn, const QString& org)
     X509_set_issuer_name(kc->cert, X509_get_subject_name(kc->cert));
     addExt(kc->cert, kc->cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     X509_sign(kc->cert, kc->key, EVP_sha256());
+    kc->fingerprint = sha256Hex(kc->cert);
     return kc;
 }
 
@@ -127,6 +128,7 @@ KeyCertPtr MakeCA(const QString& cn)
     addExt(kc->cert, kc->cert, NID_key_usage, "critical,keyCertSign,cRLSign");
     addExt(kc->cert, kc->cert, NID_subject_key_identifier, "hash");
     X509_sign(kc->cert, kc->key, EVP_sha256());
+    kc->fingerprint = sha256Hex(kc->cert);
     return kc;
 }
 
@@ -140,6 +142,7 @@ KeyCertPtr MakeLeaf(const KeyCert& ca, const QString& cn)
     addExt(kc->cert, ca.cert, NID_ext_key_usage, "serverAuth");
     addExt(kc->cert, ca.cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     X509_sign(kc->cert, ca.key, EVP_sha256());
+    kc->fingerprint = sha256Hex(kc->cert);
     return kc;
 }
 

@@ -28,8 +28,11 @@ struct KeyCert {
     ~KeyCert();
     QByteArray certPem() const;
     // SHA-256 fingerprint as 64 lower-case hex digits, and in the colon form.
-    QString fingerprintHex() const;
+    QString fingerprintHex() const { return fingerprint; }
     QString fingerprintColon() const;
+    // Taken when the certificate is made: digesting it while a server presents it on another
+    // thread is not safe (a test's heap was corrupted that way).
+    QString fingerprint;
 };
 using KeyCertPtr = std::shared_ptr<KeyCert>;
 
