@@ -16,6 +16,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 // The main window with the real small windows in their slots.
@@ -147,6 +151,39 @@ TEST_F(SmallWindowsTest, IntroductionOfASetUpProgramEndsInTheDesignWindow)
         intro->buttonTextClick();
     EXPECT_EQ(intro->buttonText(), QStringLiteral("CHOOSE STYLE"));
     ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == windows->scrollBox(FunctionWindow::Style); }));
+}
+
+TEST_F(SmallWindowsTest, UnregisteringEmptiesEverySlotRegisteringFilled)
+{
+    const auto realWindows = [](const TFunctionWindows& all) {
+        std::vector<FunctionWindow> real;
+        for (FunctionWindow w : kFunctionWindowOrder)
+            if (!dynamic_cast<TEmptyFunctionWindow*>(all.window(w)))
+                real.push_back(w);
+        return real;
+    };
+    const std::vector<FunctionWindow> small {FunctionWindow::AlertLog, FunctionWindow::About,
+        FunctionWindow::Style, FunctionWindow::Intro, FunctionWindow::CleanScreen,
+        FunctionWindow::FirmwareUpdate, FunctionWindow::PWR};
+    EXPECT_EQ(realWindows(*windows), small);
+    UnregisterSmallWindows();
+    {
+        TFunctionWindows without(MainWindowServices(*form));
+        EXPECT_TRUE(realWindows(without).empty()) << "a window left registered";
+    }
+    RegisterSmallWindows();
+}
+
+TEST(FunctionWindowList, NamesAreUniqueAndNameTheirStandIns)
+{
+    std::set<std::string> names;
+    for (FunctionWindow w : kFunctionWindowOrder) {
+        const std::string name = functionWindowName(w);
+        EXPECT_FALSE(name.empty()) << int(w);
+        EXPECT_TRUE(names.insert(name).second) << name << " names two windows";
+        // Tests and logs find a window that is not built yet by its name.
+        EXPECT_EQ(TEmptyFunctionWindow(w).objectName().toStdString(), name);
+    }
 }
 
 } // namespace
