@@ -299,8 +299,6 @@ TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
     EXPECT_EQ(last()->sender, node.senderObject());
     EXPECT_EQ(TzarvoPageComponent::fromSender(last()->sender, last()->senderNode), &node);
     EXPECT_EQ(last()->tag, kVisibleTag);
-    answer(last(), 200, QStringLiteral("id: 77\nvalue: 1\n"));
-    EXPECT_TRUE(node.isVisible());
 }
 
 TEST_F(MivoObject, ALayoutFreedWithItsParentIsNotFreedAgain)

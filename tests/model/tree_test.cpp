@@ -394,7 +394,7 @@ TEST_F(TreeTest, PageColourKeysOfEveryGroup)
         {"fgBarColor", &TzarvoPageComponent::hasBarFgColor, &TzarvoPageComponent::barForegroundColor,
             {0, 0, 0, 255}},
     };
-    auto page = [](const QString& extra) {
+    auto page = [this](const QString& extra) {
         auto p = std::make_unique<TzarvoPageComponent>(&binding);
         p->setComponentType(QStringLiteral("page"));
         p->setOptions(extra);

@@ -485,15 +485,16 @@ TEST_F(PhotoPageTest, PollReadsEveryIconWithThePageAsSenderAndPollsThePopup)
     TzarvoPageComponent* elem = add("pwrelement", "42");
     TzarvoPhotoPage* p = show();
     tap(p, sw);
-    con->sent.clear();
     nodes.energyReads.clear();
     elem->setCurrentFValue(0);
+    mivo->initMultiRequest();
     p->RefreshValues(nullptr);
     // The page's own reads; the page node reads its nodes' values itself.
     std::vector<std::pair<QString, int>> got;
-    for (const auto& sent : con->sent)
-        if (sent.req->sender == p)
-            got.push_back({sent.req->snid, sent.req->tag});
+    for (const auto& r : mivo->gatheredReads())
+        if (r->sender == p)
+            got.push_back({r->snid, r->tag});
+    mivo->doMultiRequest();
     const std::vector<std::pair<QString, int>> want
         = {{"1/1/1", 0}, {"1/1/2", 0}, {"1/1/3", 1}, {ChargerStatusId(7), 0}};
     EXPECT_EQ(got, want);
