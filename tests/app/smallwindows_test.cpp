@@ -16,9 +16,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -155,23 +156,28 @@ TEST_F(SmallWindowsTest, IntroductionOfASetUpProgramEndsInTheDesignWindow)
 
 TEST_F(SmallWindowsTest, UnregisteringEmptiesEverySlotRegisteringFilled)
 {
+    // Other modules' windows may be registered by tests before: only the change counts.
     const auto realWindows = [](const TFunctionWindows& all) {
-        std::vector<FunctionWindow> real;
+        std::set<FunctionWindow> real;
         for (FunctionWindow w : kFunctionWindowOrder)
             if (!dynamic_cast<TEmptyFunctionWindow*>(all.window(w)))
-                real.push_back(w);
+                real.insert(w);
         return real;
     };
-    const std::vector<FunctionWindow> small {FunctionWindow::AlertLog, FunctionWindow::About,
-        FunctionWindow::Style, FunctionWindow::Intro, FunctionWindow::CleanScreen,
-        FunctionWindow::FirmwareUpdate, FunctionWindow::PWR};
-    EXPECT_EQ(realWindows(*windows), small);
+    const std::set<FunctionWindow> registered = realWindows(*windows);
     UnregisterSmallWindows();
+    std::set<FunctionWindow> emptied;
     {
         TFunctionWindows without(MainWindowServices(*form));
-        EXPECT_TRUE(realWindows(without).empty()) << "a window left registered";
+        const std::set<FunctionWindow> left = realWindows(without);
+        std::set_difference(registered.begin(), registered.end(), left.begin(), left.end(),
+            std::inserter(emptied, emptied.end()));
     }
     RegisterSmallWindows();
+    EXPECT_EQ(emptied,
+        (std::set<FunctionWindow> {FunctionWindow::AlertLog, FunctionWindow::About, FunctionWindow::Style,
+            FunctionWindow::Intro, FunctionWindow::CleanScreen, FunctionWindow::FirmwareUpdate,
+            FunctionWindow::PWR}));
 }
 
 TEST(FunctionWindowList, NamesAreUniqueAndNameTheirStandIns)
