@@ -190,7 +190,7 @@ void BM_ReadCaches(benchmark::State& state)
         c = TAccountCaches();
         const size_t before = heapInUse();
         state.ResumeTiming();
-        c = ReadAccountCaches(kAccount + pages);
+        c = ReadAccountCaches(kAccount + pages, nullptr);
         state.PauseTiming();
         treeBytes = heapInUse() - before;
         if (!c.error.isEmpty() || c.tree->childCount() == 0)
@@ -235,7 +235,7 @@ void BM_ReadVsInflate(benchmark::State& state)
         },
         [&] {
             c = TAccountCaches();
-            c = ReadAccountCaches(kAccount + pages);
+            c = ReadAccountCaches(kAccount + pages, nullptr);
         },
         {},
         // The components cache is inflated on a thread of its own: what counts is the wait.

@@ -64,7 +64,7 @@ struct Shown {
 Shown firstPaint(int account)
 {
     Shown s;
-    s.caches = ReadAccountCaches(account);
+    s.caches = ReadAccountCaches(account, nullptr);
     s.window = std::make_unique<QWidget>();
     s.window->resize(1280, 800);
     auto* layout = new TzarvoLayout(

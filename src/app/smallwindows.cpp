@@ -15,10 +15,6 @@ TMainMenus* mainMenus()
     return form->parts()->menus();
 }
 
-constexpr FunctionWindow kSmallWindows[]
-    = {FunctionWindow::AlertLog, FunctionWindow::About, FunctionWindow::Style, FunctionWindow::Intro,
-        FunctionWindow::CleanScreen, FunctionWindow::FirmwareUpdate, FunctionWindow::PWR};
-
 } // namespace
 
 TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
@@ -57,24 +53,47 @@ TAppPWRWindow::TAppPWRWindow(const TFunctionWindowServices& s)
     };
 }
 
+namespace {
+
+using Services = const TFunctionWindowServices&;
+
+template <class Window> std::unique_ptr<QWidget> made(Services s)
+{
+    return std::make_unique<Window>(s);
+}
+
+template <class Window> std::unique_ptr<QWidget> madeAlone(Services)
+{
+    return std::make_unique<Window>();
+}
+
+// The windows of this module with their makers; registering and unregistering walk the same rows.
+const struct {
+    FunctionWindow window;
+    std::unique_ptr<QWidget> (*make)(Services);
+} kSmallWindows[] = {
+    {FunctionWindow::PWR, made<TAppPWRWindow>},
+    {FunctionWindow::AlertLog, made<TAppAlertLogWindow>},
+    {FunctionWindow::About, madeAlone<TAboutForm>},
+    {FunctionWindow::Style, made<TAppStyleWindow>},
+    {FunctionWindow::Intro, made<TAppIntroWindow>},
+    {FunctionWindow::CleanScreen, madeAlone<TCleanScreenForm>},
+    {FunctionWindow::FirmwareUpdate,
+        [](Services s) -> std::unique_ptr<QWidget> {
+            return std::make_unique<TFirmwareUpdateForm>(s.values, s.session, s.accounts, s.firmware);
+        }},
+};
+
+} // namespace
+
 void RegisterSmallWindows()
 {
-    using S = const TFunctionWindowServices&;
-    RegisterFunctionWindow(FunctionWindow::PWR, [](S s) { return std::make_unique<TAppPWRWindow>(s); });
-    RegisterFunctionWindow(
-        FunctionWindow::AlertLog, [](S s) { return std::make_unique<TAppAlertLogWindow>(s); });
-    RegisterFunctionWindow(FunctionWindow::About, [](S) { return std::make_unique<TAboutForm>(); });
-    RegisterFunctionWindow(FunctionWindow::Style, [](S s) { return std::make_unique<TAppStyleWindow>(s); });
-    RegisterFunctionWindow(FunctionWindow::Intro, [](S s) { return std::make_unique<TAppIntroWindow>(s); });
-    RegisterFunctionWindow(
-        FunctionWindow::CleanScreen, [](S) { return std::make_unique<TCleanScreenForm>(); });
-    RegisterFunctionWindow(FunctionWindow::FirmwareUpdate, [](S s) {
-        return std::make_unique<TFirmwareUpdateForm>(s.values, s.session, s.accounts, s.firmware);
-    });
+    for (const auto& w : kSmallWindows)
+        RegisterFunctionWindow(w.window, w.make);
 }
 
 void UnregisterSmallWindows()
 {
-    for (FunctionWindow w : kSmallWindows)
-        RegisterFunctionWindow(w, {});
+    for (const auto& w : kSmallWindows)
+        RegisterFunctionWindow(w.window, {});
 }

@@ -97,10 +97,10 @@ TAccountCaches::~TAccountCaches() = default;
 TAccountCaches::TAccountCaches(TAccountCaches&&) noexcept = default;
 TAccountCaches& TAccountCaches::operator=(TAccountCaches&&) noexcept = default;
 
-TAccountCaches ReadAccountCaches(int account)
+TAccountCaches ReadAccountCaches(int account, IzarvoNodeBinding* binding)
 {
     TAccountCaches c;
-    c.tree = std::make_unique<TzarvoPageComponent>();
+    c.tree = std::make_unique<TzarvoPageComponent>(binding);
     c.frames = std::make_unique<TzarvoFrameData>();
     c.alerts = std::make_unique<TzarvoAlerts>();
     QString error;
@@ -110,7 +110,7 @@ TAccountCaches ReadAccountCaches(int account)
     if (ok)
         ok = c.alerts->LoadFromFile(AccountCacheFile(TAccountCacheKind::Alerts, account), &error);
     if (!ok) {
-        c.tree = std::make_unique<TzarvoPageComponent>();
+        c.tree = std::make_unique<TzarvoPageComponent>(binding);
         c.alerts = std::make_unique<TzarvoAlerts>();
         c.error = error;
     }

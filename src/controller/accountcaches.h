@@ -6,6 +6,7 @@
 #include <memory>
 
 class TzarvoPageComponent;
+class IzarvoNodeBinding;
 struct TzarvoFrameData;
 class TzarvoAlerts;
 
@@ -35,8 +36,9 @@ struct TAccountCaches {
 };
 
 // Reads the caches of an account in the order components, layouts, alerts, stopping at the
-// first damaged file. Missing files leave the defaults.
-TAccountCaches ReadAccountCaches(int account);
+// first damaged file. Missing files leave the defaults. The tree's nodes ask binding for their
+// values (none: they ask nothing).
+TAccountCaches ReadAccountCaches(int account, IzarvoNodeBinding* binding);
 
 // Swaps the cache files of two account numbers through the names "components.dxt" and so on;
 // each move that fails (missing source, taken target) is skipped.

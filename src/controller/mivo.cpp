@@ -61,7 +61,6 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     if (connectorFactory_)
         zarvoConnector = connectorFactory_(this);
     bindConnector();
-    bindPageComponents();
 
     reconnecttimer_.setInterval(kTimerMs);
     connect(&reconnecttimer_, &TzTimer::timeout, this, &TMivo::onReconnectTimer);
@@ -104,7 +103,6 @@ TMivo::~TMivo()
     for (TzarvoRequest* r : left)
         std::unique_ptr<TzarvoRequest>(r).reset();
     CurrentAccountHook = nullptr;
-    PageComponentHooks = TzarvoTreeHooks();
     // Senders that members free after this body (the charts' statistics) must not reach the set
     // of watched senders, which goes before them.
     for (QObject* s : std::as_const(watchedSenders_))
@@ -129,16 +127,29 @@ void TMivo::bindConnector()
     c->onSettingsChanged = [this] { saveSettings(settingsFilePath()); };
 }
 
-void TMivo::bindPageComponents()
+int TMivo::TNodeBinding::accountNr() const
 {
-    PageComponentHooks.accountNr = [this] { return accountnr; };
-    PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* sender, quint64 node, int tag) {
-        getValueForNode(id, sender, node, tag);
-    };
-    PageComponentHooks.getPWRjson
-        = [this](QObject* sender, quint64 node, qint64 id) { getPWRjsonForNode(sender, node, quint64(id)); };
-    PageComponentHooks.resetVisiblePageComponents = [this] { resetVisiblePageComponents(); };
-    PageComponentHooks.designType = [] { return getDesignType(); };
+    return m_.accountnr;
+}
+
+void TMivo::TNodeBinding::getValueForGroup(const QString& id, QObject* sender, quint64 node, int tag)
+{
+    m_.getValueForNode(id, sender, node, tag);
+}
+
+void TMivo::TNodeBinding::getPWRjson(QObject* sender, quint64 node, qint64 id)
+{
+    m_.getPWRjsonForNode(sender, node, quint64(id));
+}
+
+void TMivo::TNodeBinding::resetVisible()
+{
+    m_.resetVisiblePageComponents();
+}
+
+int TMivo::TNodeBinding::designType() const
+{
+    return getDesignType();
 }
 
 TDemoController* TMivo::demoDevice() const

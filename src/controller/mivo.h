@@ -11,6 +11,7 @@
 #include "controller/services.h"
 #include "controller/warnings.h"
 #include "link/connectorapi.h"
+#include "model/nodebinding.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -229,6 +230,9 @@ public:
     void GotoPageNr(int i);
     void resetVisiblePageComponents();
     void resetVisEnToAppOpen();
+    // What the nodes of the trees made for this object ask of it; a tree built by hand for it
+    // takes it when made.
+    IzarvoNodeBinding& nodeBinding() { return nodeBinding_; }
     // Takes the layout over (the previous one is freed); none frees the current one.
     void setLayout(IzarvoLayout* newLayout);
     void deleteLayout();
@@ -429,7 +433,23 @@ private:
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
     std::unique_ptr<TDemoConnector> demoConnector_;
     void bindDemoConnector();
-    void bindPageComponents();
+    // What the nodes of the trees this object makes ask of it.
+    class TNodeBinding final : public IzarvoNodeBinding {
+    public:
+        explicit TNodeBinding(TMivo& m)
+            : m_(m)
+        {
+        }
+        int accountNr() const override;
+        void getValueForGroup(const QString& id, QObject* sender, quint64 node, int tag) override;
+        void getPWRjson(QObject* sender, quint64 node, qint64 id) override;
+        void resetVisible() override;
+        int designType() const override;
+
+    private:
+        TMivo& m_;
+    };
+    TNodeBinding nodeBinding_ {*this};
     TzTimer reconnecttimer_;
     std::unique_ptr<TzTimer> activetimer_;
     QPointer<QObject> statusHeaderObj_;

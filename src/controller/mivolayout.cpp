@@ -30,7 +30,7 @@ void TMivo::loadLayout()
     basePage.reset();
     Alerts.reset();
     XMLstartFrame.reset();
-    TAccountCaches caches = ReadAccountCaches(accountnr);
+    TAccountCaches caches = ReadAccountCaches(accountnr, &nodeBinding_);
     if (!caches.error.isEmpty())
         log(QStringLiteral("Mivo.loadLayout: ") + caches.error);
     basePage = std::move(caches.tree);
@@ -89,6 +89,7 @@ bool TMivo::parseProfileXML(const QString& xml)
     TProfileParseOptions options;
     options.demo = demo;
     options.stopDemoName = LocalizedString(QStringLiteral("Stop demo"));
+    options.binding = &nodeBinding_;
     options.onLog = [this](const QString& line) {
         if (onLog)
             onLog(line);

@@ -131,7 +131,7 @@ struct TReplyDispatch {
         using C = TReplyCode;
         using S = TFailureStep;
         using W = TFailureWarnings;
-        static const TReplyRow rows[] = {
+        static constexpr TReplyRow rows[] = {
             {.code = C::SimulationSet},
             {.code = C::SingleRead,
                 .success =
@@ -368,6 +368,14 @@ struct TReplyDispatch {
                     },
                 .warnings = W::NotFor404},
         };
+        // One row per code of the list, in its order: a code added without its row stops here.
+        static_assert(std::size(rows) == kReplyCodes.size());
+        static_assert([] {
+            for (std::size_t i = 0; i < kReplyCodes.size(); ++i)
+                if (rows[i].code != kReplyCodes[i])
+                    return false;
+            return true;
+        }());
         return rows;
     }
 };

@@ -165,7 +165,7 @@ private:
 
     void parse(const QByteArray& xml, TProfileParseResult& res)
     {
-        auto root = std::make_unique<TzarvoPageComponent>();
+        auto root = std::make_unique<TzarvoPageComponent>(opts.binding);
         tree = root->tree();
         // About one text in forty bytes of a profile.
         tree->beginBuild(size_t(xml.size()) / 40);

@@ -13,6 +13,7 @@ class TzarvoPageComponent;
 struct TzarvoFrameData;
 class TzarvoAlerts;
 class TImageInfo;
+class IzarvoNodeBinding;
 
 struct TProfileParseOptions {
     // The demo number (1 to 3), 0 for a real account.
@@ -21,6 +22,8 @@ struct TProfileParseOptions {
     QString stopDemoName;
     // Receives the log lines of the parse ("subpage: ..."); optional.
     std::function<void(const QString& line)> onLog;
+    // What the nodes of the new tree ask of the controller object; none: they ask nothing.
+    IzarvoNodeBinding* binding = nullptr;
 };
 
 struct TProfileSettings {

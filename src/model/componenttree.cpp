@@ -167,8 +167,9 @@ bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n)
 
 } // namespace
 
-TzarvoComponentTree::TzarvoComponentTree(TzarvoPageComponent* root)
+TzarvoComponentTree::TzarvoComponentTree(TzarvoPageComponent* root, IzarvoNodeBinding* binding)
     : root_(root)
+    , binding_(binding)
     , generation_(nextGeneration.fetch_add(1, std::memory_order_relaxed))
 {
     spans_.push_back({0, 0});

@@ -40,12 +40,13 @@ struct TzarvoTextIds {
 
 class TzarvoComponentTree {
 public:
-    explicit TzarvoComponentTree(TzarvoPageComponent* root);
+    TzarvoComponentTree(TzarvoPageComponent* root, IzarvoNodeBinding* binding);
     ~TzarvoComponentTree();
     TzarvoComponentTree(const TzarvoComponentTree&) = delete;
     TzarvoComponentTree& operator=(const TzarvoComponentTree&) = delete;
 
     TzarvoPageComponent* root() const { return root_; }
+    IzarvoNodeBinding* binding() const { return binding_; }
     // Differs between all trees of a run.
     quint32 generation() const { return generation_; }
     // The object value reads of this tree's nodes name as their sender; freed with the tree.
@@ -188,6 +189,7 @@ private:
     static quint32 chunkSize(quint32 k) { return k < 8 ? (16u << k) : 4096u; }
 
     TzarvoPageComponent* root_;
+    IzarvoNodeBinding* binding_;
     quint32 generation_;
     std::unique_ptr<QObject> token_;
 

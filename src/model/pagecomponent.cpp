@@ -6,6 +6,7 @@
 #include "base/typedvalue.h"
 #include "base/valuestore.h"
 #include "model/componenttree.h"
+#include "model/nodebinding.h"
 
 #include <QStringList>
 
@@ -14,8 +15,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-
-TzarvoTreeHooks PageComponentHooks;
 
 // What the condition options of a node set.
 struct TzarvoConditions {
@@ -29,9 +28,10 @@ namespace {
 
 using Tree = TzarvoComponentTree;
 
-int accountNr()
+int accountNr(const Tree* tree)
 {
-    return PageComponentHooks.accountNr ? PageComponentHooks.accountNr() : 0;
+    const IzarvoNodeBinding* b = tree->binding();
+    return b ? b->accountNr() : 0;
 }
 
 QDateTime now()
@@ -276,8 +276,8 @@ double DateTimeToDays(const QDateTime& t)
     return double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-TzarvoPageComponent::TzarvoPageComponent()
-    : tree_(new TzarvoComponentTree(this))
+TzarvoPageComponent::TzarvoPageComponent(IzarvoNodeBinding* binding)
+    : tree_(new TzarvoComponentTree(this, binding))
     , index_(0)
     , type_(Tree::kOtherType)
     , flags_(kOwnsTree)
@@ -494,7 +494,7 @@ QString TzarvoPageComponent::valueKey() const
 
 QString TzarvoPageComponent::statusName(const char* suffix) const
 {
-    return QString::number(accountNr()) + QLatin1Char('.') + valueKey() + QLatin1String(suffix);
+    return QString::number(accountNr(tree_)) + QLatin1Char('.') + valueKey() + QLatin1String(suffix);
 }
 
 int TzarvoPageComponent::currentIValue() const
@@ -623,7 +623,7 @@ void TzarvoPageComponent::InitTree()
     }
     // A loaded tree starts from the first integer and float current values at 0 for every value
     // key of the account: a missing value reads as 0, so one pass over the store does it.
-    ClearStatusValues(accountNr(), {".I1", ".F1"});
+    ClearStatusValues(accountNr(tree_), {".I1", ".F1"});
 }
 
 void TzarvoPageComponent::fillColors()
@@ -846,10 +846,21 @@ quint64 TzarvoPageComponent::senderId() const
     return (quint64(tree_->generation()) << 32) | index_;
 }
 
+IzarvoNodeBinding* TzarvoPageComponent::binding() const
+{
+    return tree_->binding();
+}
+
 void TzarvoPageComponent::readValue(const QString& id, int tag)
 {
-    if (PageComponentHooks.getValueForGroup)
-        PageComponentHooks.getValueForGroup(id, senderObject(), senderId(), tag);
+    if (IzarvoNodeBinding* b = binding())
+        b->getValueForGroup(id, senderObject(), senderId(), tag);
+}
+
+void TzarvoPageComponent::readEnergyJson(qint64 id)
+{
+    if (IzarvoNodeBinding* b = binding())
+        b->getPWRjson(senderObject(), senderId(), id);
 }
 
 bool TzarvoPageComponent::conditionHolds(quint8 mode, quint8& cval, quint64 cid, int tag)
@@ -904,8 +915,9 @@ void TzarvoPageComponent::setValue(const QString& svalue, const QString& EIS, in
         const quint8 v = SafeStrToInt(svalue, 0) > 0 ? 1 : 0;
         const bool changed = v != visval_;
         visval_ = v;
-        if (changed && PageComponentHooks.resetVisiblePageComponents)
-            PageComponentHooks.resetVisiblePageComponents();
+        IzarvoNodeBinding* b = binding();
+        if (changed && b)
+            b->resetVisible();
         return;
     }
     switch (type_) {
@@ -1069,8 +1081,7 @@ void TzarvoPageComponent::refreshValues(int d, QList<const TzarvoPageComponent*>
         if (halfHourPassed()) {
             const qint64 id = SafeStrToInt64(statusGroup(), 0);
             if (id != 0) {
-                if (PageComponentHooks.getPWRjson)
-                    PageComponentHooks.getPWRjson(senderObject(), senderId(), id);
+                readEnergyJson(id);
             } else {
                 readValue(QStringLiteral("cid844424930131972"), 0);
             }
@@ -1117,7 +1128,8 @@ void TzarvoPageComponent::grouping(QList<const TzarvoPageComponent*>& path)
             c->grouping(path);
     });
     path.removeLast();
-    const int design = PageComponentHooks.designType ? PageComponentHooks.designType() : 0;
+    const IzarvoNodeBinding* b = binding();
+    const int design = b ? b->designType() : 0;
     if (design != 1)
         return;
     auto isPageLike

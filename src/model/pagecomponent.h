@@ -24,19 +24,7 @@ class TValueReader;
 class TzarvoComponentTree;
 struct TzarvoNodeExt;
 class TzarvoConditionMemo;
-
-// What the tree needs of the controller object and the theme. TMivo binds these; while unbound
-// the account number is 0, reads go nowhere and the design is the classic one.
-struct TzarvoTreeHooks {
-    std::function<int()> accountNr;
-    // A value read of a node: sender is the node's tree (senderObject) and node its sender id
-    // (senderId); the reply finds the node again with TzarvoPageComponent::fromSender.
-    std::function<void(const QString& id, QObject* sender, quint64 node, int tag)> getValueForGroup;
-    std::function<void(QObject* sender, quint64 node, qint64 id)> getPWRjson;
-    std::function<void()> resetVisiblePageComponents;
-    std::function<int()> designType;
-};
-extern TzarvoTreeHooks PageComponentHooks;
+class IzarvoNodeBinding;
 
 // Condition values of the enable and visibility conditions besides the known 0 and 1.
 inline constexpr quint8 kConditionUnknown = 255;
@@ -71,8 +59,9 @@ struct TzarvoNodeTexts {
 
 class TzarvoPageComponent {
 public:
-    // A root: an empty node that owns a new tree of its own.
-    TzarvoPageComponent();
+    // A root: an empty node that owns a new tree of its own, whose nodes ask binding for their
+    // values (none: see IzarvoNodeBinding). The binding outlives the tree.
+    explicit TzarvoPageComponent(IzarvoNodeBinding* binding = nullptr);
     ~TzarvoPageComponent();
     TzarvoPageComponent(const TzarvoPageComponent&) = delete;
     TzarvoPageComponent& operator=(const TzarvoPageComponent&) = delete;
@@ -195,6 +184,8 @@ public:
 
     void refreshValuesDept(int d);
     void setValue(const QString& svalue, const QString& EIS, int Tag);
+    // Asks for the energy manager's JSON of id; the answer comes to this node's setValue.
+    void readEnergyJson(qint64 id);
     void processStatusString(const QString& group, const QString& value, const QString& vtype, int d);
     void refreshVisEnStatus();
     bool isEnabled();
@@ -219,6 +210,8 @@ public:
 
     // The tree this node belongs to and its place in it (0 for the root).
     TzarvoComponentTree* tree() const { return tree_; }
+    // What the nodes of this tree ask of the controller; none for a tree made without one.
+    IzarvoNodeBinding* binding() const;
     quint32 index() const { return index_; }
 
 private:

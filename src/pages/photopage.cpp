@@ -230,10 +230,7 @@ TPhotoRouteContext TzarvoPhotoPage::routeContext() const
                 player->processJson(json);
         };
     }
-    ctx.getPWRjson = [](TzarvoPageComponent* node, quint64 sid) {
-        if (PageComponentHooks.getPWRjson)
-            PageComponentHooks.getPWRjson(node->senderObject(), node->senderId(), qint64(sid));
-    };
+    ctx.getPWRjson = [](TzarvoPageComponent* node, quint64 sid) { node->readEnergyJson(qint64(sid)); };
     return ctx;
 }
 
@@ -485,13 +482,11 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
         IzarvoPhotoView* v = icon->view();
         const TPhotoPoll p = PhotoIconPoll(
             *node, t, v && icon->traits.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
-        if (PageComponentHooks.getValueForGroup)
-            for (const TPhotoRead& r : p.reads)
-                PageComponentHooks.getValueForGroup(r.id, this, 0, r.tag);
+        for (const TPhotoRead& r : p.reads)
+            kit.values.getValueForGroup(r.id, this, r.tag);
         if (p.fetchPWR) {
             node->setCurrentFValue(DateTimeToDays(t));
-            if (PageComponentHooks.getPWRjson)
-                PageComponentHooks.getPWRjson(node->senderObject(), node->senderId(), qint64(p.sid));
+            node->readEnergyJson(qint64(p.sid));
         }
     });
     if (allPolled && self && cell)

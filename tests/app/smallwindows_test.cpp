@@ -16,6 +16,11 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+
 namespace {
 
 // The main window with the real small windows in their slots.
@@ -147,6 +152,44 @@ TEST_F(SmallWindowsTest, IntroductionOfASetUpProgramEndsInTheDesignWindow)
         intro->buttonTextClick();
     EXPECT_EQ(intro->buttonText(), QStringLiteral("CHOOSE STYLE"));
     ASSERT_TRUE(testutil::waitUntil([&] { return hosted() == windows->scrollBox(FunctionWindow::Style); }));
+}
+
+TEST_F(SmallWindowsTest, UnregisteringEmptiesEverySlotRegisteringFilled)
+{
+    // Other modules' windows may be registered by tests before: only the change counts.
+    const auto realWindows = [](const TFunctionWindows& all) {
+        std::set<FunctionWindow> real;
+        for (FunctionWindow w : kFunctionWindowOrder)
+            if (!dynamic_cast<TEmptyFunctionWindow*>(all.window(w)))
+                real.insert(w);
+        return real;
+    };
+    const std::set<FunctionWindow> registered = realWindows(*windows);
+    UnregisterSmallWindows();
+    std::set<FunctionWindow> emptied;
+    {
+        TFunctionWindows without(MainWindowServices(*form));
+        const std::set<FunctionWindow> left = realWindows(without);
+        std::set_difference(registered.begin(), registered.end(), left.begin(), left.end(),
+            std::inserter(emptied, emptied.end()));
+    }
+    RegisterSmallWindows();
+    EXPECT_EQ(emptied,
+        (std::set<FunctionWindow> {FunctionWindow::AlertLog, FunctionWindow::About, FunctionWindow::Style,
+            FunctionWindow::Intro, FunctionWindow::CleanScreen, FunctionWindow::FirmwareUpdate,
+            FunctionWindow::PWR}));
+}
+
+TEST(FunctionWindowList, NamesAreUniqueAndNameTheirStandIns)
+{
+    std::set<std::string> names;
+    for (FunctionWindow w : kFunctionWindowOrder) {
+        const std::string name = functionWindowName(w);
+        EXPECT_FALSE(name.empty()) << int(w);
+        EXPECT_TRUE(names.insert(name).second) << name << " names two windows";
+        // Tests and logs find a window that is not built yet by its name.
+        EXPECT_EQ(TEmptyFunctionWindow(w).objectName().toStdString(), name);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recordingbinding.h"
 #include "support/testutil.h"
 
 namespace {
@@ -70,7 +71,6 @@ class AccountCaches : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PageComponentHooks = {};
         for (int a : {0, 1, 2, 3})
             RemoveAccountCacheFiles(a);
         for (const char* k : {"components", "layouts", "alerts"})
@@ -80,6 +80,7 @@ protected:
     }
 
     TProfileParseResult parsed;
+    TRecordingBinding binding;
 };
 
 } // namespace
@@ -91,8 +92,9 @@ TEST_F(AccountCaches, ParsedProfileComesBackWhole)
         << error.toStdString();
     EXPECT_EQ(
         AccountCacheFile(TAccountCacheKind::Layouts, 2), AppDataFolder() + QStringLiteral("layouts.2.zcf"));
-    const TAccountCaches back = ReadAccountCaches(2);
+    const TAccountCaches back = ReadAccountCaches(2, &binding);
     EXPECT_TRUE(back.error.isEmpty()) << back.error.toStdString();
+    EXPECT_EQ(back.tree->binding(), &binding);
     expectSameTree(back.tree.get(), parsed.basePage.get());
     EXPECT_TRUE(back.frames->sameTree(*parsed.startFrame));
     EXPECT_TRUE(back.alerts->sameDefinitions(*parsed.alerts));
@@ -135,12 +137,12 @@ TEST_F(AccountCaches, FailedWriteKeepsTheWholeOldSet)
         QFileInfo::exists(AccountCacheFile(TAccountCacheKind::Components, 1) + QStringLiteral(".new")));
     EXPECT_EQ(GetStatusValue(QStringLiteral("1.9/9/9.I1")), QStringLiteral("6"));
     QDir(blocker).removeRecursively();
-    EXPECT_EQ(ReadAccountCaches(1).tree->getSection(0)->getCell(0)->name(), QStringLiteral("Home"));
+    EXPECT_EQ(ReadAccountCaches(1, nullptr).tree->getSection(0)->getCell(0)->name(), QStringLiteral("Home"));
 }
 
 TEST_F(AccountCaches, MissingFilesGiveTheDefaults)
 {
-    const TAccountCaches c = ReadAccountCaches(0);
+    const TAccountCaches c = ReadAccountCaches(0, nullptr);
     EXPECT_TRUE(c.error.isEmpty());
     EXPECT_TRUE(c.tree->childCount() == 0);
     EXPECT_TRUE(c.frames->sameTree(TzarvoFrameData()));
@@ -159,9 +161,10 @@ TEST_F(AccountCaches, DamagedFilesFallBack)
         const QString path = AccountCacheFile(c.broken, 2);
         const QByteArray whole = fileBytes(path);
         ASSERT_TRUE(WriteFileAtomic(path, whole.left(whole.size() / 2)));
-        const TAccountCaches r = ReadAccountCaches(2);
+        const TAccountCaches r = ReadAccountCaches(2, &binding);
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(r.tree->binding(), &binding) << "the empty tree in its place asks the same";
         EXPECT_TRUE(r.tree->childCount() == 0); // the pages go with any damaged file
         EXPECT_TRUE(r.alerts->alerts.empty());
         EXPECT_EQ(r.frames->sameTree(*parsed.startFrame), c.framesRead);
@@ -173,7 +176,7 @@ TEST_F(AccountCaches, DamagedFilesFallBack)
     QByteArray values = parsed.startFrame->SaveToBytes();
     ASSERT_TRUE(
         WriteTypedValueFile(AccountCacheFile(TAccountCacheKind::Layouts, 2), values.left(values.size() - 4)));
-    const TAccountCaches r = ReadAccountCaches(2);
+    const TAccountCaches r = ReadAccountCaches(2, nullptr);
     EXPECT_EQ(r.frames->frameType, QStringLiteral("h"));
     EXPECT_EQ(r.frames->childeren.size(), 2u);
 }

@@ -285,18 +285,20 @@ TEST_F(MivoObject, ATokenStoredByTheLinkIsSavedToTheSettingsFile)
 
 TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
 {
-    mivo->accountnr = 0;
-    ASSERT_TRUE(PageComponentHooks.accountNr);
-    EXPECT_EQ(PageComponentHooks.accountNr(), 0);
+    mivo->accountnr = 3;
     mivo->demo = 0;
     con->status = TConnectorStatus::Connected;
-    TzarvoPageComponent node;
-    PageComponentHooks.getValueForGroup(QStringLiteral("1/2/3"), node.senderObject(), node.senderId(), 7);
+    TzarvoPageComponent node {&mivo->nodeBinding()};
+    node.setStatusGroup(QStringLiteral("1/2/3"));
+    node.setRawOptions(QStringLiteral("vis=2,viscid=77"));
+    node.initVisEn();
+    EXPECT_EQ(node.statusName(".I1"), QStringLiteral("3.1/2/3.I1"));
+    EXPECT_FALSE(node.isVisible());
     ASSERT_FALSE(con->sent.empty());
-    EXPECT_TRUE(last()->postbody.join(QString()).contains(QStringLiteral("1/2/3")));
+    EXPECT_TRUE(last()->postbody.join(QString()).contains(QStringLiteral("id=77")));
     EXPECT_EQ(last()->sender, node.senderObject());
     EXPECT_EQ(TzarvoPageComponent::fromSender(last()->sender, last()->senderNode), &node);
-    EXPECT_EQ(last()->tag, 7);
+    EXPECT_EQ(last()->tag, kVisibleTag);
 }
 
 TEST_F(MivoObject, ALayoutFreedWithItsParentIsNotFreedAgain)

@@ -49,6 +49,7 @@ TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
     ASSERT_NE(mivo->basePage, nullptr);
     ASSERT_NE(mivo->XMLstartFrame, nullptr);
     ASSERT_NE(mivo->Alerts, nullptr);
+    EXPECT_EQ(mivo->basePage->binding(), &mivo->nodeBinding());
     EXPECT_EQ(layoutsMade, 1);
     EXPECT_EQ(layoutChanged, 1);
     EXPECT_NE(mivo->layout, nullptr);
@@ -67,6 +68,7 @@ TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
     mivo->loadLayout();
     ASSERT_NE(mivo->basePage, nullptr);
     EXPECT_FALSE(mivo->basePage->childCount() == 0);
+    EXPECT_EQ(mivo->basePage->binding(), &mivo->nodeBinding());
     EXPECT_EQ(layoutsMade, 2);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recordingbinding.h"
 #include "support/testutil.h"
 
 namespace {
@@ -71,12 +72,8 @@ const TzarvoPageComponent* page(const TProfileParseResult& r, const char* value)
 
 class ProfileParser : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        PageComponentHooks = {};
-        PageComponentHooks.accountNr = [] { return 9; };
-    }
-    void TearDown() override { PageComponentHooks = {}; }
+    void SetUp() override { binding.account = 9; }
+    TRecordingBinding binding;
 };
 
 } // namespace
@@ -385,9 +382,12 @@ TEST_F(ProfileParser, ParsedNodesStartWithFreshCurrentValues)
     SetStatusValue(QStringLiteral("9.4/4/4.F1"), QStringLiteral("1.5"));
     SetStatusValue(QStringLiteral("9.4/4/4.I2"), QStringLiteral("13"));
     SetStatusValue(QStringLiteral("8.4/4/4.I1"), QStringLiteral("14"));
-    const auto r
-        = parseProfileXML(profile({{1, 1, "page", "P"}, {1, 2, "switch", "S", "", "", "", 0, "4/4/4"}}));
+    TProfileParseOptions options;
+    options.binding = &binding;
+    const auto r = parseProfileXML(
+        profile({{1, 1, "page", "P"}, {1, 2, "switch", "S", "", "", "", 0, "4/4/4"}}), options);
     ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.basePage->binding(), &binding);
     const TzarvoPageComponent* sw = page(r, "1")->getSection(0)->getCell(0);
     EXPECT_EQ(sw->currentIValue(), 0);
     EXPECT_EQ(sw->currentFValue(), 0.0);

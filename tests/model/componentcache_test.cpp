@@ -4,6 +4,7 @@
 #include "base/valuestore.h"
 #include "base/zlibstream.h"
 #include "model/pagecomponent.h"
+#include "support/recordingbinding.h"
 
 #include "support/testutil.h"
 
@@ -39,9 +40,10 @@ TzarvoPageComponent* node(TzarvoPageComponent* parent, const QString& name, cons
 }
 
 // A root made from texts, as the parser makes it.
-std::unique_ptr<TzarvoPageComponent> rootNode(const QString& name, const char* type, const char* value)
+std::unique_ptr<TzarvoPageComponent> rootNode(
+    const QString& name, const char* type, const char* value, IzarvoNodeBinding* binding = nullptr)
 {
-    auto root = std::make_unique<TzarvoPageComponent>();
+    auto root = std::make_unique<TzarvoPageComponent>(binding);
     root->setComponentType(QString::fromLatin1(type));
     root->setName(name);
     root->setNodeValue(QString::fromLatin1(value));
@@ -103,7 +105,7 @@ void expectSameTree(const TzarvoPageComponent* a, const TzarvoPageComponent* b, 
 
 class ComponentCache : public ::testing::Test {
 protected:
-    void SetUp() override { PageComponentHooks = {}; }
+    TRecordingBinding binding;
 };
 
 // The value-store file after f ran on a store that held only the lines of start.
@@ -129,9 +131,9 @@ QByteArray storeAfter(const QByteArray& start, const std::function<void()>& f)
 
 // Shared value keys, keys that differ only in case, an "RSt" key, empty keys and lines already
 // in the store; with badPage the second page holds a colour option that is no number.
-std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage)
+std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage, IzarvoNodeBinding* binding)
 {
-    auto root = rootNode(QStringLiteral("base"), "page", "-1");
+    auto root = rootNode(QStringLiteral("base"), "page", "-1", binding);
     TzarvoPageComponent* s = node(root.get(), QString(), "section");
     TzarvoPageComponent* p1 = node(s, QStringLiteral("One"), "page", "", "", "1");
     TzarvoPageComponent* s1 = node(p1, QString(), "section");
@@ -153,7 +155,7 @@ std::unique_ptr<TzarvoPageComponent> zeroTree(bool badPage)
 
 TEST_F(ComponentCache, LoadingResetsTheAccountsFirstValuesOnlyWhenItSucceeds)
 {
-    PageComponentHooks.accountNr = [] { return 5; };
+    binding.account = 5;
     const QByteArray start
         = "5.1/1/1.F1=3.5\r\n5.a/b.I1=7\r\n5.x.I2=4\r\n6.1/1/1.I1=9\r\n5.12.i1=2\r\n5.1/1/1.S1=t\r\n";
     for (bool bad : {false, true}) {
@@ -161,9 +163,9 @@ TEST_F(ComponentCache, LoadingResetsTheAccountsFirstValuesOnlyWhenItSucceeds)
         // Whole: the first integer and float of every name of the account read 0 again (they are
         // gone), the rest stays in place; failing: the values of the tree on screen stay.
         const QByteArray expected = bad ? start : QByteArray("5.x.I2=4\r\n6.1/1/1.I1=9\r\n5.1/1/1.S1=t\r\n");
-        const QByteArray bytes = zeroTree(bad)->SaveToBytes();
+        const QByteArray bytes = zeroTree(bad, nullptr)->SaveToBytes();
         const QByteArray read = storeAfter(start, [&] {
-            TzarvoPageComponent root;
+            TzarvoPageComponent root {&binding};
             try {
                 root.LoadFromBytes(bytes);
                 EXPECT_FALSE(bad);
@@ -173,7 +175,7 @@ TEST_F(ComponentCache, LoadingResetsTheAccountsFirstValuesOnlyWhenItSucceeds)
         });
         EXPECT_EQ(read, expected);
         const QByteArray parsed = storeAfter(start, [&] {
-            auto tree = zeroTree(bad);
+            auto tree = zeroTree(bad, &binding);
             try {
                 tree->InitTree();
                 EXPECT_FALSE(bad);
@@ -443,10 +445,10 @@ TEST_F(ComponentCache, ALargeFileIsReadWhileItInflates)
     f.close();
     packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 1);
     ASSERT_TRUE(WriteFileAtomic(path, packed));
-    PageComponentHooks.accountNr = [] { return 5; };
+    binding.account = 5;
     const QByteArray start = "5.1/2/3.I1=7\r\n";
     const QByteArray after = storeAfter(start, [&] {
-        TzarvoPageComponent back;
+        TzarvoPageComponent back {&binding};
         QString error;
         EXPECT_FALSE(back.LoadFromFile(path, &error));
         EXPECT_TRUE(error.contains(QLatin1String("not a whole zlib stream"))) << error.toStdString();

@@ -4,6 +4,7 @@
 #include "base/valuestore.h"
 #include "model/componenttree.h"
 #include "model/pagecomponent.h"
+#include "support/recordingbinding.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,10 @@
 
 namespace {
 
-struct Read {
-    QString id;
-    const TzarvoPageComponent* node;
-    int tag;
-    bool operator==(const Read&) const = default;
-};
+using Read = TRecordingBinding::Read;
 
 class TreeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        PageComponentHooks = {};
-        PageComponentHooks.accountNr = [this] { return account; };
-        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
-            reads.push_back({id, TzarvoPageComponent::fromSender(s, node), tag});
-        };
-        PageComponentHooks.resetVisiblePageComponents = [this] { ++visibilityResets; };
-        PageComponentHooks.designType = [this] { return design; };
-        PageComponentHooks.getPWRjson = [this](QObject* s, quint64 node, qint64 id) {
-            pwr.push_back({TzarvoPageComponent::fromSender(s, node), id});
-        };
-    }
-    void TearDown() override { PageComponentHooks = {}; }
-
     static TzarvoPageComponent* add(
         TzarvoPageComponent* parent, const char* type, const QString& value = {}, const QString& extra = {})
     {
@@ -44,7 +25,7 @@ protected:
     // root "base" -> section -> pages 1..n, each with a section.
     std::unique_ptr<TzarvoPageComponent> parsedShape(int pages)
     {
-        auto root = std::make_unique<TzarvoPageComponent>();
+        auto root = std::make_unique<TzarvoPageComponent>(&binding);
         root->setComponentType(QStringLiteral("page"));
         root->setName(QStringLiteral("base"));
         root->setNodeValue(QStringLiteral("-1"));
@@ -59,20 +40,16 @@ protected:
         return root->getSection(0)->getCell(nr - 1)->getSection(0);
     }
 
-    int account = 0;
-    int design = 0;
+    TRecordingBinding binding;
     TManualClockScope clock {QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)).toMSecsSinceEpoch()};
-    std::vector<Read> reads;
-    std::vector<std::pair<const TzarvoPageComponent*, qint64>> pwr;
-    int visibilityResets = 0;
 };
 
 } // namespace
 
 TEST_F(TreeTest, CurrentValuesLiveInTheValueStoreUnderAccountAndKey)
 {
-    account = 3;
-    TzarvoPageComponent n;
+    binding.account = 3;
+    TzarvoPageComponent n {&binding};
     n.setComponentType(QStringLiteral("switch"));
     n.setStatusGroup(QStringLiteral("0"));
     n.setOptions(QStringLiteral("RSt=12"));
@@ -85,13 +62,13 @@ TEST_F(TreeTest, CurrentValuesLiveInTheValueStoreUnderAccountAndKey)
     n.setOptions(QStringLiteral("rst=12"));
     EXPECT_EQ(n.statusName(".I1"), QStringLiteral("3..I1"));
 
-    account = 2;
-    TzarvoPageComponent m;
+    binding.account = 2;
+    TzarvoPageComponent m {&binding};
     m.setStatusGroup(QStringLiteral("1/2/3"));
     m.setCurrentFValue(21.5);
     EXPECT_DOUBLE_EQ(GetStatusFloat(QStringLiteral("2.1/2/3.F1")), 21.5);
     // Nodes with the same key share their values.
-    TzarvoPageComponent twin;
+    TzarvoPageComponent twin {&binding};
     twin.setStatusGroup(QStringLiteral("1/2/3"));
     EXPECT_DOUBLE_EQ(twin.currentFValue(), 21.5);
     twin.setCurrentSValue(QStringLiteral("a=b"));
@@ -100,8 +77,8 @@ TEST_F(TreeTest, CurrentValuesLiveInTheValueStoreUnderAccountAndKey)
 
 TEST_F(TreeTest, LoadingATreeResetsOnlyTheFirstIntegerAndFloat)
 {
-    account = 4;
-    TzarvoPageComponent root;
+    binding.account = 4;
+    TzarvoPageComponent root {&binding};
     TzarvoPageComponent* n = root.addChild({QStringLiteral("rgb"), {}, QStringLiteral("9/9/9")});
     TzarvoPageComponent* keyed = root.addChild(
         {QStringLiteral("switch"), {}, QStringLiteral("0"), {}, {}, QStringLiteral("RSt=12")});
@@ -155,7 +132,7 @@ TEST_F(TreeTest, SetValueStoresByComponentType)
     };
     int k = 0;
     for (const auto& c : cases) {
-        TzarvoPageComponent n;
+        TzarvoPageComponent n {&binding};
         n.setComponentType(QString::fromLatin1(c.type));
         n.setStatusGroup(QStringLiteral("sv/%1").arg(k++));
         n.setValue(QString::fromUtf8(c.value), QString(), c.tag);
@@ -171,22 +148,22 @@ TEST_F(TreeTest, SetValueStoresByComponentType)
 
 TEST_F(TreeTest, VisibilityValueChangeAsksForARelayoutOnce)
 {
-    TzarvoPageComponent n;
+    TzarvoPageComponent n {&binding};
     n.setRawOptions(QStringLiteral("vis=2"));
     n.initVisEn();
     n.setValue(QStringLiteral("1"), QString(), kVisibleTag);
     EXPECT_EQ(n.visibilityValue(), 1);
-    EXPECT_EQ(visibilityResets, 1);
+    EXPECT_EQ(binding.visibilityResets, 1);
     n.setValue(QStringLiteral("1"), QString(), kVisibleTag);
-    EXPECT_EQ(visibilityResets, 1);
+    EXPECT_EQ(binding.visibilityResets, 1);
     n.setValue(QStringLiteral("-3"), QString(), kVisibleTag);
     EXPECT_EQ(n.visibilityValue(), 0);
-    EXPECT_EQ(visibilityResets, 2);
+    EXPECT_EQ(binding.visibilityResets, 2);
     n.setValue(QStringLiteral("7"), QString(), kEnableTag);
     EXPECT_EQ(n.enableValue(), 1);
     n.setValue(QStringLiteral("x"), QString(), kEnableTag);
     EXPECT_EQ(n.enableValue(), 0);
-    EXPECT_EQ(visibilityResets, 2);
+    EXPECT_EQ(binding.visibilityResets, 2);
 }
 
 TEST_F(TreeTest, ConditionsMoveFromUnknownToPendingToKnown)
@@ -197,49 +174,49 @@ TEST_F(TreeTest, ConditionsMoveFromUnknownToPendingToKnown)
         bool expected;
     } cases[] = {{2, "1", true}, {2, "0", false}, {3, "1", false}, {3, "0", true}, {7, "0", true}};
     for (const auto& c : cases) {
-        reads.clear();
-        TzarvoPageComponent n;
+        binding.reads.clear();
+        TzarvoPageComponent n {&binding};
         n.setRawOptions(QStringLiteral("en=%1,encid=77").arg(c.mode));
         n.initVisEn();
         EXPECT_EQ(n.enableMode(), c.mode);
         EXPECT_FALSE(n.isEnabled());
-        ASSERT_EQ(reads.size(), 1u);
-        EXPECT_EQ(reads[0], (Read {QStringLiteral("77"), &n, kEnableTag}));
+        ASSERT_EQ(binding.reads.size(), 1u);
+        EXPECT_EQ(binding.reads[0], (Read {QStringLiteral("77"), &n, kEnableTag}));
         EXPECT_EQ(n.enableValue(), kConditionPending);
         EXPECT_FALSE(n.isEnabled()); // pending: no second read
-        EXPECT_EQ(reads.size(), 1u);
+        EXPECT_EQ(binding.reads.size(), 1u);
         n.setValue(QString::fromLatin1(c.reply), QString(), kEnableTag);
         EXPECT_EQ(n.isEnabled(), c.expected) << int(c.mode) << c.reply;
     }
-    reads.clear();
-    TzarvoPageComponent never;
+    binding.reads.clear();
+    TzarvoPageComponent never {&binding};
     never.setRawOptions(QStringLiteral("en=0,encid=5"));
     never.initVisEn();
     EXPECT_FALSE(never.isEnabled());
-    TzarvoPageComponent always;
+    TzarvoPageComponent always {&binding};
     always.setRawOptions(QStringLiteral("encid=5"));
     always.initVisEn();
     EXPECT_TRUE(always.isEnabled());
     EXPECT_TRUE(always.isVisible());
-    EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(binding.reads.empty());
 }
 
 TEST_F(TreeTest, ConditionWithoutIdStaysPendingForGood)
 {
-    TzarvoPageComponent n;
+    TzarvoPageComponent n {&binding};
     n.setOptions(QStringLiteral("vis=2"));
     n.initVisEn();
     EXPECT_FALSE(n.isVisible());
     EXPECT_EQ(n.visibilityValue(), kConditionPending);
     EXPECT_FALSE(n.isVisible());
-    EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(binding.reads.empty());
     n.refreshVisEnStatus();
-    EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(binding.reads.empty());
 }
 
 TEST_F(TreeTest, InitVisEnReadsRawOptionsFirst)
 {
-    TzarvoPageComponent n;
+    TzarvoPageComponent n {&binding};
     n.setRawOptions(QStringLiteral("vis=3,viscid=12"));
     n.setOptions(QStringLiteral("vis=2,en=2,encid=-1,viscid=99"));
     n.initVisEn();
@@ -257,7 +234,7 @@ TEST_F(TreeTest, InitVisEnReadsRawOptionsFirst)
     EXPECT_THROW(n.initVisEn(), ZarvoReadError);
 }
 
-// A load reads the conditions of each pair of option texts once and hands them to every node
+// A load binding.reads the conditions of each pair of option texts once and hands them to every node
 // with that pair: nodes that share one text but not the other still get their own.
 TEST_F(TreeTest, LoadedNodesSharingOptionTextsGetTheirOwnConditions)
 {
@@ -311,7 +288,7 @@ TEST_F(TreeTest, LoadedNodesSharingOptionTextsGetTheirOwnConditions)
 // nodes before it carry the same texts.
 TEST_F(TreeTest, BadConditionModeFailsTheLoadEveryTime)
 {
-    TzarvoPageComponent lone;
+    TzarvoPageComponent lone {&binding};
     lone.setRawOptions(QStringLiteral("vis=x2,viscid=3"));
     std::string expected;
     try {
@@ -338,7 +315,7 @@ TEST_F(TreeTest, BadConditionModeFailsTheLoadEveryTime)
 
 TEST_F(TreeTest, OwnOptionLookupIsCaseSensitiveAndLastWins)
 {
-    TzarvoPageComponent n;
+    TzarvoPageComponent n {&binding};
     n.setOptions(QStringLiteral("a=1,A=2,a=3,b,c=x=y,\"q=1,2\""));
     n.setRawOptions(QStringLiteral("a=raw,z"));
     EXPECT_EQ(n.getExtraValue(QStringLiteral("a")), QStringLiteral("3"));
@@ -366,7 +343,7 @@ TEST_F(TreeTest, PageColours)
         {"indicolor=black,bgcolorR=5", false, false, 0, 0, 2, -1},
     };
     for (const auto& c : cases) {
-        TzarvoPageComponent p;
+        TzarvoPageComponent p {&binding};
         p.setComponentType(QStringLiteral("page"));
         p.setOptions(QString::fromLatin1(c.extra));
         p.Init();
@@ -384,12 +361,12 @@ TEST_F(TreeTest, PageColours)
         EXPECT_EQ(p.pageIconColor(), c.icon);
         EXPECT_EQ(p.backgroundImageId(), c.image);
     }
-    TzarvoPageComponent bad;
+    TzarvoPageComponent bad {&binding};
     bad.setComponentType(QStringLiteral("page"));
     bad.setOptions(QStringLiteral("bgColorR=red"));
     EXPECT_THROW(bad.Init(), ZarvoReadError);
     // Other nodes ignore colour options altogether.
-    TzarvoPageComponent cell;
+    TzarvoPageComponent cell {&binding};
     cell.setComponentType(QStringLiteral("switch"));
     cell.setOptions(QStringLiteral("bgColorR=red,bgImageID=4"));
     EXPECT_NO_THROW(cell.Init());
@@ -417,8 +394,8 @@ TEST_F(TreeTest, PageColourKeysOfEveryGroup)
         {"fgBarColor", &TzarvoPageComponent::hasBarFgColor, &TzarvoPageComponent::barForegroundColor,
             {0, 0, 0, 255}},
     };
-    auto page = [](const QString& extra) {
-        auto p = std::make_unique<TzarvoPageComponent>();
+    auto page = [this](const QString& extra) {
+        auto p = std::make_unique<TzarvoPageComponent>(&binding);
         p->setComponentType(QStringLiteral("page"));
         p->setOptions(extra);
         p->Init();
@@ -461,7 +438,7 @@ TEST_F(TreeTest, CameraAspectFromSizeOption)
         {"", 0, 0},
     };
     // One node for every case: each Init replaces what the one before found.
-    TzarvoPageComponent cam;
+    TzarvoPageComponent cam {&binding};
     cam.setComponentType(QStringLiteral("camera"));
     for (const auto& c : cases) {
         cam.setOptions(QString::fromLatin1(c.extra));
@@ -473,7 +450,7 @@ TEST_F(TreeTest, CameraAspectFromSizeOption)
 
 TEST_F(TreeTest, CellsAndSectionsSkipOtherTypes)
 {
-    TzarvoPageComponent s;
+    TzarvoPageComponent s {&binding};
     TzarvoPageComponent* sw = add(&s, "switch");
     add(&s, "section");
     TzarvoPageComponent* dim = add(&s, "dimmer");
@@ -490,13 +467,13 @@ TEST_F(TreeTest, CellsAndSectionsSkipOtherTypes)
 
 TEST_F(TreeTest, PinAndSpacer)
 {
-    TzarvoPageComponent p;
+    TzarvoPageComponent p {&binding};
     p.setComponentType(QStringLiteral("page"));
     p.setOptions(QStringLiteral("pin=1234"));
     EXPECT_EQ(p.getPIN(), QStringLiteral("1234"));
     p.setComponentType(QStringLiteral("subpage"));
     EXPECT_EQ(p.getPIN(), QString());
-    TzarvoPageComponent t;
+    TzarvoPageComponent t {&binding};
     t.setComponentType(QStringLiteral("time"));
     t.setOptions(QStringLiteral("style=SPACER"));
     EXPECT_TRUE(t.isSpacer());
@@ -526,13 +503,14 @@ TEST_F(TreeTest, RefreshValuesDepthFromRootAndFromPage)
     b->setStatusGroup(QStringLiteral("2/2/2"));
     add(pageSection(root.get(), 2), "text")->setStatusGroup(QStringLiteral("never"));
     root->refreshValuesDept(2);
-    EXPECT_EQ(reads, (std::vector<Read> {{QStringLiteral("1/1/1"), a, 0}, {QStringLiteral("2/2/2"), b, 0}}));
-    reads.clear();
+    EXPECT_EQ(binding.reads,
+        (std::vector<Read> {{QStringLiteral("1/1/1"), a, 0}, {QStringLiteral("2/2/2"), b, 0}}));
+    binding.reads.clear();
     root->getSection(0)->getCell(1)->refreshValuesDept(2);
-    EXPECT_EQ(reads, (std::vector<Read> {{QStringLiteral("2/2/2"), b, 0}}));
-    reads.clear();
+    EXPECT_EQ(binding.reads, (std::vector<Read> {{QStringLiteral("2/2/2"), b, 0}}));
+    binding.reads.clear();
     root->refreshValuesDept(1); // pages reached, their cells not
-    EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(binding.reads.empty());
 }
 
 TEST_F(TreeTest, RefreshValuesPerType)
@@ -558,17 +536,17 @@ TEST_F(TreeTest, RefreshValuesPerType)
         {"pwrelement", "", "", "", {{QStringLiteral("cid844424930131972"), 0}}},
         {"camera", "1/1/1", "", "", {}},
     };
-    account = 11;
+    binding.account = 11;
     for (const auto& c : cases) {
-        reads.clear();
-        TzarvoPageComponent n;
+        binding.reads.clear();
+        TzarvoPageComponent n {&binding};
         n.setComponentType(QString::fromLatin1(c.type));
         n.setStatusGroup(QString::fromLatin1(c.statusgroup));
         n.setNodeValue(QString::fromLatin1(c.value));
         n.setOptions(QString::fromLatin1(c.extra));
         n.refreshValuesDept(0);
         std::vector<std::pair<QString, int>> got;
-        for (const Read& r : reads)
+        for (const Read& r : binding.reads)
             got.push_back({r.id, r.tag});
         EXPECT_EQ(got, c.expected) << c.type << " " << c.extra;
     }
@@ -576,32 +554,32 @@ TEST_F(TreeTest, RefreshValuesPerType)
 
 TEST_F(TreeTest, WeatherAndEnergyPollOnlyEveryHalfHour)
 {
-    account = 7;
-    TzarvoPageComponent w;
+    binding.account = 7;
+    TzarvoPageComponent w {&binding};
     w.setComponentType(QStringLiteral("weatherinfo"));
     w.setStatusGroup(QStringLiteral("weather1"));
     w.Init();
     w.refreshValuesDept(0);
-    EXPECT_EQ(reads.size(), 1u);
+    EXPECT_EQ(binding.reads.size(), 1u);
     clock.advance(1800'000);
     w.refreshValuesDept(0);
-    EXPECT_EQ(reads.size(), 1u);
+    EXPECT_EQ(binding.reads.size(), 1u);
     clock.advance(1000);
     w.refreshValuesDept(0);
-    EXPECT_EQ(reads.size(), 2u);
+    EXPECT_EQ(binding.reads.size(), 2u);
     w.InitTree(); // a newly loaded tree polls at once
     w.refreshValuesDept(0);
-    EXPECT_EQ(reads.size(), 3u);
+    EXPECT_EQ(binding.reads.size(), 3u);
 
-    TzarvoPageComponent e;
+    TzarvoPageComponent e {&binding};
     e.setComponentType(QStringLiteral("pwrelement"));
     e.setStatusGroup(QStringLiteral("123456789012"));
     e.Init();
     e.refreshValuesDept(0);
     e.refreshValuesDept(0);
-    ASSERT_EQ(pwr.size(), 1u);
-    EXPECT_EQ(pwr[0].first, &e);
-    EXPECT_EQ(pwr[0].second, 123456789012);
+    ASSERT_EQ(binding.energyReads.size(), 1u);
+    EXPECT_EQ(binding.energyReads[0].node, &e);
+    EXPECT_EQ(binding.energyReads[0].id, 123456789012);
 }
 
 TEST_F(TreeTest, StatusStringsReachConditionsDownThePage)
@@ -613,7 +591,7 @@ TEST_F(TreeTest, StatusStringsReachConditionsDownThePage)
     TzarvoPageComponent* page = root->getSection(0)->getCell(0);
     page->processStatusString(QStringLiteral("77"), QStringLiteral("1"), QStringLiteral("S"), 15);
     EXPECT_EQ(cell->visibilityValue(), 1);
-    EXPECT_EQ(visibilityResets, 1);
+    EXPECT_EQ(binding.visibilityResets, 1);
     page->processStatusString(QStringLiteral("78"), QStringLiteral("1"), QString(), 15);
     EXPECT_EQ(cell->enableValue(), 1);
     EXPECT_FALSE(cell->isEnabled());
@@ -623,7 +601,7 @@ TEST_F(TreeTest, StatusStringsReachConditionsDownThePage)
     page->processStatusString(QStringLiteral("77"), QStringLiteral("0"), QString(), 2);
     EXPECT_EQ(cell->visibilityValue(), 0);
     // An empty group matches nothing, not even a node without id.
-    TzarvoPageComponent lone;
+    TzarvoPageComponent lone {&binding};
     lone.setRawOptions(QStringLiteral("vis=2"));
     lone.initVisEn();
     lone.processStatusString(QString(), QStringLiteral("1"), QString(), 0);
@@ -632,7 +610,7 @@ TEST_F(TreeTest, StatusStringsReachConditionsDownThePage)
 
 TEST_F(TreeTest, ResetVisEnReachesTenLevelsForConditionalNodesOnly)
 {
-    TzarvoPageComponent root;
+    TzarvoPageComponent root {&binding};
     root.setRawOptions(QStringLiteral("vis=2,viscid=1"));
     root.initVisEn();
     root.setValue(QStringLiteral("1"), QString(), kVisibleTag);
@@ -657,8 +635,8 @@ TEST_F(TreeTest, ResetVisEnReachesTenLevelsForConditionalNodesOnly)
 
 TEST_F(TreeTest, DesignOneGrouping)
 {
-    design = 1;
-    TzarvoPageComponent page;
+    binding.design = 1;
+    TzarvoPageComponent page {&binding};
     page.setComponentType(QStringLiteral("page"));
     TzarvoPageComponent* s = add(&page, "section");
     TzarvoPageComponent* p1 = add(s, "page");
@@ -685,10 +663,83 @@ TEST_F(TreeTest, DesignOneGrouping)
     EXPECT_EQ(flags(head), std::tuple(false, false, false));
     EXPECT_EQ(flags(last), std::tuple(true, true, true));
 
-    design = 0;
+    binding.design = 0;
     page.setGrouping();
     EXPECT_EQ(flags(p1), std::tuple(false, false, false));
     EXPECT_EQ(flags(cam1), std::tuple(false, false, false));
+}
+
+// One node of each kind that asks the controller something: a cell whose visibility waits for
+// a value, a weather cell and an energy consumer; under a page, so the grouping has cells to mark.
+struct AskingTree {
+    TzarvoPageComponent root;
+    TzarvoPageComponent* cell;
+    TzarvoPageComponent* energy;
+    TzarvoPageComponent* camera;
+
+    explicit AskingTree(IzarvoNodeBinding* binding)
+        : root(binding)
+    {
+        root.setComponentType(QStringLiteral("page"));
+        TzarvoPageComponent* s = root.addChild({QStringLiteral("section")});
+        cell = s->addChild({QStringLiteral("switch"), {}, QStringLiteral("1/1/1"), {}, {}, {},
+            QStringLiteral("vis=2,viscid=77")});
+        energy = s->addChild({QStringLiteral("pwrelement"), {}, QStringLiteral("42")});
+        camera = s->addChild({QStringLiteral("camera")});
+        root.InitTree();
+    }
+    // Everything that asks: the reads, the condition, a visibility change and the grouping.
+    void ask()
+    {
+        root.refreshValuesDept(3);
+        cell->isVisible();
+        cell->setValue(QStringLiteral("1"), QString(), kVisibleTag);
+        root.getSection(0)->setGrouping();
+    }
+};
+
+TEST_F(TreeTest, ANodeAsksTheBindingOfItsOwnTree)
+{
+    TRecordingBinding other;
+    binding.account = 3;
+    binding.design = 1;
+    other.account = 8;
+    AskingTree mine(&binding);
+    AskingTree theirs(&other);
+    mine.ask();
+
+    const std::vector<Read> asked {{QStringLiteral("77"), mine.cell, kVisibleTag},
+        {QStringLiteral("1/1/1"), mine.cell, 0}, {QStringLiteral("77"), mine.cell, kVisibleTag}};
+    EXPECT_EQ(binding.reads, asked);
+    EXPECT_EQ(binding.energyReads, (std::vector<TRecordingBinding::EnergyRead> {{mine.energy, 42}}));
+    EXPECT_EQ(binding.visibilityResets, 1);
+    EXPECT_EQ(mine.cell->statusName(".I1"), QStringLiteral("3.1/1/1.I1"));
+    EXPECT_TRUE(mine.camera->hasBottomShadowMargin()) << "the design of the tree's own binding";
+    // The other tree heard nothing, and reads its own account and design.
+    EXPECT_TRUE(other.reads.empty());
+    EXPECT_TRUE(other.energyReads.empty());
+    EXPECT_EQ(other.visibilityResets, 0);
+    EXPECT_EQ(theirs.cell->statusName(".I1"), QStringLiteral("8.1/1/1.I1"));
+    theirs.ask();
+    ASSERT_EQ(other.reads.size(), asked.size());
+    EXPECT_EQ(other.reads[1], (Read {QStringLiteral("1/1/1"), theirs.cell, 0}));
+    EXPECT_FALSE(theirs.camera->hasBottomShadowMargin());
+    EXPECT_EQ(binding.reads, asked);
+}
+
+TEST_F(TreeTest, ATreeWithoutABindingAsksNothing)
+{
+    AskingTree lone(nullptr);
+    binding.design = 1;
+    lone.ask();
+    lone.energy->readEnergyJson(7);
+    EXPECT_EQ(lone.root.binding(), nullptr);
+    EXPECT_EQ(lone.cell->visibilityValue(), 1) << "an answer still counts";
+    // The account of no controller, and the classic design's grouping.
+    EXPECT_EQ(lone.cell->statusName(".I1"), QStringLiteral("0.1/1/1.I1"));
+    EXPECT_FALSE(lone.camera->hasBottomShadowMargin());
+    EXPECT_TRUE(binding.reads.empty());
+    EXPECT_TRUE(binding.energyReads.empty());
 }
 
 TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
@@ -703,12 +754,12 @@ TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
     EXPECT_FALSE(sec2->ownsChild(root.get()));
     add(sec2, "switch")->setStatusGroup(QStringLiteral("9/9/9"));
 
-    design = 1;
+    binding.design = 1;
     root->setGrouping();
     rootSection->setGrouping();
     EXPECT_TRUE(root->findPage(42, 0, 1000).isEmpty());
     root->refreshValuesDept(50);
-    EXPECT_FALSE(reads.empty());
+    EXPECT_FALSE(binding.reads.empty());
     root->processStatusString(QStringLiteral("1"), QStringLiteral("1"), QString(), 1000);
     root->resetVisEnToAppOpen();
 }
@@ -716,7 +767,7 @@ TEST_F(TreeTest, ReferenceCyclesNeitherHangWalksNorFreeTwice)
 TEST_F(TreeTest, NodesLiveWithTheirRootAndTextsAsLongAsAnyoneHoldsThem)
 {
     QString name, options;
-    auto root = std::make_unique<TzarvoPageComponent>();
+    auto root = std::make_unique<TzarvoPageComponent>(&binding);
     TzarvoPageComponent* page = root->addChild({QStringLiteral("page"), QStringLiteral("K\u00FCche")});
     TzarvoPageComponent* sw = page->addChild(
         {QStringLiteral("switch"), QStringLiteral("Lamp"), {}, {}, {}, QStringLiteral("icon=5")});
@@ -740,7 +791,7 @@ TEST_F(TreeTest, NodesLiveWithTheirRootAndTextsAsLongAsAnyoneHoldsThem)
 
 TEST_F(TreeTest, ReferencesJoinOnlyFromTheirOwnTree)
 {
-    TzarvoPageComponent root;
+    TzarvoPageComponent root {&binding};
     TzarvoPageComponent* a = root.addChild({QStringLiteral("section")});
     TzarvoPageComponent* b = root.addChild({QStringLiteral("switch")});
     a->addChildComponent(b);
@@ -748,7 +799,7 @@ TEST_F(TreeTest, ReferencesJoinOnlyFromTheirOwnTree)
     EXPECT_EQ(a->children(), (QList<TzarvoPageComponent*> {b, b}));
     EXPECT_FALSE(a->ownsChild(b));
     EXPECT_TRUE(root.ownsChild(b));
-    TzarvoPageComponent other;
+    TzarvoPageComponent other {&binding};
     TzarvoPageComponent* stranger = other.addChild({QStringLiteral("switch")});
     a->addChildComponent(stranger);
     a->addChildComponent(nullptr);
@@ -759,7 +810,7 @@ TEST_F(TreeTest, ReferencesJoinOnlyFromTheirOwnTree)
 
 TEST_F(TreeTest, AGuardedNodeReadsAsNoneOnceItsTreeIsFreed)
 {
-    auto root = std::make_unique<TzarvoPageComponent>();
+    auto root = std::make_unique<TzarvoPageComponent>(&binding);
     TzarvoPageComponent* page = root->addChild({QStringLiteral("page"), QStringLiteral("Hall")});
     TzarvoPageComponent* lamp = page->addChild({QStringLiteral("switch"), QStringLiteral("Lamp")});
     TzarvoNodePointer held = lamp;
@@ -775,7 +826,7 @@ TEST_F(TreeTest, AGuardedNodeReadsAsNoneOnceItsTreeIsFreed)
 
     // A new tree may take the freed one's memory: the old handles still name nothing.
     root.reset();
-    auto next = std::make_unique<TzarvoPageComponent>();
+    auto next = std::make_unique<TzarvoPageComponent>(&binding);
     next->addChild({QStringLiteral("page")})->addChild({QStringLiteral("switch")});
     EXPECT_TRUE(held.isNull());
     EXPECT_EQ(static_cast<TzarvoPageComponent*>(asBefore), nullptr);

@@ -258,7 +258,6 @@ class FrameWidgets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PageComponentHooks = {};
         root.setComponentType(QStringLiteral("page"));
         root.setNodeValue(QStringLiteral("-1"));
         TzarvoPageComponent* sec = root.addChild({QStringLiteral("section")});

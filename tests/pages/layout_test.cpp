@@ -32,7 +32,8 @@ namespace {
 
 class LayoutTest : public PageKitFixture {
 protected:
-    Tree tree;
+    // Its nodes ask the controller object, as the trees it makes do.
+    std::unique_ptr<Tree> tree;
     TzarvoPageComponent *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *deep = nullptr;
     RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
     int alertsRaised = 0;
@@ -43,10 +44,11 @@ protected:
         PageKitFixture::SetUp();
         installPages();
         mivo->onAlert = [this] { ++alertsRaised; };
-        alpha = tree.addPage(1, QStringLiteral("Alpha"));
-        beta = tree.addPage(2, QStringLiteral("Beta"));
-        gamma = tree.addPage(3, QStringLiteral("Gamma"));
-        deep = tree.addPage(7, QStringLiteral("Deep"), gamma);
+        tree = std::make_unique<Tree>(&mivo->nodeBinding());
+        alpha = tree->addPage(1, QStringLiteral("Alpha"));
+        beta = tree->addPage(2, QStringLiteral("Beta"));
+        gamma = tree->addPage(3, QStringLiteral("Gamma"));
+        deep = tree->addPage(7, QStringLiteral("Deep"), gamma);
         for (TzarvoPageComponent* p : {alpha, beta, gamma})
             Tree::addCell(
                 p, QStringLiteral("switch"), p->name() + QStringLiteral(" lamp"), p->nodeValue() + "/0/1");
@@ -76,8 +78,8 @@ protected:
     }
     std::unique_ptr<TzarvoLayout> make(std::unique_ptr<TzarvoFrameData> frames)
     {
-        auto l
-            = std::make_unique<TzarvoLayout>(kit(), nullptr, TzarvoFrame::fromData(*frames), tree.root.get());
+        auto l = std::make_unique<TzarvoLayout>(
+            kit(), nullptr, TzarvoFrame::fromData(*frames), tree->root.get());
         l->resize(800, 600);
         l->show();
         return l;
@@ -114,7 +116,7 @@ TEST_F(LayoutTest, StacksStartAtTheirConfiguredPages)
     EXPECT_EQ(stackOf(*l, 11)->top()->pc, beta);
     // The first stack's title bar carries the connection status.
     EXPECT_EQ(mivo->statusIconHeader(), stackOf(*l, 10)->top()->pageHeader);
-    EXPECT_EQ(l->getPageComponent(2), tree.root.get()); // the stack starts at the root page
+    EXPECT_EQ(l->getPageComponent(2), tree->root.get()); // the stack starts at the root page
     EXPECT_EQ(l->getPageComponent(99), alpha); // a missing page: the start page
 }
 
@@ -547,7 +549,7 @@ TEST_F(LayoutTest, FullScreenRescaleKeepsThePlace)
     // Entering full screen rescales the layout: the controller rebuilds it on the same tree.
     mivo->demo = 1;
     mivo->XMLstartFrame = twoFrames();
-    mivo->basePage = std::move(tree.root);
+    mivo->basePage = std::move(tree->root);
     mivo->recreateLayout();
     auto layoutOf = [this] { return qobject_cast<TzarvoLayout*>(mivo->layout->layoutObject()); };
     ASSERT_TRUE(layoutOf());
@@ -600,7 +602,7 @@ TEST_F(LayoutTest, PageOpenedWhileItsFrameWasHiddenMovesThereWhenTheWindowGrows)
 TEST_F(LayoutTest, RebuildMarksTheNavigationCellOfAPageOpenedInAnotherFrame)
 {
     DesignScope d1(1);
-    TzarvoPageComponent* eta = tree.addPage(8, QStringLiteral("Eta"), alpha);
+    TzarvoPageComponent* eta = tree->addPage(8, QStringLiteral("Eta"), alpha);
     auto l = make(twoFrames());
     auto navTo = [](TzarvoPages* s, TzarvoPageComponent* node) -> TzarvoPageCell* {
         for (TzarvoBaseCell* c : s->top()->listpage->cells)

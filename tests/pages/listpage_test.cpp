@@ -22,7 +22,8 @@ namespace {
 
 class ListPageTest : public PageKitFixture {
 protected:
-    Tree tree;
+    // Its nodes ask the controller object, as the trees it makes do.
+    std::unique_ptr<Tree> tree;
     TzarvoPageComponent* page = nullptr;
     RecordingMakers makers {pageParts, {TCellClass::Switch, TCellClass::Web, TCellClass::Dimmer}};
 
@@ -30,7 +31,8 @@ protected:
     {
         PageKitFixture::SetUp();
         installPages();
-        page = tree.addPage(1, QStringLiteral("One"));
+        tree = std::make_unique<Tree>(&mivo->nodeBinding());
+        page = tree->addPage(1, QStringLiteral("One"));
     }
     static RecordingCell* rec(TzarvoBaseCell* c) { return dynamic_cast<RecordingCell*>(c); }
 };
@@ -186,13 +188,11 @@ TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
 
 TEST_F(ListPageTest, HeaderAfterAGroupWithShadowKnowsIt)
 {
-    PageComponentHooks.designType = [] { return 1; };
     DesignScope d1(1);
     Tree::addCell(page, "switch", "First");
     Tree::addCell(page, "url", "Web");
     Tree::addCell(page, "groupheader", "Next");
     TzarvoListPage p(kit(), nullptr, page);
-    PageComponentHooks.designType = nullptr;
     ASSERT_EQ(p.cells.size(), 4);
     EXPECT_FALSE(p.cells[1]->prevHasShadow);
     EXPECT_TRUE(p.cells[3]->isHeader);
@@ -370,7 +370,7 @@ TEST_F(ListPageTest, RebuiltPageReturnsToItsScrollPlaceAfterStartingUp)
 // a group without icons keeps its titles at the edge, and other rows are not moved.
 TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
 {
-    tree.addPage(2, QStringLiteral("Two"));
+    tree->addPage(2, QStringLiteral("Two"));
     Tree::addCell(page, "groupheader", "Rooms");
     Tree::addCell(page, "subpage", "Garden", {}, {}, "2");
     Tree::addCell(page, "subpage", "Cameras", {}, QStringLiteral("Image=IM221"), "2");

@@ -104,7 +104,7 @@ TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
 
 TEST_F(PageFramework, NodeConditionReadReachesTheNode)
 {
-    TzarvoPageComponent node;
+    TzarvoPageComponent node {&mivo->nodeBinding()};
     node.setComponentType(QStringLiteral("switch"));
     node.setRawOptions(QStringLiteral("en=2,encid=99"));
     node.initVisEn();

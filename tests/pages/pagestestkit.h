@@ -28,9 +28,10 @@ namespace pagestest {
 struct Tree {
     std::unique_ptr<TzarvoPageComponent> root;
 
-    Tree()
+    // binding: what the nodes ask of the controller; none: they ask nothing.
+    explicit Tree(IzarvoNodeBinding* binding = nullptr)
     {
-        root = std::make_unique<TzarvoPageComponent>();
+        root = std::make_unique<TzarvoPageComponent>(binding);
         root->setComponentType(QStringLiteral("page"));
         root->setName(QStringLiteral("base"));
         root->setNodeValue(QStringLiteral("-1"));

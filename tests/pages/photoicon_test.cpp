@@ -8,6 +8,7 @@
 
 #include "phototestkit.h"
 #include "support/fakecontroller.h"
+#include "support/recordingbinding.h"
 #include "support/testpagekit.h"
 #include "support/testutil.h"
 
@@ -68,8 +69,7 @@ class PhotoIconTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PageComponentHooks = {};
-        PageComponentHooks.accountNr = [] { return 7; };
+        binding.account = 7;
         QLocale::setDefault(QLocale::c());
         page.setComponentType(QStringLiteral("page"));
         page.setOptions(QStringLiteral("fgColorR=0,fgColorG=0,fgColorB=0"));
@@ -80,7 +80,6 @@ protected:
     void TearDown() override
     {
         setDesign(0, 1, false, nullptr);
-        PageComponentHooks = {};
         QLocale::setDefault(QLocale::system());
     }
 
@@ -116,9 +115,10 @@ protected:
     TFakeController door;
     TTestPageKit pk {door};
     phototest::SourcePictures pictures {pk.pictures};
-    // The tree the icons' nodes belong to.
-    TzarvoPageComponent owner;
-    TzarvoPageComponent page;
+    // The tree the icons' nodes belong to, its values under an account of their own.
+    TRecordingBinding binding;
+    TzarvoPageComponent owner {&binding};
+    TzarvoPageComponent page {&binding};
     QWidget parent;
     FakeHost host;
 };

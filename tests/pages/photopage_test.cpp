@@ -16,6 +16,7 @@
 
 #include "pages/pagestestkit.h"
 #include "phototestkit.h"
+#include "support/recordingbinding.h"
 
 #include <QTest>
 
@@ -75,7 +76,9 @@ public:
 
 class PhotoPageTest : public PageKitFixture {
 protected:
-    Tree tree;
+    // The tree's nodes read through it; the page's own reads go through the kit.
+    TRecordingBinding nodes;
+    Tree tree {&nodes};
     TzarvoPageComponent* photo = nullptr;
     TzarvoPageComponent* garden = nullptr;
     ActingMakers makers {pageParts};
@@ -83,26 +86,11 @@ protected:
     std::unique_ptr<TzarvoLayout> layout;
     // The pages' time and timers: the idle close, the energy fetches, the player's free.
     TManualClockScope clock {QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch()};
-    struct Read {
-        QString id;
-        const void* sender; // the node for a node's read
-        int tag;
-    };
-    std::vector<Read> reads;
-    std::vector<std::pair<const TzarvoPageComponent*, qint64>> pwr;
 
     void SetUp() override
     {
         PageKitFixture::SetUp();
         installPages();
-        PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
-            const void* sender
-                = node ? static_cast<const void*>(TzarvoPageComponent::fromSender(s, node)) : s;
-            reads.push_back({id, sender, tag});
-        };
-        PageComponentHooks.getPWRjson = [this](QObject* s, quint64 node, qint64 id) {
-            pwr.push_back({TzarvoPageComponent::fromSender(s, node), id});
-        };
         photo = tree.addPage(1, QStringLiteral("Ground floor"));
         photo->setIexKind(1);
         garden = tree.addPage(2, QStringLiteral("Garden"));
@@ -497,25 +485,26 @@ TEST_F(PhotoPageTest, PollReadsEveryIconWithThePageAsSenderAndPollsThePopup)
     TzarvoPageComponent* elem = add("pwrelement", "42");
     TzarvoPhotoPage* p = show();
     tap(p, sw);
-    reads.clear();
-    pwr.clear();
+    nodes.energyReads.clear();
     elem->setCurrentFValue(0);
+    mivo->initMultiRequest();
     p->RefreshValues(nullptr);
     // The page's own reads; the page node reads its nodes' values itself.
     std::vector<std::pair<QString, int>> got;
-    for (const Read& r : reads)
-        if (r.sender == static_cast<const void*>(p))
-            got.push_back({r.id, r.tag});
+    for (const auto& r : mivo->gatheredReads())
+        if (r->sender == p)
+            got.push_back({r->snid, r->tag});
+    mivo->doMultiRequest();
     const std::vector<std::pair<QString, int>> want
         = {{"1/1/1", 0}, {"1/1/2", 0}, {"1/1/3", 1}, {ChargerStatusId(7), 0}};
     EXPECT_EQ(got, want);
-    ASSERT_EQ(pwr.size(), 1u);
-    EXPECT_EQ(pwr[0].second, 42);
+    EXPECT_FALSE(nodes.reads.empty());
+    EXPECT_EQ(nodes.energyReads, (std::vector<TRecordingBinding::EnergyRead> {{elem, 42}}));
     EXPECT_EQ(acting(p)->polls, 1);
     // The element's time is kept: the next poll within half an hour fetches nothing.
     clock.advance(60'000);
     p->RefreshValues(nullptr);
-    EXPECT_EQ(pwr.size(), 1u);
+    EXPECT_EQ(nodes.energyReads.size(), 1u);
 }
 
 TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
@@ -597,9 +586,6 @@ TEST_F(PhotoPageTest, DesignOneShowsNoBackgroundPictureAndAnUnknownModeKeepsTheL
 TEST_F(PhotoPageTest, FreedPageDetachesItsReads)
 {
     add("switch", "1/1/1");
-    PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
-        mivo->getValueForNode(id, s, node, tag);
-    };
     TzarvoPhotoPage* p = show();
     con->sent.clear();
     p->RefreshValues(nullptr);
@@ -614,9 +600,6 @@ TEST_F(PhotoPageTest, RepliesOfThePagesReadsReachItsIcons)
 {
     TzarvoPageComponent* sw = add("switch", "1/1/1");
     TzarvoPageComponent* rgb = add("rgb", {}, QStringLiteral("RSt=3/1/1,GSt=3/1/2,BSt=3/1/3"));
-    PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* s, quint64 node, int tag) {
-        mivo->getValueForNode(id, s, node, tag);
-    };
     TzarvoPhotoPage* p = show();
     con->sent.clear();
     stack()->top()->RefreshValues(nullptr);

@@ -2,6 +2,7 @@
 #include "model/pagecomponent.h"
 #include "pages/photoroute.h"
 #include "pages/photorules.h"
+#include "support/recordingbinding.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,15 @@ TEST(PhotoStatusLines, Base64IsDecodedStrictly)
 struct FakeIcon : IzarvoPhotoIconSink {
     explicit FakeIcon(const char* type, const QString& group = {}, const QString& extra = {})
     {
+        binding.account = 4;
         node.setComponentType(QString::fromLatin1(type));
         node.setStatusGroup(group);
         node.setOptions(extra);
         node.setRawOptions(extra);
     }
-    TzarvoPageComponent node;
+    // Values under an account of their own.
+    TRecordingBinding binding;
+    TzarvoPageComponent node {&binding};
     QStringList calls;
     bool pwrView = false;
     bool compact = false;
@@ -94,13 +98,10 @@ class PhotoRouteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PageComponentHooks = {};
-        PageComponentHooks.accountNr = [] { return 4; };
         setNow(QDateTime(QDate(2024, 5, 6), QTime(12, 0), Qt::LocalTime));
         ctx.connected = true;
         ctx.getPWRjson = [this](TzarvoPageComponent* n, quint64 sid) { pwr.push_back({n, sid}); };
     }
-    void TearDown() override { PageComponentHooks = {}; }
     void setNow(const QDateTime& t)
     {
         ctx.now = t;

@@ -78,8 +78,6 @@ protected:
     {
         PageKitFixture::SetUp();
         installPages();
-        PageComponentHooks.getValueForGroup = [](const QString&, QObject*, quint64, int) {};
-        PageComponentHooks.getPWRjson = [](QObject*, quint64, qint64) {};
         photo = tree.addPage(1, QStringLiteral("Ground floor"));
         photo->setIexKind(1);
         add("switch", "1/1/1", "pfgicon0=5-0-0,pfgicon1=6-0-0");

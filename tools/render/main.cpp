@@ -17,6 +17,7 @@
 #include "media/sonosfsview.h"
 #include "media/sonosimagecell.h"
 #include "media/statistics.h"
+#include "model/nodebinding.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/design.h"
@@ -77,6 +78,27 @@ struct TNodeRead {
     QPointer<QObject> tree;
     quint64 node = 0;
     int tag = 0;
+};
+
+// The tree's node reads, kept for answerReads; the account and the design stay those of no
+// controller, so the classic grouping holds in every look.
+class TRenderNodeBinding : public IzarvoNodeBinding {
+public:
+    explicit TRenderNodeBinding(QList<TNodeRead>& reads)
+        : reads_(reads)
+    {
+    }
+    int accountNr() const override { return 0; }
+    void getValueForGroup(const QString& id, QObject* sender, quint64 node, int tag) override
+    {
+        reads_.push_back({id, sender, node, tag});
+    }
+    void getPWRjson(QObject*, quint64, qint64) override { }
+    void resetVisible() override { }
+    int designType() const override { return 0; }
+
+private:
+    QList<TNodeRead>& reads_;
 };
 
 // Answers every read the widgets and nodes made with the device's values, as the controller
@@ -301,20 +323,17 @@ int main(int argc, char** argv)
     pk.kit.statistics = &statistics;
     ExtraRenders().push_back(
         {QStringLiteral("chart-fullscreen"), [&kit, &door] { return fullScreenChart(kit, door); }});
-    // The tree and the photo pages read through the node hooks, the cells through the door.
+    // The tree reads through its binding, the cells and the photo pages through the door.
     QList<TNodeRead> nodeReads;
-    PageComponentHooks.getValueForGroup = [&](const QString& id, QObject* sender, quint64 node, int tag) {
-        if (node)
-            nodeReads.push_back({id, sender, node, tag});
-        else
-            door.getValueForGroup(id, sender, tag);
-    };
+    TRenderNodeBinding binding {nodeReads};
 
     const QString profile = ShowcaseProfileXML();
     QHash<QString, QString> values = ShowcaseDeviceValues(profile);
     values.insert(ShowcaseWebEnergyValues());
     values.insert(ShowcasePlayerValues());
-    TProfileParseResult parsed = parseProfileXML(profile.toUtf8());
+    TProfileParseOptions options;
+    options.binding = &binding;
+    TProfileParseResult parsed = parseProfileXML(profile.toUtf8(), options);
     if (!parsed.ok) {
         std::fprintf(stderr, "the showcase does not parse: %s\n", qPrintable(parsed.error));
         return 1;
