@@ -47,7 +47,7 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
-    DeviceName = DefaultDeviceName();
+    settings_.app.DeviceName = DefaultDeviceName();
     supportForumAddress = GetLinkConfig().supportForumAddress;
     auto accountLink = [this] { return zarvoConnector.get(); };
     if (demoFactory)
@@ -131,7 +131,7 @@ void TMivo::bindConnector()
 
 void TMivo::bindPageComponents()
 {
-    PageComponentHooks.accountNr = [this] { return accountnr; };
+    PageComponentHooks.accountNr = [this] { return settings_.accounts.current; };
     PageComponentHooks.getValueForGroup = [this](const QString& id, QObject* sender, quint64 node, int tag) {
         getValueForNode(id, sender, node, tag);
     };
@@ -177,10 +177,7 @@ QString TMivo::connectionReason(int EN, int SC) const
 
 TzarvoSettings* TMivo::currentAccount() const
 {
-    if (settings.empty())
-        return nullptr;
-    const int i = qBound(0, accountnr, int(settings.size()) - 1);
-    return settings[size_t(i)].get();
+    return settings_.accounts.currentAccount();
 }
 
 void TMivo::setActive(bool a)
@@ -467,7 +464,7 @@ void TMivo::setAccountSN(const QString& sn, bool save)
 bool TMivo::saveDesign(int type, int scheme, bool autoDark)
 {
     TzarvoSettings* acc = currentAccount();
-    if (!acc || settings.empty())
+    if (!acc)
         return false;
     acc->designType = type;
     acc->designColorScheme = scheme;

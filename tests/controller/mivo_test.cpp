@@ -280,12 +280,12 @@ TEST_F(MivoObject, ATokenStoredByTheLinkIsSavedToTheSettingsFile)
     ASSERT_TRUE(QFile::exists(TMivo::settingsFilePath()));
     account().AppToken.clear();
     mivo->loadSettings(TMivo::settingsFilePath());
-    EXPECT_EQ(mivo->settings.front()->AppToken, QStringLiteral("fresh-token"));
+    EXPECT_EQ(mivo->accountList().front()->AppToken, QStringLiteral("fresh-token"));
 }
 
 TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
 {
-    mivo->accountnr = 0;
+    mivo->setAccountNr(0);
     ASSERT_TRUE(PageComponentHooks.accountNr);
     EXPECT_EQ(PageComponentHooks.accountNr(), 0);
     mivo->demo = 0;
