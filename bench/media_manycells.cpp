@@ -416,8 +416,8 @@ void BM_SnapshotFlood(benchmark::State& state)
         acc->Username = QStringLiteral("user");
         acc->Password = QStringLiteral("secret1");
         acc->appcert = QString::fromLatin1(peers.fingerprint);
-        mivo->settings.push_back(std::move(acc));
-        mivo->accountnr = 0;
+        mivo->editAccountList().push_back(std::move(acc));
+        mivo->setAccountNr(0);
         mivo->Reconnect();
         TzarvoAlerts defs;
         auto a = std::make_unique<TzarvoAlert>();

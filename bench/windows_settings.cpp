@@ -43,7 +43,7 @@ std::unique_ptr<TMivo> controllerWithAccounts()
     auto mivo = std::make_unique<TTestMivo>(
         nullptr, [](QObject*) { return std::make_unique<IdleConnector>(); },
         [](QObject*) { return std::unique_ptr<IzarvoWebCall>(); });
-    mivo->settings.clear();
+    mivo->editAccountList().clear();
     for (int i = 0; i < kAccounts; ++i) {
         auto a = std::make_unique<TzarvoSettings>();
         a->Accountname = QStringLiteral("Account %1").arg(i);
@@ -54,9 +54,9 @@ std::unique_ptr<TMivo> controllerWithAccounts()
         for (int p = 0; p < 8; ++p)
             a->profiles.push_back({p + 1, QStringLiteral("Profile %1").arg(p + 1)});
         a->Profile = 3;
-        mivo->settings.push_back(std::move(a));
+        mivo->editAccountList().push_back(std::move(a));
     }
-    mivo->accountnr = 7;
+    mivo->setAccountNr(7);
     return mivo;
 }
 

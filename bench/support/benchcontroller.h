@@ -51,7 +51,7 @@ inline std::unique_ptr<TMivo> MakeBenchMivo(TBenchConnector*& con)
         con = c.get();
         return c;
     });
-    mivo->settings.push_back(std::make_unique<TzarvoSettings>());
-    mivo->settings[0]->MD5 = QStringLiteral("abc");
+    mivo->editAccountList().push_back(std::make_unique<TzarvoSettings>());
+    mivo->editAccountList()[0]->MD5 = QStringLiteral("abc");
     return mivo;
 }

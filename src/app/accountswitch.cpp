@@ -120,13 +120,13 @@ void TAccountSwitch::GotoAccountEx1(int i, bool donotdisplay)
     if (!m)
         return;
     // 1.
-    if (i == m->accountnr && m->demo == 0)
+    if (i == m->accountNr() && m->demo == 0)
         return;
     if (i < 0) {
         startDemo(-i);
         return;
     }
-    const int count = int(m->settings.size());
+    const int count = m->accountCount();
     const bool wasDemo = m->demo != 0;
     if (i >= count) {
         // An account number from outside: no such account. Leaving a demo still brings the
@@ -134,7 +134,7 @@ void TAccountSwitch::GotoAccountEx1(int i, bool donotdisplay)
         Log(QStringLiteral("Main.GotoAccount: no account %1").arg(i));
         if (!wasDemo)
             return;
-        i = qBound(0, m->accountnr, qMax(0, count - 1));
+        i = qBound(0, m->accountNr(), qMax(0, count - 1));
     }
     // 2.
     CancelAllDelayed();
@@ -149,7 +149,7 @@ void TAccountSwitch::GotoAccountEx1(int i, bool donotdisplay)
     if (wasDemo)
         m->deleteLayout();
     // 4.2
-    m->accountnr = i;
+    m->setAccountNr(i);
     if (TzarvoSettings* acc = m->currentAccount())
         hooks_.setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode);
     dialogs_->closePopup(dialogs_->loadingID);
@@ -182,7 +182,7 @@ void TAccountSwitch::startDemo(int demo)
         return;
     }
     // Demo mode starts only with a configuration that gives pages.
-    const std::optional<QByteArray> text = demoConfiguration(demo, m->Lang);
+    const std::optional<QByteArray> text = demoConfiguration(demo, m->appSettings().Lang);
     if (!text) {
         Log(QStringLiteral("Main.GotoAccount: demo %1 has no configuration").arg(demo));
         return;

@@ -155,14 +155,15 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it,
     // and so does a saved window without area, which would open invisible.
     openFullscreen = false;
-    if (mivo_->WinLeft >= 0 && mivo_->WinWidth > 0 && mivo_->WinHeight > 0) {
+    const TzarvoAppSettings& saved = mivo_->appSettings();
+    if (saved.WinLeft >= 0 && saved.WinWidth > 0 && saved.WinHeight > 0) {
         settingSize = true;
-        setGeometry(mivo_->WinLeft, mivo_->WinTop, mivo_->WinWidth, mivo_->WinHeight);
+        setGeometry(saved.WinLeft, saved.WinTop, saved.WinWidth, saved.WinHeight);
         settingSize = false;
-        if (mivo_->WinState == 9)
+        if (saved.WinState == 9)
             openFullscreen = true;
         else
-            ws = fromSaved(mivo_->WinState);
+            ws = fromSaved(saved.WinState);
     } else {
         // The design size with a title bar is taller than many laptop screens.
         fitToScreen(dialoggeometry::kTypicalWindowFrame);
@@ -273,7 +274,7 @@ void TMainForm::createController(const MainFormOptions& options)
         mivo_->setStatisticsRegistry(std::move(registry));
     }
     SetMivo(mivo_.get());
-    mivo_->Lang = CurrentLanguageCode();
+    mivo_->editAppSettings().Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);
     mivo_->onLayoutChanged = [self] {
         if (self)
@@ -618,19 +619,20 @@ void TMainForm::shutdown()
     SaveStatusCache();
     if (mivo_) {
         // 7. Maximised and full-screen windows keep their normal bounds and come back full screen.
+        TzarvoAppSettings& bounds = mivo_->editAppSettings();
         if (fullScreenMode_ || isMaximized() || isFullScreen()) {
-            mivo_->WinLeft = saveLeft;
-            mivo_->WinTop = saveTop;
-            mivo_->WinWidth = saveWidth;
-            mivo_->WinHeight = saveHeight;
-            mivo_->WinState = 9;
+            bounds.WinLeft = saveLeft;
+            bounds.WinTop = saveTop;
+            bounds.WinWidth = saveWidth;
+            bounds.WinHeight = saveHeight;
+            bounds.WinState = 9;
         } else {
             const QRect g = geometry();
-            mivo_->WinLeft = g.x();
-            mivo_->WinTop = g.y();
-            mivo_->WinWidth = g.width();
-            mivo_->WinHeight = g.height();
-            mivo_->WinState = isMinimized() ? 1 : 0;
+            bounds.WinLeft = g.x();
+            bounds.WinTop = g.y();
+            bounds.WinWidth = g.width();
+            bounds.WinHeight = g.height();
+            bounds.WinState = isMinimized() ? 1 : 0;
         }
         // 8. Written through a temporary file and a rename.
         mivo_->saveSettings(TMivo::settingsFilePath());

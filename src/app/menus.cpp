@@ -193,16 +193,16 @@ private:
 struct HostedWindow {
     FunctionWindow window;
     bool hidesWebsites;
-    bool TMivo::*pinFlag;
+    bool TzarvoAppSettings::*pinFlag;
     bool configWindow;
 };
 const HostedWindow kHostedWindows[] = {
-    {FunctionWindow::Scenarios, true, &TMivo::PINreqScene, false},
-    {FunctionWindow::Scheduler, true, &TMivo::PINreqScheduler, false},
-    {FunctionWindow::AlertLog, true, &TMivo::PINreqAlert, false},
-    {FunctionWindow::Simulation, false, &TMivo::PINreqSimu, false},
-    {FunctionWindow::PWR, false, &TMivo::PINreqPWR, false},
-    {FunctionWindow::Style, true, &TMivo::PINreqStyle, true},
+    {FunctionWindow::Scenarios, true, &TzarvoAppSettings::PINreqScene, false},
+    {FunctionWindow::Scheduler, true, &TzarvoAppSettings::PINreqScheduler, false},
+    {FunctionWindow::AlertLog, true, &TzarvoAppSettings::PINreqAlert, false},
+    {FunctionWindow::Simulation, false, &TzarvoAppSettings::PINreqSimu, false},
+    {FunctionWindow::PWR, false, &TzarvoAppSettings::PINreqPWR, false},
+    {FunctionWindow::Style, true, &TzarvoAppSettings::PINreqStyle, true},
     {FunctionWindow::Settings, true, nullptr, true},
 };
 
@@ -464,7 +464,7 @@ void TMainMenus::demoItemTriggered(int demo)
         return;
     // StopDemoN ends it by going back to the account the demo never changed.
     if (demoItemStops_[std::size_t(demo - 1)])
-        hooks_.gotoAccount(m->accountnr);
+        hooks_.gotoAccount(m->accountNr());
     else
         hooks_.gotoAccount(-demo);
 }
@@ -509,10 +509,10 @@ void TMainMenus::layoutChanged()
 bool TMainMenus::pinAccepted(bool windowAsks)
 {
     TMivo* m = mivo();
-    if (!m || m->SetupPIN.isEmpty() || !windowAsks)
+    if (!m || m->appSettings().SetupPIN.isEmpty() || !windowAsks)
         return true;
     QPointer<TMainMenus> self(this);
-    const bool ok = form_.dialogService().askPIN(m->SetupPIN);
+    const bool ok = form_.dialogService().askPIN(m->appSettings().SetupPIN);
     return ok && self;
 }
 
@@ -531,14 +531,14 @@ bool TMainMenus::openHosted(FunctionWindow w)
         websites(false);
     hideMenuBar();
     TMivo* m = mivo();
-    const bool pinFlag = !entry->pinFlag || (m && m->*(entry->pinFlag));
+    const bool pinFlag = !entry->pinFlag || (m && m->appSettings().*(entry->pinFlag));
     if (configWindow && m)
-        m->inConfigMenu = true;
+        m->setConfigMenuOpen(true);
     QPointer<TMainMenus> self(this);
     if (!pinAccepted(pinFlag)) {
         // A refused PIN opens nothing, and must not keep the warnings silent for the run.
         if (self && configWindow && mivo())
-            mivo()->inConfigMenu = false;
+            mivo()->setConfigMenuOpen(false);
         if (self)
             websitesIfUncovered();
         return false;
@@ -599,7 +599,7 @@ void TMainMenus::FirmwareUpdateActionExecute()
     hideMenuBar();
     TMivo* m = mivo();
     QPointer<TMainMenus> self(this);
-    if (!pinAccepted(m && m->PINreqFirmwareUpdate)) {
+    if (!pinAccepted(m && m->appSettings().PINreqFirmwareUpdate)) {
         if (self)
             websitesIfUncovered();
         return;
@@ -669,7 +669,7 @@ void TMainMenus::StyleSettingsMenuClick()
 void TMainMenus::GeneralSettingsMenuClick()
 {
     if (TMivo* m = mivo()) {
-        lastACNr = m->accountnr;
+        lastACNr = m->accountNr();
         const TzarvoSettings* acc = m->currentAccount();
         lastUN = acc ? acc->Username : QString();
     }
@@ -772,7 +772,7 @@ void TMainMenus::GotoMenu(int i)
 void TMainMenus::ShowIntro()
 {
     TMivo* m = mivo();
-    if (!m || m->introdone >= 1 || !windows_)
+    if (!m || m->appSettings().introdone >= 1 || !windows_)
         return;
     // An introduction without content would only hide the start page; it is shown once the
     // real window exists, and not marked as seen before.
@@ -788,7 +788,7 @@ void TMainMenus::ShowIntro()
         return;
     form_.subWindows()->popupWindow2(box, false, true, true);
     if (TMivo* mv = mivo()) {
-        mv->introdone = 1;
+        mv->editAppSettings().introdone = 1;
         mv->saveSettings(TMivo::settingsFilePath());
     }
 }
@@ -831,14 +831,14 @@ void TMainMenus::SchedulersDone()
     TMivo* m = mivo();
     if (m && windows_ && form_.subWindows()->windowpopupitem()
         && form_.subWindows()->windowpopupitem() == windows_->scrollBox(FunctionWindow::Style))
-        m->inConfigMenu = false;
+        m->setConfigMenuOpen(false);
     reportDone(true);
 }
 
 void TMainMenus::StyleDone()
 {
     if (TMivo* m = mivo())
-        m->inConfigMenu = false;
+        m->setConfigMenuOpen(false);
     // Esc or a click beside it has already given the box back.
     if (windows_ && form_.subWindows()->windowpopupitem() == windows_->scrollBox(FunctionWindow::Style)) {
         reportDone(true);
@@ -882,37 +882,38 @@ void TMainMenus::GeneralSettingsDone()
     TMivo* m = mivo();
     if (!m)
         return;
-    m->inConfigMenu = false;
+    m->setConfigMenuOpen(false);
     InitLanguage();
     // 2. The account that becomes current is the window's choice (the running one unless it
     // closed with OK); its number and user name against those at opening.
-    const int count = int(m->settings.size());
-    const int chosen = settings ? settings->selectedAccount() : m->accountnr;
-    const int next = chosen >= 0 && chosen < count ? chosen : m->accountnr;
-    const QString un = next >= 0 && next < count ? m->settings[size_t(next)]->Username : QString();
+    const int count = m->accountCount();
+    const int chosen = settings ? settings->selectedAccount() : m->accountNr();
+    const int next = chosen >= 0 && chosen < count ? chosen : m->accountNr();
+    const TzarvoSettings* nextAccount = m->accountList().account(next);
+    const QString un = nextAccount ? nextAccount->Username : QString();
     const bool reload = (result == 1 && (next != lastACNr || m->demo != 0 || un != lastUN))
         || (settings && settings->needToReloadLayoutAndSaveSettings());
     if (reload) {
         // 3.
         if (m->demo != 0 && hooks_.gotoAccountEx1)
-            hooks_.gotoAccountEx1(m->accountnr, true);
+            hooks_.gotoAccountEx1(m->accountNr(), true);
         TDialogLayer* d = form_.dialogs();
         d->closePopup(d->loadingID);
         d->loadingID = d->showPopupEx(ls("Loading . . ."), QString(), QString(), QString(), QString(),
             nullptr, nullptr, false, QString());
         // A list index outside the accounts changes nothing.
-        const int selected = settings ? settings->selectedAccount() : m->accountnr;
+        const int selected = settings ? settings->selectedAccount() : m->accountNr();
         if (selected >= 0 && selected < count)
-            m->accountnr = selected;
+            m->setAccountNr(selected);
         m->saveSettings(TMivo::settingsFilePath());
         if (TLocalImages* images = form_.images())
             images->Load();
         if (TzarvoSettings* a = m->currentAccount())
             setDesign(a->designType, a->designColorScheme, a->autoDarkMode, nullptr);
         m->loadLayout();
-    } else if (result == 2 && m->accountnr != lastACNr && lastACNr >= 0 && lastACNr < count) {
+    } else if (result == 2 && m->accountNr() != lastACNr && lastACNr >= 0 && lastACNr < count) {
         // 4.
-        m->accountnr = lastACNr;
+        m->setAccountNr(lastACNr);
     }
     // 5.
     if (auto update = hooks_.updateFSButtons)

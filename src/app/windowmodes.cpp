@@ -251,7 +251,7 @@ void TWindowModes::startTimers()
 void TWindowModes::UpdateFSButtons()
 {
     TMivo* m = mivo();
-    const bool show = m && m->FSButtons && !form_.kioskMode() && form_.fullScreenMode();
+    const bool show = m && m->appSettings().FSButtons && !form_.kioskMode() && form_.fullScreenMode();
     for (QToolButton* b : {FSCloseButton_, FSNormButton_, FSMinButton_})
         b->setVisible(show);
     if (show)
@@ -259,7 +259,7 @@ void TWindowModes::UpdateFSButtons()
     reserveButtonRoom();
     // The pages follow the window's size by themselves; only a new page scale rebuilds them. A
     // rebuild restarts all they show (the demo's running time, camera streams, web pages).
-    if (m && !qFuzzyCompare(getDesignScale(), double(m->GSF))) {
+    if (m && !qFuzzyCompare(getDesignScale(), double(m->appSettings().GSF))) {
         QPointer<TMivo> guard(m);
         // A demo keeps its pages: they are built again from memory, not from the caches.
         RunDelayed(500, [guard] {
@@ -285,7 +285,7 @@ void TWindowModes::reserveButtonRoom()
 void TWindowModes::placeFSButtons()
 {
     TMivo* m = mivo();
-    const double gsf = m ? double(m->GSF) : 1.0;
+    const double gsf = m ? double(m->appSettings().GSF) : 1.0;
     const FullScreenButtons r = FullScreenButtonRects(form_.width(), gsf);
     FSCloseButton_->setGeometry(r.close);
     FSNormButton_->setGeometry(r.norm);
@@ -419,7 +419,7 @@ void TWindowModes::removeCover()
 void TWindowModes::HideTimerTimer()
 {
     TMivo* m = mivo();
-    if (!m || !m->autohide) {
+    if (!m || !m->appSettings().autohide) {
         removeCover();
         return;
     }
@@ -437,7 +437,7 @@ void TWindowModes::FormDeactivate()
     TMivo* m = mivo();
     if (m && m->zarvoConnector)
         m->zarvoConnector->setBackground(true);
-    if (m && m->autohide)
+    if (m && m->appSettings().autohide)
         AutoHide();
 }
 
@@ -530,7 +530,7 @@ void TWindowModes::FormPaint()
     const bool normal = normalState() && !form_.fullScreenMode();
     QPoint at = form_.pos();
     TMivo* m = mivo();
-    if (m && m->autosnap && normal) {
+    if (m && m->appSettings().autosnap && normal) {
         const QPoint p = SnappedPosition(frameRect(), hooks_.screenGeometry());
         if (p != at) {
             form_.move(p);

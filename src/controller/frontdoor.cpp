@@ -64,6 +64,8 @@ public:
     void loadLayout() override { }
     bool saveDesign(int, int, bool) override { return false; }
     std::optional<TzarvoAccountRecord> accountRecord(int) const override { return std::nullopt; }
+    const TzarvoAppSettings& appSettings() const override { return defaults_; }
+    void setAccountNr(int) override { }
     void setConfigWindowOpen(bool) override { }
     bool configWindowOpen() const override { return false; }
     void saveAccountRecord(int, const TzarvoAccountRecord&) override { }
@@ -97,6 +99,7 @@ public:
     void setPageScale(float) override { }
 
 private:
+    const TzarvoAppSettings defaults_;
     TzarvoFunctionResults functionResults_;
     TzarvoAccountResults accountResults_;
     TzarvoFirmwareResults firmwareResults_;

@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "controller/results.h"
 #include "controller/services.h"
+#include "controller/settingsrecord.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
 
@@ -194,6 +195,12 @@ public:
 class IzarvoAccounts {
 public:
     virtual ~IzarvoAccounts() = default;
+
+    // --- the settings record ---
+    // What the settings file holds besides the accounts; changed by the calls below.
+    virtual const TzarvoAppSettings& appSettings() const = 0;
+    // The number of the current account; currentAccount() takes it within the list.
+    virtual void setAccountNr(int nr) = 0;
 
     // --- accounts, as the settings window edits them ---
     // A copy of account nr; none outside the list.

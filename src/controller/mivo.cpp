@@ -47,7 +47,7 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
-    DeviceName = DefaultDeviceName();
+    settings_.app.DeviceName = DefaultDeviceName();
     supportForumAddress = GetLinkConfig().supportForumAddress;
     auto accountLink = [this] { return zarvoConnector.get(); };
     if (demoFactory)
@@ -129,7 +129,7 @@ void TMivo::bindConnector()
 
 int TMivo::TNodeBinding::accountNr() const
 {
-    return m_.accountnr;
+    return m_.settings_.accounts.current;
 }
 
 void TMivo::TNodeBinding::getValueForGroup(const QString& id, QObject* sender, quint64 node, int tag)
@@ -188,10 +188,7 @@ QString TMivo::connectionReason(int EN, int SC) const
 
 TzarvoSettings* TMivo::currentAccount() const
 {
-    if (settings.empty())
-        return nullptr;
-    const int i = qBound(0, accountnr, int(settings.size()) - 1);
-    return settings[size_t(i)].get();
+    return settings_.accounts.currentAccount();
 }
 
 void TMivo::setActive(bool a)
@@ -478,7 +475,7 @@ void TMivo::setAccountSN(const QString& sn, bool save)
 bool TMivo::saveDesign(int type, int scheme, bool autoDark)
 {
     TzarvoSettings* acc = currentAccount();
-    if (!acc || settings.empty())
+    if (!acc)
         return false;
     acc->designType = type;
     acc->designColorScheme = scheme;

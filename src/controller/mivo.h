@@ -39,7 +39,6 @@ struct TzarvoFrameData;
 class TMivo;
 class TzarvoConnectorBase;
 class TzarvoSettings;
-struct TzarvoAppSettings;
 
 // One call to the maker's web service on its own thread. The result always arrives on the UI
 // thread, failures included.
@@ -145,36 +144,17 @@ public:
     int demo = 0;
     bool OtherWarning = false, OtherWarning2 = false, OtherWarning3 = false, OtherWarning4 = false,
          OtherWarning5 = false, OtherWarning6 = false, UPSKStatusWarning3 = false, UPSKStatusWarning = false;
-    int introdone = 0;
-    QString SetupPIN;
-    bool PINreqFirmwareUpdate = false, PINreqPWR = false, PINreqScene = false, PINreqScheduler = false,
-         PINreqSimu = false, PINreqStyle = false, PINreqAlert = false;
     TConnectionStatus currentStatus = TConnectionStatus::None;
     // Configuration tree, alert definitions and frame tree of the current account.
     std::unique_ptr<TzarvoPageComponent> basePage;
     std::unique_ptr<TzarvoAlerts> Alerts;
     std::unique_ptr<TzarvoFrameData> XMLstartFrame;
     std::unique_ptr<TzarvoConnectorBase> zarvoConnector;
-    int accountnr = 0;
     // Page interface of the current account; owned (see setLayout).
     IzarvoLayout* layout = nullptr;
-    std::vector<std::unique_ptr<TzarvoSettings>> settings;
-    bool inConfigMenu = false;
     bool active = false;
     bool justActive = false;
-    bool FSButtons = false;
-    bool autosnap = false;
-    bool autohide = false;
-    QString Lang = QStringLiteral("en");
-    float GSF = 1.0f;
-    QString DeviceName;
-    bool DeviceNameChanged = false;
-    int WinState = 0, WinLeft = 0, WinTop = 0, WinWidth = 0, WinHeight = 0;
     qint64 lastCertLoad = 0;
-    // What the last schedules reply said about sunrise, sunset and adding schedules.
-    bool sunabled = false;
-    bool weeknday = false;
-    bool addnotallowed = false;
 
     // Address of the maker's support forum, ending the text of warning 22 (the link
     // configuration's, from ZARVO_SUPPORT_ADDRESS). Empty (none is known to this client): the
@@ -321,9 +301,9 @@ public:
     int demoMode() const override { return demo; }
     LinkState linkState() const override;
     bool connectionIsLocal() const override;
-    float pageScale() const override { return GSF; }
-    int accountNr() const override { return accountnr; }
-    int accountCount() const override { return int(settings.size()); }
+    float pageScale() const override { return settings_.app.GSF; }
+    int accountNr() const override { return settings_.accounts.current; }
+    int accountCount() const override { return int(settings_.accounts.size()); }
     TzarvoAlerts* alerts() const override { return Alerts.get(); }
     TzarvoPageComponent* configurationTree() const override { return basePage.get(); }
     IzarvoLayout* currentLayout() const override { return layout; }
@@ -332,7 +312,20 @@ public:
     bool saveDesign(int type, int scheme, bool autoDark) override;
     void setAlertSinceWhen(qint64 utcSeconds) override;
     void setAccountSN(const QString& sn, bool save) override;
-    void setPageScale(float scale) override { GSF = scale; }
+    void setPageScale(float scale) override { settings_.app.GSF = scale; }
+
+    // --- the settings record (mivoaccounts.cpp) ---
+    const TzarvoAppSettings& appSettings() const override { return settings_.app; }
+    void setAccountNr(int nr) override;
+    // In place, for the program's own parts and tests: nothing changes with it (the language in
+    // use, the pages) and nothing is written before saveSettings.
+    TzarvoAppSettings& editAppSettings() { return settings_.app; }
+    // Every account; whole accounts are put in place here (the settings window edits copies).
+    const TzarvoAccountList& accountList() const { return settings_.accounts; }
+    TzarvoAccountList& editAccountList() { return settings_.accounts; }
+    // A function window of the configuration menu is open: the warnings of replies wait.
+    void setConfigMenuOpen(bool open) { configMenuOpen_ = open; }
+    bool configMenuOpen() const { return configMenuOpen_; }
 
     // --- what the settings window edits (mivoaccounts.cpp) ---
     std::optional<TzarvoAccountRecord> accountRecord(int nr) const override;
@@ -380,7 +373,10 @@ public:
     void getMVCSync();
 
 private:
+    // What the settings file holds.
+    TzarvoSettingsRecord settings_;
     bool configWindowOpen_ = false;
+    bool configMenuOpen_ = false;
     // The reply table's handlers reach the state the replies change.
     friend struct TReplyDispatch;
     // Its requests are told to forget themselves here as they are destroyed.
@@ -492,12 +488,6 @@ private:
     // Reports of web calls under way (a handler may be waiting in a dialog).
     int reportingCalls_ = 0;
     bool certQuestionQueued_ = false;
-    // The settings file's items to and from the fields; applying changes the UI language when
-    // the value names one, and the page scale.
-    TzarvoAppSettings appSettings() const;
-    void applyAppSettings(const TzarvoAppSettings& a);
     // The settings file could not be read whole: kept aside before the first save.
     QString damagedSettingsFile_;
-    // The stored PIN when this run's key could not open it.
-    QString unopenedPIN_;
 };

@@ -58,54 +58,60 @@ void store(TzarvoSettings& a, const TzarvoAccountRecord& r)
 
 std::optional<TzarvoAccountRecord> TMivo::accountRecord(int nr) const
 {
-    if (nr < 0 || nr >= int(settings.size()))
+    const TzarvoSettings* a = settings_.accounts.account(nr);
+    if (!a)
         return std::nullopt;
-    return recordOf(*settings[size_t(nr)]);
+    return recordOf(*a);
 }
 
 void TMivo::saveAccountRecord(int nr, const TzarvoAccountRecord& r)
 {
-    if (nr < 0 || nr >= int(settings.size()))
-        return;
-    store(*settings[size_t(nr)], r);
+    if (TzarvoSettings* a = settings_.accounts.account(nr))
+        store(*a, r);
 }
 
 int TMivo::addAccount(const TzarvoAccountRecord& r)
 {
     auto a = std::make_unique<TzarvoSettings>();
     store(*a, r);
-    settings.push_back(std::move(a));
-    return int(settings.size()) - 1;
+    settings_.accounts.push_back(std::move(a));
+    return int(settings_.accounts.size()) - 1;
+}
+
+void TMivo::setAccountNr(int nr)
+{
+    settings_.accounts.current = nr;
 }
 
 void TMivo::swapAccounts(int a, int b)
 {
-    const int n = int(settings.size());
-    if (a < 0 || b < 0 || a >= n || b >= n || a == b)
+    TzarvoAccountList& list = settings_.accounts;
+    if (!list.account(a) || !list.account(b) || a == b)
         return;
-    std::swap(settings[size_t(a)], settings[size_t(b)]);
+    std::swap(list[size_t(a)], list[size_t(b)]);
     // The pages on show are the running account's: it stays current under its new number.
-    if (accountnr == a)
-        accountnr = b;
-    else if (accountnr == b)
-        accountnr = a;
+    if (list.current == a)
+        list.current = b;
+    else if (list.current == b)
+        list.current = a;
 }
 
 void TMivo::removeAccount(int nr)
 {
-    if (nr < 0 || nr >= int(settings.size()))
+    TzarvoAccountList& list = settings_.accounts;
+    TzarvoSettings* gone = list.account(nr);
+    if (!gone)
         return;
-    TzarvoSettings* gone = settings[size_t(nr)].get();
     // The connector reads its account when it starts a connection: never one that is freed.
     if (zarvoConnector && zarvoConnector->settings == gone) {
         Disconnect();
         zarvoConnector->settings = nullptr;
     }
-    settings.erase(settings.begin() + nr);
-    if (accountnr == nr)
-        accountnr = 0;
-    else if (accountnr > nr)
-        --accountnr;
+    list.erase(list.begin() + nr);
+    if (list.current == nr)
+        list.current = 0;
+    else if (list.current > nr)
+        --list.current;
     if (zarvoConnector && !zarvoConnector->settings)
         zarvoConnector->settings = currentAccount();
 }
@@ -124,22 +130,22 @@ void TMivo::withConnectorAccount(TzarvoSettings* account, const std::function<vo
 bool TMivo::checkAccountSettings(int account, const QString& UN, const QString& PW, const QString& SK,
     const QString& HT, bool useZCS, QObject* sender, int tag)
 {
-    if (account < 0 || account >= int(settings.size()))
+    TzarvoSettings* acc = settings_.accounts.account(account);
+    if (!acc)
         return false;
-    TzarvoSettings* acc = settings[size_t(account)].get();
     return checkAccount(acc, UN, PW, SK, HT, useZCS, sender, tag, acc->appcert);
 }
 
 void TMivo::getZCSinfoFromServer(int account)
 {
-    if (account < 0 || account >= int(settings.size()))
-        return;
     // The client id is the one of the account asked about, as it is for its relay tokens.
-    const TzarvoSettings* acc = settings[size_t(account)].get();
-    const int keep = accountnr;
-    accountnr = account;
+    const TzarvoSettings* acc = settings_.accounts.account(account);
+    if (!acc)
+        return;
+    const int keep = settings_.accounts.current;
+    settings_.accounts.current = account;
     getZCSinfoFromServer(*acc);
-    accountnr = keep;
+    settings_.accounts.current = keep;
 }
 
 TZCSRect TMivo::zcsInfo() const
@@ -149,66 +155,68 @@ TZCSRect TMivo::zcsInfo() const
 
 void TMivo::tryEnableZCS(int account)
 {
-    if (account < 0 || account >= int(settings.size()))
+    if (!settings_.accounts.account(account))
         return;
-    const int keep = accountnr;
-    accountnr = account;
+    const int keep = settings_.accounts.current;
+    settings_.accounts.current = account;
     tryEnableZCS();
-    accountnr = keep;
+    settings_.accounts.current = keep;
 }
 
 void TMivo::getProfiles(int account, QObject* sender)
 {
-    if (account < 0 || account >= int(settings.size()))
-        return;
-    withConnectorAccount(settings[size_t(account)].get(), [this, sender] { getProfiles(sender); });
+    if (TzarvoSettings* acc = settings_.accounts.account(account))
+        withConnectorAccount(acc, [this, sender] { getProfiles(sender); });
 }
 
 TzarvoAppOptions TMivo::appOptions() const
 {
+    const TzarvoAppSettings& a = settings_.app;
     TzarvoAppOptions o;
-    o.Lang = Lang;
-    o.GSF = GSF;
-    o.autosnap = autosnap;
-    o.autohide = autohide;
-    o.FSButtons = FSButtons;
-    o.DeviceName = DeviceName;
-    o.DeviceNameChanged = DeviceNameChanged;
-    o.introdone = introdone;
-    o.pin.SetupPIN = SetupPIN;
-    o.pin.PINreqScene = PINreqScene;
-    o.pin.PINreqScheduler = PINreqScheduler;
-    o.pin.PINreqAlert = PINreqAlert;
-    o.pin.PINreqSimu = PINreqSimu;
-    o.pin.PINreqStyle = PINreqStyle;
-    o.pin.PINreqFirmwareUpdate = PINreqFirmwareUpdate;
-    o.pin.PINreqPWR = PINreqPWR;
+    o.Lang = a.Lang;
+    o.GSF = a.GSF;
+    o.autosnap = a.autosnap;
+    o.autohide = a.autohide;
+    o.FSButtons = a.FSButtons;
+    o.DeviceName = a.DeviceName;
+    o.DeviceNameChanged = a.DeviceNameChanged;
+    o.introdone = a.introdone;
+    o.pin.SetupPIN = a.SetupPIN;
+    o.pin.PINreqScene = a.PINreqScene;
+    o.pin.PINreqScheduler = a.PINreqScheduler;
+    o.pin.PINreqAlert = a.PINreqAlert;
+    o.pin.PINreqSimu = a.PINreqSimu;
+    o.pin.PINreqStyle = a.PINreqStyle;
+    o.pin.PINreqFirmwareUpdate = a.PINreqFirmwareUpdate;
+    o.pin.PINreqPWR = a.PINreqPWR;
     return o;
 }
 
 void TMivo::applyAppOptions(const TzarvoAppOptions& o)
 {
-    if (o.Lang != Lang)
-        Lang = ChangeUILanguage(o.Lang);
-    GSF = o.GSF;
-    autosnap = o.autosnap;
-    autohide = o.autohide;
-    FSButtons = o.FSButtons;
-    DeviceName = o.DeviceName;
-    DeviceNameChanged = o.DeviceNameChanged;
-    introdone = o.introdone;
+    TzarvoAppSettings& a = settings_.app;
+    if (o.Lang != a.Lang)
+        a.Lang = ChangeUILanguage(o.Lang);
+    a.GSF = o.GSF;
+    a.autosnap = o.autosnap;
+    a.autohide = o.autohide;
+    a.FSButtons = o.FSButtons;
+    a.DeviceName = o.DeviceName;
+    a.DeviceNameChanged = o.DeviceNameChanged;
+    a.introdone = o.introdone;
 }
 
 void TMivo::setSetupPIN(const TzarvoPINChoice& pin)
 {
-    SetupPIN = pin.SetupPIN;
-    PINreqScene = pin.PINreqScene;
-    PINreqScheduler = pin.PINreqScheduler;
-    PINreqAlert = pin.PINreqAlert;
-    PINreqSimu = pin.PINreqSimu;
-    PINreqStyle = pin.PINreqStyle;
-    PINreqFirmwareUpdate = pin.PINreqFirmwareUpdate;
-    PINreqPWR = pin.PINreqPWR;
+    TzarvoAppSettings& a = settings_.app;
+    a.SetupPIN = pin.SetupPIN;
+    a.PINreqScene = pin.PINreqScene;
+    a.PINreqScheduler = pin.PINreqScheduler;
+    a.PINreqAlert = pin.PINreqAlert;
+    a.PINreqSimu = pin.PINreqSimu;
+    a.PINreqStyle = pin.PINreqStyle;
+    a.PINreqFirmwareUpdate = pin.PINreqFirmwareUpdate;
+    a.PINreqPWR = pin.PINreqPWR;
     // The user chose: a stored PIN this run could not open is not written back any more.
-    unopenedPIN_.clear();
+    a.unopenedPIN.clear();
 }

@@ -30,7 +30,7 @@ void TMivo::loadLayout()
     basePage.reset();
     Alerts.reset();
     XMLstartFrame.reset();
-    TAccountCaches caches = ReadAccountCaches(accountnr, &nodeBinding_);
+    TAccountCaches caches = ReadAccountCaches(settings_.accounts.current, &nodeBinding_);
     if (!caches.error.isEmpty())
         log(QStringLiteral("Mivo.loadLayout: ") + caches.error);
     basePage = std::move(caches.tree);
@@ -41,7 +41,7 @@ void TMivo::loadLayout()
 
 void TMivo::recreateLayout()
 {
-    setScaledCellFontSize(16.0 * double(GSF));
+    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
     // Every frame keeps the pages its user opened and where the lists were scrolled, as far as
     // the tree still holds them (entering full screen rebuilds the pages at a new scale).
     const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
@@ -53,8 +53,8 @@ void TMivo::recreateLayout()
 
 void TMivo::rescaleLayout()
 {
-    setDesignScale(double(GSF));
-    setScaledCellFontSize(16.0 * double(GSF));
+    setDesignScale(double(settings_.app.GSF));
+    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
     CancelAllDelayed();
     cancelAllHTTPcalls();
     // A demo's pages exist only in memory (the caches hold the real account's): rebuild those.
@@ -116,12 +116,12 @@ bool TMivo::parseProfileXML(const QString& xml)
         if (TLocalImages* images = TLocalImages::instance())
             images->processImageArray(std::move(r.images));
         if (complete) {
-            DeviceNameChanged = true;
+            settings_.app.DeviceNameChanged = true;
             SetDeviceToken();
             // The caches go as a set and the value store is pruned only once they stand; a
             // failed write keeps the account on its old checksum, caches and layout.
             QString error;
-            if (!WriteAccountCaches(accountnr, *basePage, *XMLstartFrame, *Alerts, &error)) {
+            if (!WriteAccountCaches(settings_.accounts.current, *basePage, *XMLstartFrame, *Alerts, &error)) {
                 log(QStringLiteral("Mivo.parseProfileXML: caches not written: ") + error);
                 dialogs_.showWarning(QStringLiteral("Could not write local components file."));
                 return false;
@@ -151,7 +151,7 @@ bool TMivo::parseProfileXML(const QString& xml)
 
 void TMivo::bindImageCache(TLocalImages& cache)
 {
-    cache.hooks.accountNr = [this] { return accountnr; };
+    cache.hooks.accountNr = [this] { return settings_.accounts.current; };
     cache.hooks.accountProfile = [this] {
         TzarvoSettings* acc = currentAccount();
         return acc ? acc->Profile : 0;

@@ -186,9 +186,6 @@ struct TReplyDispatch {
                     [](TMivo& m, TReplyCode code, const QString& xml) {
                         SchedulesReply r = parseSchedulesReply(xml, m.sunTimes_);
                         m.sunTimes_ = r.sun;
-                        m.sunabled = r.sunabled;
-                        m.weeknday = r.weeknday;
-                        m.addnotallowed = r.addnotallowed;
                         if (accepted(m, code, r))
                             emit m.functionResults_.schedulersLoaded(r.schedules);
                     }},
@@ -436,13 +433,13 @@ void TMivo::RequestSucces(TzarvoRequest* req)
     const TReplyRow* row = FindReplyRow(req->toDo);
     const int sc = req->statusCode;
     if (sc == 202) {
-        if ((!row || row->reloadOn202) && !inConfigMenu && req->doReturn && !justActive)
+        if ((!row || row->reloadOn202) && !configMenuOpen_ && req->doReturn && !justActive)
             WarningNR(TWarningNr::ConfigurationChanged, false);
     } else if (sc == 203 || sc == 204) {
-        if (!inConfigMenu && req->doReturn)
+        if (!configMenuOpen_ && req->doReturn)
             WarningNR(sc == 203 ? TWarningNr::NoKnx : TWarningNr::NoEnOcean, false);
     }
-    if (req->simuPlayback && !inConfigMenu && req->doReturn)
+    if (req->simuPlayback && !configMenuOpen_ && req->doReturn)
         WarningNR(TWarningNr::PresenceSimulationActive, false);
     dispatching_ = req;
     if (row && row->success)

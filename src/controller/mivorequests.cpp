@@ -330,11 +330,11 @@ void TMivo::SetDeviceToken()
         return;
     TzarvoSettings* acc = currentAccount();
     const QString body = CRLF + QStringLiteral("/iphone/setDeviceToken.php") + CRLF + QStringLiteral("Name=")
-        + enc(DeviceName) + QStringLiteral("&Lang=") + enc(Lang) + QStringLiteral("&Token=")
-        + enc(GetInstallID()) + QStringLiteral("&DeviceType=3&pid=") + num(acc ? acc->Profile : 0)
-        + QStringLiteral("&ds=") + num(getDesignType()) + QStringLiteral("&dsc=") + num(getColorScheme())
-        + QStringLiteral("&dm=0&ovrn=") + (DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0"))
-        + CRLF + CRLF;
+        + enc(settings_.app.DeviceName) + QStringLiteral("&Lang=") + enc(settings_.app.Lang)
+        + QStringLiteral("&Token=") + enc(GetInstallID()) + QStringLiteral("&DeviceType=3&pid=")
+        + num(acc ? acc->Profile : 0) + QStringLiteral("&ds=") + num(getDesignType())
+        + QStringLiteral("&dsc=") + num(getColorScheme()) + QStringLiteral("&dm=0&ovrn=")
+        + (settings_.app.DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0")) + CRLF + CRLF;
     for (int side : {1, 2}) {
         auto r = makeRequest(
             QStringLiteral("/iphone/proxygeturlP"), 3, -1, body, TReplyCode::DeviceRegistration, nullptr);

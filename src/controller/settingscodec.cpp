@@ -16,6 +16,7 @@
 namespace {
 
 using A = TzarvoAppSettings;
+using R = TzarvoSettingsRecord;
 
 constexpr qsizetype kMaxContentBytes = 64 * 1024 * 1024;
 
@@ -68,25 +69,26 @@ void setFirstRunWindow(A& a)
 struct Item {
     int number; // the tag is item 1
     Version since;
-    void (*read)(A&, const QString&);
-    QString (*write)(const A&);
+    void (*read)(R&, const QString&);
+    QString (*write)(const R&);
 };
 
 template <int A::*F> constexpr Item numberItem(int number, Version since)
 {
-    return {number, since, [](A& a, const QString& s) { a.*F = toInt(s); },
-        [](const A& a) { return QString::number(a.*F); }};
+    return {number, since, [](R& r, const QString& s) { r.app.*F = toInt(s); },
+        [](const R& r) { return QString::number(r.app.*F); }};
 }
 
 // A flag that is on unless its text is "0".
 template <bool A::*F> constexpr Item flagItem(int number, Version since)
 {
-    return {number, since, [](A& a, const QString& s) { a.*F = s != QLatin1String("0"); },
-        [](const A& a) { return flag(a.*F); }};
+    return {number, since, [](R& r, const QString& s) { r.app.*F = s != QLatin1String("0"); },
+        [](const R& r) { return flag(r.app.*F); }};
 }
 
-void readPIN(A& a, const QString& s)
+void readPIN(R& r, const QString& s)
 {
+    A& a = r.app;
     a.unopenedPIN.clear();
     if (!DataProtector::IsProtectedForm(s)) {
         a.SetupPIN = s; // the plain form of earlier files
@@ -98,8 +100,9 @@ void readPIN(A& a, const QString& s)
     a.SetupPIN = pin.value_or(QString());
 }
 
-QString writePIN(const A& a)
+QString writePIN(const R& r)
 {
+    const A& a = r.app;
     if (a.SetupPIN.isEmpty() && !a.unopenedPIN.isEmpty())
         return a.unopenedPIN;
     const QString stored = DataProtector::Protect(a.SetupPIN);
@@ -108,25 +111,28 @@ QString writePIN(const A& a)
     return stored;
 }
 
-void readScale(A& a, const QString& s)
+void readScale(R& r, const QString& s)
 {
     // A scale the settings window cannot make (0, negative, or beyond a float from a damaged
     // file) would size every page to nothing or to millions.
     const double scale = DotStrToFloat(s).value_or(1.0);
-    a.GSF = scale > 0 && scale <= kMaxPageScale ? float(scale) : 1.0f;
+    r.app.GSF = scale > 0 && scale <= kMaxPageScale ? float(scale) : 1.0f;
 }
 
-QString writeScale(const A& a)
+QString writeScale(const R& r)
 {
-    QString scale = QString::number(double(a.GSF), 'g', 7);
+    QString scale = QString::number(double(r.app.GSF), 'g', 7);
     scale.replace(QLatin1Char('.'), QLocale().decimalPoint());
     return scale;
 }
 
+constexpr int kLanguageItem = 22;
+
 constexpr Item kItems[] = {
-    {2, V1l, [](A& a, const QString& s) { a.DeviceName = s; }, [](const A& a) { return a.DeviceName; }},
-    {3, V1l, [](A& a, const QString& s) { a.DeviceNameChanged = s == QLatin1String("1"); },
-        [](const A& a) { return flag(a.DeviceNameChanged); }},
+    {2, V1l, [](R& r, const QString& s) { r.app.DeviceName = s; },
+        [](const R& r) { return r.app.DeviceName; }},
+    {3, V1l, [](R& r, const QString& s) { r.app.DeviceNameChanged = s == QLatin1String("1"); },
+        [](const R& r) { return flag(r.app.DeviceNameChanged); }},
     numberItem<&A::introdone>(4, V1i),
     numberItem<&A::WinState>(5, V1b),
     numberItem<&A::WinLeft>(6, V1b),
@@ -145,9 +151,10 @@ constexpr Item kItems[] = {
     flagItem<&A::autosnap>(19, V1c),
     flagItem<&A::autohide>(20, V1c),
     {21, V1d, readScale, writeScale},
-    {22, V1e, [](A& a, const QString& s) { a.Lang = s; },
-        [](const A& a) { return a.Lang.value_or(QString()); }},
-    numberItem<&A::accountnr>(23, V1),
+    {kLanguageItem, V1e, [](R& r, const QString& s) { r.app.Lang = s; },
+        [](const R& r) { return r.app.Lang; }},
+    {23, V1, [](R& r, const QString& s) { r.accounts.current = toInt(s); },
+        [](const R& r) { return QString::number(r.accounts.current); }},
 };
 
 constexpr bool itemsInFileOrder()
@@ -194,7 +201,7 @@ QByteArray inflatePrefix(const QByteArray& data, bool& complete)
 }
 
 // The account records store a field they cannot protect as empty: writing would drop it.
-bool credentialsWouldBeLost(std::span<const std::unique_ptr<TzarvoSettings>> accounts)
+bool credentialsWouldBeLost(const TzarvoAccountList& accounts)
 {
     const bool credentials = std::any_of(accounts.begin(), accounts.end(), [](const auto& acc) {
         return !acc->Username.isEmpty() || !acc->Password.isEmpty() || !acc->SharedKey.isEmpty()
@@ -207,7 +214,8 @@ bool credentialsWouldBeLost(std::span<const std::unique_ptr<TzarvoSettings>> acc
 
 TzarvoSettingsFileRead DecodeSettingsFile(const QByteArray& file, const TzarvoAppSettings& start)
 {
-    TzarvoSettingsFileRead r {start, {}, {}};
+    TzarvoSettingsFileRead r;
+    r.app = start;
     if (file.size() > kMaxSettingsFileBytes) {
         r.error = QStringLiteral("larger than a settings file can be");
         return r;
@@ -229,7 +237,8 @@ TzarvoSettingsFileRead DecodeSettingsFile(const QByteArray& file, const TzarvoAp
             if (item.since > *version)
                 continue;
             where = QStringLiteral("item %1").arg(item.number);
-            item.read(r.app, ReadStreamString(in));
+            item.read(r, ReadStreamString(in));
+            r.namesLanguage = r.namesLanguage || item.number == kLanguageItem;
         }
         where = QStringLiteral("item %1").arg(kAccountCountItem);
         const int count = toInt(ReadStreamString(in));
@@ -250,8 +259,9 @@ TzarvoSettingsFileRead DecodeSettingsFile(const QByteArray& file, const TzarvoAp
     return r;
 }
 
-void CompleteLoadedSettings(TzarvoAppSettings& app, TzarvoAccountList& accounts)
+void CompleteLoadedSettings(TzarvoSettingsRecord& r)
 {
+    TzarvoAccountList& accounts = r.accounts;
     if (accounts.empty()) {
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QString());
@@ -259,22 +269,24 @@ void CompleteLoadedSettings(TzarvoAppSettings& app, TzarvoAccountList& accounts)
         acc->Profile = 0;
         acc->Accountname = QStringLiteral("New account");
         accounts.push_back(std::move(acc));
-        app.accountnr = 0;
-        setFirstRunWindow(app);
+        setFirstRunWindow(r.app);
     }
-    app.accountnr = qBound(0, app.accountnr, int(accounts.size()) - 1);
+    accounts.current = qBound(0, accounts.current, int(accounts.size()) - 1);
 }
 
-TzarvoSettingsFileWrite EncodeSettingsFile(
-    const TzarvoAppSettings& app, std::span<const std::unique_ptr<TzarvoSettings>> accounts)
+TzarvoSettingsFileWrite EncodeSettingsFile(const TzarvoAppSettings& app, const TzarvoAccountList& accounts)
 {
+    // The items are written from a record as they are read into one; the accounts follow them.
+    TzarvoSettingsRecord items;
+    items.app = app;
+    items.accounts.current = accounts.current;
     QByteArray content;
     QBuffer out(&content);
     out.open(QIODevice::WriteOnly);
     try {
         WriteStreamString(QLatin1String(kVersionTags[kCurrentVersion]), out);
         for (const Item& item : kItems)
-            WriteStreamString(item.write(app), out);
+            WriteStreamString(item.write(items), out);
         if (credentialsWouldBeLost(accounts))
             return {{}, QStringLiteral("the account credentials could not be protected")};
         WriteStreamString(QString::number(accounts.size()), out);

@@ -22,75 +22,16 @@ QString TMivo::settingsFilePath()
     return AppDataFolder() + QStringLiteral("settings.zcf");
 }
 
-TzarvoAppSettings TMivo::appSettings() const
-{
-    TzarvoAppSettings a;
-    a.DeviceName = DeviceName;
-    a.DeviceNameChanged = DeviceNameChanged;
-    a.introdone = introdone;
-    a.WinState = WinState;
-    a.WinLeft = WinLeft;
-    a.WinTop = WinTop;
-    a.WinWidth = WinWidth;
-    a.WinHeight = WinHeight;
-    a.SetupPIN = SetupPIN;
-    a.unopenedPIN = unopenedPIN_;
-    a.PINreqScene = PINreqScene;
-    a.PINreqScheduler = PINreqScheduler;
-    a.PINreqAlert = PINreqAlert;
-    a.PINreqSimu = PINreqSimu;
-    a.PINreqStyle = PINreqStyle;
-    a.PINreqFirmwareUpdate = PINreqFirmwareUpdate;
-    a.PINreqPWR = PINreqPWR;
-    a.FSButtons = FSButtons;
-    a.autosnap = autosnap;
-    a.autohide = autohide;
-    a.GSF = GSF;
-    a.Lang = Lang;
-    a.accountnr = accountnr;
-    return a;
-}
-
-void TMivo::applyAppSettings(const TzarvoAppSettings& a)
-{
-    DeviceName = a.DeviceName;
-    DeviceNameChanged = a.DeviceNameChanged;
-    introdone = a.introdone;
-    WinState = a.WinState;
-    WinLeft = a.WinLeft;
-    WinTop = a.WinTop;
-    WinWidth = a.WinWidth;
-    WinHeight = a.WinHeight;
-    SetupPIN = a.SetupPIN;
-    unopenedPIN_ = a.unopenedPIN;
-    PINreqScene = a.PINreqScene;
-    PINreqScheduler = a.PINreqScheduler;
-    PINreqAlert = a.PINreqAlert;
-    PINreqSimu = a.PINreqSimu;
-    PINreqStyle = a.PINreqStyle;
-    PINreqFirmwareUpdate = a.PINreqFirmwareUpdate;
-    PINreqPWR = a.PINreqPWR;
-    FSButtons = a.FSButtons;
-    autosnap = a.autosnap;
-    autohide = a.autohide;
-    GSF = a.GSF;
-    if (a.Lang)
-        Lang = ChangeUILanguage(*a.Lang);
-    accountnr = a.accountnr;
-    setScaledCellFontSize(16.0 * double(GSF));
-    setDesignScale(double(GSF));
-}
-
 void TMivo::loadSettings(const QString& fn)
 {
-    DeviceNameChanged = false;
-    settings.clear();
+    settings_.accounts.clear();
     damagedSettingsFile_.clear();
-    unopenedPIN_.clear();
 
-    TzarvoAppSettings start = appSettings();
-    start.Lang.reset(); // the language changes only when the file names one
-    TzarvoSettingsFileRead read {start, {}, {}};
+    TzarvoAppSettings start = settings_.app;
+    start.DeviceNameChanged = false;
+    start.unopenedPIN.clear();
+    TzarvoSettingsFileRead read;
+    read.app = start;
     TFileContent file = ReadRegularFile(fn, kMaxSettingsFileBytes);
     if (file.status == TFileRead::NotRegular) {
         // Nothing of ours to keep in a FIFO or a device: the next save puts a file in its place.
@@ -111,14 +52,18 @@ void TMivo::loadSettings(const QString& fn)
         if (!read.app.unopenedPIN.isEmpty())
             Log(QStringLiteral("Mivo.loadSettings: the PIN could not be opened"));
     }
-    CompleteLoadedSettings(read.app, read.accounts);
-    settings = std::move(read.accounts);
-    applyAppSettings(read.app);
+    CompleteLoadedSettings(read);
+    settings_.app = read.app;
+    settings_.accounts = std::move(read.accounts);
+    // The language changes only when the file names one.
+    settings_.app.Lang = read.namesLanguage ? ChangeUILanguage(read.app.Lang) : start.Lang;
+    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
+    setDesignScale(double(settings_.app.GSF));
 }
 
 void TMivo::saveSettings(const QString& fn)
 {
-    setScaledCellFontSize(16.0 * double(GSF));
+    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
 
     if (damagedSettingsFile_ == fn && QFile::exists(fn)) {
         // An unreadable file may still hold the user's accounts: it is kept, never overwritten.
@@ -132,7 +77,7 @@ void TMivo::saveSettings(const QString& fn)
         damagedSettingsFile_.clear();
     }
 
-    const TzarvoSettingsFileWrite written = EncodeSettingsFile(appSettings(), settings);
+    const TzarvoSettingsFileWrite written = EncodeSettingsFile(settings_.app, settings_.accounts);
     if (!written.error.isEmpty()) {
         // The file on disk keeps what it has rather than losing a PIN or credentials.
         Log(QStringLiteral("Mivo.saveSettings: %1; not saved").arg(written.error));

@@ -162,7 +162,7 @@ void TMivo::releaseFinishedCallsLater()
 void TMivo::getWindowsMessageFromServer()
 {
     const QString path = QStringLiteral("/iphone/windowscheck.php?cv=") + QString::number(AppVersionNumber)
-        + QStringLiteral("&os=win&lang=") + QString::fromLatin1(QUrl::toPercentEncoding(Lang));
+        + QStringLiteral("&os=win&lang=") + QString::fromLatin1(QUrl::toPercentEncoding(settings_.app.Lang));
     startWebCall(path, QByteArray(), QStringLiteral("GET"),
         [this](IzarvoWebCall*, const WebCallResult& r) { FinishWindowsMessage(r); });
 }
@@ -198,7 +198,7 @@ void TMivo::getFirmwareUpdateAV(const QString& SN, const QString& username, QObj
     if (demo != 0)
         return;
     startWebCall(QStringLiteral("/iphone/fwavailable.php"),
-        form({{"username", username}, {"SN", SN}, {"lang", Lang}}), QString(),
+        form({{"username", username}, {"SN", SN}, {"lang", settings_.app.Lang}}), QString(),
         [this](IzarvoWebCall*, const WebCallResult& r) {
             // A failed call is reported too (no body): the window would wait for ever otherwise.
             emit firmwareResults_.firmwareResult(2, r.httpCode, r.ok ? bodyAsText(r) : QString());

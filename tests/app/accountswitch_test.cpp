@@ -145,7 +145,7 @@ TEST_F(AccountSwitchTest, DemosStartSwitchAndEnd)
     menus->zarvoMenuClick();
     menus->item(MenuItem::StartDemo3)->trigger();
     EXPECT_EQ(mivo->demo, 0);
-    EXPECT_EQ(mivo->accountnr, 0);
+    EXPECT_EQ(mivo->accountNr(), 0);
     EXPECT_EQ(designs.last(), (Design {1, 3, false}));
     EXPECT_EQ(con->reconnects, reconnects + 1);
     EXPECT_FALSE(demoPages());
@@ -160,7 +160,7 @@ TEST_F(AccountSwitchTest, LeavingADemoForANumberWithoutAccountStillRestoresTheAc
     // A cell asks for an account that does not exist.
     accounts->GotoAccount(7);
     EXPECT_EQ(mivo->demo, 0);
-    EXPECT_EQ(mivo->accountnr, 0);
+    EXPECT_EQ(mivo->accountNr(), 0);
     EXPECT_FALSE(demoPages());
     EXPECT_TRUE(writeReachesController());
 
@@ -178,7 +178,7 @@ TEST_F(AccountSwitchTest, LeavingADemoWithoutDisplayLeavesNoDemoPages)
 {
     accounts->GotoAccount(-2);
     ASSERT_TRUE(demoPages());
-    accounts->GotoAccountEx1(mivo->accountnr, true);
+    accounts->GotoAccountEx1(mivo->accountNr(), true);
     EXPECT_EQ(mivo->demo, 0);
     // The caller loads the layout; until then no demo cell remains to poll or write.
     EXPECT_EQ(mivo->layout, nullptr);
@@ -198,11 +198,11 @@ TEST_F(AccountSwitchTest, SwitchingToAnotherAccount)
     auto second = makeAccount("second");
     second->designType = 0;
     second->designColorScheme = 2;
-    mivo->settings.push_back(std::move(second));
+    mivo->editAccountList().push_back(std::move(second));
     const int reconnects = con->reconnects;
     const int before = layouts;
     accounts->GotoAccount(1);
-    EXPECT_EQ(mivo->accountnr, 1);
+    EXPECT_EQ(mivo->accountNr(), 1);
     EXPECT_EQ(designs.last(), (Design {0, 2, false}));
     EXPECT_EQ(con->reconnects, reconnects + 1);
     EXPECT_GT(layouts, before);
@@ -211,13 +211,13 @@ TEST_F(AccountSwitchTest, SwitchingToAnotherAccount)
 
 TEST_F(AccountSwitchTest, DemoLanguageAndItsEnglishFallback)
 {
-    mivo->Lang = "sv";
+    mivo->editAppSettings().Lang = "sv";
     accounts->GotoAccount(-3);
     EXPECT_EQ(resourcesAsked, QStringList({"Demo3sv"}));
     EXPECT_EQ(mivo->demo, 3);
 
     resourcesAsked.clear();
-    mivo->Lang = "pt";
+    mivo->editAppSettings().Lang = "pt";
     accounts->GotoAccount(-2);
     EXPECT_EQ(resourcesAsked, QStringList({"Demo2pt", "Demo2en"}));
     EXPECT_EQ(mivo->demo, 2);

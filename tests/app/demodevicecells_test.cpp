@@ -87,8 +87,8 @@ protected:
         if (!CameraFullScreenForm())
             fullScreen = std::make_unique<TCameraFullScreenForm>();
         const DemoRun run = GetParam();
-        mivo->Lang = QString::fromLatin1(run.lang);
-        LoadLanguage(mivo->Lang);
+        mivo->editAppSettings().Lang = QString::fromLatin1(run.lang);
+        LoadLanguage(mivo->appSettings().Lang);
         showForm();
         // Page slides run on the real clock: pages open at once, as before the window shows.
         form->mainWindowShown = false;

@@ -22,9 +22,9 @@ struct LinkedForm {
         acc->Username = QStringLiteral("user");
         acc->Password = QStringLiteral("secret1");
         acc->appcert = ctl.fingerprint();
-        mivo->settings.clear();
-        mivo->settings.push_back(std::move(acc));
-        mivo->accountnr = 0;
+        mivo->editAccountList().clear();
+        mivo->editAccountList().push_back(std::move(acc));
+        mivo->setAccountNr(0);
         // The connector named the account the window started with, which is gone now.
         mivo->zarvoConnector->settings = mivo->currentAccount();
     }

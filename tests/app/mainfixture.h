@@ -36,9 +36,9 @@ protected:
             },
             {}, desktop, dialogs, pageParts);
         mivo = Mivo;
-        mivo->settings.clear();
-        mivo->settings.push_back(makeAccount());
-        mivo->accountnr = 0;
+        mivo->editAccountList().clear();
+        mivo->editAccountList().push_back(makeAccount());
+        mivo->setAccountNr(0);
     }
     void TearDown() override { form.reset(); }
     static std::unique_ptr<TzarvoSettings> makeAccount(const QString& name = QStringLiteral("home"))
@@ -50,7 +50,7 @@ protected:
         acc->Password = QStringLiteral("secret1");
         return acc;
     }
-    TzarvoSettings& account() { return *mivo->settings.front(); }
+    TzarvoSettings& account() { return *mivo->editAccountList().front(); }
     void showForm()
     {
         form->show();

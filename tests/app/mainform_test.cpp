@@ -224,8 +224,8 @@ TEST(MainForm, StartsAndSavesWithFifosInPlaceOfItsFiles)
     EXPECT_TRUE(
         testutil::returnsWithoutHelp(fifos, [&] { form = std::make_unique<TMainForm>(options({})); }));
     ASSERT_TRUE(form);
-    ASSERT_EQ(Mivo->settings.size(), 1u);
-    EXPECT_EQ(Mivo->settings[0]->Accountname, "New account");
+    ASSERT_EQ(Mivo->accountList().size(), 1u);
+    EXPECT_EQ(Mivo->accountList()[0]->Accountname, "New account");
     SetStatusValue(QStringLiteral("0.fifo.I1"), QStringLiteral("3"));
     EXPECT_TRUE(testutil::returnsWithoutHelp(fifos, [&] { form.reset(); }));
     for (const char* n : {"status.zlf", "settings.zcf"})
@@ -479,7 +479,7 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
     QFile::remove(settingsPath());
     {
         TMainForm form(options({}));
-        ASSERT_EQ(Mivo->settings.size(), 1u);
+        ASSERT_EQ(Mivo->accountList().size(), 1u);
         EXPECT_EQ(Mivo->currentAccount()->Accountname, "New account");
         // The layout from the (missing) caches is hosted at once.
         ASSERT_NE(Mivo->layout, nullptr);
@@ -491,8 +491,8 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
         acc->Username = QStringLiteral("panel");
         acc->designType = 1;
         acc->designColorScheme = 5;
-        Mivo->GSF = 1.25f;
-        Mivo->SetupPIN = QStringLiteral("2468");
+        Mivo->editAppSettings().GSF = 1.25f;
+        Mivo->editAppSettings().SetupPIN = QStringLiteral("2468");
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 60, 700, 500);
@@ -505,20 +505,20 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
     EXPECT_EQ(Mivo, nullptr);
     ASSERT_TRUE(QFile::exists(settingsPath()));
     SettingsReadBack back(settingsPath());
-    ASSERT_EQ(back.mivo.settings.size(), 1u);
-    const TzarvoSettings& acc = *back.mivo.settings[0];
+    ASSERT_EQ(back.mivo.accountList().size(), 1u);
+    const TzarvoSettings& acc = *back.mivo.accountList()[0];
     EXPECT_EQ(acc.Accountname, "Kitchen panel");
     EXPECT_EQ(acc.LocalHost, "127.0.0.1");
     EXPECT_EQ(acc.Username, "panel");
     EXPECT_EQ(acc.designType, 1);
     EXPECT_EQ(acc.designColorScheme, 5);
-    EXPECT_FLOAT_EQ(back.mivo.GSF, 1.25f);
-    EXPECT_EQ(back.mivo.SetupPIN, "2468");
-    EXPECT_EQ(back.mivo.WinState, 0);
-    EXPECT_EQ(back.mivo.WinWidth, 700);
-    EXPECT_EQ(back.mivo.WinHeight, 500);
-    EXPECT_EQ(back.mivo.WinLeft, 40);
-    EXPECT_EQ(back.mivo.WinTop, 60);
+    EXPECT_FLOAT_EQ(back.mivo.appSettings().GSF, 1.25f);
+    EXPECT_EQ(back.mivo.appSettings().SetupPIN, "2468");
+    EXPECT_EQ(back.mivo.appSettings().WinState, 0);
+    EXPECT_EQ(back.mivo.appSettings().WinWidth, 700);
+    EXPECT_EQ(back.mivo.appSettings().WinHeight, 500);
+    EXPECT_EQ(back.mivo.appSettings().WinLeft, 40);
+    EXPECT_EQ(back.mivo.appSettings().WinTop, 60);
     // Written whole through a temporary file: nothing is left beside it.
     const QStringList left = QDir(DataFolder).entryList({QStringLiteral("settings.zcf?*")}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
@@ -547,9 +547,9 @@ TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)
         form.shutdownAndQuit();
     }
     SettingsReadBack back(settingsPath());
-    EXPECT_EQ(back.mivo.WinState, 9);
-    EXPECT_EQ(back.mivo.WinWidth, 640);
-    EXPECT_EQ(back.mivo.WinHeight, 480);
+    EXPECT_EQ(back.mivo.appSettings().WinState, 9);
+    EXPECT_EQ(back.mivo.appSettings().WinWidth, 640);
+    EXPECT_EQ(back.mivo.appSettings().WinHeight, 480);
     // Saved full screen: the window opens normal and goes full screen after its first show.
     TMainForm again(options({}));
     EXPECT_TRUE(again.openFullscreen);
@@ -566,16 +566,16 @@ TEST(MainForm, SavedBoundsWithoutAreaAreNotApplied)
         QFile::remove(path);
         {
             TTestMivo writer(nullptr);
-            writer.settings.push_back(std::make_unique<TzarvoSettings>());
-            writer.WinLeft = 40;
-            writer.WinTop = 60;
-            writer.WinWidth = saved.width();
-            writer.WinHeight = saved.height();
+            writer.editAccountList().push_back(std::make_unique<TzarvoSettings>());
+            writer.editAppSettings().WinLeft = 40;
+            writer.editAppSettings().WinTop = 60;
+            writer.editAppSettings().WinWidth = saved.width();
+            writer.editAppSettings().WinHeight = saved.height();
             writer.saveSettings(path);
             ASSERT_TRUE(QFile::exists(path));
         }
         TMainForm form(options({}));
-        ASSERT_EQ(Mivo->WinWidth, saved.width());
+        ASSERT_EQ(Mivo->appSettings().WinWidth, saved.width());
         const QRect fitted = dialoggeometry::fitClientRect(
             {886, 800}, dialoggeometry::kTypicalWindowFrame, form.screen()->availableGeometry());
         EXPECT_EQ(form.size(), fitted.size()) << saved.width() << "x" << saved.height();
@@ -598,8 +598,8 @@ TEST(MainForm, SigtermWritesTheSettingsFile)
     ASSERT_TRUE(testutil::waitUntil([&] { return form.shutdownDone(); }));
     EXPECT_EQ(quits, 1);
     SettingsReadBack back(settingsPath());
-    ASSERT_EQ(back.mivo.settings.size(), 1u);
-    EXPECT_EQ(back.mivo.settings[0]->Accountname, "Hall");
+    ASSERT_EQ(back.mivo.accountList().size(), 1u);
+    EXPECT_EQ(back.mivo.accountList()[0]->Accountname, "Hall");
 }
 
 TEST(MainForm, UnreadableSettingsFileStartsWithDefaults)
@@ -609,7 +609,7 @@ TEST(MainForm, UnreadableSettingsFileStartsWithDefaults)
     f.write("this is no settings file");
     f.close();
     TMainForm form(options({}));
-    ASSERT_EQ(Mivo->settings.size(), 1u);
+    ASSERT_EQ(Mivo->accountList().size(), 1u);
     EXPECT_EQ(Mivo->currentAccount()->Accountname, "New account");
     ASSERT_NE(Mivo->layout, nullptr);
     form.shutdown();

@@ -339,15 +339,15 @@ TEST_F(MenusTest, EnablingFollowsTheCurrentAccount)
 TEST_F(MenusTest, PINGateInFrontOfProtectedWindows)
 {
     TManualClockScope time; // the hosted window's delayed set-up
-    mivo->SetupPIN = "1234";
+    mivo->editAppSettings().SetupPIN = "1234";
     // A window that does not ask opens without the PIN.
-    mivo->PINreqScene = false;
+    mivo->editAppSettings().PINreqScene = false;
     menus->ScenariosMenuClick();
     EXPECT_EQ(pinAsked, 0);
     EXPECT_EQ(hosted(), box(FunctionWindow::Scenarios));
     closeHosted();
 
-    mivo->PINreqScene = true;
+    mivo->editAppSettings().PINreqScene = true;
     menus->ScenariosMenuClick();
     EXPECT_EQ(pinAsked, 1);
     EXPECT_EQ(hosted(), nullptr);
@@ -361,13 +361,13 @@ TEST_F(MenusTest, PINGateInFrontOfProtectedWindows)
     menus->GeneralSettingsMenuClick();
     EXPECT_EQ(pinAsked, 3);
     EXPECT_EQ(hosted(), nullptr);
-    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(mivo->configMenuOpen());
     EXPECT_EQ(settingsWindow->shows, 0);
     pinAnswer = true;
     settingsWindow->need = true;
     menus->GeneralSettingsMenuClick();
     EXPECT_EQ(hosted(), box(FunctionWindow::Settings));
-    EXPECT_TRUE(mivo->inConfigMenu);
+    EXPECT_TRUE(mivo->configMenuOpen());
     EXPECT_EQ(settingsWindow->shows, 1);
     EXPECT_FALSE(settingsWindow->need);
     EXPECT_EQ(menus->lastACNr, 0);
@@ -379,14 +379,14 @@ TEST_F(MenusTest, PINGateInFrontOfProtectedWindows)
     closeHosted();
 
     // The design-style window likewise.
-    mivo->PINreqStyle = true;
+    mivo->editAppSettings().PINreqStyle = true;
     pinAnswer = false;
     menus->StyleSettingsMenuClick();
     EXPECT_EQ(hosted(), nullptr);
-    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(mivo->configMenuOpen());
 
     // Without a PIN set up nothing asks.
-    mivo->SetupPIN.clear();
+    mivo->editAppSettings().SetupPIN.clear();
     const int asked = pinAsked;
     menus->GeneralSettingsMenuClick();
     EXPECT_EQ(pinAsked, asked);
@@ -411,8 +411,8 @@ TEST_F(MenusTest, WindowsHideAndShowTheWebCells)
     EXPECT_EQ(websites, QList<bool>({false, true}));
 
     // A refused PIN opens no firmware update.
-    mivo->SetupPIN = "1";
-    mivo->PINreqFirmwareUpdate = true;
+    mivo->editAppSettings().SetupPIN = "1";
+    mivo->editAppSettings().PINreqFirmwareUpdate = true;
     menus->FirmwareUpdateActionExecute();
     EXPECT_EQ(modal.size(), 1);
     pinAnswer = true;
@@ -452,8 +452,8 @@ TEST_F(MenusTest, WebCellsComeBackWhicheverWayTheWindowThatHidThemCloses)
         }
     }
     // A refused PIN opens nothing and hides nothing for longer.
-    mivo->SetupPIN = "1";
-    mivo->PINreqAlert = true;
+    mivo->editAppSettings().SetupPIN = "1";
+    mivo->editAppSettings().PINreqAlert = true;
     websites.clear();
     menus->AlertLogMenuClick();
     EXPECT_EQ(hosted(), nullptr);
@@ -504,9 +504,9 @@ TEST_F(MenusTest, ReportsCloseTheSubWindowAndTheDesignWindowEndsTheConfiguration
 {
     TManualClockScope time; // the sub-window closes 50 ms after a report
     menus->StyleSettingsMenuClick();
-    EXPECT_TRUE(mivo->inConfigMenu);
+    EXPECT_TRUE(mivo->configMenuOpen());
     menus->SchedulersDone();
-    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(mivo->configMenuOpen());
     EXPECT_EQ(hosted(), box(FunctionWindow::Style));
     time.advance(49);
     EXPECT_EQ(hosted(), box(FunctionWindow::Style));
@@ -515,9 +515,9 @@ TEST_F(MenusTest, ReportsCloseTheSubWindowAndTheDesignWindowEndsTheConfiguration
 
     // The schedule editor's report leaves the flag alone.
     menus->SchedulersMenuClick();
-    mivo->inConfigMenu = true;
+    mivo->setConfigMenuOpen(true);
     menus->SchedulersDone();
-    EXPECT_TRUE(mivo->inConfigMenu);
+    EXPECT_TRUE(mivo->configMenuOpen());
     time.advance(50);
     ASSERT_EQ(hosted(), nullptr);
 }
@@ -525,7 +525,7 @@ TEST_F(MenusTest, ReportsCloseTheSubWindowAndTheDesignWindowEndsTheConfiguration
 TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
 {
     TManualClockScope time; // the sub-window closes on a delayed task
-    mivo->settings.push_back(makeAccount("second"));
+    mivo->editAccountList().push_back(makeAccount("second"));
     const auto open = [&] {
         pinAnswer = true;
         menus->GeneralSettingsMenuClick();
@@ -541,7 +541,7 @@ TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
     menus->GeneralSettingsDone();
     EXPECT_FALSE(reloaded(before));
     EXPECT_EQ(con->reconnects, reconnects + 1);
-    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(mivo->configMenuOpen());
     EXPECT_EQ(settingsWindow->hides, 1);
     time.advance(1249);
     EXPECT_EQ(hosted(), box(FunctionWindow::Settings));
@@ -550,21 +550,21 @@ TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
 
     // Cancel after another account was chosen: back to the one at opening.
     open();
-    mivo->accountnr = 1;
+    mivo->setAccountNr(1);
     settingsWindow->result = 2;
     menus->GeneralSettingsDone();
-    EXPECT_EQ(mivo->accountnr, 0);
+    EXPECT_EQ(mivo->accountNr(), 0);
     closeHosted();
 
     // OK with another account: its layout is loaded and the settings written.
     QFile::remove(TMivo::settingsFilePath());
     open();
     before = layouts;
-    mivo->accountnr = 1;
+    mivo->setAccountNr(1);
     settingsWindow->selected = 1;
     settingsWindow->result = 1;
     menus->GeneralSettingsDone();
-    EXPECT_EQ(mivo->accountnr, 1);
+    EXPECT_EQ(mivo->accountNr(), 1);
     EXPECT_TRUE(reloaded(before));
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
     closeHosted();
@@ -576,7 +576,7 @@ TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
     settingsWindow->need = true;
     settingsWindow->result = 1;
     menus->GeneralSettingsDone();
-    EXPECT_EQ(mivo->accountnr, 1);
+    EXPECT_EQ(mivo->accountNr(), 1);
     EXPECT_TRUE(reloaded(before));
 }
 
@@ -589,7 +589,7 @@ TEST_F(MenusTest, SettingsReportEndsARunningDemo)
     settingsWindow->result = 1;
     menus->GeneralSettingsDone();
     EXPECT_EQ(mivo->demo, 0);
-    EXPECT_EQ(mivo->accountnr, 0);
+    EXPECT_EQ(mivo->accountNr(), 0);
     EXPECT_TRUE(mivo->basePage == nullptr || mivo->basePage->childCount() == 0);
 }
 
@@ -625,11 +625,11 @@ TEST_F(MenusTest, ControllerActionsOutsideDemosOnly)
 
 TEST_F(MenusTest, AnIntroductionWithoutContentIsNotShownNorMarkedSeen)
 {
-    mivo->introdone = 0;
+    mivo->editAppSettings().introdone = 0;
     closeHosted();
     menus->ShowIntro();
     EXPECT_EQ(hosted(), nullptr);
-    EXPECT_EQ(mivo->introdone, 0);
+    EXPECT_EQ(mivo->appSettings().introdone, 0);
 }
 
 TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
@@ -641,15 +641,15 @@ TEST_F(MenusTest, IntroductionOnceThenTheDesignWindow)
     windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
     RegisterFunctionWindow(FunctionWindow::Intro, {});
     form->setFunctionWindows(windows.get());
-    mivo->introdone = 0;
+    mivo->editAppSettings().introdone = 0;
     closeHosted();
     menus->ShowIntro();
     EXPECT_EQ(hosted(), box(FunctionWindow::Intro));
-    EXPECT_EQ(mivo->introdone, 1);
+    EXPECT_EQ(mivo->appSettings().introdone, 1);
     {
         TTestMivo readBack(nullptr);
         readBack.loadSettings(TMivo::settingsFilePath());
-        EXPECT_EQ(readBack.introdone, 1);
+        EXPECT_EQ(readBack.appSettings().introdone, 1);
     }
     closeHosted();
     menus->ShowIntro();

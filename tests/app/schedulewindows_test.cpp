@@ -199,10 +199,10 @@ protected:
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         TMivo* m = Mivo;
-        m->settings.clear();
-        m->settings.push_back(device.account());
-        m->settings.front()->MD5 = ShowcaseChecksum(device.profileXML());
-        m->accountnr = 0;
+        m->editAccountList().clear();
+        m->editAccountList().push_back(device.account());
+        m->editAccountList().front()->MD5 = ShowcaseChecksum(device.profileXML());
+        m->setAccountNr(0);
         form->resize(1000, 800);
         form->show();
         m->Reconnect();

@@ -176,12 +176,12 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
         return true;
     });
     const int deadPort = closedPort();
-    Mivo->settings.front()->Username = QStringLiteral("anna");
+    Mivo->editAccountList().front()->Username = QStringLiteral("anna");
     for (const Case& c : cases) {
         tc.answerStatus = [status = c.localStatus](const QString& path, const QString&) {
             return path == QLatin1String("/iphone/serialget") ? status : 200;
         };
-        TzarvoSettings& acc = *Mivo->settings.front();
+        TzarvoSettings& acc = *Mivo->editAccountList().front();
         acc.appcert = tc.fingerprint(); // the controller is known: no code question
         p.form->parts()->menus()->GeneralSettingsMenuClick();
         ASSERT_TRUE(p.settingsShown());
@@ -207,22 +207,23 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
 {
     Program p;
     // Four accounts, each with its own cache file.
-    Mivo->settings.clear();
+    Mivo->editAccountList().clear();
     for (int i = 0; i < 4; ++i) {
         auto a = std::make_unique<TzarvoSettings>();
         a->Accountname = QStringLiteral("account %1").arg(i);
-        Mivo->settings.push_back(std::move(a));
+        Mivo->editAccountList().push_back(std::move(a));
         QFile f(AccountCacheFile(TAccountCacheKind::Components, i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("caches of ") + QByteArray::number(i));
     }
-    Mivo->accountnr = 0;
+    Mivo->setAccountNr(0);
 
     // Esc closes the window like Cancel: the reconnect timer works again.
     p.form->parts()->menus()->GeneralSettingsMenuClick();
     ASSERT_TRUE(Mivo->configWindowOpen());
     QTest::keyClick(p.form, Qt::Key_Escape);
-    EXPECT_TRUE(testutil::waitUntil([] { return !Mivo->configWindowOpen() && !Mivo->inConfigMenu; }, 2000));
+    EXPECT_TRUE(
+        testutil::waitUntil([] { return !Mivo->configWindowOpen() && !Mivo->configMenuOpen(); }, 2000));
     EXPECT_FALSE(p.settingsShown());
 
     p.answerDialogs([](TDialogLayer& d) {
@@ -233,8 +234,8 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
     TsettingsForm* s = p.settings();
     s->settingsLV->setCurrentRow(2);
     QTest::mouseClick(s->MinButton, Qt::LeftButton);
-    ASSERT_EQ(Mivo->settings.size(), 3u);
-    EXPECT_EQ(Mivo->settings[2]->Accountname, "account 3");
+    ASSERT_EQ(Mivo->accountList().size(), 3u);
+    EXPECT_EQ(Mivo->accountList()[2]->Accountname, "account 3");
     QFile moved(AccountCacheFile(TAccountCacheKind::Components, 2));
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
     EXPECT_EQ(moved.readAll(), "caches of 3") << "the fourth keeps its caches as number 2";
@@ -242,8 +243,8 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
     // The list on disk already matches the files.
     TTestMivo readBack(nullptr);
     readBack.loadSettings(TMivo::settingsFilePath());
-    ASSERT_EQ(readBack.settings.size(), 3u);
-    EXPECT_EQ(readBack.settings[2]->Accountname, "account 3");
+    ASSERT_EQ(readBack.accountList().size(), 3u);
+    EXPECT_EQ(readBack.accountList()[2]->Accountname, "account 3");
 }
 
 TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
@@ -308,8 +309,8 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
     {
         Program p;
         p.answerDialogs(answerer);
-        ASSERT_EQ(Mivo->settings.size(), 1u);
-        EXPECT_EQ(Mivo->settings.front()->Accountname, LocalizedString("New account"));
+        ASSERT_EQ(Mivo->accountList().size(), 1u);
+        EXPECT_EQ(Mivo->accountList().front()->Accountname, LocalizedString("New account"));
         // The start page offers the set-up.
         auto* start
             = p.form->hostedLayout() ? p.form->hostedLayout()->findChild<TzarvoEmptyStartCell*>() : nullptr;
@@ -327,7 +328,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         // The certificate question, then the check again; the remote path has no host.
         ASSERT_TRUE(testutil::waitUntil([&] { return s->result1 == CheckAnswered; }, 20000));
         EXPECT_EQ(codeQuestions, 1);
-        EXPECT_EQ(Mivo->settings.front()->appcert.toLower(), tc.fingerprint());
+        EXPECT_EQ(Mivo->accountList().front()->appcert.toLower(), tc.fingerprint());
         // A new user's profiles come after the check.
         ASSERT_TRUE(testutil::waitUntil([&] { return s->ProfilesLV->count() == 2; }, 10000));
         EXPECT_EQ(s->ProfilesLV->item(1)->text(), QStringLiteral("\u2630 Floors"));
@@ -362,8 +363,8 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         }
         ASSERT_TRUE(shown);
         ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > 0; }, 20000));
-        EXPECT_EQ(Mivo->settings.front()->Profile, 1);
-        EXPECT_EQ(Mivo->SetupPIN, "4321");
+        EXPECT_EQ(Mivo->accountList().front()->Profile, 1);
+        EXPECT_EQ(Mivo->appSettings().SetupPIN, "4321");
     }
 
     // Start again: everything back, nothing asked again.
@@ -371,16 +372,16 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         const int keepAlives = tc.keepAlives();
         Program p;
         p.answerDialogs(answerer);
-        ASSERT_EQ(Mivo->settings.size(), 1u);
-        const TzarvoSettings& acc = *Mivo->settings.front();
+        ASSERT_EQ(Mivo->accountList().size(), 1u);
+        const TzarvoSettings& acc = *Mivo->accountList().front();
         EXPECT_EQ(acc.Accountname, "Home");
         EXPECT_EQ(acc.Username, "anna");
         EXPECT_EQ(acc.Password, password);
         EXPECT_EQ(acc.Profile, 1);
         EXPECT_EQ(acc.appcert.toLower(), tc.fingerprint());
-        EXPECT_EQ(Mivo->SetupPIN, "4321");
-        EXPECT_TRUE(Mivo->PINreqScene);
-        EXPECT_FALSE(Mivo->PINreqAlert);
+        EXPECT_EQ(Mivo->appSettings().SetupPIN, "4321");
+        EXPECT_TRUE(Mivo->appSettings().PINreqScene);
+        EXPECT_FALSE(Mivo->appSettings().PINreqAlert);
         ASSERT_TRUE(
             testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 10000));
         ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > keepAlives; }, 20000));
@@ -411,7 +412,7 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
         {"Esc, no", Way::Esc, false},
     };
     Program p;
-    Mivo->settings.front()->Accountname = QStringLiteral("Home");
+    Mivo->editAccountList().front()->Accountname = QStringLiteral("Home");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList asked;
@@ -442,7 +443,7 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
             asked.front().startsWith(QLatin1String("Settings have changed, are you sure to continue")))
             << asked.front().toStdString();
         // Closing without applying keeps the stored account; "no" keeps the window and the edit.
-        EXPECT_EQ(Mivo->settings.front()->Accountname, QStringLiteral("Home"));
+        EXPECT_EQ(Mivo->accountList().front()->Accountname, QStringLiteral("Home"));
         EXPECT_EQ(testutil::waitUntil([&] { return !p.settingsShown(); }, 2000), c.yes);
         if (!c.yes) {
             EXPECT_EQ(s->AccountNameEdit->text(), QStringLiteral("Holiday"));

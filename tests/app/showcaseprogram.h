@@ -28,9 +28,9 @@
 // The account as the only one, the window shown at 1000x800, the connection started.
 inline void ConnectWith(std::unique_ptr<TzarvoSettings> account, TMainForm& form)
 {
-    Mivo->settings.clear();
-    Mivo->settings.push_back(std::move(account));
-    Mivo->accountnr = 0;
+    Mivo->editAccountList().clear();
+    Mivo->editAccountList().push_back(std::move(account));
+    Mivo->setAccountNr(0);
     form.resize(1000, 800);
     form.show();
     Mivo->Reconnect();

@@ -114,16 +114,16 @@ TEST_F(SmallWindowsTest, TheDesignWindowEndsTheConfigurationStateOnEveryClose)
     ASSERT_NE(style, nullptr);
     // Esc or a click beside it: the main window closes the sub-window directly.
     menus->StyleSettingsMenuClick();
-    EXPECT_TRUE(mivo->inConfigMenu);
+    EXPECT_TRUE(mivo->configMenuOpen());
     EXPECT_TRUE(mivo->configWindowOpen());
     form->subWindows()->ClosePopupWindow();
-    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(mivo->configMenuOpen());
     EXPECT_FALSE(mivo->configWindowOpen());
 
     // Cancel: its own done step closes the sub-window.
     menus->StyleSettingsMenuClick();
     style->CancelButton->click();
-    EXPECT_FALSE(mivo->inConfigMenu);
+    EXPECT_FALSE(mivo->configMenuOpen());
     EXPECT_FALSE(mivo->configWindowOpen());
     time.advance(50);
     ASSERT_EQ(hosted(), nullptr);
@@ -143,7 +143,7 @@ TEST_F(SmallWindowsTest, AlertLogOkClosesTheSubWindow)
 
 TEST_F(SmallWindowsTest, IntroductionOfASetUpProgramEndsInTheDesignWindow)
 {
-    mivo->introdone = 0;
+    mivo->editAppSettings().introdone = 0;
     menus->ShowIntro();
     auto* intro = window<TAppIntroWindow>(FunctionWindow::Intro);
     ASSERT_NE(intro, nullptr);

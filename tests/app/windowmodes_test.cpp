@@ -199,7 +199,7 @@ protected:
 
 TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
 {
-    mivo->autohide = true;
+    mivo->editAppSettings().autohide = true;
     placeAt(500, 0);
     const QRect before = form->geometry();
     time->advance(250); // one tick of the hide timer
@@ -230,7 +230,7 @@ TEST_F(WindowModesTest, ParkedAtTheTopAndBroughtBackNoEarlierThanOneSecond)
 
 TEST_F(WindowModesTest, ParkingAtEachEdgeAndNotAwayFromThem)
 {
-    mivo->autohide = true;
+    mivo->editAppSettings().autohide = true;
     struct Case {
         QPoint at;
         bool parks;
@@ -270,7 +270,7 @@ TEST_F(WindowModesTest, NoParkingInTheForegroundWithoutAutoHideOrInFullScreen)
     placeAt(500, 0);
     modes->HideTimerTimer();
     EXPECT_FALSE(form->autoHiding);
-    mivo->autohide = true;
+    mivo->editAppSettings().autohide = true;
     foreground = true;
     modes->HideTimerTimer();
     EXPECT_FALSE(form->autoHiding);
@@ -283,11 +283,11 @@ TEST_F(WindowModesTest, NoParkingInTheForegroundWithoutAutoHideOrInFullScreen)
 
 TEST_F(WindowModesTest, AutoHideSwitchedOffWhileParkedStaysParkedUntilAnAlert)
 {
-    mivo->autohide = true;
+    mivo->editAppSettings().autohide = true;
     placeAt(500, 0);
     modes->HideTimerTimer();
     ASSERT_TRUE(form->autoHiding);
-    mivo->autohide = false;
+    mivo->editAppSettings().autohide = false;
     time->advance(5000);
     EXPECT_TRUE(form->autoHiding);
     // An alert brings it back at once (a second has passed).
@@ -298,7 +298,7 @@ TEST_F(WindowModesTest, AutoHideSwitchedOffWhileParkedStaysParkedUntilAnAlert)
 
 TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
 {
-    mivo->FSButtons = true;
+    mivo->editAppSettings().FSButtons = true;
     placeAt(100, 100);
     const QRect before = form->geometry();
     form->showMaximized();
@@ -326,7 +326,7 @@ TEST_F(WindowModesTest, MaximisingTurnsIntoFullScreenWithTheWindowButtons)
 TEST_F(WindowModesTest, KioskKeepsTheButtonsTheMenuBarAndTheWindowState)
 {
     form->setKioskMode(true);
-    mivo->FSButtons = true;
+    mivo->editAppSettings().FSButtons = true;
     modes->FullscreenMenuClick(true);
     EXPECT_TRUE(form->fullScreenMode());
     EXPECT_FALSE(modes->FSCloseButton()->isVisible());
@@ -390,7 +390,7 @@ TEST_F(WindowModesTest, SnapsAfterAMoveWhenAutosnapIsOn)
     EXPECT_EQ(form->pos(), QPoint(30, 200));
     EXPECT_EQ(form->saveLeft, form->geometry().x());
     // Snapping waits until the window has been still for 200 ms.
-    mivo->autosnap = true;
+    mivo->editAppSettings().autosnap = true;
     const QPoint moved(1920 - frameWidth() - 20, 20);
     form->move(moved);
     ASSERT_TRUE(testutil::waitUntil([&] { return form->pos() == moved; }));
@@ -496,7 +496,7 @@ TEST_F(WindowModesTest, FullScreenDuringADemoKeepsTheDemosPages)
     EXPECT_FALSE(rebuilt);
     modes->FullscreenMenuClick(false);
     // A new scale rebuilds them half a second after the change, still the demo's.
-    mivo->GSF = 1.5;
+    mivo->editAppSettings().GSF = 1.5;
     modes->FullscreenMenuClick(true);
     time->advance(499);
     EXPECT_FALSE(rebuilt);
@@ -551,7 +551,7 @@ TEST_F(WindowModesPages, FullScreenWindowButtonsLeaveTheConnectionIconFree)
 {
     // One column of pages: its header runs to the window's right edge.
     ASSERT_TRUE(mivo->parseProfileXML(ShowcaseProfileXML()));
-    mivo->FSButtons = true;
+    mivo->editAppSettings().FSButtons = true;
     mivo->setConnectionStatus(TConnectionStatus::Connecting);
     const auto iconHeader = [&]() -> TzarvoPageHeader* {
         for (auto* h : form->findChildren<TzarvoPageHeader*>())
@@ -561,7 +561,7 @@ TEST_F(WindowModesPages, FullScreenWindowButtonsLeaveTheConnectionIconFree)
     };
     for (const double gsf : {1.0, 1.5}) {
         SCOPED_TRACE(gsf);
-        mivo->GSF = gsf;
+        mivo->editAppSettings().GSF = gsf;
         modes->FullscreenMenuClick(true);
         ASSERT_TRUE(testutil::waitUntil([&] { return form->isFullScreen(); }));
         time->advance(1000);

@@ -280,12 +280,12 @@ TEST_F(MivoObject, ATokenStoredByTheLinkIsSavedToTheSettingsFile)
     ASSERT_TRUE(QFile::exists(TMivo::settingsFilePath()));
     account().AppToken.clear();
     mivo->loadSettings(TMivo::settingsFilePath());
-    EXPECT_EQ(mivo->settings.front()->AppToken, QStringLiteral("fresh-token"));
+    EXPECT_EQ(mivo->accountList().front()->AppToken, QStringLiteral("fresh-token"));
 }
 
 TEST_F(MivoObject, ConfigurationNodesReadTheirValuesThroughTheController)
 {
-    mivo->accountnr = 3;
+    mivo->setAccountNr(3);
     mivo->demo = 0;
     con->status = TConnectorStatus::Connected;
     TzarvoPageComponent node {&mivo->nodeBinding()};

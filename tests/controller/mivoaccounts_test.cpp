@@ -47,9 +47,9 @@ protected:
             acc->Username = QStringLiteral("user-") + QLatin1String(name);
             acc->Password = QStringLiteral("secret1");
             acc->appcert = QString(64, QLatin1Char(name[0]));
-            mivo->settings.push_back(std::move(acc));
+            mivo->editAccountList().push_back(std::move(acc));
         }
-        mivo->accountnr = 1;
+        mivo->setAccountNr(1);
         con->settings = mivo->currentAccount();
     }
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
     QStringList names() const
     {
         QStringList n;
-        for (const auto& a : mivo->settings)
+        for (const auto& a : mivo->accountList())
             n << a->Accountname;
         return n;
     }
@@ -74,21 +74,21 @@ TEST_F(MivoAccountsTest, RecordsAreCopiesSavedBackWhole)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Accountname, "c");
     r->Password = "changed1";
-    EXPECT_EQ(mivo->settings[2]->Password, "secret1") << "a copy, not the account";
+    EXPECT_EQ(mivo->accountList()[2]->Password, "secret1") << "a copy, not the account";
     r->LocalPort = 2200;
     r->profiles = {{3, "Home"}};
     mivo->saveAccountRecord(2, *r);
-    EXPECT_EQ(mivo->settings[2]->Password, "changed1");
-    EXPECT_EQ(mivo->settings[2]->LocalPort, 2200);
-    ASSERT_EQ(mivo->settings[2]->profiles.size(), 1);
-    EXPECT_EQ(mivo->settings[2]->profiles[0].Name, "Home");
+    EXPECT_EQ(mivo->accountList()[2]->Password, "changed1");
+    EXPECT_EQ(mivo->accountList()[2]->LocalPort, 2200);
+    ASSERT_EQ(mivo->accountList()[2]->profiles.size(), 1);
+    EXPECT_EQ(mivo->accountList()[2]->profiles[0].Name, "Home");
 
     EXPECT_FALSE(mivo->accountRecord(4));
     EXPECT_FALSE(mivo->accountRecord(-1));
     mivo->saveAccountRecord(9, *r); // outside the list: nothing
-    EXPECT_EQ(mivo->settings.size(), 4u);
+    EXPECT_EQ(mivo->accountList().size(), 4u);
     EXPECT_EQ(mivo->addAccount(*r), 4);
-    EXPECT_EQ(mivo->settings[4]->Password, "changed1");
+    EXPECT_EQ(mivo->accountList()[4]->Password, "changed1");
 }
 
 TEST_F(MivoAccountsTest, TheRunningAccountFollowsItsRecordThroughTheList)
@@ -112,15 +112,15 @@ TEST_F(MivoAccountsTest, RemovingTheRunningAccountStopsItsConnection)
 {
     mivo->removeAccount(1);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));
-    EXPECT_EQ(mivo->accountnr, 0);
+    EXPECT_EQ(mivo->accountNr(), 0);
     EXPECT_EQ(con->disconnects, 1);
     // The connector never keeps a freed account.
-    EXPECT_EQ(con->settings, mivo->settings[0].get());
+    EXPECT_EQ(con->settings, mivo->accountList()[0].get());
 }
 
 TEST_F(MivoAccountsTest, ChecksAndProfilesOfAnotherAccountUseThatAccount)
 {
-    TzarvoSettings* edited = mivo->settings[3].get();
+    TzarvoSettings* edited = mivo->editAccountList()[3].get();
     ASSERT_TRUE(mivo->checkAccountSettings(3, "u", "p", "k", "10.9.9.9:2300", true, nullptr, 22));
     ASSERT_EQ(con->sent.size(), 1u);
     EXPECT_EQ(con->sent[0].host, "10.9.9.9");
@@ -138,7 +138,7 @@ TEST_F(MivoAccountsTest, ChecksAndProfilesOfAnotherAccountUseThatAccount)
     EXPECT_EQ(con->servedAccounts[0], edited);
     EXPECT_EQ(con->servedAccounts[1], edited);
     EXPECT_EQ(con->settings, mivo->currentAccount());
-    EXPECT_EQ(mivo->accountnr, 1);
+    EXPECT_EQ(mivo->accountNr(), 1);
 }
 
 TEST_F(MivoAccountsTest, OptionsApplyWholeAndThePINOnlyBySetSetupPIN)
@@ -151,17 +151,18 @@ TEST_F(MivoAccountsTest, OptionsApplyWholeAndThePINOnlyBySetSetupPIN)
     o.GSF = 1.5f;
     o.pin.SetupPIN = "9999"; // not applied here
     mivo->applyAppOptions(o);
-    EXPECT_TRUE(mivo->autosnap && mivo->autohide && mivo->FSButtons);
-    EXPECT_EQ(mivo->DeviceName, "Panel");
-    EXPECT_FLOAT_EQ(mivo->GSF, 1.5f);
-    EXPECT_TRUE(mivo->SetupPIN.isEmpty());
+    const TzarvoAppSettings& s = mivo->appSettings();
+    EXPECT_TRUE(s.autosnap && s.autohide && s.FSButtons);
+    EXPECT_EQ(s.DeviceName, "Panel");
+    EXPECT_FLOAT_EQ(s.GSF, 1.5f);
+    EXPECT_TRUE(s.SetupPIN.isEmpty());
 
     TzarvoPINChoice pin;
     pin.SetupPIN = "1234";
     pin.PINreqScene = true;
     mivo->setSetupPIN(pin);
-    EXPECT_EQ(mivo->SetupPIN, "1234");
-    EXPECT_TRUE(mivo->PINreqScene);
-    EXPECT_FALSE(mivo->PINreqAlert);
+    EXPECT_EQ(s.SetupPIN, "1234");
+    EXPECT_TRUE(s.PINreqScene);
+    EXPECT_FALSE(s.PINreqAlert);
     EXPECT_EQ(mivo->appOptions().pin, pin);
 }

@@ -179,14 +179,14 @@ protected:
         acc->SharedKey = QStringLiteral("key");
         acc->MD5 = QStringLiteral("abc");
         acc->Profile = 7;
-        mivo->settings.push_back(std::move(acc));
+        mivo->editAccountList().push_back(std::move(acc));
     }
     void TearDown() override
     {
         mivo.reset();
         SetMivo(nullptr);
     }
-    TzarvoSettings& account() { return *mivo->settings.front(); }
+    TzarvoSettings& account() { return *mivo->editAccountList().front(); }
     TzarvoRequest* last() { return con->sent.empty() ? nullptr : con->sent.back().req; }
     // Answers a sent request as the link would.
     void answer(TzarvoRequest* r, int status, const QString& text)

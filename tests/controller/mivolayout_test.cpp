@@ -55,7 +55,7 @@ TEST_F(ConfigurationLoad, ACompleteConfigurationIsKeptWrittenAndShown)
     EXPECT_NE(mivo->layout, nullptr);
     EXPECT_EQ(account().MD5, "feed");
     EXPECT_EQ(account().returnToPageTime, 90);
-    EXPECT_TRUE(mivo->DeviceNameChanged);
+    EXPECT_TRUE(mivo->appSettings().DeviceNameChanged);
     EXPECT_TRUE(QFile::exists(AccountCacheFile(TAccountCacheKind::Components, 0)));
     EXPECT_TRUE(QFile::exists(AccountCacheFile(TAccountCacheKind::Layouts, 0)));
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));

@@ -22,7 +22,7 @@ TEST(RequestFraming, AValueReadIsFramedByteForByte)
     TTestMivo m(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
     auto acc = std::make_unique<TzarvoSettings>();
     acc->MD5 = "abc";
-    m.settings.push_back(std::move(acc));
+    m.editAccountList().push_back(std::move(acc));
     QObject s;
     auto* con = static_cast<FakeConnector*>(m.zarvoConnector.get());
     m.getValueForGroup("1/1/1", &s, 0);
@@ -60,7 +60,7 @@ protected:
         acc->SharedKey = "key";
         acc->MD5 = "abc";
         acc->appcert = controller.fingerprint();
-        mivo->settings.push_back(std::move(acc));
+        mivo->editAccountList().push_back(std::move(acc));
     }
     void TearDown() override
     {

@@ -202,10 +202,10 @@ TEST_F(ReplyDispatch, Status202AsksToReloadOnceOutsideGraceAndConfigMenus)
     read202();
     EXPECT_EQ(dialogs.questions().size(), 0);
     mivo->justActive = false;
-    mivo->inConfigMenu = true;
+    mivo->setConfigMenuOpen(true);
     read202();
     EXPECT_EQ(dialogs.questions().size(), 0);
-    mivo->inConfigMenu = false;
+    mivo->setConfigMenuOpen(false);
     mivo->getLocalImage(1, 1);
     answer(last(), 202, QString());
     EXPECT_EQ(dialogs.questions().size(), 0);

@@ -204,7 +204,7 @@ TEST(RequestBuildersInADemo, BuildWhatTheyBuildOutsideADemoForTheDemoDevice)
     auto acc = std::make_unique<TzarvoSettings>();
     acc->MD5 = QStringLiteral("abc");
     acc->Profile = 7;
-    mivo.settings.push_back(std::move(acc));
+    mivo.editAccountList().push_back(std::move(acc));
     mivo.demo = 2;
     for (const auto& c : builderCases()) {
         // An alert's snapshot stays out of a demo before any request is made: its other way
@@ -286,8 +286,8 @@ TEST_F(RequestBuilders, ConfigurationWithoutLocalHostFailsLocallyAndStillAsksRem
 
 TEST_F(RequestBuilders, DeviceRegistrationGoesToBothSidesAsSeparateRequests)
 {
-    mivo->DeviceName = "Kitchen panel";
-    mivo->DeviceNameChanged = true;
+    mivo->editAppSettings().DeviceName = "Kitchen panel";
+    mivo->editAppSettings().DeviceNameChanged = true;
     mivo->SetDeviceToken();
     ASSERT_EQ(con->sent.size(), 2u);
     const QString body = "\r\n/iphone/setDeviceToken.php\r\nName=Kitchen%20panel&Lang=en&Token="
@@ -304,7 +304,7 @@ TEST_F(RequestBuilders, DeviceRegistrationGoesToBothSidesAsSeparateRequests)
 
 TEST_F(RequestBuilders, QueryValuesCannotAddParameters)
 {
-    mivo->DeviceName = "a&Token=evil";
+    mivo->editAppSettings().DeviceName = "a&Token=evil";
     mivo->SetDeviceToken();
     ASSERT_FALSE(con->sent.empty());
     EXPECT_TRUE(con->sent[0].req->postbody.front().contains("Name=a%26Token%3Devil&Lang="));
@@ -422,7 +422,7 @@ TEST_F(RequestBuilders, DemoModeSendsNothingToTheController)
 TEST(RequestBuildersNoConnector, BuildNothingWithoutAConnector)
 {
     TTestMivo m(nullptr);
-    m.settings.push_back(std::make_unique<TzarvoSettings>());
+    m.editAccountList().push_back(std::make_unique<TzarvoSettings>());
     QObject s;
     m.getValueForGroup("1/1/1", &s, 0);
     m.reloadConfigProxy(&s);

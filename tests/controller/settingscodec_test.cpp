@@ -165,8 +165,9 @@ TEST_F(SettingsCodec, EveryVersionReadsItsOwnItemsAndKeepsTheRest)
         EXPECT_FALSE(a.autosnap);
         EXPECT_EQ(a.autohide, has(20));
         EXPECT_FLOAT_EQ(a.GSF, has(21) ? 1.25f : 2.0f);
-        EXPECT_EQ(a.Lang, has(22) ? std::optional<QString>("de") : std::nullopt);
-        EXPECT_EQ(a.accountnr, 1);
+        EXPECT_EQ(r.namesLanguage, has(22));
+        EXPECT_EQ(a.Lang, has(22) ? QString("de") : start.Lang);
+        EXPECT_EQ(r.accounts.current, 1);
         ASSERT_EQ(r.accounts.size(), 2u);
         EXPECT_EQ(r.accounts[0]->Accountname, "first");
         EXPECT_EQ(r.accounts[1]->Username, "u-second");
@@ -197,6 +198,7 @@ TEST_F(SettingsCodec, WritesTheBytesTheFileAlwaysHadAndReadsThemBack)
         const TzarvoSettingsFileRead r = DecodeSettingsFile(expected);
         EXPECT_EQ(r.error, QString());
         EXPECT_EQ(r.app, fixtureApp()); // the PIN no key of this run opens stays as stored
+        EXPECT_EQ(r.accounts.current, 1);
         ASSERT_EQ(r.accounts.size(), 2u);
         EXPECT_EQ(r.accounts[0]->profiles.size(), 2);
         // Every account item came back: written again, the bytes are the same.
@@ -222,21 +224,23 @@ TEST_F(SettingsCodec, EveryItemSurvivesARoundTrip)
     other.PINreqScheduler = other.PINreqSimu = other.PINreqFirmwareUpdate = other.autosnap = true;
     other.GSF = 0.5f;
     other.Lang = QString();
-    other.accountnr = 0;
     const struct {
         const char* name;
         const TzarvoAppSettings& app;
+        int current;
         QLocale locale;
-    } cases[] = {{"one, comma locale", one, kCommaLocale}, {"other, dot locale", other, QLocale::c()}};
-    const auto accounts = fixtureAccounts();
+    } cases[] = {{"one, comma locale", one, 1, kCommaLocale}, {"other, dot locale", other, 0, QLocale::c()}};
+    auto accounts = fixtureAccounts();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LocaleScope locale(c.locale);
+        accounts.current = c.current;
         const TzarvoSettingsFileWrite written = EncodeSettingsFile(c.app, accounts);
         ASSERT_EQ(written.error, QString());
         const TzarvoSettingsFileRead r = DecodeSettingsFile(written.file);
         EXPECT_EQ(r.error, QString());
         EXPECT_EQ(r.app, c.app);
+        EXPECT_EQ(r.accounts.current, c.current);
         EXPECT_EQ(r.accounts.size(), accounts.size());
     }
     const auto content = ZlibDecompress(EncodeSettingsFile(one, accounts).file);
@@ -280,10 +284,10 @@ TEST_F(SettingsCodec, AFileWithoutAccountsLoadsWithANewOne)
     EXPECT_FLOAT_EQ(r.app.GSF, 1.25f);
     EXPECT_TRUE(r.app.SetupPIN.isEmpty());
     EXPECT_TRUE(r.accounts.empty());
-    CompleteLoadedSettings(r.app, r.accounts);
+    CompleteLoadedSettings(r);
     ASSERT_EQ(r.accounts.size(), 1u);
     EXPECT_EQ(r.accounts[0]->Accountname, "New account");
-    EXPECT_EQ(r.app.accountnr, 0);
+    EXPECT_EQ(r.accounts.current, 0);
     EXPECT_EQ(r.app.WinWidth, 400);
 }
 
@@ -320,14 +324,15 @@ TEST_F(SettingsCodec, AnOldFileWithScrambledAccountsReadsAndKeepsThemWhenWritten
     expected.FSButtons = expected.autosnap = true;
     expected.GSF = 1.5f;
     expected.Lang = QStringLiteral("de");
-    expected.accountnr = 1;
     EXPECT_EQ(r.app, expected);
+    EXPECT_EQ(r.accounts.current, 1);
 
     // Read, written in the current form and read again: the credentials survive the change of form.
     const TzarvoSettingsFileWrite written = EncodeSettingsFile(r.app, r.accounts);
     ASSERT_EQ(written.error, QString());
     const TzarvoSettingsFileRead again = DecodeSettingsFile(written.file);
     EXPECT_EQ(again.app, expected);
+    EXPECT_EQ(again.accounts.current, 1);
     for (const TzarvoSettingsFileRead* read : {&r, &again}) {
         ASSERT_EQ(read->accounts.size(), 2u);
         const TzarvoSettings& seven = *read->accounts[0];
@@ -438,20 +443,21 @@ TEST_F(SettingsCodec, ALoadEndsWithAnAccountAndANumberWithinTheList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TzarvoAppSettings app;
-        app.accountnr = c.accountnr;
+        TzarvoSettingsRecord loaded;
+        TzarvoAppSettings& app = loaded.app;
+        TzarvoAccountList& accounts = loaded.accounts;
+        accounts.current = c.accountnr;
         app.WinState = 2;
         app.WinLeft = 10;
         app.WinTop = 20;
         app.WinWidth = 800;
         app.WinHeight = 600;
-        TzarvoAccountList accounts;
         for (int i = 0; i < c.accounts; ++i) {
             accounts.push_back(std::make_unique<TzarvoSettings>());
             accounts.back()->Accountname = QStringLiteral("account %1").arg(i);
         }
-        CompleteLoadedSettings(app, accounts);
-        EXPECT_EQ(app.accountnr, c.expectedNr);
+        CompleteLoadedSettings(loaded);
+        EXPECT_EQ(accounts.current, c.expectedNr);
         if (c.accounts > 0) {
             EXPECT_EQ(int(accounts.size()), c.accounts);
             EXPECT_EQ(app.WinWidth, 800);

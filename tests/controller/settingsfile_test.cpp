@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -48,25 +50,17 @@ TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
 {
     TTestMivo a(nullptr);
     a.loadSettings(fn); // no file: one new account
-    ASSERT_EQ(a.settings.size(), 1u);
-    EXPECT_EQ(a.settings[0]->Accountname, "New account");
-    a.DeviceName = "Panel \u00e9";
-    a.DeviceNameChanged = true;
-    a.introdone = 1;
-    a.WinState = 2;
-    a.WinLeft = -5;
-    a.WinTop = 7;
-    a.WinWidth = 1024;
-    a.WinHeight = 768;
-    a.SetupPIN = "9876";
-    a.PINreqScene = a.PINreqAlert = a.PINreqStyle = a.PINreqPWR = true;
-    a.FSButtons = a.autohide = true;
-    a.GSF = 1.5f;
-    a.Lang = "de";
-    a.settings.push_back(std::make_unique<TzarvoSettings>());
-    a.settings[1]->Accountname = "Second";
-    a.settings[1]->Password = "pw-second";
-    a.accountnr = 1;
+    ASSERT_EQ(a.accountList().size(), 1u);
+    EXPECT_EQ(a.accountList()[0]->Accountname, "New account");
+    TzarvoAppSettings& s = a.editAppSettings();
+    s = fixtureApp();
+    s.SetupPIN = "9876";
+    s.unopenedPIN.clear();
+    s.GSF = 1.5f;
+    a.editAccountList().push_back(std::make_unique<TzarvoSettings>());
+    a.editAccountList()[1]->Accountname = "Second";
+    a.editAccountList()[1]->Password = "pw-second";
+    a.setAccountNr(1);
     a.saveSettings(fn);
 
     const QByteArray raw = readFile(fn);
@@ -82,36 +76,16 @@ TEST_F(SettingsFile, SavingAndLoadingReproducesEveryItem)
 
     TTestMivo b(nullptr);
     b.loadSettings(fn);
-    EXPECT_EQ(b.DeviceName, a.DeviceName);
-    EXPECT_TRUE(b.DeviceNameChanged);
-    EXPECT_EQ(b.introdone, 1);
-    EXPECT_EQ(b.WinState, 2);
-    EXPECT_EQ(b.WinLeft, -5);
-    EXPECT_EQ(b.WinTop, 7);
-    EXPECT_EQ(b.WinWidth, 1024);
-    EXPECT_EQ(b.WinHeight, 768);
-    EXPECT_EQ(b.SetupPIN, "9876");
-    EXPECT_TRUE(b.PINreqScene);
-    EXPECT_FALSE(b.PINreqScheduler);
-    EXPECT_TRUE(b.PINreqAlert);
-    EXPECT_FALSE(b.PINreqSimu);
-    EXPECT_TRUE(b.PINreqStyle);
-    EXPECT_FALSE(b.PINreqFirmwareUpdate);
-    EXPECT_TRUE(b.PINreqPWR);
-    EXPECT_TRUE(b.FSButtons);
-    EXPECT_FALSE(b.autosnap);
-    EXPECT_TRUE(b.autohide);
-    EXPECT_FLOAT_EQ(b.GSF, 1.5f);
-    EXPECT_EQ(b.Lang, "de");
-    EXPECT_EQ(b.accountnr, 1);
-    ASSERT_EQ(b.settings.size(), 2u);
-    EXPECT_EQ(b.settings[1]->Accountname, "Second");
-    EXPECT_EQ(b.settings[1]->Password, "pw-second");
+    EXPECT_EQ(b.appSettings(), a.appSettings());
+    EXPECT_EQ(b.accountNr(), 1);
+    ASSERT_EQ(b.accountList().size(), 2u);
+    EXPECT_EQ(b.accountList()[1]->Accountname, "Second");
+    EXPECT_EQ(b.accountList()[1]->Password, "pw-second");
     EXPECT_FALSE(QFile::exists(fn + ".damaged"));
 }
 
-// The committed file, written before the file had its own reader and writer, into the fields
-// and out of them again.
+// The committed file, written before the file had its own reader and writer, into the record
+// and out of it again.
 TEST_F(SettingsFile, ReadsAndWritesTheFileItAlwaysDid)
 {
     const QLocale before;
@@ -119,22 +93,11 @@ TEST_F(SettingsFile, ReadsAndWritesTheFileItAlwaysDid)
     ASSERT_TRUE(writeFile(fn, settingsFixture("current_dot.zcf")));
     TTestMivo m(nullptr);
     m.loadSettings(fn);
-    const TzarvoAppSettings expected = fixtureApp();
-    EXPECT_EQ(m.DeviceName, expected.DeviceName);
-    EXPECT_TRUE(m.DeviceNameChanged);
-    EXPECT_EQ(m.introdone, 1);
-    EXPECT_EQ(std::tuple(m.WinState, m.WinLeft, m.WinTop, m.WinWidth, m.WinHeight),
-        std::tuple(2, -5, 7, 1024, 768));
-    EXPECT_TRUE(m.SetupPIN.isEmpty()); // stored under a key this run lacks
-    const bool flags[] = {m.PINreqScene, m.PINreqScheduler, m.PINreqAlert, m.PINreqSimu, m.PINreqStyle,
-        m.PINreqFirmwareUpdate, m.PINreqPWR, m.FSButtons, m.autosnap, m.autohide};
-    const bool expectedFlags[] = {true, false, true, false, true, false, true, true, false, true};
-    EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(expectedFlags)));
-    EXPECT_FLOAT_EQ(m.GSF, 1.25f);
-    EXPECT_EQ(m.Lang, "de");
-    EXPECT_EQ(m.accountnr, 1);
-    ASSERT_EQ(m.settings.size(), 2u);
-    EXPECT_EQ(m.settings[1]->Accountname, "Cottage");
+    // The PIN is stored under a key this run lacks: none to use, kept as stored.
+    EXPECT_EQ(m.appSettings(), fixtureApp());
+    EXPECT_EQ(m.accountNr(), 1);
+    ASSERT_EQ(m.accountList().size(), 2u);
+    EXPECT_EQ(m.accountList()[1]->Accountname, "Cottage");
 
     const QString again = dir.filePath("again.zcf");
     m.saveSettings(again);
@@ -167,9 +130,9 @@ TEST_F(SettingsFile, TheLanguageAndPageScaleChangeOnlyWhenTheFileNamesThem)
         setDesignScale(3.0);
         TTestMivo m(nullptr);
         m.loadSettings(fn);
-        EXPECT_EQ(m.Lang, c.lang);
+        EXPECT_EQ(m.appSettings().Lang, c.lang);
         EXPECT_EQ(CurrentLanguageCode(), c.lang);
-        EXPECT_FLOAT_EQ(m.GSF, float(c.scale));
+        EXPECT_FLOAT_EQ(m.appSettings().GSF, float(c.scale));
         EXPECT_DOUBLE_EQ(getDesignScale(), c.scale);
         EXPECT_DOUBLE_EQ(designFontSize(scaledCellFont()), std::round(16.0 * c.scale));
     }
@@ -185,8 +148,78 @@ TEST_F(SettingsFile, AccountNumberIsKeptWithinTheList)
         ASSERT_TRUE(writeFile(fn, file.zipped()));
         TTestMivo m(nullptr);
         m.loadSettings(fn);
-        EXPECT_EQ(m.accountnr, QByteArray(nr) == "-3" ? 0 : 1);
+        EXPECT_EQ(m.accountNr(), QByteArray(nr) == "-3" ? 0 : 1);
     }
+}
+
+// An older file lacks items: they keep the record's defaults, and the controller object starts
+// from those.
+TEST_F(SettingsFile, ItemsAnOlderFileLacksKeepTheRecordsDefaults)
+{
+    Items file;
+    file.add({"zarvoSettingsV1b", "2", "10", "20", "800", "600", "0", "1"});
+    writeOldRecord(file, 1, "a");
+    ASSERT_TRUE(writeFile(fn, file.zipped()));
+    TTestMivo m(nullptr);
+    TzarvoAppSettings expected;
+    expected.DeviceName = m.appSettings().DeviceName; // this machine's name
+    EXPECT_FALSE(expected.DeviceName.isEmpty());
+    EXPECT_EQ(m.appSettings(), expected);
+    m.loadSettings(fn);
+    expected.WinState = 2;
+    expected.WinLeft = 10;
+    expected.WinTop = 20;
+    expected.WinWidth = 800;
+    expected.WinHeight = 600;
+    EXPECT_EQ(m.appSettings(), expected);
+    EXPECT_EQ(m.accountNr(), 0);
+    ASSERT_EQ(m.accountList().size(), 1u);
+    EXPECT_EQ(m.accountList()[0]->Accountname, "a");
+}
+
+// What the windows change through the accounts role reaches the file whole, as a new file put in
+// place of the old one: whoever still reads the old one never sees half of the new.
+TEST_F(SettingsFile, AnEditThroughTheAccountsRoleIsSavedWholeInPlaceOfTheOldFile)
+{
+    const QString path = TMivo::settingsFilePath();
+    TTestMivo m(nullptr);
+    m.loadSettings(path);
+    m.saveSettings(path);
+    const QByteArray old = readFile(path);
+    ASSERT_FALSE(old.isEmpty());
+    const QString held = dir.filePath("held.zcf");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(held).constData()), 0);
+
+    IzarvoAccounts& role = m;
+    TzarvoAccountRecord home = *role.accountRecord(0);
+    home.Accountname = "Home";
+    home.Password = "pw-home";
+    role.saveAccountRecord(0, home);
+    TzarvoAccountRecord cottage;
+    cottage.Accountname = "Cottage";
+    role.setAccountNr(role.addAccount(cottage));
+    TzarvoAppOptions o = role.appOptions();
+    o.DeviceName = "Hall panel";
+    o.DeviceNameChanged = true;
+    o.GSF = 1.5f;
+    role.applyAppOptions(o);
+    TzarvoPINChoice pin;
+    pin.SetupPIN = "1357";
+    pin.PINreqScene = true;
+    role.setSetupPIN(pin);
+    role.saveSettings();
+
+    EXPECT_EQ(readFile(held), old);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"settings.zcf*"}, QDir::Files | QDir::Hidden),
+        QStringList {"settings.zcf"}); // no temporary file left behind
+    TTestMivo back(nullptr);
+    back.loadSettings(path);
+    EXPECT_EQ(back.appSettings(), role.appSettings());
+    EXPECT_EQ(back.appSettings().SetupPIN, "1357");
+    EXPECT_EQ(back.accountNr(), 1);
+    ASSERT_EQ(back.accountList().size(), 2u);
+    EXPECT_EQ(back.accountList()[0]->Password, "pw-home");
+    EXPECT_EQ(back.accountList()[1]->Accountname, "Cottage");
 }
 
 struct DamagedCase {
@@ -253,14 +286,14 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
         TTestMivo m(nullptr);
         m.loadSettings(fn);
         if (c.accountsKept > 0) {
-            ASSERT_EQ(int(m.settings.size()), c.accountsKept);
-            EXPECT_EQ(m.settings[1]->Accountname, "two");
-            EXPECT_EQ(m.accountnr, 1);
+            ASSERT_EQ(int(m.accountList().size()), c.accountsKept);
+            EXPECT_EQ(m.accountList()[1]->Accountname, "two");
+            EXPECT_EQ(m.accountNr(), 1);
         } else if (c.accountsKept == 0) {
-            ASSERT_EQ(m.settings.size(), 1u);
-            EXPECT_EQ(m.settings[0]->Accountname, "New account");
+            ASSERT_EQ(m.accountList().size(), 1u);
+            EXPECT_EQ(m.accountList()[0]->Accountname, "New account");
         } else {
-            EXPECT_GE(m.settings.size(), 1u); // whatever the stream still held
+            EXPECT_GE(m.accountList().size(), 1u); // whatever the stream still held
         }
         EXPECT_FALSE(QFile::exists(fn + ".damaged")); // loading alone changes nothing
         EXPECT_EQ(readFile(fn), original);
@@ -281,25 +314,25 @@ TEST_F(SettingsFile, AnOddEntryInPlaceOfTheFileIsNotReadAndGivesWayToTheNextSave
         ASSERT_TRUE(testutil::makeOddEntry(fn, e));
         TTestMivo m(nullptr);
         EXPECT_TRUE(testutil::returnsWithoutHelp({fn}, [&] { m.loadSettings(fn); }));
-        ASSERT_EQ(m.settings.size(), 1u);
-        EXPECT_EQ(m.settings[0]->Accountname, "New account");
+        ASSERT_EQ(m.accountList().size(), 1u);
+        EXPECT_EQ(m.accountList()[0]->Accountname, "New account");
         // A FIFO or a device holds no accounts: nothing to keep, and the save is not held back.
-        m.settings[0]->Accountname = "mine";
+        m.editAccountList()[0]->Accountname = "mine";
         m.saveSettings(fn);
         ASSERT_TRUE(QFileInfo(fn).isFile());
         EXPECT_FALSE(QFileInfo(fn).isSymLink());
         EXPECT_FALSE(QFile::exists(fn + ".damaged"));
         TTestMivo back(nullptr);
         back.loadSettings(fn);
-        ASSERT_EQ(back.settings.size(), 1u);
-        EXPECT_EQ(back.settings[0]->Accountname, "mine");
+        ASSERT_EQ(back.accountList().size(), 1u);
+        EXPECT_EQ(back.accountList()[0]->Accountname, "mine");
         QFile::remove(fn);
     }
     // Larger than any settings file: kept aside like any unreadable one.
     ASSERT_TRUE(writeFile(fn, QByteArray(kMaxSettingsFileBytes + 1, 'x')));
     TTestMivo big(nullptr);
     big.loadSettings(fn);
-    EXPECT_EQ(big.settings[0]->Accountname, "New account");
+    EXPECT_EQ(big.accountList()[0]->Accountname, "New account");
     big.saveSettings(fn);
     EXPECT_EQ(QFileInfo(fn + ".damaged").size(), kMaxSettingsFileBytes + 1);
 }
@@ -326,10 +359,10 @@ TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
         std::function<void(TMivo&)> set;
         std::function<void(const TMivo&)> check;
     } cases[] = {
-        {"credentials", [](TMivo& m) { m.settings[0]->Password = "pw-home"; },
-            [](const TMivo& m) { EXPECT_EQ(m.settings[0]->Password, "pw-home"); }},
-        {"a PIN", [](TMivo& m) { m.SetupPIN = "2468"; },
-            [](const TMivo& m) { EXPECT_EQ(m.SetupPIN, "2468"); }},
+        {"credentials", [](TMivo& m) { m.editAccountList()[0]->Password = "pw-home"; },
+            [](const TMivo& m) { EXPECT_EQ(m.accountList()[0]->Password, "pw-home"); }},
+        {"a PIN", [](TMivo& m) { m.editAppSettings().SetupPIN = "2468"; },
+            [](const TMivo& m) { EXPECT_EQ(m.appSettings().SetupPIN, "2468"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,13 +376,13 @@ TEST_F(SettingsFile, APinOrCredentialsThatCannotBeProtectedAreNotWrittenAway)
         {
             UnusableKey noKey;
             ASSERT_TRUE(DataProtector::Protect("x").isEmpty());
-            a.settings[0]->Accountname = "Renamed";
+            a.editAccountList()[0]->Accountname = "Renamed";
             a.saveSettings(fn);
         }
         EXPECT_EQ(readFile(fn), before);
         TTestMivo b(nullptr);
         b.loadSettings(fn);
-        EXPECT_EQ(b.settings[0]->Accountname, "New account");
+        EXPECT_EQ(b.accountList()[0]->Accountname, "New account");
         c.check(b);
     }
 }
@@ -361,8 +394,8 @@ TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
     {
         TTestMivo a(nullptr);
         a.loadSettings(fn);
-        a.SetupPIN = "4711";
-        a.settings[0]->Password = "pw-home";
+        a.editAppSettings().SetupPIN = "4711";
+        a.editAccountList()[0]->Password = "pw-home";
         a.saveSettings(fn);
     }
     const QString key = DataProtector::KeyFilePath();
@@ -373,9 +406,9 @@ TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
     {
         TTestMivo b(nullptr);
         b.loadSettings(fn);
-        EXPECT_TRUE(b.SetupPIN.isEmpty());
-        EXPECT_TRUE(b.settings[0]->Password.isEmpty());
-        b.DeviceName = "Renamed";
+        EXPECT_TRUE(b.appSettings().SetupPIN.isEmpty());
+        EXPECT_TRUE(b.accountList()[0]->Password.isEmpty());
+        b.editAppSettings().DeviceName = "Renamed";
         b.saveSettings(fn);
     }
     QFile::remove(key);
@@ -383,9 +416,9 @@ TEST_F(SettingsFile, APinAndCredentialsAKeyCannotOpenSurviveASave)
     DataProtector::ForgetCachedKey();
     TTestMivo c(nullptr);
     c.loadSettings(fn);
-    EXPECT_EQ(c.DeviceName, "Renamed");
-    EXPECT_EQ(c.SetupPIN, "4711");
-    EXPECT_EQ(c.settings[0]->Password, "pw-home");
+    EXPECT_EQ(c.appSettings().DeviceName, "Renamed");
+    EXPECT_EQ(c.appSettings().SetupPIN, "4711");
+    EXPECT_EQ(c.accountList()[0]->Password, "pw-home");
 }
 
 } // namespace
@@ -396,16 +429,16 @@ TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
 {
     TTestMivo a(nullptr);
     a.loadSettings(fn);
-    a.DeviceName = "Hall panel";
-    a.SetupPIN = "2468";
-    a.GSF = 1.5f;
-    a.settings[0]->Accountname = "Home";
-    a.settings[0]->Username = "user";
-    a.settings[0]->Password = "pw-home";
-    a.settings.push_back(std::make_unique<TzarvoSettings>());
-    a.settings[1]->Accountname = "Cottage";
-    a.settings[1]->Password = "pw-cottage";
-    a.accountnr = 1;
+    a.editAppSettings().DeviceName = "Hall panel";
+    a.editAppSettings().SetupPIN = "2468";
+    a.editAppSettings().GSF = 1.5f;
+    a.editAccountList()[0]->Accountname = "Home";
+    a.editAccountList()[0]->Username = "user";
+    a.editAccountList()[0]->Password = "pw-home";
+    a.editAccountList().push_back(std::make_unique<TzarvoSettings>());
+    a.editAccountList()[1]->Accountname = "Cottage";
+    a.editAccountList()[1]->Password = "pw-cottage";
+    a.setAccountNr(1);
     a.saveSettings(fn);
     const QByteArray packed = readFile(fn);
     const std::optional<QByteArray> plain = ZlibDecompress(packed);
@@ -420,9 +453,9 @@ TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
         ASSERT_TRUE(writeFile(fn, c.bytes));
         TTestMivo m(nullptr);
         m.loadSettings(fn);
-        ASSERT_FALSE(m.settings.empty());
-        EXPECT_GE(m.accountnr, 0);
-        EXPECT_LT(m.accountnr, int(m.settings.size()));
+        ASSERT_FALSE(m.accountList().empty());
+        EXPECT_GE(m.accountNr(), 0);
+        EXPECT_LT(m.accountNr(), int(m.accountList().size()));
         m.saveSettings(fn);
         // A file that was not read whole is kept as it was; one that was is written back whole.
         if (QFile::exists(fn + ".damaged"))
@@ -431,7 +464,7 @@ TEST_F(SettingsFile, DamagedCopiesNeverCrashNorLoseTheFile)
             EXPECT_TRUE(ZlibDecompress(c.bytes).has_value());
         TTestMivo back(nullptr);
         back.loadSettings(fn);
-        EXPECT_EQ(back.settings.size(), m.settings.size());
+        EXPECT_EQ(back.accountList().size(), m.accountList().size());
     }
 }
 

@@ -99,9 +99,7 @@ inline void PrintTo(const TzarvoAppSettings& a, std::ostream* os)
              .arg(a.FSButtons)
              .arg(a.autosnap)
              .arg(a.autohide)
-      << QStringLiteral("scale %1").arg(double(a.GSF))
-      << QStringLiteral("lang %1").arg(a.Lang.value_or(QStringLiteral("(none)")))
-      << QStringLiteral("account %1").arg(a.accountnr);
+      << QStringLiteral("scale %1").arg(double(a.GSF)) << QStringLiteral("lang %1").arg(a.Lang);
     *os << f.join(QStringLiteral(", ")).toStdString();
 }
 
@@ -122,15 +120,15 @@ inline TzarvoAppSettings fixtureApp()
     a.FSButtons = a.autohide = true;
     a.GSF = 1.25f;
     a.Lang = QStringLiteral("de");
-    a.accountnr = 1;
     return a;
 }
 
 // The accounts of the committed files "current_dot.zcf" and "current_comma.zcf": no protected
 // field set, so the bytes do not depend on the key.
-inline std::vector<std::unique_ptr<TzarvoSettings>> fixtureAccounts()
+inline TzarvoAccountList fixtureAccounts()
 {
-    std::vector<std::unique_ptr<TzarvoSettings>> list;
+    TzarvoAccountList list;
+    list.current = 1;
     auto home = std::make_unique<TzarvoSettings>();
     home->Accountname = "Home";
     home->RemoteHost = "home.example";

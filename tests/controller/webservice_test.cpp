@@ -128,7 +128,7 @@ protected:
         acc->Password = "secret1";
         acc->RemoteHost = "dev.example";
         acc->cliID = 42;
-        mivo->settings.push_back(std::move(acc));
+        mivo->editAccountList().push_back(std::move(acc));
     }
     void finish(FakeCall* c, bool ok, int http, const QString& text, const QByteArray& body = {})
     {
@@ -201,7 +201,7 @@ TEST_F(WebService, FormBodiesAreEncodedWhateverTheirSource)
             results << QStringLiteral("%1 %2 %3").arg(code).arg(status).arg(t);
         });
     calls.clear();
-    mivo->Lang = "en";
+    mivo->editAppSettings().Lang = "en";
     mivo->getFirmwareUpdateAV("SN 1&x=2", "user name", nullptr);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->url, "https://127.0.0.1:1/iphone/fwavailable.php");

@@ -24,10 +24,10 @@ void writeUnreachableAccount()
 {
     TShowcaseDevice device;
     TTestMivo writer(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
-    writer.settings.clear();
-    writer.settings.push_back(device.account());
-    writer.accountnr = 0;
-    writer.introdone = 1;
+    writer.editAccountList().clear();
+    writer.editAccountList().push_back(device.account());
+    writer.setAccountNr(0);
+    writer.editAppSettings().introdone = 1;
     ASSERT_TRUE(writer.parseProfileXML(device.profileXML()));
     writer.saveSettings(TMivo::settingsFilePath());
 }

@@ -48,7 +48,7 @@ protected:
 TEST_F(BaseCellTest, WithoutNodeAlwaysClassicAtScaleOne)
 {
     DesignScope d1(1);
-    mivo->GSF = 1.5f;
+    mivo->editAppSettings().GSF = 1.5f;
     TzarvoBaseCell cell(kit(), nullptr, nullptr);
     EXPECT_TRUE(cell.forceClassic);
     EXPECT_FALSE(cell.DesignOne());

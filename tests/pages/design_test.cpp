@@ -413,21 +413,21 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     TTestMivo mivo(nullptr);
     SetMivo(&mivo);
     QFile::remove(TMivo::settingsFilePath());
-    mivo.settings.push_back(std::make_unique<TzarvoSettings>());
-    mivo.settings.push_back(std::make_unique<TzarvoSettings>());
-    mivo.accountnr = 1;
-    mivo.settings[1]->preferedDesign = 3;
-    mivo.settings[0]->designColorScheme = 2;
+    mivo.editAccountList().push_back(std::make_unique<TzarvoSettings>());
+    mivo.editAccountList().push_back(std::make_unique<TzarvoSettings>());
+    mivo.setAccountNr(1);
+    mivo.editAccountList()[1]->preferedDesign = 3;
+    mivo.editAccountList()[0]->designColorScheme = 2;
     applyDesign();
     EXPECT_EQ(designFontSize(cellFont()), 16);
     setDesign(1, 6, true, &mivo);
-    const TzarvoSettings& acc = *mivo.settings[1];
+    const TzarvoSettings& acc = *mivo.accountList()[1];
     EXPECT_EQ(acc.designType, 1);
     EXPECT_EQ(acc.designColorScheme, 6);
     EXPECT_TRUE(acc.autoDarkMode);
     EXPECT_EQ(acc.preferedDesign, -2);
     // The other account keeps its own.
-    EXPECT_EQ(mivo.settings[0]->designColorScheme, 2);
+    EXPECT_EQ(mivo.accountList()[0]->designColorScheme, 2);
     // Saved and applied: the shared cell font is the design-one font now.
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
     EXPECT_EQ(cellFont().families().value(0), "SF Pro Display");

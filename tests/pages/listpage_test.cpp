@@ -176,7 +176,7 @@ TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
         EXPECT_EQ(classic.cells[0]->leftLabel->text(), "A");
     }
     DesignScope d1(1);
-    mivo->GSF = 1.5f;
+    mivo->editAppSettings().GSF = 1.5f;
     TzarvoListPage p(kit(), nullptr, page);
     ASSERT_EQ(p.cells.size(), 2);
     EXPECT_TRUE(p.cells[0]->isTopSpacer);

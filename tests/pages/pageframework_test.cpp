@@ -58,7 +58,7 @@ protected:
 
 TEST_F(PageFramework, AccountWithoutFilesShowsTheStartCell)
 {
-    mivo->accountnr = 41;
+    mivo->setAccountNr(41);
     mivo->loadLayout();
     ASSERT_TRUE(layout());
     EXPECT_EQ(layoutsMade, 1);
@@ -75,7 +75,7 @@ TEST_F(PageFramework, DamagedCacheShowsTheSameAsNone)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("\x78\x9c not a stream");
     f.close();
-    mivo->accountnr = 42;
+    mivo->setAccountNr(42);
     mivo->loadLayout();
     ASSERT_TRUE(firstTopPage());
     EXPECT_EQ(firstTopPage()->componentType(), "emptystartup");
@@ -85,7 +85,7 @@ TEST_F(PageFramework, DamagedCacheShowsTheSameAsNone)
 TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
 {
     writeCaches(43);
-    mivo->accountnr = 43;
+    mivo->setAccountNr(43);
     mivo->loadLayout();
     QPointer<QObject> first = mivo->layout->layoutObject();
     ASSERT_TRUE(firstTopPage());

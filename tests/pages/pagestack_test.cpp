@@ -272,7 +272,7 @@ TEST_F(PageStackTest, RescaleBuildsAFreshPage)
 {
     TzarvoPageController pc(kit(), nullptr, a);
     QPointer<TzarvoBaseCell> old = pc.listpage->cells.last();
-    mivo->GSF = 1.5f;
+    mivo->editAppSettings().GSF = 1.5f;
     pc.rescale();
     EXPECT_FALSE(old);
     EXPECT_EQ(pc.pageHeader->height(), 75);

@@ -279,7 +279,7 @@ TEST_F(PhotoPageTest, StripPerCellKind)
     };
     for (const Case& c : cases) {
         DesignScope d(c.design);
-        mivo->GSF = c.GSF;
+        mivo->editAppSettings().GSF = c.GSF;
         // A page of its own for each case.
         tree = Tree();
         photo = tree.addPage(1, QStringLiteral("Ground floor"));

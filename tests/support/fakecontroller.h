@@ -244,7 +244,10 @@ public:
     // (accountnr) follows its record through swaps and removals, as the controller's does.
     TZCSRect zcs;
     TzarvoAppOptions options;
+    TzarvoAppSettings app;
     bool configOpen = false;
+    const TzarvoAppSettings& appSettings() const override { return app; }
+    void setAccountNr(int nr) override { accountnr = nr; }
     void setConfigWindowOpen(bool open) override { configOpen = open; }
     bool configWindowOpen() const override { return configOpen; }
     std::optional<TzarvoAccountRecord> accountRecord(int nr) const override

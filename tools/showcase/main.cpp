@@ -71,9 +71,9 @@ int main(int argc, char** argv)
     if (writeAccount) {
         // No connection and no web calls: the controller object only writes its settings file.
         TTestMivo settingsWriter(nullptr, [](QObject*) { return std::unique_ptr<TzarvoConnectorBase>(); });
-        settingsWriter.settings.clear();
-        settingsWriter.settings.push_back(device.account());
-        settingsWriter.accountnr = 0;
+        settingsWriter.editAccountList().clear();
+        settingsWriter.editAccountList().push_back(device.account());
+        settingsWriter.setAccountNr(0);
         // The showcase as if loaded from the device once: the program starts with its pages.
         if (!settingsWriter.parseProfileXML(device.profileXML()))
             std::fprintf(stderr, "the showcase profile does not parse\n");
