@@ -75,9 +75,9 @@ protected:
         if (options_.tuneAccount)
             options_.tuneAccount(*account);
         TMivo& m = controller();
-        m.settings.clear();
-        m.settings.push_back(std::move(account));
-        m.accountnr = 0;
+        m.editAccountList().clear();
+        m.editAccountList().push_back(std::move(account));
+        m.setAccountNr(0);
         form->resize(1000, 800);
         form->show();
         m.Reconnect();
