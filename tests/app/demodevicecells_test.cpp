@@ -79,10 +79,16 @@ protected:
             RegisterChartCells(parts);
         };
         MainFormFixture::SetUp();
-        fakeDialogs.showWindow = [this](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
-            form->subWindows()->popupWindow2(box, panel, backgroundCloses, closeOthers);
+        // The layer, not the window: the pop-ups close their boxes while the window goes.
+        QPointer<TSubWindowLayer> layer = form->subWindows();
+        fakeDialogs.showWindow = [layer](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
+            if (layer)
+                layer->popupWindow2(box, panel, backgroundCloses, closeOthers);
         };
-        fakeDialogs.closeWindow = [this](QWidget* box) { form->subWindows()->closepopupWindow2(box); };
+        fakeDialogs.closeWindow = [layer](QWidget* box) {
+            if (layer)
+                layer->closepopupWindow2(box);
+        };
         const DemoRun run = GetParam();
         mivo->Lang = QString::fromLatin1(run.lang);
         LoadLanguage(mivo->Lang);
