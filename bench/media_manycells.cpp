@@ -409,7 +409,6 @@ void BM_SnapshotFlood(benchmark::State& state)
             spinFor(100);
         auto mivo = std::make_unique<TTestMivo>(
             nullptr, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
-        SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");
         acc->LocalPort = peers.controller;
@@ -448,7 +447,6 @@ void BM_SnapshotFlood(benchmark::State& state)
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         layout.reset();
         mivo->Disconnect();
-        SetMivo(nullptr);
         mivo.reset();
         spinFor(500);
     }

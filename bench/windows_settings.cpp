@@ -68,7 +68,6 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:9");
     SetLinkConfig(cfg);
     auto mivo = controllerWithAccounts();
-    SetMivo(mivo.get());
     setDesign(1, 1, false, nullptr);
     QWidget host;
     host.resize(900, 760);
@@ -86,7 +85,6 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
         form.ScrollBox->setParent(&form);
         benchmark::DoNotOptimize(target.bits());
     }
-    SetMivo(nullptr);
 }
 BENCHMARK(BM_SettingsWindowOpensWith20Accounts)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

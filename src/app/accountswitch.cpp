@@ -75,13 +75,12 @@ std::optional<QUrl> SonosPortalAddress(const QString& base, const QString& token
     return url;
 }
 
-TAccountSwitch::TAccountSwitch(TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks)
-    : dialogs_(dialogs)
+TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks)
+    : controller_(controller)
+    , dialogs_(dialogs)
     , desktop_(desktop)
     , hooks_(std::move(hooks))
 {
-    if (!hooks_.controller)
-        hooks_.controller = [] { return ::Mivo; };
     if (!hooks_.resource)
         hooks_.resource = [](const QString& name) { return BuiltinResource(name); };
     if (!hooks_.setDesign)
@@ -95,7 +94,7 @@ TAccountSwitch::~TAccountSwitch() = default;
 
 TMivo* TAccountSwitch::mivo() const
 {
-    return hooks_.controller();
+    return &controller_;
 }
 
 std::optional<QByteArray> TAccountSwitch::demoConfiguration(int demo, const QString& lang) const

@@ -38,7 +38,6 @@ class TAccountSwitch : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<TMivo*()> controller; // default: the program's controller object
         // Built-in resources by name (default: the program's own).
         std::function<std::optional<QByteArray>(const QString& name)> resource;
         // The design without saving (default: the theme's setDesign).
@@ -46,8 +45,9 @@ public:
         std::function<TLocalImages*()> images;
     };
 
-    // desktop: where the player account's link opens.
-    TAccountSwitch(TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks = {});
+    // controller: the main window's controller object; desktop: where the player account's link
+    // opens.
+    TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks = {});
     ~TAccountSwitch() override;
     // Tests replace single hooks.
     Hooks& hooks() { return hooks_; }
@@ -75,6 +75,7 @@ private:
     void startDemo(int demo);
     void sonosError(const QString& key);
 
+    TMivo& controller_;
     TDialogLayer* dialogs_;
     IzarvoDesktop& desktop_;
     Hooks hooks_;

@@ -16,7 +16,6 @@ class TScrollBoxFix;
 // the application makes them. The enum, kFunctionWindowOrder and functionWindowName come from it.
 #define ZARVO_FUNCTION_WINDOWS(X)                                                                            \
     X(Settings, "settings")                                                                                  \
-    X(CameraFullScreen, "camera full screen")                                                                \
     X(Scenarios, "scenarios")                                                                                \
     X(AlertLog, "alert log")                                                                                 \
     X(About, "about")                                                                                        \

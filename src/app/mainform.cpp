@@ -4,7 +4,6 @@
 #include "app/functionwindows.h"
 #include "app/maindialogs.h"
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/log.h"
@@ -13,7 +12,6 @@
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
-#include "media/camerafullscreen.h"
 #include "model/pagecomponent.h"
 #include "pages/design.h"
 #include "pages/layout.h"
@@ -32,8 +30,6 @@
 #include <QSoundEffect>
 #include <QUrl>
 #include <QVBoxLayout>
-
-TMainForm* MainForm = nullptr;
 
 namespace {
 
@@ -123,8 +119,6 @@ TMainForm::TMainForm(const MainFormOptions& options)
     setToWS = false;
     resize(kDesignWidth, kStartHeight);
     autoHiding = false;
-    // 5. The main window for the lower layers.
-    MainForm = this;
     // 6. The base layer: data folder, image folder, value store, version; the theme's fonts.
     InitZarvoBase();
     applyDesign();
@@ -135,7 +129,6 @@ TMainForm::TMainForm(const MainFormOptions& options)
         ::Log(problem);
     // 8.
     settingSize = false;
-    bindHooks();
     // 9. The system language, "en" without a table for it.
     InitUILanguage();
     // 10. The menu bar stays hidden until asked for.
@@ -220,13 +213,11 @@ TMainForm::~TMainForm()
 {
     shutdown();
     parts_.reset();
-    if (Mivo == mivo_.get())
-        SetMivo(nullptr);
+    // The cells' pop-ups send through the controller object: they go before it.
+    if (pageUI_)
+        pageUI_->popups().clear();
     mivo_.reset();
     images_.reset();
-    ClearDialogHooks();
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void TMainForm::setFunctionWindows(TFunctionWindows* windows)
@@ -273,7 +264,6 @@ void TMainForm::createController(const MainFormOptions& options)
         statistics = registry.get();
         mivo_->setStatisticsRegistry(std::move(registry));
     }
-    SetMivo(mivo_.get());
     mivo_->editAppSettings().Lang = CurrentLanguageCode();
     QPointer<TMainForm> self(this);
     mivo_->onLayoutChanged = [self] {
@@ -299,32 +289,12 @@ void TMainForm::createController(const MainFormOptions& options)
     // The pages, built on every configuration the controller takes.
     pageUI_ = std::make_unique<TPageUI>(
         *mivo_, *dialogs_, *desktop_, *this, *pageParts_, statistics, bool(options.pageParts));
-    Mivo->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
-                              TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
+    mivo_->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
+                               TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 
     // 14.
     images_ = std::make_unique<TLocalImages>();
     mivo_->bindImageCache(*images_);
-}
-
-void TMainForm::bindHooks()
-{
-    // Until every object is handed the dialogs, the hooks reach the same ones.
-    IzarvoDialogs* d = dialogs_;
-    DefaultClosePopupHook = [d] { d->closeDefaultPopup(); };
-    PopupOKHook = [d](const QString& title, const QString& message) { d->popupOK(title, message); };
-    PopupYNHook = [d](const QString& title, const QString& message) { return d->popupYN(title, message); };
-    PopupOCHook = [d](const QString& title, const QString& message) { return d->popupOC(title, message); };
-    PopupOC2Hook = [d](const QString& title, const QString& message, const QString& first,
-                       const QString& second) { return d->popupOC2(title, message, first, second); };
-    PopupPINHook = [d](const QString& title, const QString& pin) { return d->popupPIN(title, pin); };
-    PopupMVCHook = [d](const QString& title, const QString& message, int code) {
-        return d->popupMVC(title, message, code);
-    };
-    PopupWindowHook = [d](QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers) {
-        d->popupWindow(box, panelBackground, backgroundCloses, closeOthers);
-    };
-    ClosePopupWindowHook = [d](QWidget* box) { d->closePopupWindow(box); };
 }
 
 void TMainForm::layoutMainPanel()
@@ -387,8 +357,8 @@ void TMainForm::changeEvent(QEvent* e)
 
 void TMainForm::endFullScreen()
 {
-    if (TCameraFullScreenForm* form = CameraFullScreenForm())
-        form->exitFullScreen();
+    if (pageUI_)
+        pageUI_->fullScreen().exitFullScreen();
 }
 
 void TMainForm::FormShow()

@@ -24,10 +24,6 @@ class TFunctionWindows;
 class TLocalImages;
 class TMivo;
 
-class TMainForm;
-// The one main window while it exists.
-extern TMainForm* MainForm;
-
 struct MainFormOptions {
     // The command line without the program name.
     QStringList arguments;
@@ -128,6 +124,10 @@ public:
     TMivo* controller() const { return mivo_.get(); }
     // The pages' parts and the kit they are built with.
     const TPageUI& pageUI() const { return *pageUI_; }
+    // The pop-ups the cells of its pages open.
+    TCellPopups& cellPopups() const { return pageUI_->popups(); }
+    // The window its camera frames and charts go full screen in.
+    TCameraFullScreenForm& fullScreen() const { return pageUI_->fullScreen(); }
     // Menus, window modes, discovery, suspend and resume, account switching.
     TMainParts* parts() const { return parts_.get(); }
 
@@ -143,7 +143,6 @@ protected:
 
 private:
     void FormShow();
-    void bindHooks();
     void layoutMainPanel();
     void StartFullScreenTimerTimer();
     void createController(const MainFormOptions& options);

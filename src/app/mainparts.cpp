@@ -5,7 +5,6 @@
 #include "app/menus.h"
 #include "app/powermonitor.h"
 #include "app/windowmodes.h"
-#include "base/dialoghooks.h"
 #include "controller/mivo.h"
 #include "pages/layout.h"
 #include "windows/settingsform.h"
@@ -39,9 +38,8 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
     TWindowModes* modes = modes_.get();
 
     TAccountSwitch::Hooks ah;
-    ah.controller = [&m] { return &m; };
     ah.images = [&form] { return form.images(); };
-    accounts_ = std::make_unique<TAccountSwitch>(form.dialogs(), form.desktopService(), ah);
+    accounts_ = std::make_unique<TAccountSwitch>(m, form.dialogs(), form.desktopService(), ah);
     TAccountSwitch* accounts = accounts_.get();
 
     TMainMenus::Hooks mh;

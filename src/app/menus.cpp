@@ -6,7 +6,6 @@
 #include "app/powermonitor.h"
 #include "app/windowmodes.h"
 #include "base/delayedtask.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/localimages.h"
 #include "base/log.h"
@@ -299,6 +298,24 @@ void ShowModalWindow(TSubWindowLayer& layer, QWidget* window)
 }
 
 // --- menus ---
+
+TMainMenus* TMenusLink::get() const
+{
+    if (!menus_ || menus_->form_.shutdownDone())
+        return nullptr;
+    return menus_.data();
+}
+
+void TMainMenus::setFunctionWindows(TFunctionWindows* windows)
+{
+    windows_ = windows;
+    if (!windows)
+        return;
+    // Bound for as long as these menus live: the windows may be let go of after they were freed.
+    for (FunctionWindow w : kFunctionWindowOrder)
+        if (auto* m = dynamic_cast<IMenuWindow*>(windows->window(w)))
+            m->bindMenus(this);
+}
 
 TMainMenus::TMainMenus(TMainForm& form, Hooks hooks)
     : QObject(&form)

@@ -20,6 +20,7 @@ class QMenu;
 class TAccountSwitch;
 class TDiscovery;
 class TMainForm;
+class TMainMenus;
 class TMivo;
 class TPowerMonitor;
 class TSubWindowLayer;
@@ -42,6 +43,19 @@ public:
     virtual int modalResult() const { return 2; }
     // The account that is current once the settings window closed (its list row after OK); -1 none.
     virtual int selectedAccount() const { return -1; }
+    // The menus the window reports to when it is done.
+    virtual void bindMenus(TMainMenus*) { }
+};
+
+// What a function window holds of the menus it reports to: none while unbound, once the menus
+// went, or once the main window has shut down.
+class TMenusLink {
+public:
+    void bind(TMainMenus* menus) { menus_ = menus; }
+    TMainMenus* get() const;
+
+private:
+    QPointer<TMainMenus> menus_;
 };
 
 enum class MenuItem {
@@ -89,6 +103,8 @@ MenuTarget GotoMenuTarget(int i);
 
 class TMainMenus : public QObject {
     Q_OBJECT
+    friend class TMenusLink;
+
 public:
     struct Hooks {
         std::function<TMivo*()> controller; // default: the program's controller object
@@ -109,7 +125,8 @@ public:
     TMainMenus(TMainForm& form, Hooks hooks = {});
     ~TMainMenus() override;
 
-    void setFunctionWindows(TFunctionWindows* windows) { windows_ = windows; }
+    // The function windows it opens; the menu windows among them report back to these menus.
+    void setFunctionWindows(TFunctionWindows* windows);
     // A new page interface was hosted: its web cells hide too while a window covers them.
     void layoutChanged();
     // Tests replace single hooks.

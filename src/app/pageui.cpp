@@ -10,7 +10,10 @@
 TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
     IzarvoPageHost& host, TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages)
     : parts_(parts)
-    , kit_ {{controller, controller, controller, dialogs, desktop, pictures_, statistics}, parts, host}
+    , popups_({dialogs, controller})
+    , kit_ {{controller, controller, controller, controller, dialogs, desktop, pictures_, popups_, statistics,
+                &fullScreen_},
+          parts, host}
     , pages_(pages)
 {
 }

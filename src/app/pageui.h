@@ -1,8 +1,10 @@
 #pragma once
 // The page interface as the program builds it: the parts it is made of (page kinds, cells, media
-// views) and the kit every frame, page and cell is handed. The main window owns both for the life
+// views), the cells' pop-ups and full-screen window, and the kit every frame, page and cell is
+// handed. The main window owns both for the life
 // of the controller, which asks for a new page interface whenever the configuration changed.
 #include "controller/services.h"
+#include "media/camerafullscreen.h"
 #include "pages/pagekit.h"
 
 #include <functional>
@@ -23,6 +25,8 @@ public:
     TPageUI& operator=(const TPageUI&) = delete;
 
     const TzarvoPageKit& kit() const { return kit_; }
+    TCellPopups& popups() { return popups_; }
+    TCameraFullScreenForm& fullScreen() { return fullScreen_; }
     const TzarvoPageParts& parts() const { return parts_; }
     // The page interface, a child of owner, on a configuration tree and a frame tree.
     IzarvoLayout* makeLayout(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) const;
@@ -31,6 +35,8 @@ private:
     TzarvoPageParts& parts_;
     // The program's own.
     TzarvoPictures pictures_;
+    TCellPopups popups_;
+    TCameraFullScreenForm fullScreen_;
     TzarvoPageKit kit_;
     bool pages_ = false;
 };

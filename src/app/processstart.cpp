@@ -10,7 +10,6 @@
 #include "base/folders.h"
 #include "link/linkservices.h"
 #include "media/browserframe.h"
-#include "media/camerafullscreen.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,8 +70,6 @@ void InstallProgramParts()
 {
     // HTTPS for the web service (relay tokens, certificate fingerprints) before any account is read.
     InstallLinkServices();
-    RegisterFunctionWindow(FunctionWindow::CameraFullScreen,
-        [](const TFunctionWindowServices&) { return std::make_unique<TCameraFullScreenForm>(); });
     RegisterSettingsWindow();
     RegisterSmallWindows();
     RegisterSceneWindows();

@@ -1,24 +1,10 @@
 #include "app/scenewindows.h"
 
-#include "app/mainform.h"
-
-namespace {
-
-TMainMenus* mainMenus()
-{
-    TMainForm* form = MainForm;
-    if (!form || form->shutdownDone() || !form->parts())
-        return nullptr;
-    return form->parts()->menus();
-}
-
-} // namespace
-
 TAppScenariosWindow::TAppScenariosWindow(const TFunctionWindowServices& s)
     : TScenariosForm(s.values, s.data, s.session, s.dialogs, s.cells)
 {
-    hooks.done = [] {
-        if (TMainMenus* menus = mainMenus())
+    hooks.done = [this] {
+        if (TMainMenus* menus = menus_.get())
             menus->ScenariosDone();
     };
 }
@@ -28,7 +14,7 @@ TAppSimulationWindow::TAppSimulationWindow(const TFunctionWindowServices& s)
 {
     hooks.done = [this](bool ok) {
         result_ = ok ? 1 : 2;
-        if (TMainMenus* menus = mainMenus())
+        if (TMainMenus* menus = menus_.get())
             menus->SimulationDone();
     };
 }
@@ -38,7 +24,7 @@ TAppSchedulerWindow::TAppSchedulerWindow(const TFunctionWindowServices& s)
 {
     hooks.done = [this](bool ok) {
         result_ = ok ? 1 : 2;
-        if (TMainMenus* menus = mainMenus())
+        if (TMainMenus* menus = menus_.get())
             menus->SchedulersDone();
     };
 }

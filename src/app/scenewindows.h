@@ -17,6 +17,10 @@ public:
     bool closeInnerPanel() override { return TScenariosForm::closeInnerPanel(); }
     bool escapePressed() override { return TScenariosForm::escapePressed(); }
     void prepareShow() override { Init(); }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
+
+private:
+    TMenusLink menus_;
 };
 
 class TAppSimulationWindow : public TSimulationForm, public IHostedWindow, public IMenuWindow {
@@ -27,8 +31,10 @@ public:
     void InitDelayed() override { TSimulationForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
     int modalResult() const override { return result_; }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
 
 private:
+    TMenusLink menus_;
     int result_ = 2;
 };
 
@@ -42,8 +48,10 @@ public:
     bool escapePressed() override { return TSchedulerForm::escapePressed(); }
     void prepareShow() override { FormShow(); }
     int modalResult() const override { return result_; }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
 
 private:
+    TMenusLink menus_;
     int result_ = 2;
 };
 

@@ -1,27 +1,14 @@
 #include "app/smallwindows.h"
 
-#include "app/mainform.h"
 #include "windows/aboutform.h"
 #include "windows/cleanscreenform.h"
 #include "windows/firmwareform.h"
 
-namespace {
-
-TMainMenus* mainMenus()
-{
-    TMainForm* form = MainForm;
-    if (!form || form->shutdownDone() || !form->parts())
-        return nullptr;
-    return form->parts()->menus();
-}
-
-} // namespace
-
 TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
     : TAlertLogForm(s.values, s.data, s.session, s.accounts)
 {
-    hooks.done = [] {
-        if (TMainMenus* menus = mainMenus())
+    hooks.done = [this] {
+        if (TMainMenus* menus = menus_.get())
             menus->AlertLogDone();
     };
 }
@@ -29,8 +16,8 @@ TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
 TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
     : TIntroForm(s.session, s.dialogs)
 {
-    hooks.showDesign = [] {
-        if (TMainMenus* menus = mainMenus())
+    hooks.showDesign = [this] {
+        if (TMainMenus* menus = menus_.get())
             menus->showDesign();
     };
 }
@@ -38,8 +25,8 @@ TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
 TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
     : TStyleForm(s.session, s.accounts)
 {
-    hooks.done = [] {
-        if (TMainMenus* menus = mainMenus())
+    hooks.done = [this] {
+        if (TMainMenus* menus = menus_.get())
             menus->StyleDone();
     };
 }
@@ -47,8 +34,8 @@ TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
 TAppPWRWindow::TAppPWRWindow(const TFunctionWindowServices& s)
     : TPWRForm(s.cells)
 {
-    hooks.done = [] {
-        if (TMainMenus* menus = mainMenus())
+    hooks.done = [this] {
+        if (TMainMenus* menus = menus_.get())
             menus->PWRDone();
     };
 }

@@ -19,6 +19,10 @@ public:
     void prepareShow() override { FormShow(); }
     int modalResult() const override { return TAlertLogForm::modalResult; }
     bool escapePressed() override { return TAlertLogForm::escapePressed(); }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
+
+private:
+    TMenusLink menus_;
 };
 
 class TAppIntroWindow : public TIntroForm, public IHostedWindow, public IMenuWindow {
@@ -28,6 +32,10 @@ public:
     TScrollBoxFix* scrollBox() const override { return ScrollBoxFix1; }
     void InitDelayed() override { TIntroForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
+
+private:
+    TMenusLink menus_;
 };
 
 class TAppStyleWindow : public TStyleForm, public IHostedWindow, public IMenuWindow {
@@ -39,6 +47,10 @@ public:
     void prepareShow() override { FormShow(); }
     bool needToReloadLayoutAndSaveSettings() const override { return NeedToReloadLayoutAndSaveSettings; }
     void setNeedToReloadLayoutAndSaveSettings(bool v) override { NeedToReloadLayoutAndSaveSettings = v; }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
+
+private:
+    TMenusLink menus_;
 };
 
 class TAppPWRWindow : public TPWRForm, public IHostedWindow, public IMenuWindow {
@@ -48,6 +60,10 @@ public:
     TScrollBoxFix* scrollBox() const override { return ScrollBox; }
     void InitDelayed() override { TPWRForm::InitDelayed(); }
     void prepareShow() override { FormShow(); }
+    void bindMenus(TMainMenus* menus) override { menus_.bind(menus); }
+
+private:
+    TMenusLink menus_;
 };
 
 // The windows above in their slots; Unregister empties the slots again (tests).

@@ -82,6 +82,8 @@ void TSubWindowLayer::popupWindow2(
                         dropBox(box);
                 });
             }
+            info.boxWatch
+                = connect(item, &QObject::destroyed, this, [this](QObject* box) { forgetBox(box); });
             item->setParent(windowpopuppanel_);
         }
     }
@@ -260,6 +262,7 @@ void TSubWindowLayer::giveBackHosted()
 void TSubWindowLayer::giveBack(const TPopupWindowInfo& info)
 {
     disconnect(info.homeWatch);
+    disconnect(info.boxWatch);
     QWidget* box = info.window;
     if (!box)
         return;
@@ -284,9 +287,32 @@ void TSubWindowLayer::dropBox(QWidget* box)
         [box](const TPopupWindowInfo& i) { return i.window == box; });
     if (it == prevpopupwindows_.end())
         return;
+    disconnect(it->boxWatch);
     prevpopupwindows_.erase(it);
     popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
     box->hide();
     box->deleteLater();
     changed();
+}
+
+void TSubWindowLayer::forgetBox(const QObject* box)
+{
+    // Its QPointer may already read null: the address tells which entry it was.
+    const auto gone = [box](const TPopupWindowInfo& i) { return !i.window || i.window.data() == box; };
+    const bool wasHosted = hosted_.serial != 0 && gone(hosted_);
+    const auto stacked = std::erase_if(prevpopupwindows_, [&](const TPopupWindowInfo& i) {
+        if (!gone(i))
+            return false;
+        disconnect(i.homeWatch);
+        return true;
+    });
+    popupwindowcount_ = static_cast<int>(prevpopupwindows_.size());
+    if (wasHosted) {
+        // Nothing is left to give back: the next one stacked comes up, or the layer hides.
+        disconnect(hosted_.homeWatch);
+        hosted_ = {};
+        closeHosted(false);
+    } else if (stacked) {
+        changed();
+    }
 }

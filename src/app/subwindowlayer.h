@@ -16,6 +16,7 @@ struct TPopupWindowInfo {
     QPointer<QWidget> home; // where the box came from
     bool hadHome = false;
     QMetaObject::Connection homeWatch;
+    QMetaObject::Connection boxWatch;
     bool bgcanclose = false;
     bool bggrey = false;
     // Which hosting this is: every box taken in anew gets the next number.
@@ -74,6 +75,8 @@ private:
     void giveBack(const TPopupWindowInfo& info);
     // The window a box came from was freed while the box was here.
     void dropBox(QWidget* box);
+    // A box was freed while here.
+    void forgetBox(const QObject* box);
     void setBackgroundCloses(bool on);
     void changed();
 

@@ -53,8 +53,8 @@ public:
 
     // The first item, depth-first from this one, whose cid is c.
     SceneListItem* findCommandItem(const QString& c);
-    // The live-preview line of the item; empty when the item sends nothing. It goes to the
-    // controller through the front door (PreviewSceneItem).
+    // The live-preview line of the item; empty when the item sends nothing (PreviewSceneItem
+    // hands it to the controller).
     QString previewText() const;
 
 private:

@@ -1,6 +1,6 @@
 #include "cells/cellpopup.h"
 
-#include "base/dialoghooks.h"
+#include "base/dialogs.h"
 #include "cells/cellcontrols.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
@@ -8,12 +8,10 @@
 #include "pages/scrollboxfix.h"
 #include "pages/zlabel.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -53,12 +51,6 @@ protected:
     }
 };
 
-std::vector<QPointer<TzCellPopupForm>>& forms()
-{
-    static std::vector<QPointer<TzCellPopupForm>> f;
-    return f;
-}
-
 } // namespace
 
 int RoundHalfEven(double v)
@@ -82,8 +74,10 @@ QString PopupPanelStyle(bool designOne, int scheme)
     }
 }
 
-TzCellPopupForm::TzCellPopupForm(const QSize& box, const QSize& panel, bool closeOthers)
-    : closeOthers_(closeOthers)
+TzCellPopupForm::TzCellPopupForm(
+    IzarvoDialogs& dialogs, const QSize& box, const QSize& panel, bool closeOthers)
+    : dialogs_(dialogs)
+    , closeOthers_(closeOthers)
 {
     ScrollBoxFix1 = new TScrollBoxFix;
     ScrollBoxFix1->setObjectName(QStringLiteral("ScrollBoxFix1"));
@@ -152,19 +146,16 @@ void TzCellPopupForm::FormShow()
     TitleLabel->setFontColor(d1 ? designHeaderTextColor() : 0xffffffff);
 }
 
-bool TzCellPopupForm::host()
+void TzCellPopupForm::host()
 {
-    if (!PopupWindowHook)
-        return false;
     FormShow();
-    PopupWindowHook(ScrollBoxFix1, false, true, closeOthers_);
-    return true;
+    dialogs_.popupWindow(ScrollBoxFix1, false, true, closeOthers_);
 }
 
 void TzCellPopupForm::close()
 {
-    if (ClosePopupWindowHook && ScrollBoxFix1)
-        ClosePopupWindowHook(ScrollBoxFix1);
+    if (ScrollBoxFix1)
+        dialogs_.closePopupWindow(ScrollBoxFix1);
 }
 
 bool TzCellPopupForm::isShown() const
@@ -178,20 +169,4 @@ void TzCellPopupForm::cellGone(TzarvoBaseCell* cell)
         return;
     parentCell = nullptr;
     close();
-}
-
-void RegisterCellPopup(TzCellPopupForm* form)
-{
-    // Widgets must go before the application does.
-    if (forms().empty() && QCoreApplication::instance())
-        QObject::connect(
-            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, form, [] { FreeCellPopups(); });
-    forms().emplace_back(form);
-}
-
-void FreeCellPopups()
-{
-    const auto all = std::exchange(forms(), {});
-    for (const auto& f : all)
-        delete f.data();
 }

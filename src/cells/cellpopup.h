@@ -1,12 +1,13 @@
 #pragma once
-// The shared part of the cell pop-ups (blinds, colour temperature, and later room temperature and
-// colour): one form per pop-up class, made on first use and kept for the run. Its content, a
-// scroll box with a card and a title, is hosted by the main window's sub-window layer through
-// the dialog hooks; the cell that opens it becomes its parent cell and passes its later values
-// on. The pop-up itself never closes: the main window does (background click, another
-// sub-window), or the parent cell when it goes.
+// The shared part of the cell pop-ups (blinds, colour temperature, room temperature and colour):
+// one form per pop-up class, made on first use by the page interface's pop-ups (TCellPopups) and
+// kept. Its content, a scroll box with a card and a title, is hosted by the dialogs' sub-window
+// layer; the cell that opens it becomes its parent cell and passes its later values on. The
+// pop-up itself never closes: the main window does (background click, another sub-window), or
+// the parent cell when it goes.
 #include "base/types.h"
 #include "model/pagecomponent.h"
+#include "pages/cellpopups.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class IzarvoDialogs;
 class QWidget;
 class TScrollBoxFix;
 class TzarvoBaseCell;
@@ -31,7 +33,7 @@ class TzCellPopupForm : public QObject {
     Q_OBJECT
 public:
     // box: the designed size of the scroll box; panel: the card's size inside it.
-    TzCellPopupForm(const QSize& box, const QSize& panel, bool closeOthers);
+    TzCellPopupForm(IzarvoDialogs& dialogs, const QSize& box, const QSize& panel, bool closeOthers);
     ~TzCellPopupForm() override;
 
     TScrollBoxFix* ScrollBoxFix1 = nullptr;
@@ -47,9 +49,8 @@ public:
     void setPC(TzarvoPageComponent* pci);
     void setName(const QString& n);
     QString title() const;
-    // Hosts the box in the main window's sub-window (after the look is applied). False, and
-    // nothing shown, while the main window has not bound its sub-window hook.
-    bool host();
+    // Hosts the box in the sub-window layer (after the look is applied).
+    void host();
     // Closes the sub-window when it shows this pop-up.
     void close();
     bool isShown() const;
@@ -66,28 +67,6 @@ protected:
     virtual bool designOne() const;
 
 private:
+    IzarvoDialogs& dialogs_;
     bool closeOthers_ = false;
 };
-
-// The one form of a pop-up class, made on first use; FreeCellPopups frees them all (the
-// program at quit, tests between cases).
-void RegisterCellPopup(TzCellPopupForm* form);
-void FreeCellPopups();
-template <typename T> QPointer<T>& CellPopupSlot()
-{
-    static QPointer<T> slot;
-    return slot;
-}
-template <typename T> T* ExistingCellPopup()
-{
-    return CellPopupSlot<T>().data();
-}
-template <typename T> T& CellPopup()
-{
-    QPointer<T>& slot = CellPopupSlot<T>();
-    if (!slot) {
-        slot = new T();
-        RegisterCellPopup(slot.data());
-    }
-    return *slot;
-}

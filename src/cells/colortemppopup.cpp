@@ -28,8 +28,8 @@ int PopupKelvinFromSlider(double s)
     return RoundHalfEven((100 - s) * 4400 / 100 + 2100);
 }
 
-TColorTempPopupForm::TColorTempPopupForm()
-    : TzCellPopupForm(kBox, kPanel, false)
+TColorTempPopupForm::TColorTempPopupForm(const TCellPopupServices& services)
+    : TzCellPopupForm(services.dialogs, kBox, kPanel, false)
 {
     const int x = (kPanel.width() - kSliderLength) / 2;
     percentLabel = new TzLabel(MainPanel);
@@ -57,14 +57,14 @@ void TColorTempPopupForm::clearLinks()
     onCTChange = nullptr;
 }
 
-bool TColorTempPopupForm::openFor(TzarvoPageComponent* pci, const QString& name)
+void TColorTempPopupForm::openFor(TzarvoPageComponent* pci, const QString& name)
 {
     beginOpening();
     if (pci)
         setPC(pci);
     else
         setName(name);
-    return host();
+    host();
 }
 
 void TColorTempPopupForm::FormShow()

@@ -14,11 +14,11 @@ int PopupKelvinFromSlider(double s);
 class TColorTempPopupForm : public TzCellPopupForm {
     Q_OBJECT
 public:
-    TColorTempPopupForm();
+    explicit TColorTempPopupForm(const TCellPopupServices& services);
     ~TColorTempPopupForm() override;
 
     // The opening sequence up to hosting (a node's name, or the given title without one).
-    bool openFor(TzarvoPageComponent* pci, const QString& name);
+    void openFor(TzarvoPageComponent* pci, const QString& name);
     // Shows a value without passing it on: 1 brightness, 2 a colour-temperature slider position,
     // 3 a colour temperature in kelvin.
     void setValue(int x, int v);

@@ -342,8 +342,8 @@ void TzColorQuad::mouseMoveEvent(QMouseEvent* e)
     pickAt(e->position());
 }
 
-TColorWheelPopupForm::TColorWheelPopupForm()
-    : TzCellPopupForm(QSize(627, 525), QSize(617, 505), false)
+TColorWheelPopupForm::TColorWheelPopupForm(const TCellPopupServices& services)
+    : TzCellPopupForm(services.dialogs, QSize(627, 525), QSize(617, 505), false)
 {
     innerPanel = new QWidget(MainPanel);
     innerPanel->setObjectName(QStringLiteral("innerPanel"));

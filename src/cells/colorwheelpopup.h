@@ -80,7 +80,7 @@ private:
 class TColorWheelPopupForm : public TzCellPopupForm {
     Q_OBJECT
 public:
-    TColorWheelPopupForm();
+    explicit TColorWheelPopupForm(const TCellPopupServices& services);
     ~TColorWheelPopupForm() override;
 
     void FormShow() override;

@@ -168,7 +168,7 @@ TzarvoDimmerCell::TzarvoDimmerCell(const TzarvoCellKit& kit, QObject* AOwner, Tz
 
 TzarvoDimmerCell::~TzarvoDimmerCell()
 {
-    if (auto* popup = ExistingCellPopup<TColorTempPopupForm>())
+    if (TColorTempPopupForm* popup = popup_)
         popup->cellGone(this);
     leftBox = nullptr;
     rightBox = nullptr;
@@ -181,7 +181,7 @@ bool TzarvoDimmerCell::elapsedSince(qint64 at, qint64 ms) const
 
 bool TzarvoDimmerCell::popupIsMine() const
 {
-    const TColorTempPopupForm* p = ExistingCellPopup<TColorTempPopupForm>();
+    const TColorTempPopupForm* p = kit.popups.existing<TColorTempPopupForm>();
     return p && p->parentCell.data() == this;
 }
 
@@ -480,9 +480,9 @@ void TzarvoDimmerCell::updateCTbol()
 
 void TzarvoDimmerCell::showCTpopup()
 {
-    TColorTempPopupForm& f = CellPopup<TColorTempPopupForm>();
-    if (!f.openFor(pagecomponent, leftLabel->text()))
-        return;
+    TColorTempPopupForm& f = kit.popups.get<TColorTempPopupForm>();
+    f.openFor(pagecomponent, leftLabel->text());
+    popup_ = &f;
     f.parentCell = this;
     f.setValue(1, RoundHalfEven(slider->value()));
     f.setValue(
@@ -493,7 +493,7 @@ void TzarvoDimmerCell::onSliderChange(QObject* Sender)
 {
     if (immediatereturn)
         return;
-    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    TColorTempPopupForm* popup = kit.popups.existing<TColorTempPopupForm>();
     const bool fromPopup = popup && (Sender == popup->TrackBar1 || Sender == popup->TrackBar2);
     if (Sender == slider || (fromPopup && Sender == popup->TrackBar1)) {
         double v = slider->value();
@@ -542,7 +542,7 @@ void TzarvoDimmerCell::brightnessChanged(double v)
         else
             item->setFval(v);
         if (preview)
-            PreviewSceneItem(*item, this);
+            PreviewSceneItem(kit.data, *item, this);
     }
     if (!isEnabled || donotsend)
         return;
@@ -581,7 +581,7 @@ void TzarvoDimmerCell::colorTempChanged(double s)
     if (SceneListItem* item = linkedObject) {
         item->setRval(CTvalue);
         if (preview)
-            PreviewSceneItem(*item, this);
+            PreviewSceneItem(kit.data, *item, this);
     }
     updateCTbol();
 }
@@ -597,7 +597,7 @@ void TzarvoDimmerCell::onSliderTimer()
             sliderchangedmanual = false;
         }
         if (sliderchangedmanualCT && elapsedSince(lastManualSendCT, kDimmerSendGapMs)) {
-            const double s = popupIsMine() ? ExistingCellPopup<TColorTempPopupForm>()->TrackBar2->value()
+            const double s = popupIsMine() ? kit.popups.existing<TColorTempPopupForm>()->TrackBar2->value()
                 : sliderCT                 ? sliderCT->value()
                                            : SliderFromKelvin(CTvalue, CTminvalueK, CTmaxvalueK);
             const int k = KelvinFromSlider(s, CTminvalueK, CTmaxvalueK);
@@ -753,7 +753,7 @@ void TzarvoDimmerCell::statusValue(const QString& id, const QString& value)
         sliderset(std::clamp(v, 0.0, 100.0));
         pagecomponent->setCurrentFValue(slider->value());
         if (popupIsMine())
-            ExistingCellPopup<TColorTempPopupForm>()->setValue(1, RoundHalfEven(slider->value()));
+            kit.popups.existing<TColorTempPopupForm>()->setValue(1, RoundHalfEven(slider->value()));
     }
     if (hasColorTemp && !colorTempIDText_.isEmpty() && id == colorTempIDText_
         && elapsedSince(lastManualSendCT, kDimmerEchoCTMs)) {
@@ -766,7 +766,7 @@ void TzarvoDimmerCell::statusValue(const QString& id, const QString& value)
         }
         pagecomponent->setCurrentIValue2(CTvalue);
         if (popupIsMine())
-            ExistingCellPopup<TColorTempPopupForm>()->setValue(2, RoundHalfEven(s));
+            kit.popups.existing<TColorTempPopupForm>()->setValue(2, RoundHalfEven(s));
         updateCTbol();
     }
 }

@@ -12,9 +12,12 @@
 #include "cells/dimmerrules.h"
 #include "pages/basecell.h"
 
+#include <QPointer>
+
 #include <array>
 
 class QLineEdit;
+class TColorTempPopupForm;
 class TzSlider;
 
 // Where the parts of a dimmer go in a cell of w x h (h the inner height, without the shadow
@@ -109,6 +112,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // The pop-up this cell opened: a cell freed late reaches no kit in going.
+    QPointer<TColorTempPopupForm> popup_;
     bool elapsedSince(qint64 at, qint64 ms) const;
     void brightnessChanged(double v);
     void colorTempChanged(double s);

@@ -163,8 +163,8 @@ void TzTiltRing::mouseReleaseEvent(QMouseEvent* e)
 
 // --- the pop-up ---
 
-TJalzPopupForm::TJalzPopupForm()
-    : TzCellPopupForm(kBox, kPanel, false)
+TJalzPopupForm::TJalzPopupForm(const TCellPopupServices& services)
+    : TzCellPopupForm(services.dialogs, kBox, kPanel, false)
 {
     Panel2 = new TzTiltRing(MainPanel);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -198,7 +198,7 @@ void TJalzPopupForm::clearLinks()
     ringDrag_ = false;
 }
 
-bool TJalzPopupForm::openFor(TzarvoPageComponent* pci, const QString& name, qint64 posIDs, qint64 tiltIDs)
+void TJalzPopupForm::openFor(TzarvoPageComponent* pci, const QString& name, qint64 posIDs, qint64 tiltIDs)
 {
     beginOpening();
     if (pci)
@@ -206,7 +206,7 @@ bool TJalzPopupForm::openFor(TzarvoPageComponent* pci, const QString& name, qint
     else
         setName(name);
     Init(posIDs, tiltIDs);
-    return host();
+    host();
 }
 
 void TJalzPopupForm::Init(qint64 posIDs, qint64 tiltIDs)

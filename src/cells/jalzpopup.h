@@ -53,12 +53,12 @@ private:
 class TJalzPopupForm : public TzCellPopupForm {
     Q_OBJECT
 public:
-    TJalzPopupForm();
+    explicit TJalzPopupForm(const TCellPopupServices& services);
     ~TJalzPopupForm() override;
 
     // Opened by a blinds cell or an editor: the opening sequence up to hosting. Init chooses
     // whether the tilt ring shows. False when the main window hosts no sub-windows.
-    bool openFor(TzarvoPageComponent* pci, const QString& name, qint64 posIDs, qint64 tiltIDs);
+    void openFor(TzarvoPageComponent* pci, const QString& name, qint64 posIDs, qint64 tiltIDs);
 
     void Init(qint64 posIDs, qint64 tiltIDs);
     // Shows a value without passing it on: x = 1 the position, 2 the tilt.

@@ -88,7 +88,7 @@ TzarvoRGBCell::~TzarvoRGBCell()
 {
     kit.values.RemoveAllSenders(this);
     // Any RGB cell that goes closes the shared pop-up; its own opener is forgotten.
-    if (TColorWheelPopupForm* popup = ExistingCellPopup<TColorWheelPopupForm>()) {
+    if (TColorWheelPopupForm* popup = kit.popups.existing<TColorWheelPopupForm>()) {
         if (popup->parentCell.data() == this) {
             popup->parentCell = nullptr;
             popup->onColorPick = nullptr;
@@ -151,7 +151,7 @@ void TzarvoRGBCell::SelectCell(QObject*)
     QPointer<TzarvoRGBCell> self(this);
     if (!baseSelect() || !self)
         return;
-    TColorWheelPopupForm& popup = CellPopup<TColorWheelPopupForm>();
+    TColorWheelPopupForm& popup = kit.popups.get<TColorWheelPopupForm>();
     popup.beginOpening();
     popup.parentCell = this;
     if (pagecomponent)
@@ -195,7 +195,7 @@ void TzarvoRGBCell::onColorChange(TAlphaColor k)
         linkedObject->setGval(channelOf(k, 1));
         linkedObject->setBval(channelOf(k, 2));
         if (preview)
-            PreviewSceneItem(*linkedObject, this);
+            PreviewSceneItem(kit.data, *linkedObject, this);
     }
     if (donotsend)
         return;

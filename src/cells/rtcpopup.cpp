@@ -186,8 +186,9 @@ void TzRTCPopupButton::mouseReleaseEvent(QMouseEvent* e)
         onClick();
 }
 
-TRTCPopupForm::TRTCPopupForm()
-    : TzCellPopupForm(QSize(kBoxW, kBoxH), QSize(kPanelW, kBoxH - 30), true)
+TRTCPopupForm::TRTCPopupForm(const TCellPopupServices& services)
+    : TzCellPopupForm(services.dialogs, QSize(kBoxW, kBoxH), QSize(kPanelW, kBoxH - 30), true)
+    , values_(services.values)
     , ticktimer(this)
 {
     status.canOperate = false;
@@ -275,7 +276,7 @@ TRTCPopupForm::TRTCPopupForm()
 
 TRTCPopupForm::~TRTCPopupForm()
 {
-    Controller().RemoveAllSenders(this);
+    values_.RemoveAllSenders(this);
 }
 
 void TRTCPopupForm::clearLinks() { }
@@ -463,7 +464,7 @@ void TRTCPopupForm::setRTCtoMode(int m)
 
 void TRTCPopupForm::send(const QString& suffix, std::initializer_list<int> refreshAfter)
 {
-    Controller().setValueForGroup(RTCCommandGroup(rtcid, suffix), QString(), QStringLiteral("x"), this);
+    values_.setValueForGroup(RTCCommandGroup(rtcid, suffix), QString(), QStringLiteral("x"), this);
     for (int ms : refreshAfter)
         TzTimer::singleShot(ms, this, [this] { RefreshValues(); });
 }
@@ -477,8 +478,7 @@ void TRTCPopupForm::Tick()
         if (options.hvac)
             status.HVACcontrol_v = HVACModeOfButton(setToMode);
         if (!suffix.isEmpty()) {
-            Controller().setValueForGroup(
-                RTCCommandGroup(rtcid, suffix), QString(), QStringLiteral("x"), this);
+            values_.setValueForGroup(RTCCommandGroup(rtcid, suffix), QString(), QStringLiteral("x"), this);
             TzTimer::singleShot(500, this, [this] { RefreshValues(); });
         }
         sendModeAfter = 0;
@@ -488,7 +488,7 @@ void TRTCPopupForm::Tick()
         const TRTCSteps steps
             = RTCStepsFor(oldSetPoint, setToSetPoint, options.stepSize, options.tempMin, options.tempMax);
         for (int i = 0; i < steps.count; ++i)
-            Controller().setValueForGroup(RTCCommandGroup(rtcid, RTCSetPointStepSuffix(steps.up)), QString(),
+            values_.setValueForGroup(RTCCommandGroup(rtcid, RTCSetPointStepSuffix(steps.up)), QString(),
                 QStringLiteral("x"), this);
         // Also after nothing was sent: the controller's set point comes back on the dial.
         TzTimer::singleShot(100, this, [this] { RefreshValues(); });

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 
+class IzarvoDeviceValues;
 class TzImage;
 
 // The picture masked to a pie sector from start over sweep degrees, clockwise from the positive
@@ -72,7 +73,7 @@ private:
 class TRTCPopupForm : public TzCellPopupForm {
     Q_OBJECT
 public:
-    TRTCPopupForm();
+    explicit TRTCPopupForm(const TCellPopupServices& services);
     ~TRTCPopupForm() override;
 
     void setPC(TzarvoPageComponent* pci);
@@ -117,6 +118,9 @@ protected:
     void clearLinks() override;
 
 private:
+    // The controller's, which outlives every pop-up: a batch waiting when the opener cell goes
+    // still goes out.
+    IzarvoDeviceValues& values_;
     void send(const QString& suffix, std::initializer_list<int> refreshAfter);
     void layoutButtons(int lit);
     void placePanels();

@@ -43,7 +43,7 @@ TzarvoRTCSmallCell::~TzarvoRTCSmallCell()
 {
     kit.values.RemoveAllSenders(this);
     // Any compact cell that goes closes the shared pop-up, also one it does not own.
-    if (TRTCPopupForm* popup = ExistingCellPopup<TRTCPopupForm>()) {
+    if (TRTCPopupForm* popup = kit.popups.existing<TRTCPopupForm>()) {
         popup->parentCell = nullptr;
         popup->close();
     }
@@ -152,11 +152,10 @@ void TzarvoRTCSmallCell::SelectCell(QObject*)
     QPointer<TzarvoRTCSmallCell> self(this);
     if (!baseSelect() || !self)
         return;
-    TRTCPopupForm& popup = CellPopup<TRTCPopupForm>();
+    TRTCPopupForm& popup = kit.popups.get<TRTCPopupForm>();
     popup.beginOpening();
     popup.setPC(pagecomponent);
-    if (!popup.host())
-        return;
+    popup.host();
     popup.parentCell = this;
     if (pagecomponent && pagecomponent->sValue1().size() > 1)
         popup.setRTCstatus(pagecomponent->sValue1());
@@ -181,7 +180,7 @@ void TzarvoRTCSmallCell::setValue(const QString&, const QString&, const QString&
     if (pagecomponent)
         pagecomponent->setSValue1(*text);
     setRTCstatus(*text);
-    TRTCPopupForm* popup = ExistingCellPopup<TRTCPopupForm>();
+    TRTCPopupForm* popup = kit.popups.existing<TRTCPopupForm>();
     if (popup && popup->parentCell.data() == this)
         popup->setRTCstatus(*text);
 }

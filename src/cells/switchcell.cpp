@@ -63,7 +63,7 @@ TzarvoSwitchCell::TzarvoSwitchCell(const TzarvoCellKit& kit, QObject* AOwner, Tz
 
 TzarvoSwitchCell::~TzarvoSwitchCell()
 {
-    if (auto* popup = ExistingCellPopup<TJalzPopupForm>())
+    if (TJalzPopupForm* popup = popup_)
         popup->cellGone(this);
     leftBox = nullptr;
     rightBox = nullptr;
@@ -419,7 +419,7 @@ void TzarvoSwitchCell::writeItem(bool on)
         return;
     linkedObject->setIval(on ? 1 : 0);
     if (preview)
-        PreviewSceneItem(*linkedObject, this);
+        PreviewSceneItem(kit.data, *linkedObject, this);
 }
 
 void TzarvoSwitchCell::DoSwitch(QObject*)
@@ -523,9 +523,9 @@ void TzarvoSwitchCell::SWMouseUp(int)
 
 void TzarvoSwitchCell::showJalzPopup()
 {
-    TJalzPopupForm& f = CellPopup<TJalzPopupForm>();
-    if (!f.openFor(pagecomponent, leftLabel->text(), posID, tiltID))
-        return;
+    TJalzPopupForm& f = kit.popups.get<TJalzPopupForm>();
+    f.openFor(pagecomponent, leftLabel->text(), posID, tiltID);
+    popup_ = &f;
     f.parentCell = this;
     f.setValue(1, pos);
     f.setValue(2, tilt);
@@ -564,7 +564,7 @@ void TzarvoSwitchCell::setValue(const QString& id, const QString&, const QString
         statusValue(value);
         return;
     }
-    TJalzPopupForm* popup = ExistingCellPopup<TJalzPopupForm>();
+    TJalzPopupForm* popup = kit.popups.existing<TJalzPopupForm>();
     const bool mine = popup && popup->parentCell.data() == this;
     if (posID > 0 && id == QString::number(posID)) {
         pos = std::clamp(SafeStrToInt(value, 0), 0, 100);

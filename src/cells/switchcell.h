@@ -10,8 +10,11 @@
 #include "pages/basecell.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <array>
+
+class TJalzPopupForm;
 
 class TzarvoSwitchCell : public TzarvoBaseCell {
     Q_OBJECT
@@ -79,6 +82,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // The blinds pop-up this cell opened: a cell freed late reaches no kit in going.
+    QPointer<TJalzPopupForm> popup_;
     void statusValue(const QString& value);
     void send(const QString& group, const QString& value);
     // The linked scene item (a row of the scene editor).

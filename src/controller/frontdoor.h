@@ -1,8 +1,7 @@
 #pragma once
 // The one door from the pages, cells, media views and function windows to the controller.
-// Nothing above src/controller names TMivo: they call Controller(), which TMivo implements in
-// the program and a small fake in tests. Without an installed controller every call goes to a
-// door that does nothing, so a widget made in a test alone never needs a null check.
+// Nothing above src/controller names TMivo: they are handed the roles below, which TMivo
+// implements in the program and a small fake in tests.
 #include "base/types.h"
 #include "controller/results.h"
 #include "controller/services.h"
@@ -294,13 +293,5 @@ public:
     ~IzarvoController() override = default;
 };
 
-// The installed controller, or the door that does nothing.
-IzarvoController& Controller();
 // Sends an item's live preview (previewComponents); nothing for an item that previews nothing.
 void PreviewSceneItem(IzarvoFunctionData& data, const SceneListItem& item, QObject* sender);
-// The same through the installed controller.
-void PreviewSceneItem(const SceneListItem& item, QObject* sender);
-// The program installs TMivo at its creation, tests their fake; nullptr goes back to nothing.
-void SetController(IzarvoController* c);
-// True while a real controller (not the door that does nothing) is installed.
-bool HasController();

@@ -26,14 +26,6 @@ std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui)
         owner, ui, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
 }
 
-TMivo* Mivo = nullptr;
-
-void SetMivo(TMivo* m)
-{
-    Mivo = m;
-    SetController(m);
-}
-
 void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> registry)
 {
     statistics_ = std::move(registry);
@@ -55,8 +47,6 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     if (!demoConnector_)
         demoConnector_ = std::make_unique<TDemoConnector>(accountLink);
     bindDemoConnector();
-
-    CurrentAccountHook = [this] { return currentAccount(); };
 
     if (connectorFactory_)
         zarvoConnector = connectorFactory_(this);
@@ -102,7 +92,6 @@ TMivo::~TMivo()
     }
     for (TzarvoRequest* r : left)
         std::unique_ptr<TzarvoRequest>(r).reset();
-    CurrentAccountHook = nullptr;
     // Senders that members free after this body (the charts' statistics) must not reach the set
     // of watched senders, which goes before them.
     for (QObject* s : std::as_const(watchedSenders_))

@@ -78,11 +78,6 @@ WebCallFactory DefaultWebCallFactory();
 // The controller object of the program: the link's connector and HTTPS calls.
 std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui);
 
-// The one controller object of the run; set while the main window is created.
-extern TMivo* Mivo;
-// Makes m the global controller object and the installed front door (nullptr: none).
-void SetMivo(TMivo* m);
-
 // A start-up message of the web service, read from its flat JSON form.
 struct StartupMessage {
     QString title;

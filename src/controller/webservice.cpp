@@ -1,5 +1,4 @@
 // Calls to the maker's web service, the account check and the certificate question.
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/languages.h"
 #include "base/log.h"

@@ -175,8 +175,8 @@ void THTTPcall::startPass(const QString& uri)
     st->useZCS = useZCS_;
     st->clock = clock_;
     if (useZCS_) {
-        TzarvoSettings* account
-            = relayAccount ? relayAccount : (CurrentAccountHook ? CurrentAccountHook() : nullptr);
+        const TzarvoSettings* account
+            = relayAccount ? relayAccount : (currentAccount ? currentAccount() : nullptr);
         st->accountId = account ? account->accountId() : 0;
     }
     state_ = st;

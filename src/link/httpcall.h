@@ -41,8 +41,10 @@ public:
     QByteArray BodyStream;
     QString ContentType;
     bool ThreadActive = false;
-    // The account whose relay is used; none: the current account (CurrentAccountHook).
-    TzarvoSettings* relayAccount = nullptr;
+    // The account whose relay is used; none: what currentAccount answers at each pass.
+    const TzarvoSettings* relayAccount = nullptr;
+    // The controller's current account, handed by whoever makes a relay call; unset: none.
+    std::function<const TzarvoSettings*()> currentAccount;
     // Set before Connect for an address the configuration names; redirects obey it too.
     TFetchGuard guard;
     // Why the call failed, in words (after OnFinished with a failure).

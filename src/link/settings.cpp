@@ -15,8 +15,6 @@
 #include <atomic>
 #include <limits>
 
-std::function<TzarvoSettings*()> CurrentAccountHook;
-
 namespace {
 
 // Registry of living accounts: id -> account, and the pins that keep one alive.

@@ -134,7 +134,3 @@ private:
     quint64 id_ = 0;
     int pins_ = 0; // guarded by the registry lock
 };
-
-// The controller's current account, for calls that use "the current account" (HTTP calls
-// through the relay). Bound by the controller object; unbound means none.
-extern std::function<TzarvoSettings*()> CurrentAccountHook;

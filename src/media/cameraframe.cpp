@@ -3,7 +3,6 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "media/camerafullscreen.h"
 #include "media/cameraview.h"
 #include "model/theme.h"
 
@@ -228,8 +227,8 @@ void TCameraFrame::seqTimer()
 
 QWidget* TCameraFrame::host() const
 {
-    TCameraFullScreenForm* form = CameraFullScreenForm();
-    return fulls && form ? static_cast<QWidget*>(form) : const_cast<TCameraFrame*>(this);
+    IzarvoFullScreen* form = kit.fullScreen;
+    return fulls && form ? form->contentHost() : const_cast<TCameraFrame*>(this);
 }
 
 void TCameraFrame::makeLayout()
@@ -255,7 +254,7 @@ void TCameraFrame::makeLayout()
         v->doLayout();
     }
     if (fulls) {
-        if (TCameraFullScreenForm* form = CameraFullScreenForm())
+        if (IzarvoFullScreen* form = kit.fullScreen)
             form->closeButton()->raise();
     }
 }
@@ -290,7 +289,7 @@ void TCameraFrame::EndSelect(TCameraView*)
 
 void TCameraFrame::MouseDblClick()
 {
-    TCameraFullScreenForm* form = CameraFullScreenForm();
+    IzarvoFullScreen* form = kit.fullScreen;
     if (!form)
         return;
     if (!fulls) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-TCameraFullScreenForm* theForm = nullptr;
-
 // A 50 x 50 rounded square with a cross: ends the full screen.
 class TFullScreenCloseButton : public QWidget {
 public:
@@ -48,11 +46,6 @@ protected:
 
 } // namespace
 
-TCameraFullScreenForm* CameraFullScreenForm()
-{
-    return theForm;
-}
-
 TCameraFullScreenForm::TCameraFullScreenForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -62,7 +55,6 @@ TCameraFullScreenForm::TCameraFullScreenForm()
     resize(640, 503);
     Rectangle1 = new TFullScreenCloseButton(this);
     Rectangle1->move(width() - 64, 24);
-    theForm = this;
     wasFullScreen_ = false;
 }
 
@@ -70,8 +62,6 @@ TCameraFullScreenForm::~TCameraFullScreenForm()
 {
     // A panel still shown goes back where it came from before the window goes.
     exitFullScreen();
-    if (theForm == this)
-        theForm = nullptr;
 }
 
 void TCameraFullScreenForm::exitFullScreen()

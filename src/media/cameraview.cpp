@@ -584,6 +584,7 @@ void TCameraView::sendCommand(const QString& path, const QString& body, const QS
     const TCameraRoute r = route();
     auto* call = new THTTPcall(this);
     call->SetAuth(FUsername, FPassword);
+    call->currentAccount = [&session = kit.session] { return session.currentAccount(); };
     // The address comes from the configuration.
     call->guard.active = true;
     if (const TzarvoSettings* account = kit.session.currentAccount())

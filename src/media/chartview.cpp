@@ -3,7 +3,6 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "base/localimages.h"
-#include "media/camerafullscreen.h"
 #include "model/theme.h"
 
 #include <QAreaSeries>
@@ -184,6 +183,7 @@ TChartView::TChartView(const TzarvoCellKit& kit, QWidget* parent, int ssid)
     : QWidget(parent)
     , sid(ssid)
     , registry_(dynamic_cast<TChartStatisticsController*>(kit.statistics))
+    , fullScreen_(kit.fullScreen)
 {
     setProperty("zstyle", QStringLiteral("panelstylenb"));
     content_ = new TChartContent(this, this);
@@ -241,7 +241,7 @@ TChartView::~TChartView()
     // is: moving it back into a view whose parents may be half destroyed is not safe.
     if (fulls) {
         fulls = false;
-        if (TCameraFullScreenForm* form = CameraFullScreenForm())
+        if (IzarvoFullScreen* form = fullScreen_)
             form->leave(this);
         delete content_;
         content_ = nullptr;
@@ -640,7 +640,7 @@ void TChartView::onButtonClick(TChartPeriod period)
 
 void TChartView::ChartDblClick()
 {
-    TCameraFullScreenForm* form = CameraFullScreenForm();
+    IzarvoFullScreen* form = fullScreen_;
     if (!form)
         return;
     if (fulls) {
@@ -683,7 +683,7 @@ void TChartView::leaveFullScreen()
     content_->setParent(this);
     content_->setGeometry(rect());
     content_->show();
-    if (TCameraFullScreenForm* form = CameraFullScreenForm())
+    if (IzarvoFullScreen* form = fullScreen_)
         form->leave(this);
     styleChart();
     doLayout();

@@ -110,6 +110,8 @@ protected:
 private:
     // The statistics registry of the kit the view was handed; none: no points.
     QPointer<TChartStatisticsController> registry_;
+    // Where a double click shows the chart; none: it stays in its cell.
+    IzarvoFullScreen* fullScreen_ = nullptr;
     TChartInput input() const;
     // The room the labels have in the chart as it is laid out now (estimated before that).
     TChartLabelRoom labelRoom() const;

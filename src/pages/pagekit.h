@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "controller/frontdoor.h"
 #include "pages/cellfactory.h"
+#include "pages/cellpopups.h"
 #include "pages/photoviews.h"
 
 #include <QHash>
@@ -16,9 +17,32 @@
 #include <map>
 #include <memory>
 
+class QObject;
 class QWidget;
 class TzarvoPageController;
 struct TzarvoPageKit;
+
+// The one window the full-screen views (camera frames, charts) show in. A view enters it with its
+// way out and a relayout and moves its content into the window; whoever must end a full screen
+// from outside calls exitFullScreen.
+class IzarvoFullScreen {
+public:
+    virtual ~IzarvoFullScreen() = default;
+    // Shows the window for owner (a view shown before leaves first); answers the widget to put
+    // the view's content in. relayout runs on every resize while shown.
+    virtual QWidget* enter(QObject* owner, std::function<void()> exitProc, std::function<void()> relayout)
+        = 0;
+    // Hides the window when owner is the one shown; forgets owner and its exit.
+    virtual void leave(QObject* owner) = 0;
+    virtual QObject* owner() const = 0;
+    // A view is shown with a way to leave.
+    virtual bool canExit() const = 0;
+    // What the content goes in (the window itself), and its close button (kept above the content).
+    virtual QWidget* contentHost() = 0;
+    virtual QWidget* closeButton() const = 0;
+    // Calls the shown view's way out.
+    virtual void exitFullScreen() = 0;
+};
 
 // The named pictures and the folder of animated pictures that pages, cells and media views draw:
 // the program's own unless a test or benchmark points them elsewhere.
@@ -33,18 +57,23 @@ struct TzarvoPictures {
     QString imagesFolder() const;
 };
 
-// What a cell uses: the values it reads and writes, the session it reads, the energy manager,
-// the dialogs and desktop for its questions, and the pictures it draws. References to objects
-// that outlive every cell.
+// What a cell uses: the values it reads and writes, the function data its scene edits preview
+// through, the session it reads, the energy manager, the dialogs and desktop for its questions,
+// the pictures it draws and the pop-ups it opens.
+// References to objects that outlive every cell.
 struct TzarvoCellKit {
     IzarvoDeviceValues& values;
+    IzarvoFunctionData& data;
     IzarvoSession& session;
     IzarvoFirmwareEnergy& energy;
     IzarvoDialogs& dialogs;
     IzarvoDesktop& desktop;
     const TzarvoPictures& pictures;
+    TCellPopups& popups;
     // The registry of the charts' statistics the controller keeps; none: charts show no points.
     IzarvoStatisticsRegistry* statistics = nullptr;
+    // Where camera frames and charts go full screen; none: they stay in their cells.
+    IzarvoFullScreen* fullScreen = nullptr;
 };
 
 // The page kinds, cells and media views the program is built with. The app fills one in at start

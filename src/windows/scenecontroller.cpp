@@ -64,7 +64,7 @@ TzarvoSceneController::TzarvoSceneController(
 TzarvoSceneController::~TzarvoSceneController()
 {
     // The blinds pop-up keeps a plain link to an item of this list.
-    if (TJalzPopupForm* popup = ExistingCellPopup<TJalzPopupForm>()) {
+    if (TJalzPopupForm* popup = blindsPopup_) {
         if (popup->parentController == this) {
             popup->parentObject = nullptr;
             popup->parentController = nullptr;
@@ -406,9 +406,9 @@ void TzarvoSceneController::SceneItemSelected(SceneListItem* item)
 {
     if (!item || item->rtype != 36)
         return;
-    TJalzPopupForm& popup = CellPopup<TJalzPopupForm>();
-    if (!popup.openFor(nullptr, item->name, 1, (item->options & 2) ? 1 : 0))
-        return;
+    TJalzPopupForm& popup = kit_.popups.get<TJalzPopupForm>();
+    popup.openFor(nullptr, item->name, 1, (item->options & 2) ? 1 : 0);
+    blindsPopup_ = &popup;
     popup.parentObject = item;
     popup.parentController = this;
     popup.setValue(1, item->ival());

@@ -20,6 +20,7 @@
 #include <vector>
 
 class SceneListItem;
+class TJalzPopupForm;
 class TzarvoBaseCell;
 
 class TzarvoSceneController : public QScrollArea, public IzarvoSceneItemList, public IzarvoPageCellList {
@@ -81,6 +82,8 @@ protected:
 private:
     // What the rows read, write and ask through.
     const TzarvoCellKit& kit_;
+    // The blinds pop-up this list opened: a list freed later must not reach its kit any more.
+    QPointer<TJalzPopupForm> blindsPopup_;
     void freeRows();
     // Unmarks the red row; delete mode stays as it is.
     void clearMark();

@@ -107,7 +107,7 @@ void TzarvoEditTextCell::onSelectChange()
     else
         item->setIval(csvSelect->currentIndex());
     if (preview)
-        PreviewSceneItem(*item, this);
+        PreviewSceneItem(kit.data, *item, this);
 }
 
 void TzarvoEditTextCell::onEditChange()
@@ -120,7 +120,7 @@ void TzarvoEditTextCell::onEditChange()
     else
         item->setFval(ParseFloat(valueEdit->text()));
     if (preview)
-        PreviewSceneItem(*item, this);
+        PreviewSceneItem(kit.data, *item, this);
 }
 
 TzarvoPartCell::TzarvoPartCell(const TzarvoCellKit& kit, QObject* AOwner)

@@ -20,7 +20,7 @@ const char* const kColourKeys[] = {"Red", "Blue", "Yellow", "Green", "Orange", "
 
 } // namespace
 
-TScheduleActionEditor::TScheduleActionEditor(QWidget* page)
+TScheduleActionEditor::TScheduleActionEditor(TCellPopups& popups, QWidget* page)
     : QObject(page)
 {
     QWidget* card = nullptr;
@@ -46,7 +46,7 @@ TScheduleActionEditor::TScheduleActionEditor(QWidget* page)
         connect(b, &QPushButton::clicked, this, [this, name] { chooseColour(name); });
     }
     box->addLayout(colours);
-    actionPanel = new TScheduleActionPanel(card, true);
+    actionPanel = new TScheduleActionPanel(popups, card, true);
     box->addWidget(actionPanel->panel);
     auto* buttons = new QHBoxLayout;
     ActionEditDeleteButton = button(card, "ActionEditDeleteButton");

@@ -12,13 +12,14 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class SchedulerAction;
+class TCellPopups;
 class TScheduleActionPanel;
 
 class TScheduleActionEditor : public QObject {
     Q_OBJECT
 public:
-    // Builds the pop-up, hidden, over page (its parent).
-    explicit TScheduleActionEditor(QWidget* page);
+    // Builds the pop-up, hidden, over page (its parent); popups: the cells' value pop-ups.
+    TScheduleActionEditor(TCellPopups& popups, QWidget* page);
 
     // A colour was chosen.
     std::function<void()> changed;

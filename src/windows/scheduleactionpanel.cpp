@@ -7,6 +7,7 @@
 #include "cells/colortemppopup.h"
 #include "cells/colorwheelpopup.h"
 #include "cells/jalzpopup.h"
+#include "pages/cellpopups.h"
 #include "windows/schedulekit.h"
 #include "windows/windowlook.h"
 
@@ -27,8 +28,9 @@
 
 using namespace schedulekit;
 
-TScheduleActionPanel::TScheduleActionPanel(QWidget* parent, bool inPopup)
+TScheduleActionPanel::TScheduleActionPanel(TCellPopups& popups, QWidget* parent, bool inPopup)
     : QObject(parent)
+    , popups_(popups)
 {
     panel = new QFrame(parent);
     panel->setObjectName(QLatin1String(inPopup ? "ActionPanel2" : "ActionPanel"));
@@ -239,25 +241,23 @@ void TScheduleActionPanel::openValuePopup()
         }
     };
     if (item->rtype == 36) {
-        TJalzPopupForm& popup = CellPopup<TJalzPopupForm>();
-        if (!popup.openFor(nullptr, item->name, 1, (item->options & 2) ? 1 : 0))
-            return;
+        TJalzPopupForm& popup = popups_.get<TJalzPopupForm>();
+        popup.openFor(nullptr, item->name, 1, (item->options & 2) ? 1 : 0);
         popup.setValue(1, *target->ivalue);
         popup.setValue(2, *target->rvalue);
         popup.onJalzChange = [write](int w, int v) {
             write([w, v](const TActionFields& f) { *(w == 1 ? f.ivalue : f.rvalue) = v; });
         };
     } else if (item->rtype == 1) {
-        TColorTempPopupForm& popup = CellPopup<TColorTempPopupForm>();
-        if (!popup.openFor(nullptr, item->name))
-            return;
+        TColorTempPopupForm& popup = popups_.get<TColorTempPopupForm>();
+        popup.openFor(nullptr, item->name);
         popup.setValue(1, *target->ivalue);
         popup.setValue(3, *target->rvalue < 100 ? 3500 : *target->rvalue);
         popup.onCTChange = [write](int w, int v) {
             write([w, v](const TActionFields& f) { *(w == 1 ? f.ivalue : f.rvalue) = v; });
         };
     } else {
-        TColorWheelPopupForm& popup = CellPopup<TColorWheelPopupForm>();
+        TColorWheelPopupForm& popup = popups_.get<TColorWheelPopupForm>();
         popup.beginOpening();
         popup.setName(item->name);
         popup.DesignOne = false;

@@ -19,12 +19,14 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QWidget;
+class TCellPopups;
 
 class TScheduleActionPanel : public QObject {
     Q_OBJECT
 public:
-    // Builds the panel in parent; inPopup names it for the action pop-up.
-    TScheduleActionPanel(QWidget* parent, bool inPopup);
+    // Builds the panel in parent; inPopup names it for the action pop-up. The value pop-ups
+    // (blinds, colour temperature, colour) are the cells' ones.
+    TScheduleActionPanel(TCellPopups& popups, QWidget* parent, bool inPopup);
 
     // The fields shown and edited; none: nothing to show.
     std::function<std::optional<TActionFields>()> target;
@@ -53,6 +55,7 @@ public:
     QPushButton* ChangeValueButton = nullptr;
 
 private:
+    TCellPopups& popups_;
     std::optional<TActionFields> currentTarget() const;
     void fill(const TActionFields& f);
     void valueChanged(TActionControl kind);

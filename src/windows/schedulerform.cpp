@@ -182,7 +182,7 @@ void TSchedulerForm::buildControls()
     standard->changed = [this] { Setchanged(true); };
     DetailPanelStandard = standard->panel;
     enable1 = makeEnablePanel(DetailPanelStandard);
-    action1 = new TScheduleActionPanel(DetailPanelStandard, false);
+    action1 = new TScheduleActionPanel(cells_.popups, DetailPanelStandard, false);
     wireActionPanel(action1);
     standard->addGroups({enable1->panel, action1->panel});
     calendar = new TScheduleCalendarEditor(detailStack, this);
@@ -228,7 +228,7 @@ void TSchedulerForm::buildControls()
         p->resize(312, 450);
         p->hide();
     }
-    actionEditor = new TScheduleActionEditor(page);
+    actionEditor = new TScheduleActionEditor(cells_.popups, page);
     action2 = actionEditor->actionPanel;
     wireActionPanel(action2);
     actionEditor->changed = [this] { Setchanged(true); };

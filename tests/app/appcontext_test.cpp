@@ -1,9 +1,10 @@
 #include "app/appcontext.h"
 
 #include "app/functionwindows.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
+#include "cells/jalzpopup.h"
 #include "controller/mivo.h"
+#include "pages/scrollboxfix.h"
 #include "support/fakedialogs.h"
 #include "support/programwindow.h"
 #include "support/testmivo.h"
@@ -35,7 +36,7 @@ TEST_F(AppContextTest, EveryPartGetsTheServicesTheRootWasHanded)
 {
     EXPECT_EQ(&program->dialogs(), &dialogs);
     EXPECT_EQ(&program->desktop(), &desktop);
-    EXPECT_EQ(&program->controller(), Mivo);
+    EXPECT_EQ(&program->controller(), program->mainWindow().controller());
     // The controller object warns and raises the window through them.
     program->controller().ResetWarnings();
     program->controller().justActive = false;
@@ -43,9 +44,11 @@ TEST_F(AppContextTest, EveryPartGetsTheServicesTheRootWasHanded)
     EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::OK), 1);
     EXPECT_EQ(desktop.bringsToFront, 1);
     EXPECT_EQ(dialogs.bringsToFront, 0);
-    // So do the objects still reaching them through the old hooks.
-    ShowWarning(QStringLiteral("Connection lost"));
-    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::OK), 2);
+    // The cells' pop-ups show in their sub-windows.
+    TJalzPopupForm& blinds = program->mainWindow().cellPopups().get<TJalzPopupForm>();
+    blinds.openFor(nullptr, QStringLiteral("Blind"), 1, 0);
+    ASSERT_EQ(dialogs.shownWindows.size(), 1);
+    EXPECT_EQ(dialogs.shownWindows.front(), static_cast<QWidget*>(blinds.ScrollBoxFix1));
     // The function windows are made and the main window hosts their boxes.
     for (const FunctionWindow w : kFunctionWindowOrder)
         EXPECT_NE(program->functionWindows().window(w), nullptr) << functionWindowName(w);
@@ -61,10 +64,6 @@ TEST_F(AppContextTest, TheEndShutsDownOnceAndSavesTheSettings)
     // Going away after an explicit shut-down runs none again.
     program.reset();
     EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
-    EXPECT_EQ(Mivo, nullptr);
-    // Nothing is left bound to the doubles.
-    ShowWarning(QStringLiteral("Connection lost"));
-    EXPECT_EQ(dialogs.count(TFakeDialogs::Kind::OK), 0);
 }
 
 } // namespace

@@ -98,14 +98,14 @@ TEST_P(DemoGraphCells, LeavingTheDemoWhileAChartIsFullScreen)
     const QList<TzarvoGraphCell*> graphs = open(pages.front());
     ASSERT_FALSE(graphs.isEmpty());
     graphs.front()->chartv->ChartDblClick();
-    ASSERT_EQ(CameraFullScreenForm()->owner(), graphs.front()->chartv);
+    ASSERT_EQ(form->fullScreen().owner(), graphs.front()->chartv);
     // The demo ends: its pages go, the full screen with them.
     form->parts()->accounts()->GotoAccount(0);
     clock.advance(1000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
-    EXPECT_FALSE(CameraFullScreenForm()->canExit());
-    EXPECT_FALSE(fullScreen->isVisible());
+    EXPECT_EQ(form->fullScreen().owner(), nullptr);
+    EXPECT_FALSE(form->fullScreen().canExit());
+    EXPECT_FALSE(form->fullScreen().isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, DemoGraphCells,

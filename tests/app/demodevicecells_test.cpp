@@ -45,13 +45,13 @@ struct DemoRun {
 };
 
 // The value of a demo-device slot (the demos' status groups are slot numbers).
-std::optional<double> deviceValue(const QString& group)
+std::optional<double> deviceValue(const TMivo* m, const QString& group)
 {
     bool ok = false;
     const int slot = group.toInt(&ok);
-    if (!ok || !Mivo || !Mivo->demoDevice() || slot < 0 || slot >= TDemoController::SlotCount)
+    if (!ok || !m || !m->demoDevice() || slot < 0 || slot >= TDemoController::SlotCount)
         return std::nullopt;
-    const TStatusInfo& si = Mivo->demoDevice()->statusInfo(slot);
+    const TStatusInfo& si = m->demoDevice()->statusInfo(slot);
     if (si.t == TStatusInfo::None)
         return std::nullopt;
     return si.t == TStatusInfo::Integer ? double(si.i) : double(si.f);
@@ -63,7 +63,6 @@ protected:
     QStringList pushed; // status lines the demo device pushed
     int driven = 0;
     QStringList driveLog;
-    std::unique_ptr<TCameraFullScreenForm> fullScreen;
     // Every "Are you sure?" is answered yes; sub-windows show in the main window.
     TFakeDialogs fakeDialogs;
 
@@ -80,12 +79,16 @@ protected:
             RegisterChartCells(parts);
         };
         MainFormFixture::SetUp();
-        fakeDialogs.showWindow = [this](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
-            form->subWindows()->popupWindow2(box, panel, backgroundCloses, closeOthers);
+        // The layer, not the window: the pop-ups close their boxes while the window goes.
+        QPointer<TSubWindowLayer> layer = form->subWindows();
+        fakeDialogs.showWindow = [layer](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
+            if (layer)
+                layer->popupWindow2(box, panel, backgroundCloses, closeOthers);
         };
-        fakeDialogs.closeWindow = [this](QWidget* box) { form->subWindows()->closepopupWindow2(box); };
-        if (!CameraFullScreenForm())
-            fullScreen = std::make_unique<TCameraFullScreenForm>();
+        fakeDialogs.closeWindow = [layer](QWidget* box) {
+            if (layer)
+                layer->closepopupWindow2(box);
+        };
         const DemoRun run = GetParam();
         mivo->editAppSettings().Lang = QString::fromLatin1(run.lang);
         LoadLanguage(mivo->appSettings().Lang);
@@ -96,9 +99,9 @@ protected:
         ASSERT_EQ(mivo->demo, run.demo);
         clock.advance(1000);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(Mivo->demoDevice());
-        auto forward = Mivo->demoDevice()->onStatusData;
-        Mivo->demoDevice()->onStatusData = [this, forward](const QString& s) {
+        ASSERT_TRUE(mivo->demoDevice());
+        auto forward = mivo->demoDevice()->onStatusData;
+        mivo->demoDevice()->onStatusData = [this, forward](const QString& s) {
             pushed << s.trimmed();
             if (forward)
                 forward(s);
@@ -107,7 +110,6 @@ protected:
     void TearDown() override
     {
         LoadLanguage(QStringLiteral("en"));
-        fullScreen.reset();
         MainFormFixture::TearDown();
     }
 
@@ -160,7 +162,7 @@ bool switchShows(TzarvoSwitchCell* c, double v)
 QPointer<TRowIcon> clickedIcon;
 
 // Every device cell of a list page shows what the device holds.
-void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
+void expectPageAgrees(const TMivo* mivo, const QList<TzarvoBaseCell*>& cells, const QString& where)
 {
     for (TzarvoBaseCell* c : cells) {
         const TzarvoPageComponent* n = c->pagecomponent;
@@ -170,7 +172,7 @@ void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
         if (auto* rgb = qobject_cast<TzarvoRGBCell*>(c)) {
             const QString* groups[] = {&rgb->RSt, &rgb->GSt, &rgb->BSt};
             for (int ch = 0; ch < 3; ++ch)
-                if (const auto dv = deviceValue(*groups[ch])) {
+                if (const auto dv = deviceValue(mivo, *groups[ch])) {
                     EXPECT_EQ(int((rgb->color() >> (16 - 8 * ch)) & 0xff), int(*dv))
                         << what0.toStdString() << " channel " << ch;
                 }
@@ -181,7 +183,7 @@ void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
                 if (i->statusid.isEmpty() || i->statusvaluetype != QLatin1String("i")
                     || i->statuscondition != QLatin1String("eq"))
                     continue;
-                if (const auto dv = deviceValue(i->statusid)) {
+                if (const auto dv = deviceValue(mivo, i->statusid)) {
                     EXPECT_EQ(i->FSelected, int(*dv) == i->statusvalueint) << what0.toStdString();
                 }
                 if (i == clickedIcon.data()) {
@@ -190,7 +192,7 @@ void expectPageAgrees(const QList<TzarvoBaseCell*>& cells, const QString& where)
             }
             continue;
         }
-        const auto v = deviceValue(n->statusGroup());
+        const auto v = deviceValue(mivo, n->statusGroup());
         if (!v)
             continue;
         const QString what = where + QStringLiteral(" / ") + n->name();
@@ -285,11 +287,14 @@ const QList<MainAction>& mainActions()
                 }
                 QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
                 EXPECT_TRUE(v->fulls) << what;
-                EXPECT_EQ(CameraFullScreenForm()->owner(), v) << what;
-                if (TCameraFullScreenForm* f = CameraFullScreenForm())
-                    QTest::keyClick(f, Qt::Key_Escape);
+                IzarvoFullScreen* fullScreen = c->kit.fullScreen;
+                EXPECT_TRUE(fullScreen) << what;
+                if (!fullScreen)
+                    return std::nullopt;
+                EXPECT_EQ(fullScreen->owner(), v) << what;
+                QTest::keyClick(fullScreen->contentHost(), Qt::Key_Escape);
                 EXPECT_FALSE(v->fulls) << what;
-                EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr) << what;
+                EXPECT_EQ(fullScreen->owner(), nullptr) << what;
                 EXPECT_EQ(v->content()->parentWidget(), v) << what;
                 return std::nullopt;
             }},
@@ -297,7 +302,7 @@ const QList<MainAction>& mainActions()
             [](TzarvoBaseCell* c, std::optional<double>) -> std::optional<double> {
                 // The tap opens the colour pop-up; a pick on its ring is the light's colour.
                 click(c);
-                auto* popup = ExistingCellPopup<TColorWheelPopupForm>();
+                auto* popup = c->kit.popups.existing<TColorWheelPopupForm>();
                 EXPECT_TRUE(popup && popup->isShown());
                 if (!popup)
                     return std::nullopt;
@@ -376,7 +381,7 @@ TEST_P(DemoDeviceCells, EveryCellOperatesTheDemoDevice)
                     endDemo = page;
                 continue;
             }
-            const std::optional<double> before = deviceValue(node->statusGroup());
+            const std::optional<double> before = deviceValue(mivo, node->statusGroup());
             pushed.clear();
             std::optional<double> expected;
             const MainAction* action = nullptr;
@@ -424,15 +429,15 @@ TEST_P(DemoDeviceCells, EveryCellOperatesTheDemoDevice)
                         << what.toStdString();
                 }
             } else if (expected) {
-                const auto now = deviceValue(node->statusGroup());
+                const auto now = deviceValue(mivo, node->statusGroup());
                 ASSERT_TRUE(now) << what.toStdString();
                 EXPECT_DOUBLE_EQ(*now, *expected) << what.toStdString();
             }
             poll();
             if (list)
-                expectPageAgrees(list->cells, where);
+                expectPageAgrees(mivo, list->cells, where);
             else if (photo && photo->cell) {
-                expectPageAgrees({photo->cell.data()}, where);
+                expectPageAgrees(mivo, {photo->cell.data()}, where);
                 photo->bgClick(); // a tap beside it closes the pop-up
             }
         }

@@ -5,7 +5,6 @@
 #include "base/clock.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
-#include "media/camerafullscreen.h"
 #include "media/camerastreams.h"
 #include "media/mediacells.h"
 #include "pages/pageframework.h"
@@ -16,7 +15,6 @@ template <typename Param>
 class TDemoFixture : public MainFormFixture, public ::testing::WithParamInterface<Param> {
 protected:
     TManualClockScope clock;
-    std::unique_ptr<TCameraFullScreenForm> fullScreen;
 
     // As the program starts: pages, cells and media views (with the statistics registry the
     // controller makes) before the main window; then the demo.
@@ -24,16 +22,10 @@ protected:
     {
         this->pageParts = ProgramPageParts();
         MainFormFixture::SetUp();
-        fullScreen = std::make_unique<TCameraFullScreenForm>();
         showForm();
         form->mainWindowShown = false;
         form->parts()->accounts()->GotoAccount(-demo);
         ASSERT_EQ(mivo->demo, demo);
         clock.advance(1000);
-    }
-    void TearDown() override
-    {
-        fullScreen.reset();
-        MainFormFixture::TearDown();
     }
 };

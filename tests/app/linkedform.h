@@ -15,7 +15,7 @@ struct LinkedForm {
     explicit LinkedForm(const TestController& ctl)
     {
         form = MakeProgramWindow(QSize(1920, 1080));
-        mivo = Mivo;
+        mivo = form->controller();
         auto acc = std::make_unique<TzarvoSettings>();
         acc->Accountname = QStringLiteral("home");
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(ctl.port()));

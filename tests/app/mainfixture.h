@@ -2,7 +2,6 @@
 // The main window over a controller object whose connector is a fake and that makes no web
 // calls, with one account that has both hosts and credentials.
 #include "app/mainform.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "controller/mivo.h"
 #include "controller/mivofakes.h"
@@ -35,7 +34,7 @@ protected:
                 return c;
             },
             {}, desktop, dialogs, pageParts);
-        mivo = Mivo;
+        mivo = form->controller();
         mivo->editAccountList().clear();
         mivo->editAccountList().push_back(makeAccount());
         mivo->setAccountNr(0);

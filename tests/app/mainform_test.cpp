@@ -5,7 +5,6 @@
 #include "app/processstart.h"
 #include "app/signalwatch.h"
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
@@ -82,13 +81,12 @@ MainFormOptions options(QStringList args, int* quits = nullptr)
 
 } // namespace
 
-TEST(MainForm, CreationBindsTheDialogHooks)
+TEST(MainForm, HandsOutItsOwnDialogs)
 {
     {
         TMainForm form(options({}));
-        EXPECT_EQ(MainForm, &form);
         EXPECT_FALSE(DataFolder.isEmpty());
-        EXPECT_TRUE(PopupYNHook && PopupOKHook && PopupWindowHook && PopupMVCHook);
+        IzarvoDialogs& dialogs = form.dialogService();
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_TRUE(form.mainWindowShown);
@@ -97,18 +95,13 @@ TEST(MainForm, CreationBindsTheDialogHooks)
             EXPECT_EQ(form.dialogs()->label1()->text(), "Delete?");
             form.dialogs()->button1()->click();
         });
-        EXPECT_TRUE(AskYesNo("Delete?", "The account goes."));
+        EXPECT_TRUE(dialogs.popupYN("Delete?", "The account goes."));
         // A message goes on the layer and stays until closed.
-        ShowTitledMessage("Title", "Text");
+        dialogs.popupOK("Title", "Text");
         EXPECT_EQ(form.dialogs()->label2()->text(), "Text");
-        form.dialogs()->defaultClosePopup();
+        dialogs.closeDefaultPopup();
         EXPECT_FALSE(form.dialogs()->isVisible());
     }
-    // Without a main window every question answers no.
-    EXPECT_EQ(MainForm, nullptr);
-    EXPECT_FALSE(AskYesNo("t", "m"));
-    EXPECT_FALSE(AskOkCancel("t", "m"));
-    EXPECT_FALSE(AskPIN("1"));
 }
 
 TEST(MainForm, CommandLineAppliesAtTheFirstShow)
@@ -224,8 +217,8 @@ TEST(MainForm, StartsAndSavesWithFifosInPlaceOfItsFiles)
     EXPECT_TRUE(
         testutil::returnsWithoutHelp(fifos, [&] { form = std::make_unique<TMainForm>(options({})); }));
     ASSERT_TRUE(form);
-    ASSERT_EQ(Mivo->accountList().size(), 1u);
-    EXPECT_EQ(Mivo->accountList()[0]->Accountname, "New account");
+    ASSERT_EQ(form->controller()->accountList().size(), 1u);
+    EXPECT_EQ(form->controller()->accountList()[0]->Accountname, "New account");
     SetStatusValue(QStringLiteral("0.fifo.I1"), QStringLiteral("3"));
     EXPECT_TRUE(testutil::returnsWithoutHelp(fifos, [&] { form.reset(); }));
     for (const char* n : {"status.zlf", "settings.zcf"})
@@ -361,10 +354,10 @@ TEST(MainForm, FunctionWindowsInTheirOrderAndHosted)
         TScrollBoxFix* box = windows.scrollBox(w);
         ASSERT_NE(box, nullptr);
         EXPECT_FALSE(windows.window(w)->isVisible());
-        PopupWindowHook(box, true, false, true);
+        form.dialogService().popupWindow(box, true, false, true);
         EXPECT_EQ(form.subWindows()->windowpopupitem(), box);
         EXPECT_TRUE(box->isVisible());
-        ClosePopupWindowHook(box);
+        form.dialogService().closePopupWindow(box);
         EXPECT_EQ(box->parentWidget(), windows.window(w));
     }
     EXPECT_FALSE(form.subWindows()->isVisible());
@@ -479,30 +472,29 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
     QFile::remove(settingsPath());
     {
         TMainForm form(options({}));
-        ASSERT_EQ(Mivo->accountList().size(), 1u);
-        EXPECT_EQ(Mivo->currentAccount()->Accountname, "New account");
+        ASSERT_EQ(form.controller()->accountList().size(), 1u);
+        EXPECT_EQ(form.controller()->currentAccount()->Accountname, "New account");
         // The layout from the (missing) caches is hosted at once.
-        ASSERT_NE(Mivo->layout, nullptr);
-        EXPECT_EQ(form.hostedLayout(), Mivo->layout->layoutObject());
-        EXPECT_TRUE(Mivo->active);
-        TzarvoSettings* acc = Mivo->currentAccount();
+        ASSERT_NE(form.controller()->layout, nullptr);
+        EXPECT_EQ(form.hostedLayout(), form.controller()->layout->layoutObject());
+        EXPECT_TRUE(form.controller()->active);
+        TzarvoSettings* acc = form.controller()->currentAccount();
         acc->Accountname = QStringLiteral("Kitchen panel");
         acc->setLocal(QStringLiteral("127.0.0.1:2199"));
         acc->Username = QStringLiteral("panel");
         acc->designType = 1;
         acc->designColorScheme = 5;
-        Mivo->editAppSettings().GSF = 1.25f;
-        Mivo->editAppSettings().SetupPIN = QStringLiteral("2468");
+        form.controller()->editAppSettings().GSF = 1.25f;
+        form.controller()->editAppSettings().SetupPIN = QStringLiteral("2468");
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 60, 700, 500);
         EXPECT_TRUE(form.close());
         // After shut-down the controller has no connector and no layout.
-        EXPECT_EQ(Mivo->zarvoConnector, nullptr);
-        EXPECT_EQ(Mivo->layout, nullptr);
-        EXPECT_FALSE(Mivo->active);
+        EXPECT_EQ(form.controller()->zarvoConnector, nullptr);
+        EXPECT_EQ(form.controller()->layout, nullptr);
+        EXPECT_FALSE(form.controller()->active);
     }
-    EXPECT_EQ(Mivo, nullptr);
     ASSERT_TRUE(QFile::exists(settingsPath()));
     SettingsReadBack back(settingsPath());
     ASSERT_EQ(back.mivo.accountList().size(), 1u);
@@ -526,7 +518,7 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
     // The next start takes the saved bounds and design.
     TMainForm again(options({}));
     EXPECT_EQ(again.geometry(), QRect(40, 60, 700, 500));
-    EXPECT_EQ(Mivo->currentAccount()->Accountname, "Kitchen panel");
+    EXPECT_EQ(again.controller()->currentAccount()->Accountname, "Kitchen panel");
     EXPECT_EQ(getDesignType(), 1);
     EXPECT_EQ(getColorScheme(), 5);
     EXPECT_DOUBLE_EQ(getDesignScale(), 1.25);
@@ -575,7 +567,7 @@ TEST(MainForm, SavedBoundsWithoutAreaAreNotApplied)
             ASSERT_TRUE(QFile::exists(path));
         }
         TMainForm form(options({}));
-        ASSERT_EQ(Mivo->appSettings().WinWidth, saved.width());
+        ASSERT_EQ(form.controller()->appSettings().WinWidth, saved.width());
         const QRect fitted = dialoggeometry::fitClientRect(
             {886, 800}, dialoggeometry::kTypicalWindowFrame, form.screen()->availableGeometry());
         EXPECT_EQ(form.size(), fitted.size()) << saved.width() << "x" << saved.height();
@@ -591,7 +583,7 @@ TEST(MainForm, SigtermWritesTheSettingsFile)
     TMainForm form(options({"--kiosk=99"}, &quits));
     TSignalWatcher watch;
     watch.onSignal = [&](int) { form.shutdownAndQuit(); };
-    Mivo->currentAccount()->Accountname = QStringLiteral("Hall");
+    form.controller()->currentAccount()->Accountname = QStringLiteral("Hall");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_EQ(::raise(SIGTERM), 0);
@@ -609,9 +601,9 @@ TEST(MainForm, UnreadableSettingsFileStartsWithDefaults)
     f.write("this is no settings file");
     f.close();
     TMainForm form(options({}));
-    ASSERT_EQ(Mivo->accountList().size(), 1u);
-    EXPECT_EQ(Mivo->currentAccount()->Accountname, "New account");
-    ASSERT_NE(Mivo->layout, nullptr);
+    ASSERT_EQ(form.controller()->accountList().size(), 1u);
+    EXPECT_EQ(form.controller()->currentAccount()->Accountname, "New account");
+    ASSERT_NE(form.controller()->layout, nullptr);
     form.shutdown();
     QFile::remove(settingsPath());
     QFile::remove(settingsPath() + QStringLiteral(".damaged"));

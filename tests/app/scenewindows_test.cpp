@@ -43,11 +43,11 @@
 
 namespace {
 
-std::optional<int> slotValue(int slot)
+std::optional<int> slotValue(const TMivo* m, int slot)
 {
-    if (!Mivo || !Mivo->demoDevice())
+    if (!m || !m->demoDevice())
         return std::nullopt;
-    const TStatusInfo& si = Mivo->demoDevice()->statusInfo(slot);
+    const TStatusInfo& si = m->demoDevice()->statusInfo(slot);
     if (si.t == TStatusInfo::None)
         return std::nullopt;
     return si.t == TStatusInfo::Integer ? si.i : int(si.f);
@@ -97,11 +97,6 @@ protected:
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         showForm();
         form->mainWindowShown = false;
-        PopupYNHook = [this](const QString&, const QString& m) {
-            questions << m;
-            return true;
-        };
-        PopupOCHook = [](const QString&, const QString&) { return true; };
         form->parts()->accounts()->GotoAccount(-GetParam());
         ASSERT_EQ(mivo->demo, GetParam());
         clock.advance(1000);
@@ -184,8 +179,8 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
     EXPECT_EQ(form->subWindows()->windowpopupitem(), nullptr);
 
     // The scene button runs the saved scene: its parts follow, the part taken out stays.
-    ASSERT_TRUE(Mivo->demoDevice());
-    Mivo->demoDevice()->setStatusValue(68, QStringLiteral("77"));
+    ASSERT_TRUE(mivo->demoDevice());
+    mivo->demoDevice()->setStatusValue(68, QStringLiteral("77"));
     TzarvoPageComponent* node = sceneButton(mivo->basePage.get());
     ASSERT_TRUE(node);
     auto button = CreateCellFor(form->pageUI().kit(), nullptr, node, false, 0);
@@ -193,11 +188,11 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
     ASSERT_TRUE(sendValue);
     sendValue->DoAction();
     clock.advance(400);
-    EXPECT_EQ(slotValue(4), 85);
-    EXPECT_EQ(slotValue(2), 50);
-    EXPECT_EQ(slotValue(3), 35);
-    EXPECT_EQ(slotValue(22), 0);
-    EXPECT_EQ(slotValue(68), 77);
+    EXPECT_EQ(slotValue(mivo, 4), 85);
+    EXPECT_EQ(slotValue(mivo, 2), 50);
+    EXPECT_EQ(slotValue(mivo, 3), 35);
+    EXPECT_EQ(slotValue(mivo, 22), 0);
+    EXPECT_EQ(slotValue(mivo, 68), 77);
 
     // Read back as saved.
     openScene23();
@@ -210,9 +205,9 @@ TEST_P(SceneWindowsDemo, EditSaveAndRunAScene)
 TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
 {
     openScene23();
-    ASSERT_TRUE(Mivo->demoDevice());
+    ASSERT_TRUE(mivo->demoDevice());
     for (const auto& [slot, value] : {std::pair {4, "66"}, {22, "1"}, {68, "12"}, {2, "33"}})
-        Mivo->demoDevice()->setStatusValue(slot, QLatin1String(value));
+        mivo->demoDevice()->setStatusValue(slot, QLatin1String(value));
     tap(editor->GetCurrentSettingsButton);
     clock.advance(500);
     EXPECT_EQ(shown(),
@@ -227,7 +222,7 @@ TEST_P(SceneWindowsDemo, PresentValuesComeFromTheDemoDevice)
 TEST_P(SceneWindowsDemo, LivePreviewInADemoStaysOffTheWire)
 {
     openScene23();
-    const std::optional<int> before = slotValue(4);
+    const std::optional<int> before = slotValue(mivo, 4);
     QTest::mouseClick(editor->PreviewCB, Qt::LeftButton);
     ASSERT_TRUE(editor->PreviewCB->isChecked());
     clock.advance(0);
@@ -236,7 +231,7 @@ TEST_P(SceneWindowsDemo, LivePreviewInADemoStaysOffTheWire)
     // The demo device has no preview: nothing goes to the link and no light moves.
     for (const SentRequest& r : con->sent)
         EXPECT_NE(r.req->postcom, QStringLiteral("/iphone/previewscenario"));
-    EXPECT_EQ(slotValue(4), before);
+    EXPECT_EQ(slotValue(mivo, 4), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDemo, SceneWindowsDemo, ::testing::Values(1, 2, 3));
@@ -258,8 +253,6 @@ protected:
         InstallLinkServices();
         RegisterSceneWindows();
         form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services(), nullptr, nullptr, pageParts);
-        // After the main window: its own dialogs would answer otherwise.
-        dialogs.bindHooks();
         windows = std::make_unique<TFunctionWindows>(
             WindowServicesOf(*form->controller(), dialogs, form->pageUI().kit()));
         form->setFunctionWindows(windows.get());
@@ -271,11 +264,10 @@ protected:
     }
     void TearDown() override
     {
-        if (Mivo)
-            Mivo->Disconnect();
+        if (form)
+            form->controller()->Disconnect();
         form->subWindows()->releaseAll();
         // Questions asked while the window goes answer no.
-        ClearDialogHooks();
         dialogs.answer = false;
         // The windows hold the main window's controller and dialogs: they go first.
         form->setFunctionWindows(nullptr);
@@ -312,7 +304,7 @@ protected:
 
 TEST_F(SimulationShowcase, ListsStatusAndSavedIdsRoundTripThroughTheDevice)
 {
-    ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
     open();
     // The unknown id 9999 is dropped; the scenario part is never offered.
     EXPECT_EQ(names(simulation->eml), (QStringList {"Hall light", "Kitchen dimmer"}));
@@ -361,7 +353,7 @@ TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
 {
     device.answerPath(
         QStringLiteral("/iphone/gsimulation"), [](const QString&) { return QByteArray("NO ACCESS"); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
     form->parts()->menus()->SimulationMenuClick();
     ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs.messages().isEmpty(); }, 15000));
     EXPECT_EQ(dialogs.messages(), (QStringList {LocalizedString(QStringLiteral("No access"))}));
@@ -385,7 +377,7 @@ protected:
         SimulationShowcase::SetUp();
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
         ASSERT_TRUE(editor);
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
         form->parts()->menus()->ScenariosMenuClick();
         ASSERT_EQ(form->subWindows()->windowpopupitem(), static_cast<QWidget*>(editor->ScrollBox));
         ASSERT_TRUE(testutil::waitUntil([&] { return editor->AddSceneButton->isEnabled(); }, 15000))

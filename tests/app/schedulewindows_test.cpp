@@ -77,10 +77,6 @@ protected:
         hostFunctionWindows();
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         showForm();
-        PopupYNHook = [this](const QString&, const QString& m) {
-            questions << m;
-            return true;
-        };
         form->parts()->accounts()->GotoAccount(-GetParam());
         ASSERT_EQ(mivo->demo, GetParam());
         clock.advance(1000);
@@ -192,13 +188,12 @@ protected:
                 owner, dialogs.services(), [](QObject*) { return std::make_unique<TzarvoConnector>(); });
         };
         form = std::make_unique<TMainForm>(o);
-        dialogs.bindHooks();
         dialogs.answer = true;
         windows = std::make_unique<TFunctionWindows>(
             WindowServicesOf(*form->controller(), dialogs, form->pageUI().kit()));
         form->setFunctionWindows(windows.get());
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
-        TMivo* m = Mivo;
+        TMivo* m = form->controller();
         m->editAccountList().clear();
         m->editAccountList().push_back(device.account());
         m->editAccountList().front()->MD5 = ShowcaseChecksum(device.profileXML());
@@ -206,15 +201,14 @@ protected:
         form->resize(1000, 800);
         form->show();
         m->Reconnect();
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
     }
     void TearDown() override
     {
-        if (Mivo)
-            Mivo->Disconnect();
+        if (form)
+            form->controller()->Disconnect();
         form->subWindows()->releaseAll();
         // Questions asked while the window goes answer no.
-        ClearDialogHooks();
         dialogs.answer = false;
         // The windows hold the main window's controller and dialogs: they go first.
         form->setFunctionWindows(nullptr);

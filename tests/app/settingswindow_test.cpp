@@ -4,7 +4,6 @@
 #include "app/functionwindows.h"
 #include "app/mainform.h"
 #include "app/settingswindow.h"
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/languages.h"
 #include "base/log.h"
@@ -92,12 +91,14 @@ MainFormOptions programOptions()
 struct Program {
     std::unique_ptr<TAppContext> program;
     TMainForm* form = nullptr;
+    TMivo* mivo = nullptr;
     TFunctionWindows* windows = nullptr;
     Program()
     {
         RegisterSettingsWindow();
         program = std::make_unique<TAppContext>(programOptions());
         form = &program->mainWindow();
+        mivo = &program->controller();
         windows = &program->functionWindows();
         form->resize(1100, 760);
         form->show();
@@ -176,12 +177,12 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
         return true;
     });
     const int deadPort = closedPort();
-    Mivo->editAccountList().front()->Username = QStringLiteral("anna");
+    p.mivo->editAccountList().front()->Username = QStringLiteral("anna");
     for (const Case& c : cases) {
         tc.answerStatus = [status = c.localStatus](const QString& path, const QString&) {
             return path == QLatin1String("/iphone/serialget") ? status : 200;
         };
-        TzarvoSettings& acc = *Mivo->editAccountList().front();
+        TzarvoSettings& acc = *p.mivo->editAccountList().front();
         acc.appcert = tc.fingerprint(); // the controller is known: no code question
         p.form->parts()->menus()->GeneralSettingsMenuClick();
         ASSERT_TRUE(p.settingsShown());
@@ -198,7 +199,7 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
         EXPECT_EQ(s->PopupPanel->localResult->text(), c.local) << c.localStatus;
         EXPECT_EQ(s->PopupPanel->remoteResult->text(), c.remote) << c.localStatus;
         QTest::mouseClick(s->CancelButton, Qt::LeftButton);
-        EXPECT_FALSE(Mivo->configWindowOpen());
+        EXPECT_FALSE(p.mivo->configWindowOpen());
         ASSERT_TRUE(testutil::waitUntil([&] { return !p.settingsShown(); }, 3000));
     }
 }
@@ -207,23 +208,23 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
 {
     Program p;
     // Four accounts, each with its own cache file.
-    Mivo->editAccountList().clear();
+    p.mivo->editAccountList().clear();
     for (int i = 0; i < 4; ++i) {
         auto a = std::make_unique<TzarvoSettings>();
         a->Accountname = QStringLiteral("account %1").arg(i);
-        Mivo->editAccountList().push_back(std::move(a));
+        p.mivo->editAccountList().push_back(std::move(a));
         QFile f(AccountCacheFile(TAccountCacheKind::Components, i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("caches of ") + QByteArray::number(i));
     }
-    Mivo->setAccountNr(0);
+    p.mivo->setAccountNr(0);
 
     // Esc closes the window like Cancel: the reconnect timer works again.
     p.form->parts()->menus()->GeneralSettingsMenuClick();
-    ASSERT_TRUE(Mivo->configWindowOpen());
+    ASSERT_TRUE(p.mivo->configWindowOpen());
     QTest::keyClick(p.form, Qt::Key_Escape);
     EXPECT_TRUE(
-        testutil::waitUntil([] { return !Mivo->configWindowOpen() && !Mivo->configMenuOpen(); }, 2000));
+        testutil::waitUntil([&] { return !p.mivo->configWindowOpen() && !p.mivo->configMenuOpen(); }, 2000));
     EXPECT_FALSE(p.settingsShown());
 
     p.answerDialogs([](TDialogLayer& d) {
@@ -234,8 +235,8 @@ TEST_F(SettingsWindowProgram, EscAndTheRemovalOfAnAccountWithItsFiles)
     TsettingsForm* s = p.settings();
     s->settingsLV->setCurrentRow(2);
     QTest::mouseClick(s->MinButton, Qt::LeftButton);
-    ASSERT_EQ(Mivo->accountList().size(), 3u);
-    EXPECT_EQ(Mivo->accountList()[2]->Accountname, "account 3");
+    ASSERT_EQ(p.mivo->accountList().size(), 3u);
+    EXPECT_EQ(p.mivo->accountList()[2]->Accountname, "account 3");
     QFile moved(AccountCacheFile(TAccountCacheKind::Components, 2));
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
     EXPECT_EQ(moved.readAll(), "caches of 3") << "the fourth keeps its caches as number 2";
@@ -309,8 +310,8 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
     {
         Program p;
         p.answerDialogs(answerer);
-        ASSERT_EQ(Mivo->accountList().size(), 1u);
-        EXPECT_EQ(Mivo->accountList().front()->Accountname, LocalizedString("New account"));
+        ASSERT_EQ(p.mivo->accountList().size(), 1u);
+        EXPECT_EQ(p.mivo->accountList().front()->Accountname, LocalizedString("New account"));
         // The start page offers the set-up.
         auto* start
             = p.form->hostedLayout() ? p.form->hostedLayout()->findChild<TzarvoEmptyStartCell*>() : nullptr;
@@ -328,7 +329,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         // The certificate question, then the check again; the remote path has no host.
         ASSERT_TRUE(testutil::waitUntil([&] { return s->result1 == CheckAnswered; }, 20000));
         EXPECT_EQ(codeQuestions, 1);
-        EXPECT_EQ(Mivo->accountList().front()->appcert.toLower(), tc.fingerprint());
+        EXPECT_EQ(p.mivo->accountList().front()->appcert.toLower(), tc.fingerprint());
         // A new user's profiles come after the check.
         ASSERT_TRUE(testutil::waitUntil([&] { return s->ProfilesLV->count() == 2; }, 10000));
         EXPECT_EQ(s->ProfilesLV->item(1)->text(), QStringLiteral("\u2630 Floors"));
@@ -348,7 +349,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
 
         QTest::mouseClick(s->OKButton, Qt::LeftButton);
         EXPECT_EQ(profileQuestions, 1);
-        EXPECT_FALSE(Mivo->configWindowOpen());
+        EXPECT_FALSE(p.mivo->configWindowOpen());
         // The configuration arrives, the start page shows, the link stands and polls.
         const bool shown
             = testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 20000);
@@ -363,8 +364,8 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         }
         ASSERT_TRUE(shown);
         ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > 0; }, 20000));
-        EXPECT_EQ(Mivo->accountList().front()->Profile, 1);
-        EXPECT_EQ(Mivo->appSettings().SetupPIN, "4321");
+        EXPECT_EQ(p.mivo->accountList().front()->Profile, 1);
+        EXPECT_EQ(p.mivo->appSettings().SetupPIN, "4321");
     }
 
     // Start again: everything back, nothing asked again.
@@ -372,16 +373,16 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         const int keepAlives = tc.keepAlives();
         Program p;
         p.answerDialogs(answerer);
-        ASSERT_EQ(Mivo->accountList().size(), 1u);
-        const TzarvoSettings& acc = *Mivo->accountList().front();
+        ASSERT_EQ(p.mivo->accountList().size(), 1u);
+        const TzarvoSettings& acc = *p.mivo->accountList().front();
         EXPECT_EQ(acc.Accountname, "Home");
         EXPECT_EQ(acc.Username, "anna");
         EXPECT_EQ(acc.Password, password);
         EXPECT_EQ(acc.Profile, 1);
         EXPECT_EQ(acc.appcert.toLower(), tc.fingerprint());
-        EXPECT_EQ(Mivo->appSettings().SetupPIN, "4321");
-        EXPECT_TRUE(Mivo->appSettings().PINreqScene);
-        EXPECT_FALSE(Mivo->appSettings().PINreqAlert);
+        EXPECT_EQ(p.mivo->appSettings().SetupPIN, "4321");
+        EXPECT_TRUE(p.mivo->appSettings().PINreqScene);
+        EXPECT_FALSE(p.mivo->appSettings().PINreqAlert);
         ASSERT_TRUE(
             testutil::waitUntil([&] { return pageShows(*p.form, QStringLiteral("Living room")); }, 10000));
         ASSERT_TRUE(testutil::waitUntil([&] { return tc.keepAlives() > keepAlives; }, 20000));
@@ -412,7 +413,7 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
         {"Esc, no", Way::Esc, false},
     };
     Program p;
-    Mivo->editAccountList().front()->Accountname = QStringLiteral("Home");
+    p.mivo->editAccountList().front()->Accountname = QStringLiteral("Home");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList asked;
@@ -443,7 +444,7 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
             asked.front().startsWith(QLatin1String("Settings have changed, are you sure to continue")))
             << asked.front().toStdString();
         // Closing without applying keeps the stored account; "no" keeps the window and the edit.
-        EXPECT_EQ(Mivo->accountList().front()->Accountname, QStringLiteral("Home"));
+        EXPECT_EQ(p.mivo->accountList().front()->Accountname, QStringLiteral("Home"));
         EXPECT_EQ(testutil::waitUntil([&] { return !p.settingsShown(); }, 2000), c.yes);
         if (!c.yes) {
             EXPECT_EQ(s->AccountNameEdit->text(), QStringLiteral("Holiday"));

@@ -201,15 +201,15 @@ protected:
     }
     void TearDown() override
     {
-        if (Mivo)
-            Mivo->Disconnect();
+        if (form)
+            form->controller()->Disconnect();
         form.reset();
     }
     // Goes to a page once no slide runs (a push during a slide is dropped) and waits until the
     // page is on top.
     void gotoPage(int nr)
     {
-        ASSERT_TRUE(Mivo->currentLayout());
+        ASSERT_TRUE(form->controller()->currentLayout());
         auto sliding = [&] {
             for (auto* s : form->findChildren<TzarvoPages*>())
                 if (s->animating)
@@ -217,7 +217,7 @@ protected:
             return false;
         };
         ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
-        Mivo->currentLayout()->GotoPageNr(nr);
+        form->controller()->currentLayout()->GotoPageNr(nr);
         ASSERT_TRUE(testutil::waitUntil(
             [&] {
                 for (auto* c : form->findChildren<TzarvoPageController*>())
@@ -240,14 +240,16 @@ protected:
 TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
 {
     // Connected, the user loads the device's configuration from the menu.
-    ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000))
-        << dialogs.messages().join('|').toStdString() << " status " << name(Mivo->currentStatus);
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000))
+        << dialogs.messages().join('|').toStdString() << " status "
+        << name(form->controller()->currentStatus);
     form->parts()->menus()->ReloadProfileMenuClick();
     ASSERT_TRUE(testutil::waitUntil(
-        [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000))
+        [&] { return form->controller()->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); },
+        30000))
         << dialogs.questions().join('|').toStdString() << "\n"
         << device.requests().join("\n").left(3000).toStdString();
-    ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->currentLayout() != nullptr; }, 10000));
 
     // Values from the device's reads.
     gotoPage(150);

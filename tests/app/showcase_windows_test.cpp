@@ -47,15 +47,15 @@ protected:
         // The device's configuration is the one in use: its answers carry status 200.
         account->MD5 = ShowcaseChecksum(device.profileXML());
         ConnectWith(std::move(account), *form);
-        ASSERT_TRUE(testutil::waitUntil([] { return Mivo->connected; }, 15000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
     }
     void TearDown() override
     {
         if (modal)
             modal->close();
         form->subWindows()->releaseAll();
-        if (Mivo)
-            Mivo->Disconnect();
+        if (form)
+            form->controller()->Disconnect();
         // The windows hold the main window's controller and dialogs: they go first.
         form->setFunctionWindows(nullptr);
         windows.reset();
@@ -78,7 +78,7 @@ TEST_F(ShowcaseWindows, AlertLogShowsTheDevicesAlertsNewestFirst)
 
     // Cleared: the next opening asks from the moment of the clear on.
     log->AlertsLVItemClick(log->AlertsLV->item(0));
-    const qint64 since = Mivo->currentAccount()->AlertSinceWhen;
+    const qint64 since = form->controller()->currentAccount()->AlertSinceWhen;
     EXPECT_GT(since, 1'700'000'000);
     log->OKButton->click();
     ASSERT_TRUE(testutil::waitUntil([&] { return form->subWindows()->windowpopupitem() == nullptr; }));
@@ -96,7 +96,7 @@ TEST_F(ShowcaseWindows, FirmwareUpdateReadsTheDeviceAndFollowsTheUpdate)
     ASSERT_NE(fw, nullptr);
     ASSERT_TRUE(testutil::waitUntil([&] { return fw->currentfw == 2003109; }, 15000));
     // A new serial number is stored in the account.
-    EXPECT_EQ(Mivo->currentAccount()->SN, QStringLiteral("SC0001"));
+    EXPECT_EQ(form->controller()->currentAccount()->SN, QStringLiteral("SC0001"));
 
     fw->Button1Click();
     ASSERT_TRUE(testutil::waitUntil([&] { return fw->statusint >= 100; }, 20000))

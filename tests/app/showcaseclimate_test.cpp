@@ -4,7 +4,6 @@
 // classic design; the compact cell with its dial pop-up in design one.
 #include "app/mainform.h"
 #include "app/menus.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/rtccell.h"
@@ -68,13 +67,16 @@ protected:
         load();
         if (getDesignType() != GetParam()) {
             // The user's design, as the design window stores it: the pages are built again.
-            Mivo->saveDesign(GetParam(), 1, false);
+            form->controller()->saveDesign(GetParam(), 1, false);
             setDesign(GetParam(), 1, false, nullptr);
             applyDesign();
-            Mivo->updateStatusIcon();
-            Mivo->recreateLayout();
+            form->controller()->updateStatusIcon();
+            form->controller()->recreateLayout();
             ASSERT_TRUE(testutil::waitUntil(
-                [&] { return getDesignType() == GetParam() && Mivo->currentLayout() != nullptr; }, 10000));
+                [&] {
+                    return getDesignType() == GetParam() && form->controller()->currentLayout() != nullptr;
+                },
+                10000));
         }
         gotoPage(200);
     }
@@ -112,7 +114,7 @@ TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
         },
         15000));
     cell->SelectCell(nullptr);
-    TRTCPopupForm* popup = ExistingCellPopup<TRTCPopupForm>();
+    TRTCPopupForm* popup = form->cellPopups().existing<TRTCPopupForm>();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(testutil::waitUntil([&] { return popup->isShown(); }, 5000));
     EXPECT_TRUE(form->isAncestorOf(popup->ScrollBoxFix1));

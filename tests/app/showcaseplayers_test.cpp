@@ -2,7 +2,6 @@
 // to the showcase device, which answers the players' statuses, album art and commands.
 #include "app/mainform.h"
 #include "app/menus.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "controller/mivo.h"

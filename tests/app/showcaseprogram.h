@@ -3,7 +3,6 @@
 // from it: the fixture of the tests that drive the showcase pages in the program.
 #include "app/mainform.h"
 #include "app/menus.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/cellpopup.h"
@@ -28,12 +27,13 @@
 // The account as the only one, the window shown at 1000x800, the connection started.
 inline void ConnectWith(std::unique_ptr<TzarvoSettings> account, TMainForm& form)
 {
-    Mivo->editAccountList().clear();
-    Mivo->editAccountList().push_back(std::move(account));
-    Mivo->setAccountNr(0);
+    TMivo& m = *form.controller();
+    m.editAccountList().clear();
+    m.editAccountList().push_back(std::move(account));
+    m.setAccountNr(0);
     form.resize(1000, 800);
     form.show();
-    Mivo->Reconnect();
+    m.Reconnect();
 }
 
 // The shown cell of that kind on the status group, if any.
@@ -62,29 +62,28 @@ protected:
     {
         InstallLinkServices();
         form = MakeProgramWindow(QSize(1280, 900), {}, {}, nullptr, nullptr, ProgramPageParts());
-        // The device's configuration is offered: yes.
-        PopupYNHook = [](const QString&, const QString&) { return true; };
-        PopupOCHook = [](const QString&, const QString&) { return true; };
-        PopupOKHook = [](const QString&, const QString&) {};
         auto account = device.account();
         tuneAccount(*account);
         ConnectWith(std::move(account), *form);
     }
     void TearDown() override
     {
-        if (Mivo)
-            Mivo->Disconnect();
+        if (form)
+            form->controller()->Disconnect();
         form.reset();
-        FreeCellPopups();
     }
     // Connected, the device's configuration loaded and its pages built.
     void load()
     {
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->connected; }, 15000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
         form->parts()->menus()->ReloadProfileMenuClick();
         ASSERT_TRUE(testutil::waitUntil(
-            [&] { return Mivo->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); }, 30000));
-        ASSERT_TRUE(testutil::waitUntil([&] { return Mivo->currentLayout() != nullptr; }, 10000));
+            [&] {
+                return form->controller()->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML());
+            },
+            30000));
+        ASSERT_TRUE(
+            testutil::waitUntil([&] { return form->controller()->currentLayout() != nullptr; }, 10000));
     }
     bool sliding() const
     {
@@ -97,9 +96,9 @@ protected:
     // page is on top and taps count again.
     void gotoPage(int nr)
     {
-        ASSERT_TRUE(Mivo->currentLayout());
+        ASSERT_TRUE(form->controller()->currentLayout());
         ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
-        Mivo->currentLayout()->GotoPageNr(nr);
+        form->controller()->currentLayout()->GotoPageNr(nr);
         ASSERT_TRUE(testutil::waitUntil(
             [&] {
                 for (auto* c : form->findChildren<TzarvoPageController*>())

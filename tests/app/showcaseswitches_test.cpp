@@ -3,7 +3,6 @@
 // the pop-ups hosted in its sub-window layer, and the values they set reaching the device.
 #include "app/mainform.h"
 #include "app/menus.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "cells/colortemppopup.h"
@@ -53,7 +52,7 @@ TEST_F(ShowcaseSwitches, BlindsAndColourTemperaturePopupsSetTheDevice)
         15000));
     // A tap opens the blinds pop-up in the main window's sub-window, showing the cell's values.
     tap(blind);
-    TJalzPopupForm* jalz = ExistingCellPopup<TJalzPopupForm>();
+    TJalzPopupForm* jalz = form->cellPopups().existing<TJalzPopupForm>();
     ASSERT_TRUE(jalz);
     ASSERT_TRUE(testutil::waitUntil([&] { return jalz->isShown(); }, 5000));
     EXPECT_TRUE(form->isAncestorOf(jalz->ScrollBoxFix1));
@@ -83,7 +82,7 @@ TEST_F(ShowcaseSwitches, BlindsAndColourTemperaturePopupsSetTheDevice)
         },
         15000));
     tap(dimmer);
-    TColorTempPopupForm* ct = ExistingCellPopup<TColorTempPopupForm>();
+    TColorTempPopupForm* ct = form->cellPopups().existing<TColorTempPopupForm>();
     ASSERT_TRUE(ct);
     ASSERT_TRUE(testutil::waitUntil([&] { return ct->isShown(); }, 5000));
     EXPECT_EQ(ct->TrackBar1->value(), 70);

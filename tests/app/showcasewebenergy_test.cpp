@@ -2,7 +2,6 @@
 // connected over loopback to the showcase device: what the device holds shows, and taps reach it.
 #include "app/mainform.h"
 #include "app/menus.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "cells/cellclasses.h"
 #include "controller/mivo.h"

@@ -185,12 +185,42 @@ TEST_F(SubWindows, ClosingOnlyTheHostedBox)
 
 TEST_F(SubWindows, BoxesThatGoAwayWhileShown)
 {
-    // A box freed by its owner while hosted.
+    // A box freed by its owner while hosted (a cell pop-up freed with its page interface): no
+    // empty sub-window stays behind.
+    int changes = 0;
+    layer->onChanged = [&] { ++changes; };
     auto* freed = box(nullptr, 300, 200);
     layer->popupWindow(freed);
+    changes = 0;
     delete freed;
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(layer->windowpopupitem(), nullptr);
+    EXPECT_EQ(changes, 1);
     layer->ClosePopupWindow();
     EXPECT_FALSE(layer->isVisible());
+
+    // Freed while hosted over another: the one below comes back up. Freed while stacked below:
+    // it leaves the stack.
+    auto* below = box(&settingsWindow, 400, 500);
+    auto* over = box(nullptr, 300, 200);
+    layer->popupWindow(below);
+    layer->popupWindow2(over, false, true, false);
+    delete over;
+    EXPECT_EQ(layer->windowpopupitem(), below);
+    EXPECT_EQ(layer->popupwindowcount(), 0);
+    auto* underneath = box(nullptr, 300, 200);
+    layer->popupWindow(underneath);
+    layer->popupWindow2(below, true, false, false);
+    ASSERT_EQ(layer->popupwindowcount(), 1);
+    changes = 0;
+    delete underneath;
+    EXPECT_EQ(layer->popupwindowcount(), 0);
+    EXPECT_EQ(layer->boxes(), QList<QWidget*> {below});
+    EXPECT_EQ(changes, 1);
+    layer->ClosePopupWindow();
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(below->parentWidget(), &settingsWindow);
+    layer->onChanged = nullptr;
 
     // The window a hosted box came from is freed: the box goes with it.
     auto home = std::make_unique<QWidget>();

@@ -117,7 +117,7 @@ const QString kLiteral
     = QStringLiteral(R"(\s*(?:QStringLiteral\(\s*|QLatin1String\(\s*|u8?)?"((?:[^"\\]|\\.)*)\"\)?+)");
 
 const QString kKeyCalls
-    = QStringLiteral(R"(\b(?:LocalizedString|ShowWarning|ConfirmWarning|ConfirmQuestion|tr|ls)\()");
+    = QStringLiteral(R"(\b(?:LocalizedString|showWarning|confirmWarning|confirmQuestion|tr|ls)\()");
 
 // The translation keys among the literals of a source text. A literal that is only a format
 // (followed by .arg) or holds no letter (such as "*") needs no entry.
@@ -130,7 +130,7 @@ QStringList keysInText(const QString& text)
             keys << key;
     };
     const QRegularExpression single(kKeyCalls + kLiteral + QStringLiteral(R"((?!\s*\.arg\())"));
-    const QRegularExpression asked(QStringLiteral(R"(\bAskWithButtons\()") + kLiteral + QStringLiteral(",")
+    const QRegularExpression asked(QStringLiteral(R"(\baskWithButtons\()") + kLiteral + QStringLiteral(",")
         + kLiteral + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral);
     for (auto it = single.globalMatch(text); it.hasNext();)
         take(it.next(), 1);
@@ -243,8 +243,8 @@ TEST(TranslationTables, SourceScanFindsKeysInEveryCallForm)
     // The scan above is only as good as its patterns: check them on a sample.
     const QString sample = QStringLiteral(R"(
         LocalizedString("Plain"); LocalizedString(QStringLiteral("Wrapped"));
-        ShowWarning( "Warned \"quoted\""); ConfirmQuestion(u"Sure?"); tr("Short");
-        AskWithButtons("Message", "Title", QStringLiteral("First"), "Second");
+        dialogs.showWarning( "Warned \"quoted\""); dialogs_.confirmQuestion(u"Sure?"); tr("Short");
+        kit.dialogs.askWithButtons("Message", "Title", QStringLiteral("First"), "Second");
         OtherCall("NotAKey"); LocalizedString(QStringLiteral("Mode %1").arg(n)); LocalizedString("*");
         attr("NotAKeyEither"); LocalizedString("langcode"); ls("Helper");
         const std::pair<const char*, const char*> labels[] = {{"ToLabel", "To"}, {"Name", "NotALabel"}};

@@ -1,11 +1,9 @@
 #pragma once
 // A page for device cells to live on, nodes to build them from, and a fixture with the recording
-// controller, a manual clock and the dialog hooks of a main window.
+// controller, a manual clock and dialogs that show the pop-ups as a main window's sub-windows do.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
-#include "cells/cellpopup.h"
 #include "cells/sceneitemlist.h"
 #include "model/pagecomponent.h"
 #include "model/theme.h"
@@ -97,7 +95,7 @@ protected:
     TTestPageKit pk {door};
     TManualClockScope clock;
     std::unique_ptr<TestPage> page;
-    // Boxes the sub-window hook was asked to host, and closed again.
+    // Boxes the sub-window layer was asked to host, and closed again.
     std::vector<QWidget*> hosted;
     std::vector<QWidget*> closed;
 
@@ -108,11 +106,11 @@ protected:
         setDesign(0, 1, false, nullptr);
         page = std::make_unique<TestPage>();
         page->show();
-        PopupWindowHook = [this](QWidget* box, bool, bool, bool) {
+        pk.dialogs.showWindow = [this](QWidget* box, bool, bool, bool) {
             hosted.push_back(box);
             box->show();
         };
-        ClosePopupWindowHook = [this](QWidget* box) {
+        pk.dialogs.closeWindow = [this](QWidget* box) {
             closed.push_back(box);
             box->hide();
         };
@@ -120,8 +118,7 @@ protected:
     // The page goes with the fixture, after the cells a test keeps in members.
     void TearDown() override
     {
-        FreeCellPopups();
-        ClearDialogHooks();
+        pk.popups.clear();
         setDesign(0, 1, false, nullptr);
     }
 

@@ -312,7 +312,7 @@ TEST_F(DimmerCell, ColourTemperaturePopup)
     status(*cell, QStringLiteral("900"), QStringLiteral("2000"));
     tap(cell.get(), QPoint(20, 20));
     EXPECT_TRUE(door.sends.isEmpty()); // the tap opens the pop-up, it does not switch
-    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    TColorTempPopupForm* popup = pk.popups.existing<TColorTempPopupForm>();
     ASSERT_TRUE(popup);
     ASSERT_EQ(hosted.size(), 1u);
     EXPECT_EQ(popup->parentCell.data(), cell.get());
@@ -336,7 +336,7 @@ TEST_F(DimmerCell, ColourTemperaturePopup)
     EXPECT_EQ(door.sends.size(), 1);
     // The schedule editor opens it next: only its callback hears the sliders.
     QList<QPair<int, int>> changes;
-    ASSERT_TRUE(popup->openFor(nullptr, QStringLiteral("Wake up")));
+    popup->openFor(nullptr, QStringLiteral("Wake up"));
     popup->onCTChange = [&](int w, int v) { changes << qMakePair(w, v); };
     popup->setValue(1, 30);
     popup->setValue(3, 2100);
@@ -358,7 +358,7 @@ TEST_F(DimmerCell, CellGoneClosesItsPopup)
 {
     auto cell = dimmer(QStringLiteral("hasColorTemp=1,colorTempID=900"));
     cell->showCTpopup();
-    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    TColorTempPopupForm* popup = pk.popups.existing<TColorTempPopupForm>();
     ASSERT_TRUE(popup);
     cell.reset();
     EXPECT_FALSE(popup->parentCell);
@@ -463,7 +463,7 @@ TEST_F(DimmerCell, SceneRowWithColourTemperatureUsesThePopup)
     cell->setCTEnabled(3000);
     EXPECT_FALSE(cell->CTbol->isHidden());
     tap(cell.get(), QPoint(20, 20));
-    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    TColorTempPopupForm* popup = pk.popups.existing<TColorTempPopupForm>();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->title(), QStringLiteral("Dining"));
     EXPECT_EQ(popup->parentCell.data(), cell.get());

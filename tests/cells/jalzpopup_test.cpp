@@ -68,7 +68,7 @@ protected:
     {
         cell = make<TzarvoSwitchCell>(node.get());
         cell->SelectCell(nullptr);
-        return *ExistingCellPopup<TJalzPopupForm>();
+        return *pk.popups.existing<TJalzPopupForm>();
     }
 };
 
@@ -163,8 +163,8 @@ TEST_F(JalzPopup, SceneEditorOpeningGetsTheValuesNotTheOldCell)
     item.options = 2;
     FakeSceneList list;
     QList<QPair<int, int>> changes;
-    TJalzPopupForm& f = CellPopup<TJalzPopupForm>();
-    ASSERT_TRUE(f.openFor(nullptr, QStringLiteral("Living room blind"), 1, 1));
+    TJalzPopupForm& f = pk.popups.get<TJalzPopupForm>();
+    f.openFor(nullptr, QStringLiteral("Living room blind"), 1, 1);
     EXPECT_FALSE(f.parentCell);
     f.parentObject = &item;
     f.parentController = &list;
@@ -190,12 +190,36 @@ TEST_F(JalzPopup, SceneEditorOpeningGetsTheValuesNotTheOldCell)
     EXPECT_EQ(item.ival(), 60);
 }
 
-TEST_F(JalzPopup, NotShownWithoutTheMainWindow)
+// One blinds pop-up for the page interface: a tap on another blinds cell takes it over, and the
+// cell that opened it before reaches it no more.
+TEST_F(JalzPopup, AnotherCellsTapTakesOverTheOpenPopup)
 {
-    ClearDialogHooks();
     TJalzPopupForm& f = openFromCell();
-    EXPECT_FALSE(f.parentCell); // prepared, not shown, and no cell linked
-    EXPECT_FALSE(f.isShown());
+    cell->setValue(QStringLiteral("4711"), QString(), QStringLiteral("20"), 1);
+    auto otherNode = Node(QStringLiteral("switch"), QStringLiteral("SW026,isJalz=1,posID=5711"),
+        QStringLiteral("2/1/1"), QStringLiteral("2/1/2"), QString(), QStringLiteral("Blind"));
+    otherNode->setCurrentIValue2(60);
+    auto other = make<TzarvoSwitchCell>(otherNode.get());
+    other->SelectCell(nullptr);
+
+    EXPECT_EQ(pk.popups.existing<TJalzPopupForm>(), &f);
+    ASSERT_EQ(hosted.size(), 2u);
+    EXPECT_EQ(hosted[1], f.ScrollBoxFix1);
+    EXPECT_EQ(f.parentCell.data(), other.get());
+    EXPECT_EQ(f.title(), QStringLiteral("Blind"));
+    EXPECT_EQ(f.TrackBar1->value(), 60);
+    // The first cell's values stay with it; a change on the pop-up goes to the second blind.
+    cell->setValue(QStringLiteral("4711"), QString(), QStringLiteral("90"), 1);
+    EXPECT_EQ(f.TrackBar1->value(), 60);
+    f.TrackBar1->pressAt(35);
+    f.TrackBar1->release();
+    ASSERT_EQ(door.cidSends.size(), 1);
+    EXPECT_EQ(door.cidSends[0], (QPair<QString, qint64>(QStringLiteral("35"), 5711)));
+    EXPECT_EQ(cell->pos, 90);
+    // The first cell going away leaves the second one's pop-up open.
+    cell.reset();
+    EXPECT_TRUE(closed.empty());
+    EXPECT_EQ(f.parentCell.data(), other.get());
 }
 
 TEST_F(JalzPopup, DesignLookOfTheCard)

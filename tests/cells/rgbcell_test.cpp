@@ -92,7 +92,7 @@ protected:
             s << x.group + QLatin1Char(' ') + x.eis + QLatin1Char(' ') + x.value;
         return s;
     }
-    TColorWheelPopupForm& popup() { return *ExistingCellPopup<TColorWheelPopupForm>(); }
+    TColorWheelPopupForm& popup() { return *pk.popups.existing<TColorWheelPopupForm>(); }
     std::unique_ptr<TzarvoPageComponent> node;
 };
 
@@ -166,7 +166,7 @@ TEST_F(RGBCellTest, TapOpensThePopupOfItsType)
         auto cell = cellWith(QLatin1String(kGroups) + QLatin1String(c.type));
         cell->setToColor(Rgb(200, 100, 50));
         cell->SelectCell(nullptr);
-        ASSERT_TRUE(ExistingCellPopup<TColorWheelPopupForm>());
+        ASSERT_TRUE(pk.popups.existing<TColorWheelPopupForm>());
         EXPECT_TRUE(popup().isShown());
         EXPECT_EQ(popup().shownType, c.shown) << c.type;
         EXPECT_EQ(popup().currentColor(), Rgb(200, 100, 50));

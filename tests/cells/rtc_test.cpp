@@ -616,7 +616,7 @@ protected:
         door.clear();
         return cell;
     }
-    TRTCPopupForm& popup() { return *ExistingCellPopup<TRTCPopupForm>(); }
+    TRTCPopupForm& popup() { return *pk.popups.existing<TRTCPopupForm>(); }
     // A press on the dial at f along the arc (0 lower left, 1 lower right).
     void dialTo(double f)
     {
@@ -788,6 +788,26 @@ TEST_F(RTCPopupTest, TickStopsWhenClosedAndNothingWaits)
     clock.advance(1000);
     EXPECT_EQ(door.sends.size(), 3);
     EXPECT_FALSE(popup().ticktimer.isActive());
+}
+
+// The batched send belongs to the pop-up, which sends through the controller: a set point dialled
+// just before the opener went still goes out.
+TEST_F(RTCPopupTest, AWaitingSetPointGoesOutAfterTheOpenerIsFreed)
+{
+    auto cell = open(QString());
+    dialTo(0.65); // 22.5: three steps up
+    TRTCPopupForm& f = popup();
+    cell.reset();
+    EXPECT_FALSE(f.isShown());
+    EXPECT_EQ(f.parentCell.data(), nullptr);
+    clock.advance(1000);
+    ASSERT_EQ(door.sends.size(), 3);
+    for (const auto& s : door.sends)
+        EXPECT_EQ(s.group, QStringLiteral("rtc7,4,1,0.0"));
+    // The refreshes after the send find no cell and ask nothing.
+    door.reads.clear();
+    clock.advance(600);
+    EXPECT_TRUE(door.reads.isEmpty());
 }
 
 TEST_F(RTCPopupTest, AnyCompactCellGoingClosesThePopup)

@@ -127,7 +127,7 @@ TEST_F(ShowcaseSwitchPages, BlindsPopupSetsPositionAndTilt)
     EXPECT_EQ(blind->pos, 30);
     EXPECT_EQ(blind->tilt, 20);
     tap(blind, QPoint(30, 20));
-    TJalzPopupForm* popup = ExistingCellPopup<TJalzPopupForm>();
+    TJalzPopupForm* popup = pk.popups.existing<TJalzPopupForm>();
     ASSERT_TRUE(popup);
     ASSERT_EQ(hosted.size(), 1u);
     EXPECT_EQ(popup->title(), QStringLiteral("Venetian blind"));
@@ -158,7 +158,7 @@ TEST_F(ShowcaseSwitchPages, ColourTemperaturePopupAndInlineSlider)
     EXPECT_EQ(pop->slider->value(), 70);
     EXPECT_EQ(pop->CTvalue, 3000);
     tap(pop, QPoint(30, 20));
-    TColorTempPopupForm* popup = ExistingCellPopup<TColorTempPopupForm>();
+    TColorTempPopupForm* popup = pk.popups.existing<TColorTempPopupForm>();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->TrackBar1->value(), 70);
     EXPECT_EQ(popup->TrackBar2->value(), RoundHalfEven(SliderFromKelvin(3000, 2000, 6500)));

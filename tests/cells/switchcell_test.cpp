@@ -394,7 +394,7 @@ TEST_F(SwitchCell, BlindsOpenThePopupAndShowTheirPosition)
     // A tap on the row opens the pop-up instead of switching.
     tap(cell.get(), QPoint(30, 20));
     EXPECT_TRUE(door.sends.isEmpty());
-    TJalzPopupForm* popup = ExistingCellPopup<TJalzPopupForm>();
+    TJalzPopupForm* popup = pk.popups.existing<TJalzPopupForm>();
     ASSERT_TRUE(popup);
     ASSERT_EQ(hosted.size(), 1u);
     EXPECT_EQ(hosted[0], popup->ScrollBoxFix1);
@@ -424,7 +424,7 @@ TEST_F(SwitchCell, PositionWithoutBlindsOnlyPolls)
     EXPECT_EQ(door.reads.size(), 2);
     tap(cell.get(), QPoint(30, 20));
     EXPECT_EQ(sent(), QStringList {QStringLiteral("1/1/2 1.001 1")});
-    EXPECT_FALSE(ExistingCellPopup<TJalzPopupForm>());
+    EXPECT_FALSE(pk.popups.existing<TJalzPopupForm>());
 }
 
 TEST_F(SwitchCell, SceneRowEditsItsItemAndSendsNothing)

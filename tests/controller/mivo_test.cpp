@@ -312,7 +312,7 @@ TEST_F(MivoObject, ALayoutFreedWithItsParentIsNotFreedAgain)
 
 TEST_F(MivoObject, DemoReadsAnswerCellsThroughTheDemoDevice)
 {
-    ASSERT_NE(Mivo->demoDevice(), nullptr);
+    ASSERT_NE(mivo->demoDevice(), nullptr);
     mivo->demo = 1;
     FakeCell cell;
     auto* layout = new FakeLayout;

@@ -39,7 +39,6 @@ protected:
             con = c.get();
             return c;
         });
-        SetMivo(mivo.get());
         for (const char* name : {"a", "b", "c", "d"}) {
             auto acc = std::make_unique<TzarvoSettings>();
             acc->Accountname = QLatin1String(name);
@@ -52,11 +51,7 @@ protected:
         mivo->setAccountNr(1);
         con->settings = mivo->currentAccount();
     }
-    void TearDown() override
-    {
-        mivo.reset();
-        SetMivo(nullptr);
-    }
+    void TearDown() override { mivo.reset(); }
     QStringList names() const
     {
         QStringList n;

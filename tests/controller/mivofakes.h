@@ -1,7 +1,6 @@
 #pragma once
 // Fakes around the controller object: a connector that records what it is given, receivers of
 // every kind, and a fixture that owns a controller object with one account.
-#include "base/dialoghooks.h"
 #include "base/modulestate.h"
 #include "base/request.h"
 #include "controller/mivo.h"
@@ -137,21 +136,8 @@ public:
     void setStatusIcon(int nr) override { icons << nr; }
 };
 
-// The dialogs double, also behind the old hooks while some objects still reach the dialogs
-// through them: what either asks is recorded in one place.
+// The dialogs double the controller object is handed.
 struct DialogRecorder : TFakeDialogs {
-    DialogRecorder() { bindHooks(); }
-    // Again after a main window bound the hooks to its own dialogs.
-    void bindHooks()
-    {
-        PopupOKHook = [this](const QString& t, const QString& m) { popupOK(t, m); };
-        PopupYNHook = [this](const QString& t, const QString& m) { return popupYN(t, m); };
-        PopupOC2Hook = [this](const QString& t, const QString& m, const QString& a, const QString& b) {
-            return popupOC2(t, m, a, b);
-        };
-        PopupMVCHook = [this](const QString& t, const QString& m, int code) { return popupMVC(t, m, code); };
-    }
-    ~DialogRecorder() override { ClearDialogHooks(); }
     TzarvoDialogServices services() { return {*this, *this}; }
 };
 
@@ -170,7 +156,6 @@ protected:
             con = c.get();
             return c;
         });
-        SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");
         acc->RemoteHost = QStringLiteral("127.0.0.2");
@@ -181,11 +166,7 @@ protected:
         acc->Profile = 7;
         mivo->editAccountList().push_back(std::move(acc));
     }
-    void TearDown() override
-    {
-        mivo.reset();
-        SetMivo(nullptr);
-    }
+    void TearDown() override { mivo.reset(); }
     TzarvoSettings& account() { return *mivo->editAccountList().front(); }
     TzarvoRequest* last() { return con->sent.empty() ? nullptr : con->sent.back().req; }
     // Answers a sent request as the link would.

@@ -52,7 +52,6 @@ protected:
     {
         InstallLinkServices();
         mivo = MakeMivo(nullptr, dialogs.services());
-        SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
         acc->Username = "user";
@@ -66,7 +65,6 @@ protected:
     {
         mivo->Disconnect();
         mivo.reset();
-        SetMivo(nullptr);
     }
 };
 

@@ -930,11 +930,9 @@ TEST(ControllerObjectEnd, SendersFreedAfterItsOwnStateAreNotTrackedAnyMore)
     auto registry = std::make_unique<ReadingRegistry>();
     QPointer<QObject> series = registry->series;
     mivo->setStatisticsRegistry(std::move(registry));
-    SetMivo(mivo.get());
     ASSERT_TRUE(series);
     mivo->getValueForGroup(QStringLiteral("1/1/1"), series, 0);
     mivo.reset();
-    SetMivo(nullptr);
     EXPECT_FALSE(series);
 }
 

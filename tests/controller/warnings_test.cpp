@@ -157,7 +157,6 @@ TEST_F(Warnings, TooManyAttemptsWithoutAnAddressEndsWithoutPointingAnywhere)
 TEST_F(Warnings, OnlyAShownWarningBringsTheWindowForward)
 {
     // The object reaches the dialogs and the desktop it was handed, not the hooks.
-    ClearDialogHooks();
     EXPECT_TRUE(mivo->WarningNR(TWarningNr::ConnectFailed, false));
     EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.bringsToFront, 1);

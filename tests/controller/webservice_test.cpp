@@ -121,7 +121,6 @@ protected:
                 calls.push_back(c.get());
                 return c;
             });
-        SetMivo(mivo.get());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = "127.0.0.1";
         acc->Username = "user";
@@ -176,7 +175,6 @@ TEST_F(WebService, StartupMessageShowsOrAsksAndOpensOnlyWebLinks)
             {}},
     };
     // The object reaches the dialogs and the desktop it was handed, not the hooks.
-    ClearDialogHooks();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();

@@ -64,7 +64,6 @@ void DesktopProgram::TearDown()
     program.reset();
     form = nullptr;
     windows = nullptr;
-    FreeCellPopups();
     UnregisterSmallWindows();
 }
 
@@ -108,7 +107,7 @@ int DesktopProgram::showcasePage(const QString& fragment)
 
 void DesktopProgram::gotoPage(int nr)
 {
-    ASSERT_TRUE(Mivo && Mivo->currentLayout());
+    ASSERT_TRUE(form->controller() && form->controller()->currentLayout());
     const auto sliding = [&] {
         for (auto* s : form->findChildren<TzarvoPages*>())
             if (s->animating)
@@ -116,7 +115,7 @@ void DesktopProgram::gotoPage(int nr)
         return false;
     };
     ASSERT_TRUE(waitFor([&] { return !sliding(); }));
-    Mivo->currentLayout()->GotoPageNr(nr);
+    form->controller()->currentLayout()->GotoPageNr(nr);
     // Taps count once the page stands still.
     ASSERT_TRUE(waitFor([&] { return !sliding() && !ScrolledRecently(); }));
 }

@@ -3,7 +3,6 @@
 // closes, and a question about a switch goes with its answer or with the switch.
 #include "app/menus.h"
 #include "app/settingswindow.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "cells/switchcell.h"
 #include "controller/mivo.h"
@@ -46,7 +45,7 @@ TEST_F(DesktopDialogKeys, EscAndEnterReachTheTopmostLayerAndUnappliedEditsAreAsk
     ASSERT_NE(settings, nullptr);
     const auto hosted = [&] { return form->subWindows()->windowpopupitem() == settings->ScrollBox; };
     ASSERT_TRUE(waitFor([&] { return hosted() && settings->PasswordEdit->isVisible(); }));
-    const QString savedName = Mivo->currentAccount()->Accountname;
+    const QString savedName = form->controller()->currentAccount()->Accountname;
     typeInto(settings->AccountNameEdit, QStringLiteral("Holiday"));
     typeInto(settings->PasswordEdit, QStringLiteral("abc"));
     ASSERT_TRUE(
@@ -84,7 +83,7 @@ TEST_F(DesktopDialogKeys, EscAndEnterReachTheTopmostLayerAndUnappliedEditsAreAsk
     ASSERT_EQ(user.waitingAt(), QString());
     // Enter answered yes: the window closes without the edits.
     EXPECT_TRUE(waitFor([&] { return form->subWindows()->windowpopupitem() == nullptr; }, 3000));
-    EXPECT_EQ(Mivo->currentAccount()->Accountname, savedName);
+    EXPECT_EQ(form->controller()->currentAccount()->Accountname, savedName);
 }
 
 TEST_F(DesktopDialogKeys, EnterAndEscReachAWarningAfterTheMenuBarHadTheFocus)
@@ -94,7 +93,7 @@ TEST_F(DesktopDialogKeys, EnterAndEscReachAWarningAfterTheMenuBarHadTheFocus)
         key(QStringLiteral("F10"));
         ASSERT_TRUE(waitFor([&] { return form->menuBar()->isVisible() && form->menuBar()->hasFocus(); }));
         // A warning from the background meanwhile.
-        ShowWarning(QStringLiteral("Could not succesfully connect to the device."));
+        form->dialogService().showWarning(QStringLiteral("Could not succesfully connect to the device."));
         ASSERT_TRUE(waitFor([&] { return form->dialogs()->isVisible(); }));
         key(QString::fromLatin1(k));
         EXPECT_TRUE(waitFor([&] { return form->dialogs()->queue().empty(); }, 3000));
@@ -132,7 +131,7 @@ TEST_F(DesktopDialogKeys, SwitchQuestionGoesWithEscOrWithItsSwitch)
     again.step(
         "tap again", [] { return true; },
         [&] { click(cell->mapToGlobal(QPoint(cell->width() - 40, cell->height() / 2))); });
-    again.step("the question again", questionShown, [&] { Mivo->recreateLayout(); });
+    again.step("the question again", questionShown, [&] { form->controller()->recreateLayout(); });
     again.step(
         "the question goes with its switch", [&] { return !gone && form->dialogs()->queue().empty(); },
         nullptr);

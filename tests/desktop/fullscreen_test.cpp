@@ -57,8 +57,7 @@ protected:
 
 TEST_F(DesktopFullScreen, ViewStaysInFrontWhileTheLinkFailsAndEveryWayOutReturnsIt)
 {
-    const TCameraFullScreenForm* fs = CameraFullScreenForm();
-    ASSERT_NE(fs, nullptr);
+    const TCameraFullScreenForm* fs = &form->fullScreen();
     for (const bool mainFullScreen : {false, true}) {
         SCOPED_TRACE(mainFullScreen ? "main window full screen" : "normal main window");
         if (mainFullScreen) {
@@ -91,7 +90,7 @@ TEST_F(DesktopFullScreen, ViewStaysInFrontWhileTheLinkFailsAndEveryWayOutReturns
             waitFor(
                 [&] {
                     if (!warned && t.elapsed() > 1000)
-                        warned = Mivo->WarningNR(TWarningNr::ConnectFailed, true);
+                        warned = form->controller()->WarningNR(TWarningNr::ConnectFailed, true);
                     if (!rehosted && t.elapsed() > 2000) {
                         rehosted = true;
                         form->LayoutChanged();

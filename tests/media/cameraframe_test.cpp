@@ -185,9 +185,11 @@ TEST_F(Frame, SequenceShowsEachCameraInTurnOnTheClock)
 TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
 {
     TCameraFullScreenForm form;
+    TzarvoCellKit kit = pk.cells();
+    kit.fullScreen = &form;
     QWidget home;
     home.resize(500, 400);
-    auto* f = new TCameraFrame(pk.cells(), streams, &home);
+    auto* f = new TCameraFrame(kit, streams, &home);
     f->setGeometry(0, 0, 420, 320);
     f->setExtra(QStringLiteral("QUAD=1"));
     home.show();
@@ -195,8 +197,8 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
     for (Way way : {Way::Escape, Way::CloseButton, Way::SystemLeaves, Way::ExitProc}) {
         f->MouseDblClick();
         ASSERT_TRUE(f->fulls);
-        EXPECT_EQ(CameraFullScreenForm()->owner(), f);
-        ASSERT_TRUE(CameraFullScreenForm()->canExit());
+        EXPECT_EQ(form.owner(), f);
+        ASSERT_TRUE(form.canExit());
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(f->getCamera(1)->parentWidget(), &form);
         EXPECT_EQ(
@@ -212,12 +214,12 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
             form.setWindowState(Qt::WindowNoState);
             break;
         case Way::ExitProc:
-            CameraFullScreenForm()->exitFullScreen();
+            form.exitFullScreen();
             break;
         }
         EXPECT_FALSE(f->fulls) << int(way);
-        EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr) << int(way);
-        EXPECT_FALSE(CameraFullScreenForm()->canExit()) << int(way);
+        EXPECT_EQ(form.owner(), nullptr) << int(way);
+        EXPECT_FALSE(form.canExit()) << int(way);
         EXPECT_FALSE(form.isVisible()) << int(way);
         EXPECT_EQ(f->getCamera(1)->parentWidget(), f) << int(way);
         EXPECT_EQ(f->getCamera(2)->geometry(), QRect(210, 10, 200, 150)) << int(way);
@@ -227,18 +229,20 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
 TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
 {
     TCameraFullScreenForm form;
-    auto f = std::make_unique<TCameraFrame>(pk.cells(), streams);
+    TzarvoCellKit kit = pk.cells();
+    kit.fullScreen = &form;
+    auto f = std::make_unique<TCameraFrame>(kit, streams);
     f->MouseDblClick();
-    ASSERT_EQ(CameraFullScreenForm()->owner(), f.get());
+    ASSERT_EQ(form.owner(), f.get());
     f.reset();
-    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
-    EXPECT_FALSE(CameraFullScreenForm()->canExit());
+    EXPECT_EQ(form.owner(), nullptr);
+    EXPECT_FALSE(form.canExit());
     EXPECT_FALSE(form.isVisible());
     // The window sees no children of the freed frame left behind.
     EXPECT_TRUE(form.findChildren<TCameraView*>().isEmpty());
 
     // Another panel (a chart later) takes the window: the frame shown before leaves first.
-    TCameraFrame a(pk.cells(), streams), b(pk.cells(), streams);
+    TCameraFrame a(kit, streams), b(kit, streams);
     a.MouseDblClick();
     QObject chart;
     bool chartLeft = false;
@@ -249,10 +253,10 @@ TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
         },
         {});
     EXPECT_FALSE(a.fulls);
-    EXPECT_EQ(CameraFullScreenForm()->owner(), &chart);
-    CameraFullScreenForm()->exitFullScreen();
+    EXPECT_EQ(form.owner(), &chart);
+    form.exitFullScreen();
     EXPECT_TRUE(chartLeft);
-    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
+    EXPECT_EQ(form.owner(), nullptr);
 }
 
 TEST(CameraCellHeight, FollowsThePictureAndTheTitle)

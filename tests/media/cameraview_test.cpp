@@ -1,6 +1,5 @@
 // The camera view's commands against a loopback camera (its rules: camerarules_test.cpp).
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/log.h"
 #include "cameratestkit.h"
 #include "link/httpcall.h"

@@ -1,6 +1,5 @@
 // The charging-station cell: its status id, the status object, what each status shows and the
 // commands its taps and button send.
-#include "base/dialoghooks.h"
 #include "media/chargercell.h"
 #include "media/mediapictures.h"
 #include "model/pagecomponent.h"

@@ -258,13 +258,14 @@ TEST_F(Charts, WithoutPeriodIdsThereIsNoRow)
 TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
 {
     TCameraFullScreenForm form;
+    pk.kit.fullScreen = &form;
     auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90")));
     c->show();
     TChartView* v = c->chartv;
     answer(89, replyOf(89, 30, 1));
     QTest::mouseDClick(v->chartView()->viewport(), Qt::LeftButton);
     ASSERT_TRUE(v->fulls);
-    EXPECT_EQ(CameraFullScreenForm()->owner(), v);
+    EXPECT_EQ(form.owner(), v);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(v->content()->parentWidget(), &form);
     EXPECT_EQ(v->content()->geometry(), form.rect());
@@ -275,7 +276,7 @@ TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
     // Escape in the window brings it back.
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(v->fulls);
-    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
+    EXPECT_EQ(form.owner(), nullptr);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(v->content()->parentWidget(), v);
     EXPECT_EQ(v->content()->geometry(), v->rect());
@@ -293,11 +294,12 @@ TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
     v->ChartDblClick();
     ASSERT_TRUE(v->fulls);
     c.reset();
-    EXPECT_EQ(CameraFullScreenForm()->owner(), nullptr);
-    EXPECT_FALSE(CameraFullScreenForm()->canExit());
+    EXPECT_EQ(form.owner(), nullptr);
+    EXPECT_FALSE(form.canExit());
     EXPECT_FALSE(form.isVisible());
     clock.advance(500);
-    CameraFullScreenForm()->exitFullScreen();
+    form.exitFullScreen();
+    pk.kit.fullScreen = nullptr;
 }
 
 TEST_F(Charts, PhotoPageChartHasNoRow)

@@ -395,23 +395,19 @@ TEST_F(Design, PathData)
 
 TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
 {
-    ASSERT_EQ(Mivo, nullptr);
     // No session to keep it: the look alone changes.
     setDesign(1, 4, false, nullptr);
     EXPECT_EQ(getDesignType(), 1);
     EXPECT_EQ(getColorScheme(), 4);
     // Only the controller object gives the design a place to be kept.
     TTestMivo mivo(nullptr);
-    SetMivo(&mivo);
     setDesign(1, 2, false, &mivo);
     EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
-    SetMivo(nullptr);
 }
 
 TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
 {
     TTestMivo mivo(nullptr);
-    SetMivo(&mivo);
     QFile::remove(TMivo::settingsFilePath());
     mivo.editAccountList().push_back(std::make_unique<TzarvoSettings>());
     mivo.editAccountList().push_back(std::make_unique<TzarvoSettings>());
@@ -434,7 +430,6 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     // Without saving nothing is stored.
     setDesign(1, 3, false, nullptr);
     EXPECT_EQ(acc.designColorScheme, 6);
-    SetMivo(nullptr);
     QFile::remove(TMivo::settingsFilePath());
 }
 

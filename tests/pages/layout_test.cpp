@@ -1,7 +1,6 @@
 // The layout root on a small two-frame configuration: the batched poll, pushed status and
 // alerts, navigation by number and from cells (with PIN), full view and the suspended phase.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "model/alerts.h"

@@ -1,6 +1,5 @@
 // Page stacks, page controllers and headers: pushes, pops and slides, the status icon moving
 // with the top page, the back button, colours, polls and questions.
-#include "base/dialoghooks.h"
 #include "pages/design.h"
 #include "pages/listpage.h"
 #include "pages/pagecontroller.h"

@@ -135,6 +135,7 @@ class PageKitFixture : public MivoFixture {
 protected:
     TFakeDialogs pageDialogs;
     TzarvoPictures pagePictures;
+    std::unique_ptr<TCellPopups> pagePopups;
     TRecordingPageHost pageHost;
     // Made with the fixture: kinds may be registered before SetUp.
     TzarvoPageParts pageParts;
@@ -143,8 +144,17 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
+        pagePopups = std::make_unique<TCellPopups>(TCellPopupServices {pageDialogs, *mivo});
         pageKit.reset(new TzarvoPageKit {
-            {*mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures}, pageParts, pageHost});
+            {*mivo, *mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures, *pagePopups}, pageParts,
+            pageHost});
+    }
+    // The pop-ups send through the controller object: they go before it.
+    void TearDown() override
+    {
+        if (pagePopups)
+            pagePopups->clear();
+        MivoFixture::TearDown();
     }
     const TzarvoPageKit& kit() const { return *pageKit; }
     // Photo pages, and the controller builds its page interfaces with the kit.

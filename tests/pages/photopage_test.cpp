@@ -1,7 +1,6 @@
 // The photo page on a layout: photo and icon geometry, the pop-up cells and icon actions, the
 // idle close, navigation, the full-screen player, status routing and polls.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "pages/frame.h"
 #include "pages/layout.h"
 #include "pages/listpage.h"

@@ -1,6 +1,5 @@
 // Damaged pushed status and value replies fed to the photo page, its icons, the list page and
 // the rules that read them: nothing may crash or hang, and the documented fallbacks hold.
-#include "base/dialoghooks.h"
 #include "controller/profileparser.h"
 #include "model/alerts.h"
 #include "pages/alertframe.h"

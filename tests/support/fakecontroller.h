@@ -1,6 +1,6 @@
 #pragma once
-// The front door as page, cell, media and window tests see it: records what the widgets ask of
-// the controller, answers with what the test set. Installed for the life of the object.
+// The controller's roles as page, cell, media and window tests hand them: records what the widgets
+// ask of the controller, answers with what the test set.
 #include "controller/frontdoor.h"
 
 #include <QList>
@@ -37,8 +37,7 @@ public:
         int tag = 0;
     };
 
-    TFakeController() { SetController(this); }
-    ~TFakeController() override { SetController(nullptr); }
+    TFakeController() = default;
     TFakeController(const TFakeController&) = delete;
     TFakeController& operator=(const TFakeController&) = delete;
 

@@ -24,7 +24,9 @@ public:
 class TTestPageKit {
 public:
     explicit TTestPageKit(IzarvoController& controller)
-        : kit {{controller, controller, controller, dialogs, dialogs, pictures}, parts, host}
+        : popups({dialogs, controller})
+        , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups}, parts,
+              host}
     {
     }
     TTestPageKit(const TTestPageKit&) = delete;
@@ -32,6 +34,8 @@ public:
 
     TFakeDialogs dialogs;
     TzarvoPictures pictures;
+    // The cells' pop-ups, shown through the recording dialogs.
+    TCellPopups popups;
     TzarvoPageParts parts;
     TRecordingPageHost host;
     TzarvoPageKit kit;
@@ -45,12 +49,14 @@ public:
 class TTestCellKit {
 public:
     TTestCellKit(IzarvoController& controller, TFakeDialogs& dialogs)
-        : kit {controller, controller, controller, dialogs, dialogs, pictures}
+        : popups({dialogs, controller})
+        , kit {controller, controller, controller, controller, dialogs, dialogs, pictures, popups}
     {
     }
     TTestCellKit(const TTestCellKit&) = delete;
     TTestCellKit& operator=(const TTestCellKit&) = delete;
 
     TzarvoPictures pictures;
+    TCellPopups popups;
     TzarvoCellKit kit;
 };

@@ -1,5 +1,4 @@
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
 #include "windows/firmwareform.h"
@@ -44,7 +43,6 @@ protected:
         door.account = &account;
         form.show();
     }
-    void TearDown() override { ClearDialogHooks(); }
     QString lines() const { return form.Label2->text() + " | " + form.Label3->text(); }
     int statusReads() const { return int(door.calls.filter("getFirmwareUpdate 1").size()); }
 };
@@ -73,7 +71,6 @@ TEST(FirmwareInADemo, SaysADemoHasNoDeviceInsteadOfCheckingForEver)
     EXPECT_EQ(form.Label2->text(), QStringLiteral("A demo has no device to update."));
     EXPECT_TRUE(form.Button1->isHidden());
     EXPECT_FALSE(form.polling());
-    ClearDialogHooks();
 }
 
 TEST_F(FirmwareTest, AvailabilityAnswers)

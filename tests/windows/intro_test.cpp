@@ -1,5 +1,4 @@
 #include "base/colors.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "link/settings.h"
 #include "support/fakecontroller.h"
@@ -61,7 +60,6 @@ TEST_P(IntroFinalButton, FollowsTheAccountState)
     // Every showing starts at page 1 again.
     form.FormShow();
     EXPECT_EQ(form.currentpage, 1);
-    ClearDialogHooks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, IntroFinalButton,

@@ -1,4 +1,3 @@
-#include "base/dialoghooks.h"
 #include "media/browserframe.h"
 #include "media/pwrelementcell.h"
 #include "pages/scrollboxfix.h"
@@ -78,7 +77,6 @@ protected:
         form->hooks.done = [this] { ++done; };
         form->FormShow();
     }
-    void TearDown() override { ClearDialogHooks(); }
     int consumers() const
     {
         int n = 0;

@@ -1,7 +1,6 @@
 // The scenario editor against the front door's fake: the replies it is handed, what it asks,
 // what it saves and when it asks before dropping changes.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "cells/dimmercell.h"
@@ -73,11 +72,7 @@ protected:
         form->ScrollBox->show();
         form->Init();
     }
-    void TearDown() override
-    {
-        form.reset();
-        ClearDialogHooks();
-    }
+    void TearDown() override { form.reset(); }
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The controller's replies as the events hand them over.

@@ -2,7 +2,6 @@
 // mode, live preview, the blinds pop-up serving a row, and rows that outlive their own tap.
 #include "base/clock.h"
 #include "base/colors.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "base/modulestate.h"
@@ -47,7 +46,7 @@ protected:
     {
         host.resize(400, 600);
         host.show();
-        PopupWindowHook = [this](QWidget* box, bool, bool, bool) {
+        dialogs.showWindow = [this](QWidget* box, bool, bool, bool) {
             hosted.push_back(box);
             box->show();
         };
@@ -56,8 +55,7 @@ protected:
     {
         // Rows a list freed later still hold this fixture's kit: they go while it is alive.
         settle();
-        FreeCellPopups();
-        ClearDialogHooks();
+        cells.popups.clear();
     }
     std::unique_ptr<TzarvoSceneController> list(bool partList)
     {
@@ -355,7 +353,7 @@ TEST_F(SceneListTest, BlindsRowOpensThePopupAndShowsItsNewValueAQuarterSecondLat
     ASSERT_EQ(l->cells.size(), 1);
     EXPECT_EQ(l->cells[0]->rightLabel->text(), QStringLiteral("40% / 10\u00B0"));
     tap(l->cells[0]);
-    TJalzPopupForm* popup = ExistingCellPopup<TJalzPopupForm>();
+    TJalzPopupForm* popup = cells.popups.existing<TJalzPopupForm>();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->title(), QStringLiteral("Blind"));
     EXPECT_FALSE(popup->Panel2->isHidden());

@@ -2,6 +2,9 @@
 // colour buttons, name and buttons do.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "pages/cellpopups.h"
+#include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "windows/scheduleactioneditor.h"
 
 #include <QLineEdit>
@@ -12,8 +15,11 @@ namespace {
 
 class ScheduleActionEditorTest : public ::testing::Test {
 protected:
+    TFakeController door;
+    TFakeDialogs dialogs;
+    TCellPopups popups {{dialogs, door}};
     QWidget page;
-    TScheduleActionEditor editor {&page};
+    TScheduleActionEditor editor {popups, &page};
     SchedulerAction action;
     int changes = 0, accepts = 0, deletes = 0;
 

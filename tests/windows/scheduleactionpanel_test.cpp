@@ -2,6 +2,9 @@
 // control, and that control writes into the fields the owner names.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "pages/cellpopups.h"
+#include "support/fakecontroller.h"
+#include "support/fakedialogs.h"
 #include "support/sceneitems.h"
 #include "windows/scheduleactionpanel.h"
 
@@ -19,8 +22,11 @@ namespace {
 
 class ScheduleActionPanelTest : public ::testing::Test {
 protected:
+    TFakeController door;
+    TFakeDialogs dialogs;
+    TCellPopups popups {{dialogs, door}};
     QWidget host;
-    TScheduleActionPanel panel {&host, false};
+    TScheduleActionPanel panel {popups, &host, false};
     SchedulerListItem schedule;
     bool hasTarget = true;
     bool quiet = false;

@@ -2,7 +2,6 @@
 // schedule's defaults, editing and saving standard, day and week schedules, the reload a second
 // after a save, deleting, and questions that the window outlives or that it does not.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
@@ -66,11 +65,7 @@ protected:
         form->ScrollBox->show();
         form->FormShow();
     }
-    void TearDown() override
-    {
-        form.reset();
-        ClearDialogHooks();
-    }
+    void TearDown() override { form.reset(); }
     void schedulesReply(std::vector<std::unique_ptr<SchedulerListItem>> items)
     {
         SchedulerItemList l;

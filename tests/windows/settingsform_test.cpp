@@ -1,7 +1,6 @@
 // The settings window against the front door's fake: what it stores, what it asks the
 // controller, which messages it shows and how it closes.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "pages/scrollboxfix.h"
@@ -65,11 +64,7 @@ protected:
         };
         makeForm();
     }
-    void TearDown() override
-    {
-        form.reset();
-        ClearDialogHooks();
-    }
+    void TearDown() override { form.reset(); }
     void makeForm()
     {
         form = std::make_unique<TsettingsForm>(door, door, door, dialogs);

@@ -1,7 +1,6 @@
 // Every state of the settings window in both designs, light and dark: each text fits its
 // control, and each state is written to build/settings-shots/ for a person to look at.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "pages/design.h"

@@ -1,7 +1,6 @@
 // Presence simulation against the front door's fake: the two replies in either order, moving
 // parts between the lists, the status button, read-only and no access, and what OK sends.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
@@ -41,11 +40,7 @@ protected:
         form->ScrollBox->show();
         form->FormShow();
     }
-    void TearDown() override
-    {
-        form.reset();
-        ClearDialogHooks();
-    }
+    void TearDown() override { form.reset(); }
     void partsReply()
     {
         SceneItemList l;

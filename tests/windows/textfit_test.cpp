@@ -2,7 +2,6 @@
 // own size: no text is wider than the control that shows it. Drawings of the failures go to
 // build/textfit/ for a person to look at.
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "pages/design.h"
@@ -54,11 +53,7 @@ protected:
         ASSERT_TRUE(LoadLanguage(QString::fromLatin1(GetParam())));
         setDesign(1, 1, false, nullptr);
     }
-    void TearDown() override
-    {
-        LoadLanguage(QStringLiteral("en"));
-        ClearDialogHooks();
-    }
+    void TearDown() override { LoadLanguage(QStringLiteral("en")); }
     // Looks at a window as it is drawn now; a window that does not fit is kept as a picture.
     void look(QWidget* w, const QString& state)
     {
@@ -70,7 +65,8 @@ protected:
         if (cut.isEmpty())
             return;
         failures << state + QStringLiteral(": ") + cut.join(QStringLiteral(" | "));
-        picture.save(textFitShotFolder() + QStringLiteral("/%1-%2.png").arg(QLatin1String(GetParam()), state));
+        picture.save(
+            textFitShotFolder() + QStringLiteral("/%1-%2.png").arg(QLatin1String(GetParam()), state));
     }
     void lookAll(const std::vector<std::pair<QString, std::function<QWidget*()>>>& states)
     {

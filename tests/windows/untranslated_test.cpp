@@ -3,7 +3,6 @@
 // code would be.
 #include "base/builtin.h"
 #include "base/clock.h"
-#include "base/dialoghooks.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "pages/alertframe.h"
@@ -114,7 +113,6 @@ protected:
     {
         SetLanguageTableSource({});
         LoadLanguage(QStringLiteral("en"));
-        ClearDialogHooks();
     }
     // A text of the table shown without its marks came past the table.
     void look(QWidget* w, const QString& state)

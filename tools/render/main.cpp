@@ -150,7 +150,9 @@ void answerStatistics(TFakeController& door)
 QWidget* fullScreenChart(const TzarvoCellKit& kit, TFakeController& door)
 {
     auto* form = new TCameraFullScreenForm;
-    auto* view = new TChartView(kit, form, 303);
+    TzarvoCellKit shown = kit;
+    shown.fullScreen = form;
+    auto* view = new TChartView(shown, form, 303);
     view->title = QStringLiteral("Outside temperature");
     view->setExtra(QStringLiteral("yname=C2B043,showMinMax=yes,EIH=311,EID=303,EIW=302,EIM=312,EIY=313"));
     answerStatistics(door);
@@ -210,13 +212,14 @@ void addWindowRenders(const TFunctionWindowServices& services)
 }
 
 // A pop-up form of its own on a host of the hosted size; the host owns both.
-template <typename Form> QWidget* popupHost(const std::function<void(Form&)>& setUp)
+template <typename Form>
+QWidget* popupHost(const TCellPopupServices& services, const std::function<void(Form&)>& setUp)
 {
     auto* host = new QWidget;
     host->setAttribute(Qt::WA_StyledBackground);
     host->setObjectName(QStringLiteral("popuphost"));
     host->setStyleSheet(QStringLiteral("QWidget#popuphost { background: #7f8790; }"));
-    auto* form = new Form;
+    auto* form = new Form(services);
     form->setParent(host); // freed first: it frees its box
     setUp(*form);
     form->FormShow();
@@ -228,21 +231,22 @@ template <typename Form> QWidget* popupHost(const std::function<void(Form&)>& se
     return host;
 }
 
-void addClimateRenders()
+void addClimateRenders(const TCellPopupServices& services)
 {
-    auto rtc = [](const char* name, const char* options, const char* record) {
-        ExtraRenders().push_back({QLatin1String(name), [options, record] {
-                                      return popupHost<TRTCPopupForm>([options, record](TRTCPopupForm& f) {
-                                          auto* node = new TzarvoPageComponent;
-                                          QObject::connect(&f, &QObject::destroyed, [node] { delete node; });
-                                          node->setComponentType(QStringLiteral("rtc"));
-                                          node->setName(QStringLiteral("Living room"));
-                                          node->setNodeValue(QStringLiteral("1"));
-                                          node->setOptions(QLatin1String(options));
-                                          f.setPC(node);
-                                          f.setRTCstatus(QLatin1String(record));
-                                      });
-                                  }});
+    auto rtc = [services](const char* name, const char* options, const char* record) {
+        ExtraRenders().push_back(
+            {QLatin1String(name), [services, options, record] {
+                 return popupHost<TRTCPopupForm>(services, [options, record](TRTCPopupForm& f) {
+                     auto* node = new TzarvoPageComponent;
+                     QObject::connect(&f, &QObject::destroyed, [node] { delete node; });
+                     node->setComponentType(QStringLiteral("rtc"));
+                     node->setName(QStringLiteral("Living room"));
+                     node->setNodeValue(QStringLiteral("1"));
+                     node->setOptions(QLatin1String(options));
+                     f.setPC(node);
+                     f.setRTCstatus(QLatin1String(record));
+                 });
+             }});
     };
     rtc("popup-rtc-fan",
         "FANbutton=1,heatfan=1,showCurrentTemp=1,OFFbutton=1,ECObutton=1,Awaybutton=1,BPbutton=1",
@@ -255,16 +259,17 @@ void addClimateRenders()
     rtc("popup-rtc-nomode", "noMode=1,showCurrentTemp=1,CF=1",
         "setPoint=70.5,currentTemp=69.0,iconState=0,canOperate=1");
     for (int type = 1; type <= 3; ++type) {
-        ExtraRenders().push_back({QStringLiteral("popup-colour-type%1").arg(type), [type] {
-                                      return popupHost<TColorWheelPopupForm>([type](TColorWheelPopupForm& f) {
-                                          f.setName(QStringLiteral("Colour light"));
-                                          f.DesignOne = getDesignType() == 1;
-                                          f.SelectType = type;
-                                          f.SetColor(0xFFC86432);
-                                          f.settingColor = true;
-                                          f.setCurrentColor(0xFFC86432);
-                                          f.settingColor = false;
-                                      });
+        ExtraRenders().push_back({QStringLiteral("popup-colour-type%1").arg(type), [services, type] {
+                                      return popupHost<TColorWheelPopupForm>(
+                                          services, [type](TColorWheelPopupForm& f) {
+                                              f.setName(QStringLiteral("Colour light"));
+                                              f.DesignOne = getDesignType() == 1;
+                                              f.SelectType = type;
+                                              f.SetColor(0xFFC86432);
+                                              f.settingColor = true;
+                                              f.setCurrentColor(0xFFC86432);
+                                              f.settingColor = false;
+                                          });
                                   }});
     }
 }
@@ -308,7 +313,7 @@ int main(int argc, char** argv)
     TFakeController door;
     TTestPageKit pk {door};
     addWindowRenders(WindowServicesOf(door, pk.dialogs, pk.cells()));
-    addClimateRenders();
+    addClimateRenders({pk.dialogs, door});
     RegisterPageKinds(pk.parts);
     RegisterDeviceCells(pk.parts);
     RegisterMediaCells(pk.parts, TCameraStreams::Create());
