@@ -52,6 +52,7 @@ public:
     TzarvoAlerts* alerts() const override { return nullptr; }
     TzarvoPageComponent* configurationTree() const override { return nullptr; }
     IzarvoLayout* currentLayout() const override { return nullptr; }
+    TStatusBus* statusBus() override { return nullptr; }
     void UserAction() override { }
     void GotoAccount(int) override { }
     void GotoMenu(int) override { }

@@ -2,6 +2,7 @@
 // The front door as page, cell, media and window tests see it: records what the widgets ask of
 // the controller, answers with what the test set. Installed for the life of the object.
 #include "controller/frontdoor.h"
+#include "model/statusbus.h"
 
 #include <QList>
 #include <QMetaMethod>
@@ -65,6 +66,8 @@ public:
     TzarvoAlerts* alertDefs = nullptr;
     TzarvoPageComponent* tree = nullptr;
     IzarvoLayout* layout = nullptr;
+    // What a test pushes its status through.
+    TStatusBus bus;
     TListenedResults<TzarvoFunctionResults> results;
     TListenedResults<TzarvoAccountResults> accountEvents;
     TListenedResults<TzarvoFirmwareResults> firmwareEvents;
@@ -198,6 +201,7 @@ public:
     TzarvoAlerts* alerts() const override { return alertDefs; }
     TzarvoPageComponent* configurationTree() const override { return tree; }
     IzarvoLayout* currentLayout() const override { return layout; }
+    TStatusBus* statusBus() override { return &bus; }
     void UserAction() override { ++userActions; }
     void GotoAccount(int i) override { calls << QStringLiteral("GotoAccount %1").arg(i); }
     void GotoMenu(int i) override { calls << QStringLiteral("GotoMenu %1").arg(i); }
