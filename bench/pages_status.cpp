@@ -26,9 +26,12 @@ public:
     void processStatusString(const QString& group, const QString& value, const QString& ttype) override
     {
         TzarvoBaseCell::processStatusString(group, value, ttype);
-        if (pagecomponent && group == pagecomponent->statusGroup())
+        if (pagecomponent && group == pagecomponent->statusGroup()) {
             rightLabel->setText(value);
+            ++taken;
+        }
     }
+    qint64 taken = 0;
 
 protected:
     void statusIds(TStatusIds& ids) const override
@@ -85,6 +88,12 @@ void routeLines(benchmark::State& state, int pageCount)
     int n = 0;
     for (auto _ : state)
         push(pages, blocks[n++ % 2]);
+    qint64 taken = 0;
+    for (TzarvoBaseCell* c : pages.built.front()->cells)
+        if (auto* g = dynamic_cast<GroupCell*>(c))
+            taken += g->taken;
+    if (taken != qint64(n) * kLines)
+        state.SkipWithError("lines went missing");
     state.counters["lines"] = kLines;
     state.counters["cells"] = double(pageCount) * kCells;
     state.counters["us_per_line"] = benchmark::Counter(

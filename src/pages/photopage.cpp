@@ -221,7 +221,13 @@ void TzarvoPhotoPage::repaintLater()
 
 TPhotoRouteContext TzarvoPhotoPage::routeContext() const
 {
-    TPhotoRouteContext ctx = PhotoRouteContextAt(clock());
+    // Reading the local time is dear, and a block's lines arrive within a few milliseconds.
+    const qint64 ms = Clock().wallMs();
+    if (!timeAt_ || timeAt_->first != ms)
+        timeAt_.emplace(ms, PhotoRouteContextAt(QDateTime::fromMSecsSinceEpoch(ms)));
+    TPhotoRouteContext ctx;
+    ctx.now = timeAt_->second.now;
+    ctx.nowDays = timeAt_->second.nowDays;
     ctx.connected = connected();
     if (sfv_ && sfvWidget_) {
         IzarvoFullScreenPlayer* player = sfv_;

@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class IzarvoFullScreenPlayer;
 class TRoundedImage;
@@ -104,6 +106,7 @@ private:
     void repaintLater();
     TPhotoStripIn stripIn(const QString& cType) const;
     TPhotoRouteContext routeContext() const;
+    mutable std::optional<std::pair<qint64, TPhotoRouteContext>> timeAt_;
     // The node's conditions and the route take the status lines of their ids.
     void subscribeStatus();
 

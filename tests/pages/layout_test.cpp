@@ -197,7 +197,7 @@ TEST_F(LayoutTest, PollWithTheLinkDownSendsNothing)
     EXPECT_EQ(firstCell(stackOf(*l, 10))->polls, polls);
 }
 
-TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
+TEST_F(LayoutTest, StatusBlockReachesThePagesOfItsGroupsAndRaisesAlerts)
 {
     TManualClockScope clock {QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)).toMSecsSinceEpoch()};
     defineAlert(7, QStringLiteral("Door [x] at [t]"), -1, 2, QStringLiteral("bell"));
