@@ -144,7 +144,7 @@ void BM_RouteStatusToSwitchPage(benchmark::State& state)
     QCoreApplication::processEvents();
     const QString block = statusBlock(cells);
     for (auto _ : state)
-        page->processStatusData(block);
+        BenchKit().controller.bus.deliver(block);
     state.counters["lines"] = kLines;
     state.counters["cells"] = double(page->cells.size());
     delete page;

@@ -111,7 +111,7 @@ void BM_Route1000LinesTo300(benchmark::State& state)
     const QString blocks[2] = {statusBlock(300, 0), statusBlock(300, 1)};
     int round = 0;
     for (auto _ : state)
-        page.processStatusData(blocks[round++ & 1]);
+        BenchKit().controller.bus.deliver(blocks[round++ & 1]);
     state.counters["lines"] = kLines;
     state.counters["cells"] = double(page.cells.size());
 }
@@ -139,7 +139,7 @@ void BM_IdleCpuOf40(benchmark::State& state)
     host.show();
     TzarvoPageController* top = stack->top();
     if (top && top->listpage)
-        top->listpage->processStatusData(statusBlock(40));
+        BenchKit().controller.bus.deliver(statusBlock(40));
     // Settle: the first layout and paints.
     QElapsedTimer settle;
     settle.start();

@@ -26,7 +26,6 @@ public:
     int lines = 0;
     QObject* layoutObject() override { return this; }
     void RefreshValues(QObject*) override { }
-    void processStatusData(const QString&) override { ++lines; }
     void GotoPageNr(int) override { }
     void iconsVisibilityUpdate() override { }
     void RefreshImages() override { }
@@ -40,12 +39,14 @@ struct Demo {
     CountingLayout* layout = new CountingLayout; // owned by the controller object
     std::vector<std::unique_ptr<TCountingCell>> cells;
     QStringList groups;
+    TStatusSubscription pushed;
 
     explicit Demo(int n)
     {
         mivo = MakeBenchMivo(con);
         mivo->justActive = true; // no dialogs
         mivo->setLayout(layout);
+        pushed = mivo->statusBus()->watchBlocks([this](const QString&) { ++layout->lines; });
         mivo->demo = 1;
         for (int i = 0; i < n; ++i) {
             cells.push_back(std::make_unique<TCountingCell>());

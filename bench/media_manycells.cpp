@@ -432,7 +432,7 @@ void BM_SnapshotFlood(benchmark::State& state)
         QTimer alerts;
         QObject::connect(&alerts, &QTimer::timeout, [&] {
             // One pushed block per alert, each with a new snapshot.
-            layout->processStatusData(QStringLiteral("A1 7 0 %1 1 open\r\n").arg(++id));
+            BenchKit().controller.bus.deliver(QStringLiteral("A1 7 0 %1 1 open\r\n").arg(++id));
         });
         alerts.start(1000 / perSecond);
         QElapsedTimer t;

@@ -28,7 +28,7 @@ void BM_AlertFlood(benchmark::State& state)
     for (int i = 0; i < 50000; ++i)
         block += QStringLiteral("A 7 0 open%1\r\nA 8 0 shut%1\r\n").arg(i);
     for (auto _ : state)
-        layout.processStatusData(block);
+        BenchKit().controller.bus.deliver(block);
     state.counters["lines"] = 100000;
 }
 BENCHMARK(BM_AlertFlood)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,5 @@
-// A list page of 200 cells: routing a pushed block of 1,000 "S"/"G" status lines to every cell,
-// and building and laying out the page.
+// A list page of 200 cells: routing a pushed block of 1,000 "S"/"G" status lines to the cells of
+// their groups, and building and laying out the page.
 #include "base/modulestate.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
@@ -33,6 +33,12 @@ public:
     {
         if (pagecomponent && group == pagecomponent->sendGroup())
             rightLabel->setText(value);
+    }
+    void statusIds(TStatusIds& ids) const override
+    {
+        TzarvoBaseCell::statusIds(ids);
+        ids.s << pagecomponent->statusGroup();
+        ids.g << pagecomponent->sendGroup();
     }
 };
 
@@ -74,7 +80,7 @@ void BM_RouteStatusBlock(benchmark::State& state)
     page.resize(480, 800);
     const QString block = statusBlock();
     for (auto _ : state)
-        page.processStatusData(block);
+        BenchKit().controller.bus.deliver(block);
     state.counters["lines"] = kLines;
     state.counters["cells"] = double(page.cells.size());
 }

@@ -109,7 +109,7 @@ void BM_PhotoRouteStatusBlock(benchmark::State& state)
     const QString blocks[2] = {statusBlock(0), statusBlock(1)};
     int n = 0;
     for (auto _ : state)
-        b.page->processStatusData(blocks[n++ % 2]);
+        BenchKit().controller.bus.deliver(blocks[n++ % 2]);
     state.counters["lines"] = kLines;
     state.counters["icons"] = double(b.page->icons.size());
 }
@@ -134,7 +134,7 @@ void BM_PhotoRouteAndRepaint(benchmark::State& state)
     QPixmap target(b.page->size());
     int n = 0;
     for (auto _ : state) {
-        b.page->processStatusData(blocks[n++ % 2]);
+        BenchKit().controller.bus.deliver(blocks[n++ % 2]);
         b.page->render(&target);
         benchmark::DoNotOptimize(target.cacheKey());
     }

@@ -107,6 +107,12 @@ QString TzarvoClockCell::getFormattedTime() const
     return FormatPhotoTime(ival, formatstring, texts_);
 }
 
+void TzarvoClockCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    ids.s.append(statusGroup_);
+}
+
 void TzarvoClockCell::processStatusString(const QString& group, const QString& value, const QString& ttype)
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);

@@ -44,6 +44,9 @@ public:
     // Present only while ticking.
     TzTimer* ticktimer() const { return ticktimer_.get(); }
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     void showTime();
     void applyHeight();

@@ -253,6 +253,7 @@ void TzarvoDimmerCell::setExtra(const QString& e)
     hasColorTemp = o.hasColorTemp;
     colorTempID = o.colorTempID;
     colorTempIDText_ = colorTempID > 0 ? QString::number(colorTempID) : QString();
+    statusIdsChanged();
     colorTempVariant = o.colorTempVariant;
     CTminvalueK = o.ctMin;
     CTmaxvalueK = o.ctMax;
@@ -459,6 +460,7 @@ void TzarvoDimmerCell::setCTEnabled(int ctv)
 {
     CTvalue = ctv;
     hasColorTemp = true;
+    statusIdsChanged();
     if (!CTbol)
         CTbol = std::make_unique<TzCellRoundRect>(this);
     CTbol->show();
@@ -769,6 +771,15 @@ void TzarvoDimmerCell::statusValue(const QString& id, const QString& value)
             kit.popups.existing<TColorTempPopupForm>()->setValue(2, RoundHalfEven(s));
         updateCTbol();
     }
+}
+
+void TzarvoDimmerCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    if (!statusGroup_.isEmpty())
+        ids.s.append(statusGroup_);
+    if (hasColorTemp && !colorTempIDText_.isEmpty())
+        ids.s.append(colorTempIDText_);
 }
 
 void TzarvoDimmerCell::processStatusString(const QString& group, const QString& value, const QString& ttype)

@@ -108,6 +108,7 @@ public:
     int CTmaxvalueK = 6500;
 
 protected:
+    void statusIds(TStatusIds& ids) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 

@@ -65,6 +65,13 @@ void TzarvoFlexTextCell::doLayout(QObject* Sender)
     FLabel->DoResize();
 }
 
+void TzarvoFlexTextCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    if (!statusGroup_.isEmpty())
+        ids.s.append(statusGroup_);
+}
+
 void TzarvoFlexTextCell::processStatusString(const QString& group, const QString& value, const QString& ttype)
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);

@@ -29,6 +29,9 @@ public:
     bool knxtext = false;
     QString curtext;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     QString statusGroup_;
 };

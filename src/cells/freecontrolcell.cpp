@@ -186,6 +186,7 @@ void TzarvoFreeControlCell::setExtra(const QString& e)
     v = text("shiftread");
     if (found)
         shiftReadGroup = v;
+    statusIdsChanged();
     if (pagecomponent) {
         const QString raw = pagecomponent->rawOptions();
         v = GetExtraValue(raw, QStringLiteral("shiftstep"), &found);
@@ -256,6 +257,16 @@ void TzarvoFreeControlCell::updategrouping()
     // The base gives a plain row's height back.
     TzarvoBaseCell::updategrouping();
     doLayout(nullptr);
+}
+
+void TzarvoFreeControlCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    ids.s.append(statusGroup_);
+    if (!CTgroup.isEmpty())
+        ids.s.append(CTgroup);
+    if (!shiftReadGroup.isEmpty())
+        ids.s.append(shiftReadGroup);
 }
 
 void TzarvoFreeControlCell::processStatusString(

@@ -81,6 +81,7 @@ public:
     bool hasActualValue() const;
 
 protected:
+    void statusIds(TStatusIds& ids) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 

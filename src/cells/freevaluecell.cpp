@@ -52,6 +52,12 @@ void TzarvoFreeValueCell::setExtra(const QString& e)
     format_.applyOptions(e);
 }
 
+void TzarvoFreeValueCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    ids.s.append(statusGroup_);
+}
+
 void TzarvoFreeValueCell::processStatusString(
     const QString& group, const QString& value, const QString& ttype)
 {

@@ -33,6 +33,9 @@ public:
 
     const TValueFormat& format() const { return format_; }
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     TValueFormat format_;
     QString statusGroup_;

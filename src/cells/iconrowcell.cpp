@@ -437,6 +437,7 @@ void TzarvoIconRowCell::setExtra(const QString& e)
     }
     setEnabledChanged(pagecomponent ? pagecomponent->isEnabled() : isEnabled);
     doLayout(nullptr);
+    statusIdsChanged();
 }
 
 void TzarvoIconRowCell::doLayout(QObject* Sender)
@@ -456,6 +457,13 @@ void TzarvoIconRowCell::doLayout(QObject* Sender)
         i->setGeometry(int(std::lround(l.x[k])), int(std::lround(l.y)), side, side);
         ++k;
     }
+}
+
+void TzarvoIconRowCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    for (const TRowIcon* i : icons)
+        ids.s.append(i->statusid);
 }
 
 void TzarvoIconRowCell::processStatusString(const QString& group, const QString& value, const QString& ttype)

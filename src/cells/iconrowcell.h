@@ -96,4 +96,7 @@ public:
     double iconmarge = 6;
     double iconmarge2 = 6;
     double iconsize = 0;
+
+protected:
+    void statusIds(TStatusIds& ids) const override;
 };

@@ -106,6 +106,7 @@ void TzarvoRGBCell::setExtra(const QString& e)
     RSt = text("RSt");
     GSt = text("GSt");
     BSt = text("BSt");
+    statusIdsChanged();
     RSe = text("RSg");
     GSe = text("GSg");
     BSe = text("BSg");
@@ -252,6 +253,14 @@ void TzarvoRGBCell::channelUpdate(int ch, const QString& value)
     else
         pagecomponent->setCurrentIValue3(*v);
     donotsend = false;
+}
+
+void TzarvoRGBCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    for (const QString* g : {&RSt, &GSt, &BSt})
+        if (!g->isEmpty())
+            ids.s.append(*g);
 }
 
 void TzarvoRGBCell::processStatusString(const QString& group, const QString& value, const QString& ttype)

@@ -50,6 +50,9 @@ public:
     TzTimer colortimer;
     std::unique_ptr<TzColorSwatch> colorC, colorR;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     void channelUpdate(int channel, const QString& value);
     void sendColour(TAlphaColor k);

@@ -539,6 +539,13 @@ void TzarvoSwitchCell::statusValue(const QString& value)
         updateImages();
 }
 
+void TzarvoSwitchCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    if (!statusGroup_.isEmpty())
+        ids.s.append(statusGroup_);
+}
+
 void TzarvoSwitchCell::processStatusString(const QString& group, const QString& value, const QString& ttype)
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);

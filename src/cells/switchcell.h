@@ -78,6 +78,7 @@ public:
     int positionIcon = 0;
 
 protected:
+    void statusIds(TStatusIds& ids) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 

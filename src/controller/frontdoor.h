@@ -21,6 +21,7 @@ class QObject;
 class TzarvoAlerts;
 class TzarvoPageComponent;
 class TzarvoSettings;
+class TStatusBus;
 class SceneListItem;
 class SchedulerListItem;
 class AlertLogItem;
@@ -162,6 +163,8 @@ public:
     virtual TzarvoPageComponent* configurationTree() const = 0;
     // The page interface of the current account; may be none.
     virtual IzarvoLayout* currentLayout() const = 0;
+    // Where pushed status goes to the pages and the alerts; none: no status arrives.
+    virtual TStatusBus* statusBus() = 0;
 
     // --- user activity and navigation ---
     virtual void UserAction() = 0;

@@ -364,13 +364,13 @@ void TMivo::ConnectionDisconnect(const QString& s)
 void TMivo::ProcessStatusData(const QString& S)
 {
     if (layout && demo == 0)
-        layout->processStatusData(S);
+        statusBus_.deliver(S);
 }
 
 void TMivo::ProcessStatusDataDemo(const QString& S)
 {
     if (layout && demo != 0)
-        layout->processStatusData(S);
+        statusBus_.deliver(S);
 }
 
 void TMivo::UserAction()

@@ -12,6 +12,7 @@
 #include "controller/warnings.h"
 #include "link/connectorapi.h"
 #include "model/nodebinding.h"
+#include "model/statusbus.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -302,6 +303,7 @@ public:
     TzarvoAlerts* alerts() const override { return Alerts.get(); }
     TzarvoPageComponent* configurationTree() const override { return basePage.get(); }
     IzarvoLayout* currentLayout() const override { return layout; }
+    TStatusBus* statusBus() override { return &statusBus_; }
     void GotoMenu(int i) override;
     void alertShown() override;
     bool saveDesign(int type, int scheme, bool autoDark) override;
@@ -372,6 +374,7 @@ private:
     TzarvoSettingsRecord settings_;
     bool configWindowOpen_ = false;
     bool configMenuOpen_ = false;
+    TStatusBus statusBus_;
     // The reply table's handlers reach the state the replies change.
     friend struct TReplyDispatch;
     // Its requests are told to forget themselves here as they are destroyed.

@@ -105,7 +105,6 @@ public:
     virtual ~IzarvoLayout() = default;
     virtual QObject* layoutObject() = 0;
     virtual void RefreshValues(QObject* sender) = 0;
-    virtual void processStatusData(const QString& s) = 0;
     virtual void GotoPageNr(int i) = 0;
     virtual void iconsVisibilityUpdate() = 0;
     virtual void RefreshImages() = 0;

@@ -224,6 +224,13 @@ void TzarvoOCPPChargerCell::RefreshValues()
         kit.values.getValueForGroup(statusId(), this, 0);
 }
 
+void TzarvoOCPPChargerCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    if (ocpp_id > 0)
+        ids.s.append(statusId());
+}
+
 void TzarvoOCPPChargerCell::processStatusString(
     const QString& group, const QString& value, const QString& ttype)
 {

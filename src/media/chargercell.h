@@ -97,6 +97,9 @@ public:
     std::unique_ptr<TzCellLabel> currentLabel;
     TzGifPlayer* gif = nullptr;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     void send(TChargerCommand c);
     TAlphaColor iconColour() const;

@@ -289,6 +289,13 @@ void TzarvoPWRElementCell::doLayout(QObject* Sender)
     bottomLabel->setLabelFont(FontToFit(topLabel->labelFont(), bottomLabel->text(), g.bottomLabel.width()));
 }
 
+void TzarvoPWRElementCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    if (npcid != 0)
+        ids.s << QString::number(npcid) << QStringLiteral("cid") + QString::number(npcid);
+}
+
 void TzarvoPWRElementCell::processStatusString(
     const QString& group, const QString& value, const QString& ttype)
 {

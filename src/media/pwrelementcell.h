@@ -95,6 +95,9 @@ public:
     std::unique_ptr<TzCellLabel> topLabel;
     std::unique_ptr<TzCellLabel> bottomLabel;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     TAlphaColor pictureColour() const;
     void showPictures();

@@ -70,6 +70,12 @@ void TzarvoPWROverviewCell::setValue(const QString& id, const QString&, const QS
         overview->setValue(value);
 }
 
+void TzarvoPWROverviewCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    ids.s << QString::fromLatin1(kPWRFlowCid) << QString::fromLatin1(kPWRFlowId);
+}
+
 void TzarvoPWROverviewCell::processStatusString(
     const QString& group, const QString& value, const QString& ttype)
 {

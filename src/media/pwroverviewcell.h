@@ -20,6 +20,9 @@ public:
 
     TzarvoPWROverview* overview = nullptr;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     bool laying_ = false;
 };

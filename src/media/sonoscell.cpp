@@ -180,6 +180,14 @@ void TzarvoSonosCell::RefreshValues()
         state.extStatus.isEmpty() ? PlayerExtStatusId(state.UDN) : PlayerBasStatusId(state.UDN), this, 0);
 }
 
+void TzarvoSonosCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    // The player's id may sit anywhere in a status id.
+    if (!state.UDN.isEmpty())
+        ids.everyS = true;
+}
+
 void TzarvoSonosCell::processStatusString(const QString& group, const QString& value, const QString& ttype)
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);

@@ -46,6 +46,9 @@ public:
     std::unique_ptr<TzCellRect> midline;
     TzPlayerCover* offlineView = nullptr;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     void updateColors();
     void showCover();

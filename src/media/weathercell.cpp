@@ -79,6 +79,13 @@ void TzarvoWeatherCell::take(const QString& value)
     weatherview->setValue(value);
 }
 
+void TzarvoWeatherCell::statusIds(TStatusIds& ids) const
+{
+    TzarvoBaseCell::statusIds(ids);
+    if (pagecomponent && !pagecomponent->statusGroup().isEmpty())
+        ids.s.append(pagecomponent->statusGroup());
+}
+
 void TzarvoWeatherCell::processStatusString(const QString& group, const QString& value, const QString& ttype)
 {
     TzarvoBaseCell::processStatusString(group, value, ttype);

@@ -20,6 +20,9 @@ public:
 
     TWeatherView* weatherview = nullptr;
 
+protected:
+    void statusIds(TStatusIds& ids) const override;
+
 private:
     void take(const QString& value);
     bool laying_ = false;

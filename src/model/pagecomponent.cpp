@@ -999,6 +999,35 @@ void TzarvoPageComponent::statusString(
         setValue(val, QString(), kEnableTag);
 }
 
+QStringList TzarvoPageComponent::conditionIds(int d) const
+{
+    QList<const TzarvoPageComponent*> path;
+    QStringList out;
+    collectConditionIds(d, path, out);
+    out.removeDuplicates();
+    return out;
+}
+
+// The same walk as statusString.
+void TzarvoPageComponent::collectConditionIds(
+    int d, QList<const TzarvoPageComponent*>& path, QStringList& out) const
+{
+    if (type_ == Tree::kPage || (type_ == Tree::kSection && d > 0)) {
+        path.append(this);
+        for (quint32 i = 0; i < kidCount_; ++i) {
+            const quintptr s = tree_->slot(kids_ + i);
+            const TzarvoPageComponent* c = Tree::nodeOf(s);
+            if (mayEnter(c, !(s & Tree::kReference), path))
+                c->collectConditionIds(d - 1, path, out);
+        }
+        path.removeLast();
+    }
+    if (vis_ == 2 || vis_ == 3)
+        out.append(QString::number(visibilityConditionId()));
+    if (en_ == 2 || en_ == 3)
+        out.append(QString::number(enableConditionId()));
+}
+
 void TzarvoPageComponent::resetVisEnToAppOpen()
 {
     QList<const TzarvoPageComponent*> path;

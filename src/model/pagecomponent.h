@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -187,6 +188,9 @@ public:
     // Asks for the energy manager's JSON of id; the answer comes to this node's setValue.
     void readEnergyJson(qint64 id);
     void processStatusString(const QString& group, const QString& value, const QString& vtype, int d);
+    // The ids of the conditions processStatusString(…, d) may change: a status line of no other id
+    // changes nothing. Each id once.
+    QStringList conditionIds(int d) const;
     void refreshVisEnStatus();
     bool isEnabled();
     bool isVisible();
@@ -247,6 +251,7 @@ private:
     void refreshValues(int d, QList<const TzarvoPageComponent*>& path);
     void statusString(
         const QString& group, const QString& value, int d, QList<const TzarvoPageComponent*>& path);
+    void collectConditionIds(int d, QList<const TzarvoPageComponent*>& path, QStringList& out) const;
     void resetVisEn(int depth, QList<const TzarvoPageComponent*>& path);
     bool findPath(int pageNr, int curdep, int maxdep, QList<TzarvoPageComponent*>& out,
         QList<const TzarvoPageComponent*>& path);

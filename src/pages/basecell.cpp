@@ -299,6 +299,46 @@ void TzarvoBaseCell::SelectCell(QObject*)
     baseSelect();
 }
 
+void TzarvoBaseCell::statusIds(TStatusIds& ids) const
+{
+    const TzarvoPageComponent* pc = pagecomponent;
+    if (pc && (pc->enableMode() == 2 || pc->enableMode() == 3) && pc->enableConditionId() != 0)
+        ids.s.append(QString::number(pc->enableConditionId()));
+}
+
+void TzarvoBaseCell::subscribeStatus()
+{
+    statusSubscribed_ = true;
+    statusSubs_.clear();
+    TStatusBus* bus = kit.session.statusBus();
+    if (!bus)
+        return;
+    TStatusIds ids;
+    statusIds(ids);
+    const TStatusBus::THandler onS = [this](const QString& id, const QString& value, const QString& type) {
+        processStatusString(id, value, type);
+    };
+    const TStatusBus::THandler onG = [this](const QString& id, const QString& value, const QString& type) {
+        processGroupString(id, value, type);
+    };
+    if (ids.everyS) {
+        statusSubs_.push_back(bus->subscribeEvery(TStatusChannel::S, onS));
+    } else {
+        ids.s.removeDuplicates();
+        for (const QString& id : std::as_const(ids.s))
+            statusSubs_.push_back(bus->subscribe(TStatusChannel::S, id, onS));
+    }
+    ids.g.removeDuplicates();
+    for (const QString& id : std::as_const(ids.g))
+        statusSubs_.push_back(bus->subscribe(TStatusChannel::G, id, onG));
+}
+
+void TzarvoBaseCell::statusIdsChanged()
+{
+    if (statusSubscribed_)
+        subscribeStatus();
+}
+
 void TzarvoBaseCell::processGroupString(const QString&, const QString&, const QString&) { }
 
 void TzarvoBaseCell::processStatusString(const QString& group, const QString&, const QString&)

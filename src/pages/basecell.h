@@ -6,6 +6,7 @@
 #include "base/delayedtask.h"
 #include "base/types.h"
 #include "controller/services.h"
+#include "model/statusbus.h"
 #include "pages/cellfactory.h"
 #include "pages/cellgeometry.h"
 #include "pages/cellparts.h"
@@ -18,10 +19,20 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class IzarvoPage;
 class SceneListItem;
 class TzarvoPageComponent;
+
+// The ids of the pushed status lines a cell acts on: "S" lines go to processStatusString, "G"
+// lines to processGroupString.
+struct TStatusIds {
+    QStringList s;
+    QStringList g;
+    // Every "S" line: the cell matches ids no list can name.
+    bool everyS = false;
+};
 
 // The frame's pieces (labels, icons, separator, background fill, card) are parts the cell paints
 // itself (cellparts.h); a derived cell's controls are widgets of their own, put in a box.
@@ -65,6 +76,10 @@ public:
     virtual bool doLongTap(double x, double y);
     virtual void updategrouping();
     virtual void setEnabledChanged(bool e);
+
+    // Subscribes the cell to the status lines of its ids for as long as it lives; the page that
+    // shows the cell calls it once the cell is made.
+    void subscribeStatus();
 
     bool DesignOne() const;
     bool isVis() const;
@@ -144,6 +159,10 @@ protected:
     // guard, the disabled state or onClickCheck). SelectCell runs it.
     bool baseSelect();
     void resizeEvent(QResizeEvent* e) override;
+    // A derived cell adds its own ids to the base's (the enable condition's).
+    virtual void statusIds(TStatusIds& ids) const;
+    // The ids changed: a subscribed cell subscribes anew.
+    void statusIdsChanged();
 
 private:
     TCellShape shape() const;
@@ -156,4 +175,6 @@ private:
     FlashPhase phase_ = FlashPhase::None;
     TaskHandle reverseTask_;
     bool laying_ = false;
+    std::vector<TStatusSubscription> statusSubs_;
+    bool statusSubscribed_ = false;
 };

@@ -271,14 +271,6 @@ void TzarvoFrame::showDemoVideo()
     passToTop(&TzarvoFrame::showDemoVideo, &IzarvoPageStack::showDemoVideo);
 }
 
-void TzarvoFrame::processStatusData(const TStatusBlock& S)
-{
-    for (TzarvoFrame* c : std::as_const(childeren))
-        c->processStatusData(S);
-    if (m_stack)
-        m_stack->processStatusData(S);
-}
-
 void TzarvoFrame::RefreshValues(QObject* sender)
 {
     Q_UNUSED(sender);

@@ -2,7 +2,6 @@
 // The frame tree of the page interface: container frames place their child frames side by side
 // ("h") or one above the other ("v"); a page frame ("p") holds one page stack.
 #include "model/framedata.h"
-#include "pages/statusroute.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,7 +27,6 @@ public:
     virtual void ShowWebsites() = 0;
     virtual void pauseDemoVideo() = 0;
     virtual void showDemoVideo() = 0;
-    virtual void processStatusData(const TStatusBlock& S) = 0;
     virtual void RefreshValues(QObject* sender) = 0;
     virtual void RefreshImages() = 0;
     virtual void iconsVisibilityUpdate() = 0;
@@ -87,7 +85,6 @@ public:
     void ShowWebsites();
     void pauseDemoVideo();
     void showDemoVideo();
-    void processStatusData(const TStatusBlock& S);
     void RefreshValues(QObject* sender);
     void RefreshImages();
     void iconsVisibilityUpdate();

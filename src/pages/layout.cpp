@@ -80,6 +80,8 @@ TzarvoLayout::TzarvoLayout(
     zOwner = AOwner;
     MainPageComponent = pci;
     setAttribute(Qt::WA_NoSystemBackground);
+    if (TStatusBus* bus = kit.session.statusBus())
+        alertSink_ = bus->setAlertSink([this](const std::vector<TAlertEvent>& a) { return handleAlerts(a); });
 
     BGfill = new TzRectangle(this);
     BGfill->setFill(0xffffffff);
@@ -355,16 +357,6 @@ void TzarvoLayout::RefreshValues(QObject*)
     if ((linkWon || kit.session.demoMode() != 0) && frame)
         frame->RefreshValues(this);
     kit.values.doMultiRequest();
-}
-
-void TzarvoLayout::processStatusData(const QString& S)
-{
-    // Read once here for the alerts and every page.
-    const TStatusBlock block(S);
-    if (!handleAlerts(block.alerts()))
-        return;
-    if (frame)
-        frame->processStatusData(block);
 }
 
 bool TzarvoLayout::handleAlerts(const std::vector<TAlertEvent>& alerts)

@@ -1,7 +1,7 @@
 #pragma once
 // The root panel of the page interface of the current account: the frame tree with its page
-// stacks, the 3-second value poll of every page on every stack, pushed status and the alerts it
-// carries (message, sound, page jump, camera snapshot), navigation by page number, the top panel
+// stacks, the 3-second value poll of every page on every stack, the alerts pushed status carries
+// (message, sound, page jump, camera snapshot), navigation by page number, the top panel
 // for full-screen views, the full view of one page stack and the suspended phase.
 #include "base/clock.h"
 #include "controller/services.h"
@@ -77,7 +77,6 @@ public:
     void pauseDemoVideo();
     void showDemoVideo();
     void RefreshValues(QObject* Sender) override;
-    void processStatusData(const QString& S) override;
 
     TzarvoPageComponent* getPageComponent(int pnr);
     // The page a frame's new stack starts at: the frame's own page when the tree holds it (the
@@ -109,6 +108,8 @@ private:
     bool heldPagesCheck_ = false;
     // Handles the alerts of one block in order, each id once; false when the layout went.
     bool handleAlerts(const std::vector<TAlertEvent>& alerts);
+    // The status bus hands the alerts of every block here.
+    TStatusSubscription alertSink_;
     struct AlertFlood {
         qint64 merged = 0;
         qint64 loggedAt = 0;

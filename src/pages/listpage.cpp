@@ -156,6 +156,7 @@ void TzarvoListPage::addCell(std::unique_ptr<TzarvoBaseCell> made, bool separato
     cell->resize(content_->width(), cell->height());
     ShowWithParent(cell);
     cells.append(cell);
+    cell->subscribeStatus();
     if (separatorColour)
         cell->setSPColor(FspColor);
 }
@@ -164,6 +165,7 @@ void TzarvoListPage::RebuildPage()
 {
     BatchUpdate batch(this, batch_);
     freeCells();
+    conditions_.subscribe(kit.session.statusBus(), pc, TStatusChannel::S);
     if (!pc) {
         placeCells();
         return;
@@ -351,24 +353,6 @@ void TzarvoListPage::DoResize(QObject* Sender)
 void TzarvoListPage::DoRealign(QObject*)
 {
     placeCells();
-}
-
-void TzarvoListPage::processStatusData(const TStatusBlock& S)
-{
-    const TPageGuard standing = guard();
-    for (const TStatusLine& l : S.lines()) {
-        if (!standing)
-            return;
-        if (l.kind == TStatusKind::S) {
-            if (pc)
-                pc->processStatusString(l.id, l.value, l.type, 15);
-            forEachWhileStanding(
-                cells, [&l](TzarvoBaseCell* c) { c->processStatusString(l.id, l.value, l.type); });
-        } else {
-            forEachWhileStanding(
-                cells, [&l](TzarvoBaseCell* c) { c->processGroupString(l.id, l.value, l.type); });
-        }
-    }
 }
 
 void TzarvoListPage::RefreshValues(QObject*)

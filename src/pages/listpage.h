@@ -1,8 +1,10 @@
 #pragma once
 // The list page: a vertically scrolling column of cells built from one page node by the cell
-// factory, over an optional background picture. It hands pushed status lines and value polls to
-// its cells and answers the page interface.
+// factory, over an optional background picture. Its cells and its node's conditions take pushed
+// status from the status bus themselves; it hands value polls to its cells and answers the page
+// interface.
 #include "pages/pagebase.h"
+#include "pages/statusroute.h"
 
 #include <QList>
 #include <QScrollArea>
@@ -37,7 +39,6 @@ public:
     void RebuildPage();
     void GoneToPage(TzarvoPageComponent* pagecomponent) override;
     void DoRealign(QObject* Sender) override;
-    void processStatusData(const TStatusBlock& S) override;
     void RefreshValues(QObject* Sender) override;
     void RefreshImages() override;
 
@@ -69,4 +70,5 @@ private:
     QWidget* content_ = nullptr;
     int batch_ = 0;
     std::optional<int> wantedScroll_;
+    TPageConditions conditions_;
 };

@@ -3,7 +3,6 @@
 // cells reach the page they live on by walking up their parents to the first widget that
 // implements it. Holding it does not keep a page alive: the page controller owns the page.
 #include "base/types.h"
-#include "pages/statusroute.h"
 
 #include <QImage>
 #include <QString>
@@ -28,7 +27,6 @@ public:
     // The page keeps the picture; a null image clears it.
     virtual void setBGimage(const QImage& bmp, int mode) = 0;
     virtual void DoRealign(QObject* Sender) = 0;
-    virtual void processStatusData(const TStatusBlock& S) = 0;
     virtual void RefreshValues(QObject* Sender) = 0;
     virtual void RefreshImages() = 0;
     virtual void HideWebsites() = 0;

@@ -267,12 +267,6 @@ void TzarvoPageController::GoneToPage(TzarvoPageComponent* pagecomponent)
         p->GoneToPage(pagecomponent);
 }
 
-void TzarvoPageController::processStatusData(const TStatusBlock& S)
-{
-    if (IzarvoPage* p = getPage())
-        p->processStatusData(S);
-}
-
 void TzarvoPageController::HideWebsites()
 {
     if (IzarvoPage* p = getPage())

@@ -4,7 +4,6 @@
 // forwards the stack's notices and handles the back button.
 #include "base/types.h"
 #include "pages/pagekit.h"
-#include "pages/statusroute.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,7 +70,6 @@ public:
 
     void iconsVisibilityUpdate();
     void GoneToPage(TzarvoPageComponent* pagecomponent);
-    void processStatusData(const TStatusBlock& S);
     void HideWebsites();
     void ShowWebsites();
     void pauseDemoVideo();

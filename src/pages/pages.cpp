@@ -368,11 +368,6 @@ template <typename F> void TzarvoPages::eachBottomUp(F&& f)
             f(c.data());
 }
 
-void TzarvoPages::processStatusData(const TStatusBlock& S)
-{
-    eachBottomUp([&](TzarvoPageController* c) { c->processStatusData(S); });
-}
-
 void TzarvoPages::RefreshValues(QObject* Sender)
 {
     eachBottomUp([&](TzarvoPageController* c) { c->RefreshValues(Sender); });

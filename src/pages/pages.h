@@ -55,7 +55,6 @@ public:
     void rescale();
     void doLayoutE() override;
     // To every controller, bottom up.
-    void processStatusData(const TStatusBlock& S) override;
     void RefreshValues(QObject* Sender) override;
     void RefreshImages() override;
     void doLayout(QObject* Sender) override;

@@ -165,6 +165,7 @@ void TzarvoPhotoPage::freeCell()
 void TzarvoPhotoPage::freeIcons()
 {
     newGeneration();
+    routeSubs_.clear();
     route_.clear();
     sinks_.clear();
     const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
@@ -220,7 +221,13 @@ void TzarvoPhotoPage::repaintLater()
 
 TPhotoRouteContext TzarvoPhotoPage::routeContext() const
 {
-    TPhotoRouteContext ctx = PhotoRouteContextAt(clock());
+    // Reading the local time is dear, and a block's lines arrive within a few milliseconds.
+    const qint64 ms = Clock().wallMs();
+    if (!timeAt_ || timeAt_->first != ms)
+        timeAt_.emplace(ms, PhotoRouteContextAt(QDateTime::fromMSecsSinceEpoch(ms)));
+    TPhotoRouteContext ctx;
+    ctx.now = timeAt_->second.now;
+    ctx.nowDays = timeAt_->second.nowDays;
     ctx.connected = connected();
     if (sfv_ && sfvWidget_) {
         IzarvoFullScreenPlayer* player = sfv_;
@@ -446,22 +453,25 @@ void TzarvoPhotoPage::Tick()
 
 // --- status and polls ---
 
-void TzarvoPhotoPage::processStatusData(const TStatusBlock& S)
+void TzarvoPhotoPage::subscribeStatus()
 {
-    const std::vector<TPhotoStatusLine>& lines = S.photoLines();
-    if (lines.empty())
+    routeSubs_.clear();
+    TStatusBus* bus = kit.session.statusBus();
+    conditions_.subscribe(bus, pc, TStatusChannel::Photo);
+    if (!bus)
         return;
-    const TPageGuard standing = guard();
-    const TPhotoRouteContext ctx = routeContext();
-    for (const TPhotoStatusLine& l : lines) {
-        if (pc)
-            pc->processStatusString(l.id, l.value, l.type, 15);
-        for (int tag = 0; tag <= 2; ++tag) {
-            if (!standing)
-                return;
-            route_.route(l.id, l.value, tag, ctx);
-        }
+    const TStatusBus::THandler onLine = [this](const QString& id, const QString& value, const QString&) {
+        const TPageGuard standing = guard();
+        const TPhotoRouteContext ctx = routeContext();
+        for (int tag = 0; tag <= 2 && standing; ++tag)
+            route_.route(id, value, tag, ctx);
+    };
+    if (route_.takesEveryId()) {
+        routeSubs_.push_back(bus->subscribeEvery(TStatusChannel::Photo, onLine));
+        return;
     }
+    for (const QString& id : route_.ids())
+        routeSubs_.push_back(bus->subscribe(TStatusChannel::Photo, id, onLine));
 }
 
 void TzarvoPhotoPage::processStatusString(const QString& id, const QString& value, int tag)
@@ -528,6 +538,7 @@ void TzarvoPhotoPage::RebuildPage()
         });
     }
     route_.build(sinks_);
+    subscribeStatus();
     closePopup();
     iconsVisibilityUpdate();
     if (container)

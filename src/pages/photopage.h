@@ -8,6 +8,7 @@
 #include "pages/pagebase.h"
 #include "pages/photoicon.h"
 #include "pages/photorules.h"
+#include "pages/statusroute.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class IzarvoFullScreenPlayer;
 class TRoundedImage;
@@ -71,7 +74,6 @@ public:
     // IzarvoPage.
     void SetbgColor(TAlphaColor c) override;
     void iconsVisibilityUpdate() override;
-    void processStatusData(const TStatusBlock& S) override;
     void RefreshValues(QObject* Sender) override;
     void RefreshImages() override;
     // The page asks for the full view while shown, when its node wants it.
@@ -104,11 +106,16 @@ private:
     void repaintLater();
     TPhotoStripIn stripIn(const QString& cType) const;
     TPhotoRouteContext routeContext() const;
+    mutable std::optional<std::pair<qint64, TPhotoRouteContext>> timeAt_;
+    // The node's conditions and the route take the status lines of their ids.
+    void subscribeStatus();
 
     TPhotoFrame frame_;
     bool stripAligned_ = true;
     QList<IzarvoPhotoIconSink*> sinks_;
     TPhotoRouteIndex route_;
+    TPageConditions conditions_;
+    std::vector<TStatusSubscription> routeSubs_;
     IzarvoFullScreenPlayer* sfv_ = nullptr;
     QPointer<QWidget> sfvWidget_;
     TaskHandle settle1_;

@@ -153,29 +153,6 @@ void routeOne(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QStrin
 
 } // namespace
 
-std::vector<TPhotoStatusLine> ParsePhotoStatusLines(const QString& S)
-{
-    std::vector<TPhotoStatusLine> out;
-    QStringList tokens;
-    for (QStringView line : SplitTextLines(S)) {
-        if (!line.startsWith(u'S') && !line.startsWith(u'"'))
-            continue;
-        SplitDelimited(u' ', line.toString(), tokens);
-        if (tokens.size() <= 3 || tokens[0] != QLatin1String("S"))
-            continue;
-        TPhotoStatusLine l;
-        l.id = tokens[1];
-        l.type = tokens[2];
-        l.value = tokens[3];
-        for (qsizetype i = 4; i < tokens.size(); ++i) {
-            l.value += u' ';
-            l.value += tokens[i];
-        }
-        out.push_back(std::move(l));
-    }
-    return out;
-}
-
 TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
 {
     TPhotoRouteInfo r;

@@ -1,7 +1,8 @@
 #pragma once
-// How a photo page hands values to its icons: the "S" lines of pushed status (the value is
-// every token after the type), the routing of one id, value and tag to every icon, and the
-// reads every icon asks for on a poll.
+// How a photo page hands values to its icons: the routing of one id, value and tag to every icon,
+// and the reads every icon asks for on a poll.
+#include "model/statuslines.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -12,17 +13,6 @@
 #include <vector>
 
 class TzarvoPageComponent;
-
-// One "S" line: id, value type and value.
-struct TPhotoStatusLine {
-    QString id;
-    QString type;
-    QString value;
-    bool operator==(const TPhotoStatusLine&) const = default;
-};
-// The "S" lines of four or more tokens, in order. Lines end at CR or LF; tokens are separated by
-// blanks (a quoted token may hold blanks); the value joins tokens 4 and later with single blanks.
-std::vector<TPhotoStatusLine> ParsePhotoStatusLines(const QString& S);
 
 // Ids of the energy-flow overview data (the first is the one read).
 inline constexpr const char* kPWROverviewCid = "cid844424930131972";
@@ -121,6 +111,9 @@ public:
     void build(const QList<IzarvoPhotoIconSink*>& icons);
     void clear();
     void route(const QString& id, const QString& value, int tag, const TPhotoRouteContext& ctx);
+    // The ids route may hand to an icon: every id when takesEveryId.
+    QList<QString> ids() const { return byId_.keys(); }
+    bool takesEveryId() const { return !always_.empty(); }
 
 private:
     QList<IzarvoPhotoIconSink*> icons_;

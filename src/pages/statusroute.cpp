@@ -1,103 +1,22 @@
 #include "pages/statusroute.h"
 
-#include "base/text.h"
 #include "model/alerts.h"
+#include "model/pagecomponent.h"
 
 #include <algorithm>
 
-namespace {
-
-std::optional<int> toInt(const QString& s)
+void TPageConditions::subscribe(TStatusBus* bus, TzarvoPageComponent* node, TStatusChannel channel)
 {
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-} // namespace
-
-std::vector<TStatusLine> ParseStatusLines(const QString& S)
-{
-    std::vector<TStatusLine> out;
-    QStringList tokens;
-    for (QStringView line : SplitTextLines(S)) {
-        // Cheap test before splitting: only "S ", "G " and quoted first tokens can count.
-        if (line.size() < 2 || (line[0] != u'"' && ((line[0] != u'S' && line[0] != u'G') || line[1] != u' ')))
-            continue;
-        SplitDelimited(u' ', line.toString(), tokens);
-        if (tokens.size() <= 3)
-            continue;
-        if (tokens[0] == QLatin1String("S"))
-            out.push_back({TStatusKind::S, tokens[1], tokens[2], tokens[3]});
-        else if (tokens[0] == QLatin1String("G"))
-            out.push_back({TStatusKind::G, tokens[1], tokens[2], tokens[3]});
-    }
-    return out;
-}
-
-const std::vector<TStatusLine>& TStatusBlock::lines() const
-{
-    if (!lines_)
-        lines_ = ParseStatusLines(text_);
-    return *lines_;
-}
-
-const std::vector<TPhotoStatusLine>& TStatusBlock::photoLines() const
-{
-    if (!photoLines_)
-        photoLines_ = ParsePhotoStatusLines(text_);
-    return *photoLines_;
-}
-
-const std::vector<TAlertEvent>& TStatusBlock::alerts() const
-{
-    if (!alerts_)
-        alerts_ = ParseAlertLines(text_);
-    return *alerts_;
-}
-
-std::optional<TAlertEvent> ParseAlertLine(QStringView line)
-{
-    if (line.size() <= 1 || line[0] != u'A')
-        return std::nullopt;
-    const QStringList t = SplitDelimited(u' ', line.toString());
-    const bool withSnapshot = line[1] == u'1';
-    if (t.size() < 3)
-        return std::nullopt;
-    const auto id = toInt(t[1]);
-    const auto dif = toInt(t[2]);
-    if (!id || !dif)
-        return std::nullopt;
-    TAlertEvent e;
-    e.alertId = *id;
-    e.diftime = *dif;
-    if (withSnapshot) {
-        if (t.size() >= 4) {
-            const auto snap = toInt(t[3]);
-            if (!snap)
-                return std::nullopt;
-            e.snapshotId = *snap;
-        }
-        if (t.size() >= 6) {
-            e.camera = SafeStrToInt(t[4], 0);
-            e.value = t[5];
-        } else if (t.size() == 5) {
-            e.value = t[4];
-        }
-    } else if (t.size() >= 4) {
-        e.value = t[3];
-    }
-    return e;
-}
-
-std::vector<TAlertEvent> ParseAlertLines(const QString& S)
-{
-    std::vector<TAlertEvent> out;
-    for (QStringView line : SplitTextLines(S))
-        if (line.size() > 1 && line[0] == u'A')
-            if (auto e = ParseAlertLine(line))
-                out.push_back(*e);
-    return out;
+    subs_.clear();
+    if (!bus || !node)
+        return;
+    for (const QString& id : node->conditionIds(15))
+        subs_.push_back(bus->subscribe(
+            channel, id,
+            [node](const QString& group, const QString& value, const QString& type) {
+                node->processStatusString(group, value, type, 15);
+            },
+            TStatusTier::Conditions));
 }
 
 QString FormatAlertMessage(const QString& message, const QString& value, const QDateTime& now)

@@ -58,7 +58,6 @@ public:
     }
     void setBGimage(const QImage&, int) override { }
     void DoRealign(QObject*) override { }
-    void processStatusData(const TStatusBlock&) override { }
     void RefreshValues(QObject*) override { }
     void RefreshImages() override { }
     void HideWebsites() override { }
@@ -143,10 +142,12 @@ protected:
         press(w, at);
         release(w, at);
     }
-    // Takes a value as the pushed status line "S group type value".
-    static void status(TzarvoBaseCell& cell, const QString& group, const QString& value)
+    // Pushes the status line "S group type value" as the controller does: it reaches the cell only
+    // through what the cell subscribed to.
+    void status(TzarvoBaseCell& cell, const QString& group, const QString& value)
     {
-        cell.processStatusString(group, value, QStringLiteral("I"));
+        cell.subscribeStatus();
+        door.bus.deliver(QStringLiteral("S %1 I \"%2\"\r\n").arg(group, value));
     }
     QStringList sent() const
     {

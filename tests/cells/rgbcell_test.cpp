@@ -155,6 +155,21 @@ TEST_F(RGBCellTest, ReportedChannelsAfterTheEchoGuard)
     EXPECT_EQ(door.reads[2].tag, 2);
 }
 
+TEST_F(RGBCellTest, NewStatusGroupsTakeEffectWithoutASecondSubscription)
+{
+    auto cell = cellWith(QLatin1String(kGroups));
+    cell->subscribeStatus();
+    auto push = [this](const char* line) { door.bus.deliver(QString::fromLatin1(line)); };
+    auto red = [&cell] { return int(cell->color() >> 16 & 0xff); };
+    push("S 2/1/1 5.010 40\r\n");
+    EXPECT_EQ(red(), 40);
+    cell->setExtra(QStringLiteral("RSt=2/9/1,GSt=2/1/2,BSt=2/1/3"));
+    push("S 2/1/1 5.010 50\r\n");
+    EXPECT_EQ(red(), 40);
+    push("S 2/9/1 5.010 60\r\n");
+    EXPECT_EQ(red(), 60);
+}
+
 TEST_F(RGBCellTest, TapOpensThePopupOfItsType)
 {
     struct Case {

@@ -243,6 +243,7 @@ TEST_F(MivoObject, PushedStatusGoesToTheLayoutOfItsSource)
 {
     auto* layout = new FakeLayout;
     mivo->setLayout(layout);
+    layout->watch(mivo->statusBus());
     mivo->ProcessStatusData("S 1 I 1");
     mivo->ProcessStatusDataDemo("S 2 I 1");
     mivo->demo = 1;
@@ -317,6 +318,7 @@ TEST_F(MivoObject, DemoReadsAnswerCellsThroughTheDemoDevice)
     FakeCell cell;
     auto* layout = new FakeLayout;
     mivo->setLayout(layout);
+    layout->watch(mivo->statusBus());
     mivo->getValueForGroup("1", &cell, 4); // a status id of the demo device
     ASSERT_EQ(cell.got.size(), 1);
     EXPECT_TRUE(cell.got[0].startsWith("1="));

@@ -120,7 +120,13 @@ public:
     QList<int> pages, snapOk, snapFailed;
     QObject* layoutObject() override { return this; }
     void RefreshValues(QObject*) override { ++refreshes; }
-    void processStatusData(const QString& s) override { status << s; }
+    // Records the status blocks the controller object hands its bus.
+    void watch(TStatusBus* bus)
+    {
+        blocks = bus->watchBlocks([this](const QString& s) { onBlock(s); });
+    }
+    virtual void onBlock(const QString& s) { status << s; }
+    TStatusSubscription blocks;
     void GotoPageNr(int i) override { pages << i; }
     void iconsVisibilityUpdate() override { ++iconUpdates; }
     void RefreshImages() override { ++imageRefreshes; }

@@ -78,6 +78,7 @@ TEST_F(PersistentConnection, PollWritePushAndChangedConfiguration)
     };
     auto* layout = new FakeLayout;
     mivo->setLayout(layout);
+    layout->watch(mivo->statusBus());
 
     mivo->Reconnect();
     ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
@@ -113,16 +114,17 @@ TEST_F(PersistentConnection, CommandsGoOutUnderAStatusFloodThatNeverPauses)
 {
     // Counts what reaches the pages instead of keeping it.
     struct CountingLayout : FakeLayout {
-        int blocks = 0;
-        void processStatusData(const QString&) override { ++blocks; }
+        int count = 0;
+        void onBlock(const QString&) override { ++count; }
     };
     const QByteArray block = testutil::statusFlood(3000);
     controller.unsolicitedBlock = [&block] { return block; };
     auto* layout = new CountingLayout;
     mivo->setLayout(layout);
+    layout->watch(mivo->statusBus());
     mivo->Reconnect();
     ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return layout->blocks >= 3; }, 15000)) << "no flood";
+    ASSERT_TRUE(testutil::waitUntil([&] { return layout->count >= 3; }, 15000)) << "no flood";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const qsizetype before = controller.requests().size();
@@ -143,7 +145,7 @@ TEST_F(PersistentConnection, PushedStatusReachesABusyPageInSlices)
     struct SlowLayout : FakeLayout {
         qsizetype largest = 0;
         int slices = 0;
-        void processStatusData(const QString& s) override
+        void onBlock(const QString& s) override
         {
             largest = std::max(largest, s.size());
             ++slices;
@@ -162,6 +164,7 @@ TEST_F(PersistentConnection, PushedStatusReachesABusyPageInSlices)
     };
     auto* layout = new SlowLayout;
     mivo->setLayout(layout);
+    layout->watch(mivo->statusBus());
     mivo->Reconnect();
     ASSERT_TRUE(testutil::waitUntil([&] { return mivo->connected; }, 15000));
     ASSERT_TRUE(testutil::waitUntil([&] { return layout->slices >= 40; }, 30000));

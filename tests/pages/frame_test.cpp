@@ -241,10 +241,6 @@ public:
     void ShowWebsites() override { }
     void pauseDemoVideo() override { }
     void showDemoVideo() override { }
-    void processStatusData(const TStatusBlock& S) override
-    {
-        log << name + QStringLiteral(" status ") + S.text();
-    }
     void RefreshValues(QObject*) override { log << name + QStringLiteral(" poll"); }
     void RefreshImages() override { }
     void iconsVisibilityUpdate() override { }
@@ -310,10 +306,6 @@ TEST_F(FrameWidgets, BuildLayoutAndRoute)
     EXPECT_FALSE(left->hasMultipleFrames());
     EXPECT_EQ(f->findFirstPages(), left->page);
 
-    log.clear();
-    f->processStatusData(QStringLiteral("S 1 2"));
-    EXPECT_EQ(
-        log, (QStringList {"s5 status S 1 2", "s7 status S 1 2", "s8 status S 1 2", "s6 status S 1 2"}));
     log.clear();
     f->HideWebsites();
     EXPECT_EQ(log.size(), 4);

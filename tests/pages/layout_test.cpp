@@ -196,14 +196,14 @@ TEST_F(LayoutTest, PollWithTheLinkDownSendsNothing)
     EXPECT_EQ(firstCell(stackOf(*l, 10))->polls, polls);
 }
 
-TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
+TEST_F(LayoutTest, StatusBlockReachesThePagesOfItsGroupsAndRaisesAlerts)
 {
     TManualClockScope clock {QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)).toMSecsSinceEpoch()};
     defineAlert(7, QStringLiteral("Door [x] at [t]"), -1, 2, QStringLiteral("bell"));
     auto l = make(twoFrames());
-    l->processStatusData(QStringLiteral("A 7 0 Open\r\nS 5 1.001 1\r\n"));
-    EXPECT_EQ(firstCell(stackOf(*l, 10))->status, QStringList {"S:5=1/1.001"});
-    EXPECT_EQ(firstCell(stackOf(*l, 11))->status, QStringList {"S:5=1/1.001"});
+    pushStatus(QStringLiteral("A 7 0 Open\r\nS 1/0/1 1.001 1\r\nS 2/0/1 1.001 0\r\n"));
+    EXPECT_EQ(firstCell(stackOf(*l, 10))->status, QStringList {"S:1/0/1=1/1.001"});
+    EXPECT_EQ(firstCell(stackOf(*l, 11))->status, QStringList {"S:2/0/1=0/1.001"});
     ASSERT_TRUE(l->alertframe);
     EXPECT_TRUE(l->alertframe->isVisible());
     EXPECT_EQ(l->alertframe->Mess, "Door Open at 10:00");
@@ -215,16 +215,16 @@ TEST_F(LayoutTest, StatusBlockReachesEveryPageAndRaisesAlerts)
 
     // Five minutes between two showings.
     clock.advance(299'999);
-    l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
+    pushStatus(QStringLiteral("A 7 0 Closed\n"));
     EXPECT_EQ(alertsRaised, 1);
     EXPECT_EQ(pageHost.fullScreenEnds, 1);
     clock.advance(1);
-    l->processStatusData(QStringLiteral("A 7 0 Closed\n"));
+    pushStatus(QStringLiteral("A 7 0 Closed\n"));
     EXPECT_EQ(alertsRaised, 2);
     EXPECT_EQ(pageHost.fullScreenEnds, 2);
     EXPECT_EQ(l->alertframe->Mess, "Door Closed at 10:05");
     // An unknown alert does nothing.
-    l->processStatusData(QStringLiteral("A 8 0 x\n"));
+    pushStatus(QStringLiteral("A 8 0 x\n"));
     EXPECT_EQ(alertsRaised, 2);
 }
 
@@ -238,18 +238,18 @@ TEST_F(LayoutTest, AFloodOfAlertLinesIsHandledOncePerIdAndLoggedOnce)
     QString block;
     for (int i = 0; i < 20000; ++i)
         block += QStringLiteral("A 7 0 v%1\nA 8 0 w%1\nA 9 0 unknown\n").arg(i);
-    block += QStringLiteral("S 5 1.001 1\n");
-    l->processStatusData(block);
+    block += QStringLiteral("S 1/0/1 1.001 1\n");
+    pushStatus(block);
     CloseLogFile();
     // Each showing would replace the one before: the last line of each id counts.
     EXPECT_EQ(alertsRaised, 2);
     EXPECT_EQ(l->alertframe->Mess, "Window w19999");
-    EXPECT_EQ(firstCell(stackOf(*l, 10))->status, QStringList {"S:5=1/1.001"});
+    EXPECT_EQ(firstCell(stackOf(*l, 10))->status, QStringList {"S:1/0/1=1/1.001"});
     QFile log(dir.filePath(QStringLiteral("log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count("merged"), 2);
     // The next block is handled as ever.
-    l->processStatusData(QStringLiteral("A 7 0 again\n"));
+    pushStatus(QStringLiteral("A 7 0 again\n"));
     EXPECT_EQ(alertsRaised, 3);
     EXPECT_EQ(l->alertframe->Mess, "Door again");
 }
@@ -259,15 +259,15 @@ TEST_F(LayoutTest, SilentAndSoundOnlyAlertsAndUnsafeSoundNames)
     defineAlert(1, QStringLiteral("-"), -1, -1, QStringLiteral("bell"));
     defineAlert(2, QStringLiteral("."), -1, -1, QStringLiteral("../../evil"));
     auto l = make(twoFrames());
-    l->processStatusData(QStringLiteral("A 1 0\n"));
+    pushStatus(QStringLiteral("A 1 0\n"));
     EXPECT_TRUE(l->alertframe->isHidden());
     EXPECT_TRUE(sounds.isEmpty());
-    l->processStatusData(QStringLiteral("A 2 0\n"));
+    pushStatus(QStringLiteral("A 2 0\n"));
     EXPECT_TRUE(l->alertframe->isHidden());
     EXPECT_TRUE(sounds.isEmpty()); // refused
     EXPECT_EQ(alertsRaised, 2);
     // With a snapshot even a silent alert shows the picture area.
-    l->processStatusData(QStringLiteral("A1 1 0 55 2\n"));
+    pushStatus(QStringLiteral("A1 1 0 55 2\n"));
     EXPECT_TRUE(l->alertframe->isVisible());
     EXPECT_TRUE(l->alertframe->hasimage);
 }
@@ -277,7 +277,7 @@ TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
     TManualClockScope time;
     defineAlert(7, QStringLiteral("Camera"));
     auto l = make(twoFrames());
-    l->processStatusData(QStringLiteral("A1 7 0 55 2 Open\n"));
+    pushStatus(QStringLiteral("A1 7 0 55 2 Open\n"));
     EXPECT_EQ(l->lastsnapid, 55);
     EXPECT_EQ(l->lastsnapshotcam, 2);
     // Asked a moment after the alert shows.
@@ -305,7 +305,7 @@ TEST_F(LayoutTest, SnapshotFailuresShowNoPictureThenRetryWithABound)
     EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("device=0"));
 
     // A picture that decodes goes to the overlay; garbage counts as a failure.
-    l->processStatusData(QStringLiteral("A1 7 0 56\n"));
+    pushStatus(QStringLiteral("A1 7 0 56\n"));
     l->snapshotsucces(56, QByteArray("no picture"));
     EXPECT_EQ(l->snapshotfailedcount, 1);
 }
@@ -317,19 +317,19 @@ TEST_F(LayoutTest, AlertsInQuickSuccessionShareOneSnapshotFetchOfTheLast)
     auto l = make(twoFrames());
     // Fifty pushed blocks within a tenth of a second, each with an alert and its snapshot.
     for (int id = 1; id <= 50; ++id) {
-        l->processStatusData(QStringLiteral("A1 7 0 %1 2 Open\n").arg(id));
+        pushStatus(QStringLiteral("A1 7 0 %1 2 Open\n").arg(id));
         time.advance(2);
     }
     time.advance(200);
     ASSERT_EQ(requests("/iphone/getsnapshot"), 1);
     EXPECT_TRUE(con->sent.back().req->postbody.join("").contains("snapshot=50"));
     // An alert without a snapshot right after one with: its picture area is gone, nothing is fetched.
-    l->processStatusData(QStringLiteral("A1 7 0 60 2\n"));
-    l->processStatusData(QStringLiteral("A 7 0\n"));
+    pushStatus(QStringLiteral("A1 7 0 60 2\n"));
+    pushStatus(QStringLiteral("A 7 0\n"));
     time.advance(200);
     EXPECT_EQ(requests("/iphone/getsnapshot"), 1);
     // The next alert with a snapshot is fetched again.
-    l->processStatusData(QStringLiteral("A1 7 0 61 2\n"));
+    pushStatus(QStringLiteral("A1 7 0 61 2\n"));
     time.advance(200);
     EXPECT_EQ(requests("/iphone/getsnapshot"), 2);
 }
@@ -347,7 +347,7 @@ TEST_F(LayoutTest, AlertOpensItsPageInTheBaseFrameAfterThePIN)
         return answer;
     };
     auto l = make(twoFrames());
-    l->processStatusData(QStringLiteral("A 7 0\n"));
+    pushStatus(QStringLiteral("A 7 0\n"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(stackOf(*l, 11)->top()->pc, beta); // wrong PIN: nothing opens
     answer = true;
@@ -460,7 +460,7 @@ TEST_F(LayoutTest, SuspendedPhaseHoldsNoPages)
     EXPECT_FALSE(l->refreshtimer);
     EXPECT_EQ(mivo->statusIconHeader(), nullptr);
     l->changeKilledPhase(true); // once only
-    l->processStatusData(QStringLiteral("S 5 1.001 1\n")); // reaches no pages
+    pushStatus(QStringLiteral("S 5 1.001 1\n")); // reaches no pages
     l->RefreshValues(l.get());
     EXPECT_FALSE(mivo->MultiGetStarted);
 }

@@ -39,29 +39,59 @@ protected:
 
 } // namespace
 
-TEST_F(ListPageTest, StatusLinesReachEveryCellInArgumentOrder)
+TEST_F(ListPageTest, StatusLinesReachOnlyTheCellsOfTheirGroupInArrivalOrder)
 {
     Tree::addCell(page, "switch", "A", "1/1/1");
     Tree::addCell(page, "dimmer", "B", "1/1/2");
+    Tree::addCell(page, "switch", "Elsewhere", "1/1/9");
     TzarvoListPage p(kit(), nullptr, page);
-    ASSERT_EQ(p.cells.size(), 2);
-    p.processStatusData(QStringLiteral("S 12 1.001 1\r\nS 12 1.001\r\nG 1/1/2 5.001 40\r\n"
-                                       "S 9 16.000 \"two words\"\r\nS 9 16.000 two words\r\nA 7 0 x\r\n"));
-    const QStringList expected
-        = {"S:12=1/1.001", "G:1/1/2=40/5.001", "S:9=two words/16.000", "S:9=two/16.000"};
-    for (TzarvoBaseCell* c : p.cells)
-        EXPECT_EQ(rec(c)->status, expected);
+    ASSERT_EQ(p.cells.size(), 3);
+    pushStatus(QStringLiteral(
+        "S 1/1/1 1.001 1\r\nS 1/1/1 1.001\r\nG 1/1/2 5.001 40\r\n"
+        "S 1/1/2 16.000 \"two words\"\r\nS 1/1/2 16.000 two words\r\nA 7 0 x\r\nS 12 1.001 1\r\n"));
+    EXPECT_EQ(rec(p.cells[0])->status, QStringList({"S:1/1/1=1/1.001"}));
+    EXPECT_EQ(rec(p.cells[1])->status,
+        QStringList({"G:1/1/2=40/5.001", "S:1/1/2=two words/16.000", "S:1/1/2=two/16.000"}));
+    EXPECT_TRUE(rec(p.cells[2])->status.isEmpty());
 }
 
-TEST_F(ListPageTest, StatusLineReachesThePageNodeFirst)
+TEST_F(ListPageTest, StatusLineReachesThePageNodeBeforeTheCells)
 {
     TzarvoPageComponent* sw = Tree::addCell(page, "switch", "A", "1/1/1");
-    sw->setRawOptions(QStringLiteral("vis=2,viscid=44"));
+    sw->setRawOptions(QStringLiteral("vis=2,viscid=44,en=2,encid=45"));
     sw->initVisEn();
     sw->setValue(QStringLiteral("1"), {}, kVisibleTag);
+    sw->setValue(QStringLiteral("1"), {}, kEnableTag);
     TzarvoListPage p(kit(), nullptr, page);
-    p.processStatusData(QStringLiteral("S 44 1.001 0\n"));
+    ASSERT_EQ(p.cells.size(), 1);
+    EXPECT_TRUE(p.cells[0]->isEnabled);
+    pushStatus(QStringLiteral("S 44 1.001 0\n"));
     EXPECT_EQ(sw->visibilityValue(), 0);
+    // The cell takes its enable state from its node when the condition's line reaches it: the
+    // node has it by then.
+    pushStatus(QStringLiteral("S 45 1.001 0\n"));
+    EXPECT_FALSE(p.cells[0]->isEnabled);
+    pushStatus(QStringLiteral("S 45 1.001 1\n"));
+    EXPECT_TRUE(p.cells[0]->isEnabled);
+}
+
+TEST_F(ListPageTest, CellsStopReceivingWithTheirPage)
+{
+    Tree::addCell(page, "switch", "A", "1/1/1");
+    const std::size_t before = mivo->statusBus()->subscriberCount();
+    {
+        TzarvoListPage p(kit(), nullptr, page);
+        EXPECT_GT(mivo->statusBus()->subscriberCount(), before);
+        TzarvoListPage other(kit(), nullptr, page);
+        pushStatus(QStringLiteral("S 1/1/1 1.001 1\n"));
+        EXPECT_EQ(rec(p.cells[0])->status.size(), 1);
+        EXPECT_EQ(rec(other.cells[0])->status.size(), 1);
+        p.RebuildPage(); // the old cells go, the new ones take the next line
+        pushStatus(QStringLiteral("S 1/1/1 1.001 0\n"));
+        EXPECT_EQ(rec(p.cells[0])->status, QStringList({"S:1/1/1=0/1.001"}));
+    }
+    EXPECT_EQ(mivo->statusBus()->subscriberCount(), before);
+    pushStatus(QStringLiteral("S 1/1/1 1.001 1\n"));
 }
 
 TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
@@ -88,7 +118,7 @@ TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
             return c;
         });
     p.RebuildPage();
-    p.processStatusData(QStringLiteral("S 1 1.001 1\nS 2 1.001 1\n"));
+    pushStatus(QStringLiteral("S 1/1/1 1.001 1\nS 1/1/2 1.001 1\n"));
     EXPECT_EQ(p.cells.size(), 2);
 }
 
@@ -107,6 +137,11 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
         }
         void processStatusString(const QString&, const QString&, const QString&) override { reach(); }
         void processGroupString(const QString&, const QString&, const QString&) override { reach(); }
+        void statusIds(TStatusIds& ids) const override
+        {
+            ids.s << pagecomponent->statusGroup();
+            ids.g << pagecomponent->statusGroup();
+        }
         void RefreshValues() override { reach(); }
         void RefreshImages() override { reach(); }
         void willShow() override { reach(); }
@@ -126,8 +161,9 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
     Tree::addCell(page, "switch", "C", "1/1/3");
     const std::vector<std::pair<const char*, std::function<void(TzarvoListPage*)>>> rounds = {
         {"status",
-            [](TzarvoListPage* p) { p->processStatusData(QStringLiteral("S 1 1.001 1\nS 2 1.001 1\n")); }},
-        {"group", [](TzarvoListPage* p) { p->processStatusData(QStringLiteral("G 1/1/1 1.001 1\n")); }},
+            [this](TzarvoListPage*) { pushStatus(QStringLiteral("S 1/1/1 1.001 1\nS 1/1/2 1.001 1\n")); }},
+        {"group",
+            [this](TzarvoListPage*) { pushStatus(QStringLiteral("G 1/1/1 1.001 1\nG 1/1/2 1.001 1\n")); }},
         {"poll", [](TzarvoListPage* p) { p->RefreshValues(nullptr); }},
         {"images", [](TzarvoListPage* p) { p->RefreshImages(); }},
         {"willShow", [](TzarvoListPage* p) { p->willShow(); }},

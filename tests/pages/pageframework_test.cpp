@@ -82,6 +82,25 @@ TEST_F(PageFramework, DamagedCacheShowsTheSameAsNone)
     RemoveAccountCacheFiles(42);
 }
 
+TEST_F(PageFramework, PushedStatusOfTheSourceInUseReachesThePages)
+{
+    RecordingMakers makers {pageParts, {TCellClass::Switch}};
+    writeCaches(43);
+    mivo->accountnr = 43;
+    mivo->loadLayout();
+    TzarvoPages* s = layout() && layout()->frame ? layout()->frame->findFirstPages() : nullptr;
+    ASSERT_TRUE(s && s->top() && s->top()->listpage && !s->top()->listpage->cells.isEmpty());
+    auto* lamp = dynamic_cast<RecordingCell*>(s->top()->listpage->cells.last());
+    ASSERT_NE(lamp, nullptr);
+    mivo->ProcessStatusData(QStringLiteral("S 1/1/1 1.001 1\r\n"));
+    mivo->ProcessStatusDataDemo(QStringLiteral("S 1/1/1 1.001 2\r\n"));
+    mivo->demo = 1;
+    mivo->ProcessStatusData(QStringLiteral("S 1/1/1 1.001 3\r\n"));
+    mivo->ProcessStatusDataDemo(QStringLiteral("S 1/1/1 1.001 4\r\n"));
+    mivo->demo = 0;
+    EXPECT_EQ(lamp->status, QStringList({"S:1/1/1=1/1.001", "S:1/1/1=4/1.001"}));
+}
+
 TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
 {
     writeCaches(43);
@@ -91,7 +110,7 @@ TEST_F(PageFramework, CachedConfigurationIsShownAndRebuilt)
     ASSERT_TRUE(firstTopPage());
     EXPECT_EQ(firstTopPage()->name(), "Home");
     // The alert definitions of the caches reach the layout.
-    layout()->processStatusData(QStringLiteral("A 4 0\n"));
+    mivo->ProcessStatusData(QStringLiteral("A 4 0\n"));
     mivo->recreateLayout(); // the same trees, a new interface
     EXPECT_FALSE(first);
     EXPECT_EQ(layoutsMade, 2);

@@ -1,6 +1,5 @@
-// The page framework's rules as pure functions: docking, status and alert lines, alert texts and
-// repeat limits, background placement, cell sizes, value types, unit codes, navigation routes and
-// the factory table.
+// The page framework's rules as pure functions: docking, alert texts and repeat limits, background
+// placement, cell sizes, value types, unit codes, navigation routes and the factory table.
 #include "pages/cellfactory.h"
 #include "pages/cellgeometry.h"
 #include "pages/dock.h"
@@ -50,53 +49,6 @@ TEST(Dock, NeverNegativeAndCentres)
     EXPECT_EQ(c[1], QRectF(0, 25, 100, 10));
     // Neighbours meet on whole pixels.
     EXPECT_EQ(DockPixels(QRectF(0.4, 0, 10.2, 5)), QRect(0, 0, 11, 5));
-}
-
-TEST(StatusLines, TokensAndKinds)
-{
-    const QString block
-        = QStringLiteral("#\r\nS 12 1.001 1\r\nG 1/2/3 5.001 40\nS 12 1.001\nS 5 16.000 \"two words\"\n"
-                         "S 5 16.000 two words\nA 7 0\nX 1 2 3\nSS 1 2 3\n\"S\" 9 1 q\n");
-    const auto l = ParseStatusLines(block);
-    ASSERT_EQ(l.size(), 5u);
-    auto text = [](const TStatusLine& s) {
-        return QStringLiteral("%1:%2|%3|%4").arg(s.kind == TStatusKind::S ? "S" : "G", s.id, s.type, s.value);
-    };
-    EXPECT_EQ(text(l[0]), "S:12|1.001|1");
-    EXPECT_EQ(text(l[1]), "G:1/2/3|5.001|40");
-    EXPECT_EQ(text(l[2]), "S:5|16.000|two words"); // quoted: whole
-    EXPECT_EQ(text(l[3]), "S:5|16.000|two"); // unquoted: cut at the blank
-    EXPECT_EQ(text(l[4]), "S:9|1|q");
-}
-
-TEST(AlertLines, TokenCounts)
-{
-    using E = TAlertEvent;
-    const struct {
-        const char* line;
-        std::optional<E> expected;
-    } cases[] = {
-        {"A 7 0", E {7, 0, "", -1, 0}},
-        {"A 7 0 Open", E {7, 0, "Open", -1, 0}},
-        {"A 7 0 Open more", E {7, 0, "Open", -1, 0}},
-        {"A1 7 0 55 2 Open", E {7, 0, "Open", 55, 2}},
-        {"A1 7 0 55 Open", E {7, 0, "Open", 55, 0}},
-        {"A1 7 0 55", E {7, 0, "", 55, 0}},
-        {"A1 7 0", E {7, 0, "", -1, 0}},
-        {"A1 7 0 55 x Open", E {7, 0, "Open", 55, 0}}, // camera defaults to 0
-        {"A 7 3 \"door open\"", E {7, 3, "door open", -1, 0}},
-        {"A 7", std::nullopt},
-        {"A1 7", std::nullopt},
-        {"A", std::nullopt},
-        {"A x 0 v", std::nullopt}, // no integer id: the line is skipped
-        {"A1 7 0 snap", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ParseAlertLine(QString::fromLatin1(c.line)), c.expected) << c.line;
-    // A bad line leaves the others of the block.
-    const auto all = ParseAlertLines(QStringLiteral("A x 0\nS 1 2 3\nA 8 0 v\n"));
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].alertId, 8);
 }
 
 TEST(AlertText, Placeholders)

@@ -185,7 +185,7 @@ TEST_F(PageStackTest, StatusAndPollsReachCoveredPagesNoticesOnlyTheTop)
     RecordingCell* covered = cellOf(s->pagesL.first());
     RecordingCell* top = cellOf(s->top());
     const int coveredShows = covered->shows, topShows = top->shows;
-    s->processStatusData(QStringLiteral("S 5 1.001 1\n"));
+    pushStatus(QStringLiteral("S 1/0/1 1.001 1\nS 2/0/1 1.001 1\n"));
     EXPECT_EQ(covered->status.size(), 1);
     EXPECT_EQ(top->status.size(), 1);
     const int coveredPolls = covered->polls;

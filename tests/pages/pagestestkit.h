@@ -90,6 +90,15 @@ public:
     {
         status << QStringLiteral("G:%1=%2/%3").arg(g, v, t);
     }
+    // The "S" and "G" lines of the node's status group, as a device cell takes them.
+    void statusIds(TStatusIds& ids) const override
+    {
+        TzarvoBaseCell::statusIds(ids);
+        if (pagecomponent && !pagecomponent->statusGroup().isEmpty()) {
+            ids.s.append(pagecomponent->statusGroup());
+            ids.g.append(pagecomponent->statusGroup());
+        }
+    }
     void RefreshValues() override
     {
         ++polls;
@@ -157,6 +166,8 @@ protected:
         MivoFixture::TearDown();
     }
     const TzarvoPageKit& kit() const { return *pageKit; }
+    // Pushed status as the controller hands it on.
+    void pushStatus(const QString& text) { mivo->statusBus()->deliver(text); }
     // Photo pages, and the controller builds its page interfaces with the kit.
     void installPages()
     {

@@ -462,8 +462,8 @@ TEST_F(PhotoPageTest, StatusLinesReachIconsWithTheirWholeValue)
     hidden->initVisEn();
     hidden->setValue(QStringLiteral("1"), {}, kVisibleTag);
     TzarvoPhotoPage* p = show();
-    p->processStatusData(QStringLiteral("S 1/1/1 1.001 1\r\nS 1/2/3 16.001 door open\r\nG 1/2/3 16.001 x\r\n"
-                                        "S 1/2/3 16.001\r\nS 44 1.001 0\r\n"));
+    pushStatus(QStringLiteral("S 1/1/1 1.001 1\r\nS 1/2/3 16.001 door open\r\nG 1/2/3 16.001 x\r\n"
+                              "S 1/2/3 16.001\r\nS 44 1.001 0\r\n"));
     EXPECT_TRUE(iconOf(p, sw)->onoff);
     EXPECT_EQ(iconOf(p, sw)->shownPicture(), phototest::sourcePicture(QStringLiteral("IM006")));
     EXPECT_EQ(iconOf(p, flex)->text(), QStringLiteral("Gate: door open"));
@@ -527,7 +527,7 @@ TEST_F(PhotoPageTest, PlayerOpenedFromThePageIsKeptGetsStatusAndCloses)
     EXPECT_FALSE(p->cell);
 
     const QString v = QString::fromLatin1(QByteArray("{\"play\":1}").toBase64());
-    p->processStatusData(QStringLiteral("S sonos-RINCON_5 16.000 ") + v + QStringLiteral("\r\n"));
+    pushStatus(QStringLiteral("S sonos-RINCON_5 16.000 ") + v + QStringLiteral("\r\n"));
     // Pushed status is tried with three tags, and the player's step knows no tag.
     ASSERT_FALSE(made->json.isEmpty());
     for (const QString& j : made->json)

@@ -10,32 +10,7 @@
 
 namespace {
 
-// --- status lines ---
-
-TEST(PhotoStatusLines, OnlySLinesWithTheirWholeValue)
-{
-    struct Case {
-        const char* what;
-        QString text;
-        std::vector<TPhotoStatusLine> want;
-    } cases[] = {
-        {"value of several tokens joined by single blanks", QStringLiteral("S 1/2/3 16.001 door open\n"),
-            {{"1/2/3", "16.001", "door open"}}},
-        {"CR LF lines leave no CR in the value", QStringLiteral("S 1/1/1 1.001 1\r\nS 1/1/2 1.001 0\r\n"),
-            {{"1/1/1", "1.001", "1"}, {"1/1/2", "1.001", "0"}}},
-        {"lone CR ends a line too", QStringLiteral("S a t 1\rS b t 2"), {{"a", "t", "1"}, {"b", "t", "2"}}},
-        {"three tokens change nothing", QStringLiteral("S 1/2/3 1.001\n"), {}},
-        {"G and alert lines are not the photo page's", QStringLiteral("G 1/2/3 1.001 1\nA 5 0 x\nSX 1 2 3\n"),
-            {}},
-        {"a quoted token keeps its blanks", QStringLiteral("S 1/2/3 16.001 \"a  b\" c\n"),
-            {{"1/2/3", "16.001", "a  b c"}}},
-        {"empty text", QString(), {}},
-    };
-    for (const Case& c : cases) {
-        const std::vector<TPhotoStatusLine> got = ParsePhotoStatusLines(c.text);
-        EXPECT_EQ(got, c.want) << c.what;
-    }
-}
+// --- values ---
 
 TEST(PhotoStatusLines, Base64IsDecodedStrictly)
 {

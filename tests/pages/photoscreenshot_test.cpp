@@ -97,11 +97,10 @@ protected:
         TzarvoPhotoPage* p = photoPageOf(l);
         ASSERT_NE(p, nullptr);
         p->doLayout(nullptr);
-        p->processStatusData(
-            QStringLiteral("S 1/1/1 1.001 1\r\nS 1/1/3 5.001 60\r\nS 2/1/1 9.001 21.5\r\n"
-                           "S 2/1/2 14.056 123456\r\nS 2/1/3 9.007 48.2\r\nS 2/1/4 10.001 45296\r\n"
-                           "S 3/1/1 5.010 200\r\nS 3/1/2 5.010 120\r\nS 3/1/3 5.010 30\r\n"
-                           "S rtc4 16.000 ")
+        pushStatus(QStringLiteral("S 1/1/1 1.001 1\r\nS 1/1/3 5.001 60\r\nS 2/1/1 9.001 21.5\r\n"
+                                  "S 2/1/2 14.056 123456\r\nS 2/1/3 9.007 48.2\r\nS 2/1/4 10.001 45296\r\n"
+                                  "S 3/1/1 5.010 200\r\nS 3/1/2 5.010 120\r\nS 3/1/3 5.010 30\r\n"
+                                  "S rtc4 16.000 ")
             + QString::fromLatin1(QByteArray("iconState=0,heatCoolState=1").toBase64())
             + QStringLiteral("\r\nS 4/1/1 1.001 1\r\nS 5/1/1 16.000 open\r\n"));
         ASSERT_EQ(p->icons.size(), 13);

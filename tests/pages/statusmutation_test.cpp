@@ -145,19 +145,19 @@ TEST_F(PhotoStatusMutation, DamagedBlocksReachEveryIconWithoutHarm)
     TzarvoPhotoPage* p = show();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->icons.size(), 19);
-    p->processStatusData(QString::fromLatin1(kBlock));
+    pushStatus(QString::fromLatin1(kBlock));
     drawAll(p);
     int n = 0;
     for (const Mutation& m : Mutations(QByteArray(kBlock), 400, 4242u)) {
         SCOPED_TRACE(m.what.toStdString());
-        p->processStatusData(QString::fromUtf8(m.bytes));
-        p->processStatusData(QString::fromLatin1(m.bytes));
+        pushStatus(QString::fromUtf8(m.bytes));
+        pushStatus(QString::fromLatin1(m.bytes));
         if (++n % 40 == 0)
             drawAll(p);
     }
     drawAll(p);
     // The page still follows a good block afterwards.
-    p->processStatusData(QStringLiteral("S 4/1/2 16.001 closed\r\n"));
+    pushStatus(QStringLiteral("S 4/1/2 16.001 closed\r\n"));
     int gates = 0;
     for (TzarvoPhotoIcon* i : p->icons)
         if (i->traits.cType == QLatin1String("flextext") && i->text() == QStringLiteral("Gate: closed"))
@@ -260,17 +260,16 @@ TEST_F(PhotoStatusMutation, DamagedAlertLinesLeaveAlertsWorking)
                           "S 1/1/2 5.001 40\r\nA1 8 -5 -1 -9 y\n");
     for (const Mutation& m : Mutations(good, 300, 31337u)) {
         SCOPED_TRACE(m.what.toStdString());
-        layout->processStatusData(QString::fromUtf8(m.bytes));
+        pushStatus(QString::fromUtf8(m.bytes));
         for (TzarvoAlert* a :
             {mivo->Alerts->FindAlert(7), mivo->Alerts->FindAlert(8), mivo->Alerts->FindAlert(9)})
             a->lastDone = QDateTime();
     }
     for (const QString& v : badValues())
-        layout->processStatusData(
-            QStringLiteral("A 7 0 ") + v + QStringLiteral("\nA1 7 ") + v + QStringLiteral(" 1 2 x\n"));
+        pushStatus(QStringLiteral("A 7 0 ") + v + QStringLiteral("\nA1 7 ") + v + QStringLiteral(" 1 2 x\n"));
     // A damaged value is put in as it came and never scanned for placeholders again.
     raised = 0;
-    layout->processStatusData(QStringLiteral("A 7 0 [t]\n"));
+    pushStatus(QStringLiteral("A 7 0 [t]\n"));
     EXPECT_EQ(raised, 1);
     ASSERT_TRUE(layout->alertframe);
     EXPECT_EQ(layout->alertframe->Mess, QStringLiteral("Door [t] at 12:00 12:00:00 on 06-05 06-05-2024 [x"));
@@ -323,11 +322,11 @@ TEST_F(PhotoStatusMutation, DemoConfigurationPagesTakeDamagedBlocks)
     for (TzarvoPageComponent* page : std::as_const(pages)) {
         SCOPED_TRACE(page->name().toStdString());
         layout->GotoPage(nullptr, page, -1);
-        layout->processStatusData(QString::fromLatin1(good));
+        pushStatus(QString::fromLatin1(good));
         for (const Mutation& m : bad)
-            layout->processStatusData(QString::fromUtf8(m.bytes));
+            pushStatus(QString::fromUtf8(m.bytes));
         for (const QString& v : badValues())
-            layout->processStatusData(QString(plain).replace(QLatin1String("21.5"), v));
+            pushStatus(QString(plain).replace(QLatin1String("21.5"), v));
         (void)layout->grab();
     }
     layout.reset();
@@ -450,10 +449,10 @@ TEST_F(PhotoStatusMutation, ListPageCellsTakeDamagedBlocks)
     TzarvoListPage page(kit(), nullptr, list);
     ASSERT_EQ(page.cells.size(), 3);
     for (const Mutation& m : Mutations(QByteArray(kBlock), 300, 99u))
-        page.processStatusData(QString::fromUtf8(m.bytes));
+        pushStatus(QString::fromUtf8(m.bytes));
     for (const QString& v : badValues())
-        page.processStatusData(QStringLiteral("S 1/1/1 1.001 ") + v + QStringLiteral("\nG 1/1/2 5.001 ") + v);
-    page.processStatusData(QStringLiteral("S 1/1/1 1.001 1\n"));
+        pushStatus(QStringLiteral("S 1/1/1 1.001 ") + v + QStringLiteral("\nG 1/1/2 5.001 ") + v);
+    pushStatus(QStringLiteral("S 1/1/1 1.001 1\n"));
     auto* lamp = dynamic_cast<RecordingCell*>(page.cells[0]);
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->status.last(), QStringLiteral("S:1/1/1=1/1.001"));

@@ -2,6 +2,7 @@
 // The controller's roles as page, cell, media and window tests hand them: records what the widgets
 // ask of the controller, answers with what the test set.
 #include "controller/frontdoor.h"
+#include "model/statusbus.h"
 
 #include <QList>
 #include <QMetaMethod>
@@ -64,6 +65,8 @@ public:
     TzarvoAlerts* alertDefs = nullptr;
     TzarvoPageComponent* tree = nullptr;
     IzarvoLayout* layout = nullptr;
+    // What a test pushes its status through.
+    TStatusBus bus;
     TListenedResults<TzarvoFunctionResults> results;
     TListenedResults<TzarvoAccountResults> accountEvents;
     TListenedResults<TzarvoFirmwareResults> firmwareEvents;
@@ -197,6 +200,7 @@ public:
     TzarvoAlerts* alerts() const override { return alertDefs; }
     TzarvoPageComponent* configurationTree() const override { return tree; }
     IzarvoLayout* currentLayout() const override { return layout; }
+    TStatusBus* statusBus() override { return &bus; }
     void UserAction() override { ++userActions; }
     void GotoAccount(int i) override { calls << QStringLiteral("GotoAccount %1").arg(i); }
     void GotoMenu(int i) override { calls << QStringLiteral("GotoMenu %1").arg(i); }
