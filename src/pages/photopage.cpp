@@ -177,7 +177,7 @@ void TzarvoPhotoPage::freeIcons()
 TPhotoStripIn TzarvoPhotoPage::stripIn(const QString& cType) const
 {
     TPhotoStripIn in;
-    in.cType = cType;
+    in.kind = kit.parts.kinds.photo(cType).strip;
     in.designType = getDesignType();
     in.GSF = scale();
     in.pageW = width();
@@ -198,8 +198,8 @@ void TzarvoPhotoPage::placeStrip(double h)
         return;
     const QString type = cell && cell->pagecomponent ? cell->pagecomponent->componentType() : QString();
     TPhotoStripIn in = stripIn(type);
-    if (stripAligned_ && type == QLatin1String("sonos"))
-        in.cType.clear();
+    if (stripAligned_ && in.kind == TPhotoStripKind::Player)
+        in.kind = TPhotoStripKind::Standard;
     const TPhotoStrip s = PhotoStripRelayout(in, h);
     container->setGeometry(DockPixels(QRectF(s.x, s.y, s.width, s.height)));
     if (cell && cell->parentWidget() == container)
@@ -255,13 +255,12 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         closePopup();
         if (node) {
             node->setInPhotoPage(true);
-            const QString t = node->componentType();
             bool acts = true;
-            if (t == QLatin1String("pwrelement") && pi->traits.view == TPhotoViewKind::PWROverview) {
+            if (pi->traits.view == TPhotoViewKind::PWROverview) {
                 acts = false;
-            } else if (t == QLatin1String("sonos") && !d1) {
+            } else if (pi->traits.player && !d1) {
                 acts = false;
-                if (!node->options().contains(QLatin1String("compactplayer=1")))
+                if (pi->traits.view != TPhotoViewKind::SonosCompact)
                     openPlayer(node);
             }
             if (acts && self) {
@@ -272,7 +271,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
                     made->setParent(this);
                 cell = made.release(); // the page's child from here
                 stripAligned_ = true;
-                if (cell && IsPhotoPopupType(t))
+                if (cell && pi->traits.popup)
                     showPopup(node);
                 else if (cell)
                     cell->hide();
@@ -283,9 +282,9 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         return;
     TzarvoBaseCell* c = cell.data();
     if (longPress) {
-        if (node && node->componentType() == QLatin1String("sendvalue"))
-            if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
-                lc->longClickAction();
+        // Only the cells with an action of their own for a long press have one.
+        if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
+            lc->longClickAction();
     } else if (pi && !pi->traits.noswitchonoff) {
         c->SelectCell(nullptr);
     }
@@ -303,7 +302,8 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
     c->setGeometry(0, 0, width(), c->height());
     c->doLayout(nullptr);
     c->show();
-    const TPhotoStrip s = PhotoStripFor(stripIn(node->componentType()));
+    const TPhotoStripIn in = stripIn(node->componentType());
+    const TPhotoStrip s = PhotoStripFor(in);
     if (s.selectNow) {
         c->SelectCell(nullptr);
         if (!self || !c)
@@ -311,7 +311,7 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
     }
     container->setFill(s.fill);
     container->raise();
-    if (node->componentType() == QLatin1String("rtc") && !d1)
+    if (in.kind == TPhotoStripKind::Thermostat && !d1)
         userActive();
     if (s.updateValueText)
         if (auto* v = dynamic_cast<IzarvoValueTextCell*>(c.data()))
@@ -483,8 +483,8 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
         if (!node)
             return;
         IzarvoPhotoView* v = icon->view();
-        const TPhotoPoll p = PhotoIconPoll(
-            *node, t, v && icon->traits.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
+        const TPhotoPoll p = PhotoIconPoll(icon->routeInfo(), *node, t,
+            v && icon->traits.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
         if (PageComponentHooks.getValueForGroup)
             for (const TPhotoRead& r : p.reads)
                 PageComponentHooks.getValueForGroup(r.id, this, 0, r.tag);

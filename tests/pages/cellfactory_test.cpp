@@ -15,9 +15,7 @@ namespace {
 
 class CellFactoryTest : public PageKitFixture {
 protected:
-    RecordingMakers makers {pageParts,
-        {TCellClass::FreeControl, TCellClass::FreeValue, TCellClass::Web, TCellClass::Camera,
-            TCellClass::Clock}};
+    RecordingMakers makers {pageParts, {kFreeControlCell, kFreeValueCell, kWebCell, kCameraCell, kClockCell}};
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
     std::vector<std::unique_ptr<TzarvoBaseCell>> cells;
 

@@ -34,7 +34,7 @@ class LayoutTest : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *deep = nullptr;
-    RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
+    RecordingMakers makers {pageParts, {kSwitchCell}, true};
     int alertsRaised = 0;
     QStringList& sounds = pageDialogs.sounds;
 

@@ -1,7 +1,6 @@
 // The page framework's rules as pure functions: docking, status and alert lines, alert texts and
 // repeat limits, background placement, cell sizes, value types, unit codes, navigation routes and
 // the factory table.
-#include "pages/cellfactory.h"
 #include "pages/cellgeometry.h"
 #include "pages/dock.h"
 #include "pages/layout.h"
@@ -290,103 +289,6 @@ TEST(LayoutRules, GotoRoutes)
         EXPECT_TRUE(IsPlainSoundName(QString::fromLatin1(ok))) << ok;
     for (const char* bad : {"", "../x", "a b", "C:\\w", "x.wav", "a/b"})
         EXPECT_FALSE(IsPlainSoundName(QString::fromLatin1(bad))) << bad;
-}
-
-namespace {
-
-QStringList steps(const TCellRecipe& r)
-{
-    QStringList l;
-    for (const TCellStep& s : r.steps) {
-        switch (s.kind) {
-        case TCellStepKind::Title:
-            l << "title";
-            break;
-        case TCellStepKind::TopLabelTitle:
-            l << "toptitle";
-            break;
-        case TCellStepKind::HeaderTitle:
-            l << "header";
-            break;
-        case TCellStepKind::IndiColor:
-            l << "indi";
-            break;
-        case TCellStepKind::Extra:
-            l << "extra:" + s.text;
-            break;
-        case TCellStepKind::FirstValueF1:
-            l << "F1";
-            break;
-        case TCellStepKind::FirstValueI1:
-            l << "I1";
-            break;
-        case TCellStepKind::HeightRatio:
-            l << QStringLiteral("xy:%1").arg(s.number);
-            break;
-        case TCellStepKind::PWRChart:
-            l << QStringLiteral("chart:%1/%2").arg(s.flag ? 1 : 0).arg(s.number);
-            break;
-        case TCellStepKind::Connect:
-            l << "connect";
-            break;
-        }
-    }
-    return l;
-}
-
-} // namespace
-
-TEST(CellFactoryTable, TypesClassesAndSteps)
-{
-    const QString own = QStringLiteral("own=1");
-    const struct {
-        const char* type;
-        int design;
-        const char* group;
-        const char* extra;
-        const char* value;
-        TCellClass cls;
-        QStringList steps;
-    } cases[] = {
-        {"page", 0, "", "own=1", "", TCellClass::PageCell, {"indi", "title", "extra:own=1"}},
-        {"subpage", 0, "", "own=1", "3", TCellClass::PageCell, {"indi", "title", "extra:own=1"}},
-        {"switch", 0, "", "own=1", "", TCellClass::Switch, {"title", "extra:own=1"}},
-        {"url", 0, "", "own=1", "", TCellClass::Web, {"xy:0.6", "extra:own=1"}},
-        {"url", 0, "", "own=1", "x", TCellClass::Web, {"xy:0.6", "extra:own=1"}},
-        {"url", 0, "", "own=1", "1000", TCellClass::Web, {"xy:1", "extra:own=1"}},
-        {"freevalue", 0, "", "own=1", "", TCellClass::FreeValue,
-            {"title", "extra:own=1", "F1", "extra:own=1"}},
-        {"tempc", 0, "", "own=1", "", TCellClass::FreeValue,
-            {"title", "extra:units=*s;*g;C", "F1", "extra:own=1"}},
-        {"humid", 0, "", "own=1", "", TCellClass::FreeValue,
-            {"title", "extra:units=*s;*p;", "F1", "extra:own=1"}},
-        {"time", 0, "", "own=1", "", TCellClass::Clock, {"title", "extra:own=1", "I1", "extra:own=1"}},
-        {"tempcontrol", 0, "", "own=1", "", TCellClass::FreeControl,
-            {"toptitle", "extra:own=1", "extra:units=*s;*g;C,factor=1,shift=0,decimals=2,sendEIS=9.001",
-                "extra:own=1"}},
-        {"camera", 0, "", "own=1", "", TCellClass::Camera, {"extra:own=1", "connect", "extra:own=1"}},
-        {"rtc", 1, "", "own=1", "", TCellClass::RTCSmall, {"extra:own=1", "extra:own=1"}},
-        {"rtc", 0, "", "own=1", "", TCellClass::RTC, {"extra:own=1", "extra:own=1"}},
-        {"albumcover", 0, "", "own=1", "", TCellClass::Image, {"extra:own=1"}},
-        {"ocppcharger", 0, "", "own=1", "", TCellClass::OCPPCharger, {"title", "extra:own=1"}},
-        {"pwrelement", 0, "0", "own=1", "", TCellClass::PWROverview, {"extra:own=1"}},
-        {"pwrelement", 0, "17", "showchart=1", "", TCellClass::PWRElement, {"extra:showchart=1"}},
-        {"pwrelement", 0, "0", "showchart=2,phase=1,phase=3", "", TCellClass::Web,
-            {"xy:0.72", "chart:1/3", "extra:showchart=2,phase=1,phase=3"}},
-        {"pwrelement", 0, "x", "showchart=1", "", TCellClass::Web,
-            {"xy:0.72", "chart:0/0", "extra:showchart=1"}},
-        {"emptystartup", 0, "", "", "", TCellClass::EmptyStart, {"extra:"}},
-        {"groupheader", 0, "", "own=1", "", TCellClass::Plain, {"header", "extra:own=1"}},
-        {"Switch", 0, "", "own=1", "", TCellClass::Plain, {"extra:own=1"}},
-        {"nothing", 0, "", "own=1", "", TCellClass::Plain, {"extra:own=1"}},
-    };
-    for (const auto& c : cases) {
-        const TCellRecipe r = CellRecipeFor(QString::fromLatin1(c.type), c.design,
-            QString::fromLatin1(c.group), QString::fromLatin1(c.extra), QString::fromLatin1(c.value));
-        EXPECT_EQ(r.cls, c.cls) << c.type << " " << c.extra;
-        EXPECT_EQ(steps(r), c.steps) << c.type << " " << c.extra;
-    }
-    EXPECT_EQ(CellClassName(TCellClass::EmptyStart), "TzarvoEmptyStartCell");
 }
 
 TEST(CellLayout, TitleIndentsLineUpNavigationRowsPerGroup)

@@ -1,13 +1,31 @@
 #include "base/valuestore.h"
 #include "model/pagecomponent.h"
+#include "pages/cellkinds.h"
 #include "pages/photoroute.h"
 #include "pages/photorules.h"
+
+#include "support/testpagekit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+// The photo behaviour the program's kind of a type describes.
+TPhotoKind kindOf(const QString& type)
+{
+    TzarvoCellKinds kinds;
+    RegisterProgramCellKinds(kinds);
+    return kinds.photo(type);
+}
+
+TPhotoPoll pollOf(
+    const TzarvoPageComponent& node, const QDateTime& now, bool weatherView = false, qint64 lastCurrent = 0)
+{
+    return PhotoIconPoll(
+        PhotoRouteInfoFor(kindOf(node.componentType()), node), node, now, weatherView, lastCurrent);
+}
 
 // --- status lines ---
 
@@ -50,11 +68,13 @@ struct FakeIcon : IzarvoPhotoIconSink {
     explicit FakeIcon(const char* type, const QString& group = {}, const QString& extra = {})
     {
         node.setComponentType(QString::fromLatin1(type));
+        kind = kindOf(node.componentType());
         node.setStatusGroup(group);
         node.setOptions(extra);
         node.setRawOptions(extra);
     }
     TzarvoPageComponent node;
+    TPhotoKind kind;
     QStringList calls;
     bool pwrView = false;
     bool compact = false;
@@ -64,7 +84,7 @@ struct FakeIcon : IzarvoPhotoIconSink {
     // Read from the node at each call: the tests change nodes after making their icons.
     const TPhotoRouteInfo& routeInfo() const override
     {
-        info = PhotoRouteInfoFor(node);
+        info = PhotoRouteInfoFor(kind, node);
         return info;
     }
     mutable TPhotoRouteInfo info;
@@ -384,7 +404,7 @@ TEST_F(PhotoRouteTest, ReadsOfEveryIconType)
     for (const char* t : {"camera", "graph", "text", "url", "page", "staticimage"})
         cases.push_back({n(t, "1/2/3"), R {}});
     for (const Case& c : cases) {
-        const TPhotoPoll p = PhotoIconPoll(*c.node, ctx.now);
+        const TPhotoPoll p = pollOf(*c.node, ctx.now);
         EXPECT_EQ(p.reads, c.want) << c.node->componentType().toStdString() << " "
                                    << c.node->options().toStdString();
         EXPECT_FALSE(p.fetchPWR);
@@ -397,20 +417,20 @@ TEST_F(PhotoRouteTest, WeatherAndEnergyElementPollsDependOnTime)
     w->setComponentType(QStringLiteral("weatherinfo"));
     w->setStatusGroup(QStringLiteral("wx"));
     const qint64 now = ctx.now.toSecsSinceEpoch();
-    EXPECT_TRUE(PhotoIconPoll(*w, ctx.now, false, 0).reads.empty());
-    EXPECT_TRUE(PhotoIconPoll(*w, ctx.now, true, now - 100).reads.empty());
-    EXPECT_EQ(PhotoIconPoll(*w, ctx.now, true, now - 180).reads, (std::vector<TPhotoRead> {{"wx", 0}}));
-    EXPECT_EQ(PhotoIconPoll(*w, ctx.now, true, 0).reads.size(), 1u);
+    EXPECT_TRUE(pollOf(*w, ctx.now, false, 0).reads.empty());
+    EXPECT_TRUE(pollOf(*w, ctx.now, true, now - 100).reads.empty());
+    EXPECT_EQ(pollOf(*w, ctx.now, true, now - 180).reads, (std::vector<TPhotoRead> {{"wx", 0}}));
+    EXPECT_EQ(pollOf(*w, ctx.now, true, 0).reads.size(), 1u);
 
     auto e = std::make_unique<TzarvoPageComponent>();
     e->setComponentType(QStringLiteral("pwrelement"));
     e->setStatusGroup(QStringLiteral("42"));
     e->setCurrentFValue(DateTimeToDays(ctx.now.addSecs(-1700)));
-    TPhotoPoll p = PhotoIconPoll(*e, ctx.now);
+    TPhotoPoll p = pollOf(*e, ctx.now);
     EXPECT_FALSE(p.fetchPWR);
     EXPECT_TRUE(p.reads.empty());
     e->setCurrentFValue(DateTimeToDays(ctx.now.addSecs(-1900)));
-    p = PhotoIconPoll(*e, ctx.now);
+    p = pollOf(*e, ctx.now);
     EXPECT_TRUE(p.fetchPWR);
     EXPECT_EQ(p.sid, 42u);
 }
