@@ -32,6 +32,7 @@ public:
 
 void RegisterChartCells(TzarvoPageParts& parts)
 {
+    RegisterChartKinds(parts.kinds);
     parts.makeStatistics = [](IzarvoDeviceValues& values) -> std::unique_ptr<IzarvoStatisticsRegistry> {
         return std::make_unique<TChartStatisticsController>(values);
     };

@@ -38,7 +38,7 @@ public:
 
 void RegisterMediaCells(TzarvoPageParts& parts, std::shared_ptr<TCameraStreams> cameraStreams)
 {
-    RegisterMediaCellKinds(parts.kinds);
+    RegisterCameraKinds(parts.kinds);
     parts.registerCell(kCameraCell,
         [cameraStreams](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
             bool) -> std::unique_ptr<TzarvoBaseCell> {

@@ -42,11 +42,19 @@ TPhotoKind viewOf(TPhotoViewKind view, TPhotoRouteKind route = TPhotoRouteKind::
 
 } // namespace
 
-bool RegisterMediaCellKinds(TzarvoCellKinds& kinds)
-{
-    bool all = true;
-    auto add = [&](TzarvoCellKind k) { all = kinds.add(std::move(k)) && all; };
+namespace {
 
+struct TKindAdder {
+    TzarvoCellKinds& kinds;
+    bool all = true;
+    void operator()(TzarvoCellKind k) { all = kinds.add(std::move(k)) && all; }
+};
+
+} // namespace
+
+bool RegisterWebEnergyKinds(TzarvoCellKinds& kinds)
+{
+    TKindAdder add {kinds};
     {
         TPhotoKind p;
         p.noBackground = true;
@@ -57,18 +65,43 @@ bool RegisterMediaCellKinds(TzarvoCellKinds& kinds)
             },
             {}, p});
     }
-    add({{QStringLiteral("camera")},
-        [](const TCellKindIn& in) {
-            return TCellRecipe {kCameraCell, {ExtraStep(in.extra), CellStep(TCellStepKind::Connect)}};
-        },
-        {}, viewOf(TPhotoViewKind::Camera)});
+    add({{QStringLiteral("weatherinfo")}, BareCell(kWeatherCell), PlainPopupCell,
+        viewOf(TPhotoViewKind::Weather, TPhotoRouteKind::Weather)});
     {
-        TPhotoKind p = viewOf(TPhotoViewKind::Chart);
-        p.whitePanel = true;
-        add({{QStringLiteral("graph")}, ExtraCell(kGraphCell), {}, p});
+        TPhotoKind p;
+        p.popup = true;
+        p.noSwitch = true;
+        p.route = TPhotoRouteKind::Charger;
+        add({{QStringLiteral("ocppcharger")}, TitledCell(kChargerCell), {}, p});
     }
+    {
+        TPhotoKind p;
+        p.popup = true;
+        p.noSwitch = true;
+        p.route = TPhotoRouteKind::PWR;
+        p.view = [](const TzarvoPageComponent& n) {
+            return SafeStrToInt64(n.statusGroup(), 0) == 0 ? TPhotoViewKind::PWROverview
+                                                           : TPhotoViewKind::None;
+        };
+        add({{QStringLiteral("pwrelement")}, energyCell,
+            [](const TCellKindIn&) -> std::optional<TCellRecipe> {
+                return TCellRecipe {kPWRElementCell, {}};
+            },
+            p});
+    }
+    return add.all;
+}
 
-    // Players and their album covers.
+bool RegisterChartKinds(TzarvoCellKinds& kinds)
+{
+    TPhotoKind p = viewOf(TPhotoViewKind::Chart);
+    p.whitePanel = true;
+    return kinds.add({{QStringLiteral("graph")}, ExtraCell(kGraphCell), {}, p});
+}
+
+bool RegisterPlayerKinds(TzarvoCellKinds& kinds)
+{
+    TKindAdder add {kinds};
     {
         TPhotoKind p;
         p.popup = true;
@@ -94,31 +127,23 @@ bool RegisterMediaCellKinds(TzarvoCellKinds& kinds)
         p.noBackground = true;
         add({{QStringLiteral("albumcover")}, BareCell(kImageCell), PlainPopupCell, p});
     }
+    return add.all;
+}
 
-    // Weather, charging stations and energy.
-    add({{QStringLiteral("weatherinfo")}, BareCell(kWeatherCell), PlainPopupCell,
-        viewOf(TPhotoViewKind::Weather, TPhotoRouteKind::Weather)});
-    {
-        TPhotoKind p;
-        p.popup = true;
-        p.noSwitch = true;
-        p.route = TPhotoRouteKind::Charger;
-        add({{QStringLiteral("ocppcharger")}, TitledCell(kChargerCell), {}, p});
-    }
-    {
-        TPhotoKind p;
-        p.popup = true;
-        p.noSwitch = true;
-        p.route = TPhotoRouteKind::PWR;
-        p.view = [](const TzarvoPageComponent& n) {
-            return SafeStrToInt64(n.statusGroup(), 0) == 0 ? TPhotoViewKind::PWROverview
-                                                           : TPhotoViewKind::None;
-        };
-        add({{QStringLiteral("pwrelement")}, energyCell,
-            [](const TCellKindIn&) -> std::optional<TCellRecipe> {
-                return TCellRecipe {kPWRElementCell, {}};
-            },
-            p});
-    }
-    return all;
+bool RegisterCameraKinds(TzarvoCellKinds& kinds)
+{
+    return kinds.add({{QStringLiteral("camera")},
+        [](const TCellKindIn& in) {
+            return TCellRecipe {kCameraCell, {ExtraStep(in.extra), CellStep(TCellStepKind::Connect)}};
+        },
+        {}, viewOf(TPhotoViewKind::Camera)});
+}
+
+bool RegisterMediaCellKinds(TzarvoCellKinds& kinds)
+{
+    const bool camera = RegisterCameraKinds(kinds);
+    const bool web = RegisterWebEnergyKinds(kinds);
+    const bool chart = RegisterChartKinds(kinds);
+    const bool player = RegisterPlayerKinds(kinds);
+    return camera && web && chart && player;
 }

@@ -10,6 +10,7 @@
 
 void RegisterPlayerCells(TzarvoPageParts& parts)
 {
+    RegisterPlayerKinds(parts.kinds);
     parts.registerCell<TzarvoSonosCell>(kSonosCell);
     parts.registerCell<TzarvoImageCell>(kImageCell);
     parts.registerPhotoView(TPhotoViewKind::SonosCompact,

@@ -73,6 +73,7 @@ private:
 
 void RegisterWebEnergyCells(TzarvoPageParts& parts)
 {
+    RegisterWebEnergyKinds(parts.kinds);
     RegisterWebSchemes();
     parts.registerCell<TzarvoWebCell>(kWebCell);
     parts.registerCell<TzarvoWeatherCell>(kWeatherCell);
