@@ -13,7 +13,7 @@
 namespace {
 
 // The photo behaviour the program's kind of a type describes.
-TPhotoKind kindOf(const QString& type)
+TPhotoKind routeKindOf(const QString& type)
 {
     TzarvoCellKinds kinds;
     RegisterProgramCellKinds(kinds);
@@ -24,7 +24,7 @@ TPhotoPoll pollOf(
     const TzarvoPageComponent& node, const QDateTime& now, bool weatherView = false, qint64 lastCurrent = 0)
 {
     return PhotoIconPoll(
-        PhotoRouteInfoFor(kindOf(node.componentType()), node), node, now, weatherView, lastCurrent);
+        PhotoRouteInfoFor(routeKindOf(node.componentType()), node), node, now, weatherView, lastCurrent);
 }
 
 // --- status lines ---
@@ -68,7 +68,7 @@ struct FakeIcon : IzarvoPhotoIconSink {
     explicit FakeIcon(const char* type, const QString& group = {}, const QString& extra = {})
     {
         node.setComponentType(QString::fromLatin1(type));
-        kind = kindOf(node.componentType());
+        kind = routeKindOf(node.componentType());
         node.setStatusGroup(group);
         node.setOptions(extra);
         node.setRawOptions(extra);

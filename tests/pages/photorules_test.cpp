@@ -21,7 +21,7 @@ std::unique_ptr<TzarvoPageComponent> node(
 }
 
 // The photo behaviour the program's kind of a type describes.
-TPhotoKind kindOf(const QString& type)
+TPhotoKind rulesKindOf(const QString& type)
 {
     TzarvoCellKinds kinds;
     RegisterProgramCellKinds(kinds);
@@ -30,13 +30,14 @@ TPhotoKind kindOf(const QString& type)
 
 TPhotoStripKind stripOf(const char* type)
 {
-    return kindOf(QString::fromLatin1(type)).strip;
+    return rulesKindOf(QString::fromLatin1(type)).strip;
 }
 
 TPhotoIconTraits traitsFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page, double isize,
     double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb = std::nullopt)
 {
-    return PhotoIconTraitsFor(kindOf(pc.componentType()), pc, page, isize, ifontsize, designType, GSF, rgb);
+    return PhotoIconTraitsFor(
+        rulesKindOf(pc.componentType()), pc, page, isize, ifontsize, designType, GSF, rgb);
 }
 
 // --- page options and photo geometry ---
@@ -217,10 +218,10 @@ TEST(PhotoStrip, PopupTypes)
 {
     for (const char* t : {"switch", "scene", "sendvalue", "sendcommand", "pwrelement", "dimmer",
              "freecontrol", "tempcontrol", "iconrow", "rgb", "rtc", "sonos", "ocppcharger"})
-        EXPECT_TRUE(kindOf(QString::fromLatin1(t)).popup) << t;
+        EXPECT_TRUE(rulesKindOf(QString::fromLatin1(t)).popup) << t;
     for (const char* t :
         {"page", "subpage", "tempc", "tempcx", "freevalue", "camera", "time", "url", "Switch", ""})
-        EXPECT_FALSE(kindOf(QString::fromLatin1(t)).popup) << t;
+        EXPECT_FALSE(rulesKindOf(QString::fromLatin1(t)).popup) << t;
 }
 
 TEST(PhotoStrip, HeightAndPlacePerCellKind)
@@ -578,7 +579,7 @@ TEST(PhotoPictures, PictureOptionsAndDesignOneNames)
         {"sendvalue", "SW003", 4, std::nullopt},
     };
     for (const Case& c : cases) {
-        const TPhotoKind k = kindOf(QString::fromLatin1(c.type));
+        const TPhotoKind k = rulesKindOf(QString::fromLatin1(c.type));
         const std::optional<QString> got
             = k.designOnePicture ? k.designOnePicture(QString::fromLatin1(c.extra), c.nr) : std::nullopt;
         EXPECT_EQ(got, c.want) << c.type << " " << c.extra << " " << c.nr;
