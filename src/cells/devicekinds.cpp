@@ -99,7 +99,11 @@ bool RegisterDeviceCellKinds(TzarvoCellKinds& kinds)
         };
         add({{QStringLiteral("dimmer")}, TitledCell(kDimmerCell), {}, p});
     }
-    add({{QStringLiteral("sendvalue")}, TitledCell(kSendValueCell), {}, routed(TPhotoRouteKind::None, true)});
+    {
+        TPhotoKind p = routed(TPhotoRouteKind::None, true);
+        p.longPress = true;
+        add({{QStringLiteral("sendvalue")}, TitledCell(kSendValueCell), {}, p});
+    }
     // Photo-page buttons of scenes and commands: a plain cell in the strip.
     add({{QStringLiteral("scene"), QStringLiteral("sendcommand")}, {}, {},
         routed(TPhotoRouteKind::None, true)});

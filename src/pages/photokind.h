@@ -48,6 +48,8 @@ struct TPhotoKind {
     TPhotoStripKind strip = TPhotoStripKind::Standard;
     // A tap does not switch the cell.
     bool noSwitch = false;
+    // A long press runs the cell's own long action (scene learning).
+    bool longPress = false;
 
     TPhotoText text = TPhotoText::None;
     // Fixed: the decimals (the option "decimals" overrides them where decimalsOption) and the

@@ -282,9 +282,9 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         return;
     TzarvoBaseCell* c = cell.data();
     if (longPress) {
-        // Only the cells with an action of their own for a long press have one.
-        if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
-            lc->longClickAction();
+        if (pi && pi->traits.longPress)
+            if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
+                lc->longClickAction();
     } else if (pi && !pi->traits.noswitchonoff) {
         c->SelectCell(nullptr);
     }

@@ -255,6 +255,7 @@ TPhotoIconTraits PhotoIconTraitsFor(const TPhotoKind& kind, const TzarvoPageComp
     s.rgbColour = kind.rgbColour;
     s.popup = kind.popup;
     s.player = kind.player;
+    s.longPress = kind.longPress;
     auto raw = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), true); };
     auto opt = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), false); };
 

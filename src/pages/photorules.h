@@ -139,6 +139,7 @@ struct TPhotoIconTraits {
     bool rgbColour = false;
     bool popup = false;
     bool player = false;
+    bool longPress = false;
     double posx = 0;
     double posy = 0;
     double poss = 100;
