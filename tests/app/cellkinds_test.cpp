@@ -7,7 +7,7 @@
 #include "pages/cellkinds.h"
 #include "pages/photopopup.h"
 
-#include <QSet>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
