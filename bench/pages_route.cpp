@@ -54,7 +54,7 @@ struct Page {
         for (int i = 0; i < kCells; ++i)
             section->addChild({QStringLiteral("switch"), QStringLiteral("Light %1").arg(i),
                 QStringLiteral("1/1/%1").arg(i), QStringLiteral("1/2/%1").arg(i)});
-        BenchKit().parts.registerCell(TCellClass::Switch,
+        BenchKit().parts.registerCell(kSwitchCell,
             [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc, bool)
                 -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<GroupCell>(kit, owner, pc); });
     }

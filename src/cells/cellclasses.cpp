@@ -1,6 +1,7 @@
 #include "cells/cellclasses.h"
 
 #include "cells/clockcell.h"
+#include "cells/devicekinds.h"
 #include "cells/dimmercell.h"
 #include "cells/emptystartcell.h"
 #include "cells/flextextcell.h"
@@ -12,16 +13,16 @@
 #include "cells/rtcsmallcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
-#include "pages/cellfactory.h"
 #include "pages/pagekit.h"
 
 void RegisterDeviceCells(TzarvoPageParts& parts)
 {
-    parts.registerCell<TzarvoEmptyStartCell>(TCellClass::EmptyStart);
+    RegisterDeviceCellKinds(parts.kinds);
+    parts.registerCell<TzarvoEmptyStartCell>(kEmptyStartCell);
 
     // Values, set points, clocks and texts.
-    parts.registerCell<TzarvoFreeValueCell>(TCellClass::FreeValue);
-    parts.registerCell(TCellClass::FreeControl,
+    parts.registerCell<TzarvoFreeValueCell>(kFreeValueCell);
+    parts.registerCell(kFreeControlCell,
         [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
             bool) -> std::unique_ptr<TzarvoBaseCell> {
             auto cell = std::make_unique<TzarvoFreeControlCell>(kit, owner, pc);
@@ -29,20 +30,20 @@ void RegisterDeviceCells(TzarvoPageParts& parts)
                 = [c = cell.get()](const QString& title) { c->topLabel->setText(title); };
             return cell;
         });
-    parts.registerCell(TCellClass::Clock,
+    parts.registerCell(kClockCell,
         [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
             bool prevHasShadow) -> std::unique_ptr<TzarvoBaseCell> {
             return std::make_unique<TzarvoClockCell>(kit, owner, pc, prevHasShadow);
         });
-    parts.registerCell<TzarvoFlexTextCell>(TCellClass::FlexText);
+    parts.registerCell<TzarvoFlexTextCell>(kFlexTextCell);
     // Switches and blinds, dimmers, send-value buttons.
-    parts.registerCell<TzarvoSwitchCell>(TCellClass::Switch);
-    parts.registerCell<TzarvoDimmerCell>(TCellClass::Dimmer);
-    parts.registerCell<TzarvoSendValueCell>(TCellClass::SendValue);
+    parts.registerCell<TzarvoSwitchCell>(kSwitchCell);
+    parts.registerCell<TzarvoDimmerCell>(kDimmerCell);
+    parts.registerCell<TzarvoSendValueCell>(kSendValueCell);
     // Room-temperature controllers.
-    parts.registerCell<TzarvoRTCCell>(TCellClass::RTC);
-    parts.registerCell<TzarvoRTCSmallCell>(TCellClass::RTCSmall);
+    parts.registerCell<TzarvoRTCCell>(kRTCCell);
+    parts.registerCell<TzarvoRTCSmallCell>(kRTCSmallCell);
     // Coloured light.
-    parts.registerCell<TzarvoRGBCell>(TCellClass::RGB);
-    parts.registerCell<TzarvoIconRowCell>(TCellClass::IconRow);
+    parts.registerCell<TzarvoRGBCell>(kRGBCell);
+    parts.registerCell<TzarvoIconRowCell>(kIconRowCell);
 }

@@ -2,8 +2,8 @@
 
 #include "media/chartview.h"
 #include "media/graphcell.h"
+#include "media/mediakinds.h"
 #include "media/statistics.h"
-#include "pages/cellfactory.h"
 #include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
@@ -32,10 +32,11 @@ public:
 
 void RegisterChartCells(TzarvoPageParts& parts)
 {
+    RegisterChartKinds(parts.kinds);
     parts.makeStatistics = [](IzarvoDeviceValues& values) -> std::unique_ptr<IzarvoStatisticsRegistry> {
         return std::make_unique<TChartStatisticsController>(values);
     };
-    parts.registerCell<TzarvoGraphCell>(TCellClass::Graph);
+    parts.registerCell<TzarvoGraphCell>(kGraphCell);
     parts.registerPhotoView(TPhotoViewKind::Chart,
         [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
             return new TChartIconView(kit, parent, r);

@@ -3,9 +3,9 @@
 #include "media/cameracell.h"
 #include "media/cameraframe.h"
 #include "media/chartcells.h"
+#include "media/mediakinds.h"
 #include "media/playercells.h"
 #include "media/webenergycells.h"
-#include "pages/cellfactory.h"
 #include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
@@ -38,7 +38,8 @@ public:
 
 void RegisterMediaCells(TzarvoPageParts& parts, std::shared_ptr<TCameraStreams> cameraStreams)
 {
-    parts.registerCell(TCellClass::Camera,
+    RegisterCameraKinds(parts.kinds);
+    parts.registerCell(kCameraCell,
         [cameraStreams](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc,
             bool) -> std::unique_ptr<TzarvoBaseCell> {
             return std::make_unique<TzarvoCameraCell>(kit, owner, pc, cameraStreams);

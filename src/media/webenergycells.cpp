@@ -3,6 +3,7 @@
 #include "media/browserframe.h"
 #include "media/chargercell.h"
 #include "media/mediajson.h"
+#include "media/mediakinds.h"
 #include "media/pwrelementcell.h"
 #include "media/pwroverview.h"
 #include "media/pwroverviewcell.h"
@@ -10,7 +11,6 @@
 #include "media/weatherview.h"
 #include "media/webcell.h"
 #include "model/pagecomponent.h"
-#include "pages/cellfactory.h"
 #include "pages/pagekit.h"
 #include "pages/photoviews.h"
 
@@ -73,12 +73,13 @@ private:
 
 void RegisterWebEnergyCells(TzarvoPageParts& parts)
 {
+    RegisterWebEnergyKinds(parts.kinds);
     RegisterWebSchemes();
-    parts.registerCell<TzarvoWebCell>(TCellClass::Web);
-    parts.registerCell<TzarvoWeatherCell>(TCellClass::Weather);
-    parts.registerCell<TzarvoOCPPChargerCell>(TCellClass::OCPPCharger);
-    parts.registerCell<TzarvoPWRElementCell>(TCellClass::PWRElement);
-    parts.registerCell<TzarvoPWROverviewCell>(TCellClass::PWROverview);
+    parts.registerCell<TzarvoWebCell>(kWebCell);
+    parts.registerCell<TzarvoWeatherCell>(kWeatherCell);
+    parts.registerCell<TzarvoOCPPChargerCell>(kChargerCell);
+    parts.registerCell<TzarvoPWRElementCell>(kPWRElementCell);
+    parts.registerCell<TzarvoPWROverviewCell>(kPWROverviewCell);
     parts.registerPhotoView(TPhotoViewKind::PWROverview,
         [](const TzarvoCellKit& kit, const TPhotoViewRequest& r, QWidget* parent) -> IzarvoPhotoView* {
             return new TPWROverviewIconView(kit, r.pc, parent);

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 class QObject;
@@ -15,33 +17,29 @@ class TzarvoPageComponent;
 struct TzarvoCellKit;
 struct TzarvoPageKit;
 
-enum class TCellClass {
-    Plain, // a plain TzarvoBaseCell: group headers and unknown types
-    PageCell,
-    Switch,
-    Dimmer,
-    SendValue,
-    Web,
-    FreeValue,
-    Clock,
-    FreeControl,
-    Camera,
-    IconRow,
-    FlexText,
-    RGB,
-    Graph,
-    Sonos,
-    RTCSmall,
-    RTC,
-    Image,
-    Weather,
-    OCPPCharger,
-    PWRElement,
-    PWROverview,
-    EmptyStart,
-};
+// A cell class, known by the name of the class it builds ("TzarvoSwitchCell"); the cell and media
+// layers name theirs beside their kinds. The default is the plain cell. Made from literals only:
+// it keeps a view of the name.
+class TCellClass {
+public:
+    constexpr TCellClass() = default;
+    constexpr explicit TCellClass(std::string_view name)
+        : name_(name)
+    {
+    }
+    constexpr bool isPlain() const { return name_.empty(); }
+    constexpr std::string_view key() const { return name_; }
+    constexpr bool operator==(const TCellClass&) const = default;
 
-// The class name the original cell has, for logs and tests ("TzarvoSwitchCell").
+private:
+    std::string_view name_;
+};
+// A plain TzarvoBaseCell: group headers and unknown types.
+constexpr TCellClass kPlainCell {};
+// The navigation row of the page framework.
+constexpr TCellClass kPageCell {"TzarvoPageCell"};
+
+// The class name, for logs and tests ("TzarvoSwitchCell"; "TzarvoBaseCell" for the plain cell).
 QString CellClassName(TCellClass c);
 
 enum class TCellStepKind {
@@ -67,15 +65,29 @@ struct TCellStep {
 };
 
 struct TCellRecipe {
-    TCellClass cls = TCellClass::Plain;
+    TCellClass cls = kPlainCell;
     // What follows construction, in order; the last step is always setExtra with the node's own
     // option text.
     std::vector<TCellStep> steps;
 };
 
-// The component type is compared exactly. designType: the theme's design type (1 design one).
-TCellRecipe CellRecipeFor(const QString& cType, int designType, const QString& statusgroup,
-    const QString& extra, const QString& value);
+// What a kind's recipe is made from: the node's type, texts and the theme's design type (1 design
+// one).
+struct TCellKindIn {
+    const QString& type;
+    int designType = 0;
+    const QString& statusgroup;
+    const QString& extra;
+    const QString& value;
+};
+TCellStep CellStep(TCellStepKind k);
+TCellStep ExtraStep(const QString& text);
+TCellStep HeightRatioStep(double xy);
+
+class TzarvoCellKinds;
+// The list page's recipe: the kind of the component type (compared exactly) or a plain cell, and
+// last the node's own option text.
+TCellRecipe CellRecipeFor(const TzarvoCellKinds& kinds, const TCellKindIn& in);
 
 // A maker builds an unparented cell of its class for the node and hands it to the caller; owner
 // is the page (the cell's zOwner). prevHasShadow matters to the clock cell only.
@@ -91,7 +103,9 @@ struct TCellExtras {
     std::function<void(bool combined, int phase)> setAsPWRChart;
     std::function<void()> Connect;
     // The class the factory built the cell as.
-    TCellClass cls = TCellClass::Plain;
+    TCellClass cls = kPlainCell;
+    // Its recipe connects it (a camera): it connects again on every poll.
+    bool connects = false;
 };
 
 // Builds the cell of a node (the list page's createCell): constructs it (a registered maker or a

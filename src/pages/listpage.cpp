@@ -363,7 +363,7 @@ void TzarvoListPage::RefreshValues(QObject*)
         QPointer<TzarvoBaseCell> cell(c);
         cell->RefreshValues();
         // Cameras reconnect on every poll; a cell whose poll closed its page is gone.
-        if (cell && cell->factoryEntry.cls == TCellClass::Camera && cell->factoryEntry.Connect)
+        if (cell && cell->factoryEntry.connects && cell->factoryEntry.Connect)
             cell->factoryEntry.Connect();
     });
 }

@@ -6,25 +6,36 @@
 
 #include <QUrl>
 
+TzarvoPageParts::TzarvoPageParts()
+{
+    // Pages and sub-pages are the framework's own: the tree is made of them.
+    TzarvoCellKind nav;
+    nav.types = {QStringLiteral("page"), QStringLiteral("subpage")};
+    nav.recipe = [](const TCellKindIn&) {
+        return TCellRecipe {kPageCell, {CellStep(TCellStepKind::IndiColor), CellStep(TCellStepKind::Title)}};
+    };
+    kinds.add(std::move(nav));
+}
+
 void TzarvoPageParts::registerCell(TCellClass cls, TCellMaker maker)
 {
-    cells_.insert(int(cls), std::move(maker));
+    cells_[cls.key()] = std::move(maker);
 }
 
 void TzarvoPageParts::unregisterCell(TCellClass cls)
 {
-    cells_.remove(int(cls));
+    cells_.erase(cls.key());
 }
 
 bool TzarvoPageParts::hasCell(TCellClass cls) const
 {
-    return cells_.contains(int(cls));
+    return cells_.count(cls.key()) != 0;
 }
 
 const TCellMaker* TzarvoPageParts::cellMaker(TCellClass cls) const
 {
-    const auto it = cells_.constFind(int(cls));
-    return it != cells_.constEnd() && *it ? &*it : nullptr;
+    const auto it = cells_.find(cls.key());
+    return it != cells_.end() && it->second ? &it->second : nullptr;
 }
 
 void TzarvoPageParts::registerPhotoView(TPhotoViewKind kind, TPhotoViewMaker maker)

@@ -7,6 +7,7 @@
 #include "controller/frontdoor.h"
 #include "pages/cellfactory.h"
 #include "pages/cellpopups.h"
+#include "pages/cellkinds.h"
 #include "pages/photoviews.h"
 
 #include <QHash>
@@ -80,6 +81,14 @@ struct TzarvoCellKit {
 // (the cell and media layers register their kinds into it) and keeps it for the program's life.
 class TzarvoPageParts {
 public:
+    // Holds the navigation kind of the page framework from the start.
+    TzarvoPageParts();
+    TzarvoPageParts(const TzarvoPageParts&) = delete;
+    TzarvoPageParts& operator=(const TzarvoPageParts&) = delete;
+
+    // The component types' kinds.
+    TzarvoCellKinds kinds;
+
     // A class with no maker is built as a plain cell showing the component's name.
     void registerCell(TCellClass cls, TCellMaker maker);
     // A class whose cells are made (kit, owner, node) and need nothing more.
@@ -108,7 +117,7 @@ public:
     std::function<std::unique_ptr<IzarvoStatisticsRegistry>(IzarvoDeviceValues& values)> makeStatistics;
 
 private:
-    QHash<int, TCellMaker> cells_;
+    std::map<std::string_view, TCellMaker> cells_;
     std::map<TPhotoViewKind, TPhotoViewMaker> photoViews_;
 };
 

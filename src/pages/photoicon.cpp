@@ -100,8 +100,10 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
     , host_(host)
 {
     const bool d1 = designOne();
+    const TPhotoKind& kind = kit.parts.kinds.photo(pc ? pc->componentType() : QString());
+    designOnePicture_ = kind.designOnePicture;
     std::optional<TAlphaColor> stored;
-    if (pc && pc->componentType() == QLatin1String("rgb")) {
+    if (pc && kind.rgbColour) {
         rgbr = pc->currentIValue();
         rgbg = pc->currentIValue2();
         rgbb = pc->currentIValue3();
@@ -110,10 +112,10 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
     }
     if (pc) {
         traits = PhotoIconTraitsFor(
-            *pc, defaults, isize, ifontsize, getDesignType(), double(kit.session.pageScale()), stored);
-        route_ = PhotoRouteInfoFor(*pc);
+            kind, *pc, defaults, isize, ifontsize, getDesignType(), double(kit.session.pageScale()), stored);
+        route_ = PhotoRouteInfoFor(kind, *pc);
     }
-    const bool isRGB = traits.cType == QLatin1String("rgb");
+    const bool isRGB = traits.rgbColour;
     if (d1 && !isRGB) {
         traits.color = designButtonColor();
         traits.halfColor = PhotoHalfColor(traits.color);
@@ -148,7 +150,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
             setDesignFontSize(font_, traits.fontsize * 30 / 100);
             textColor_ = traits.textColor.value_or(nodeFgColor(defaults));
         }
-        if (traits.cType == QLatin1String("flextext")) {
+        if (traits.text == TPhotoText::Flex) {
             // A long text slides instead of running past the icon.
             flex_ = new TzFlexLabel(this);
             flex_->FLabelx->setLabelFont(font_);
@@ -165,7 +167,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
         setText(traits.baseText);
         if (pc)
             setFValue(pc->currentFValue());
-        if (traits.cType == QLatin1String("time") && traits.timetick) {
+        if (traits.text == TPhotoText::Time && traits.timetick) {
             timeticker_ = std::make_unique<TzTimer>();
             timeticker_->setInterval(1000);
             connect(timeticker_.get(), &TzTimer::timeout, this, [this] { tickTime(); });
@@ -174,7 +176,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
     } else {
         showPicture(fgicon0_);
     }
-    if (traits.cType == QLatin1String("staticimage")) {
+    if (traits.picture == TPhotoPicture::Static) {
         fgicon0_ = QImage();
         shown_ = QImage();
         const QString id = pc ? pc->getExtraValue(QStringLiteral("fgImageID"), true) : QString();
@@ -237,8 +239,8 @@ void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
 
 QImage TzarvoPhotoIcon::picture(const TPhotoPicRef& ref) const
 {
-    if (designOne()) {
-        if (auto name = PhotoDesignOnePicture(traits.cType, pc ? pc->options() : QString(), ref.nr))
+    if (designOne() && designOnePicture_) {
+        if (auto name = designOnePicture_(pc ? pc->options() : QString(), ref.nr))
             return named(kit.pictures, *name);
     }
     return numbered(kit.pictures, ref.nr, ref.id, ref.inv == 1);
@@ -260,15 +262,14 @@ void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
         tint(fgicon0_, designButtonIconColor());
         tint(fgicon1_, designButtonSelectedIconColor());
     }
-    const QString& t = traits.cType;
-    if (t == QLatin1String("iconrow") && fgicon0_.isNull()) {
+    if (traits.picture == TPhotoPicture::IconRow && fgicon0_.isNull()) {
         const TAlphaColor fg = nodeFgColor(defaults);
         const int r = int((fg >> 16) & 0xFF), g = int((fg >> 8) & 0xFF), b = int(fg & 0xFF);
         islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || traits.witLight;
         fgicon0_ = numbered(kit.pictures, 475, 0, islight);
         tint(fgicon0_, designButtonIconColor());
     }
-    if (t == QLatin1String("rtc")) {
+    if (traits.picture == TPhotoPicture::Thermostat) {
         fgicon0_ = named(kit.pictures, QStringLiteral("rtc002"));
         if (traits.whiteicon)
             tint(fgicon0_, kWhite);
@@ -363,7 +364,7 @@ TPhotoIconGeom TzarvoPhotoIcon::geometry() const
 {
     TPhotoIconGeom g;
     g.istext = traits.istext;
-    g.isTime = traits.cType == QLatin1String("time");
+    g.isTime = traits.text == TPhotoText::Time;
     g.alignright = traits.alignright;
     g.sizeset = traits.sizeset;
     g.absoluteSize = traits.absoluteSize;
@@ -440,11 +441,10 @@ void TzarvoPhotoIcon::setFValue(double fvalue)
 
 void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
 {
-    const QString& t = traits.cType;
-    if (t == QLatin1String("time")) {
+    if (traits.text == TPhotoText::Time) {
         timevalue = ivalue;
         setText(FormatPhotoTime(timevalue, traits.timeformat));
-    } else if (t == QLatin1String("rtc")) {
+    } else if (traits.picture == TPhotoPicture::Thermostat) {
         if (tag == 99)
             rtc_iconstate = ivalue;
         else if (tag == 98)
@@ -459,7 +459,7 @@ void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
         }
         fgicon1_ = b;
         showPicture(fgicon1_);
-    } else if (t == QLatin1String("rgb")) {
+    } else if (traits.rgbColour) {
         if (tag == 0)
             rgbr = ivalue;
         else if (tag == 1)
@@ -519,15 +519,14 @@ void TzarvoPhotoIcon::setDimTo(int v)
 
 void TzarvoPhotoIcon::setStringValue(const QString& s)
 {
-    const QString& t = traits.cType;
-    if (t == QLatin1String("flextext")) {
+    if (traits.text == TPhotoText::Flex) {
         setText(PhotoFlexText(
             traits.baseText, traits.knxtext, s, LocalizedString(QStringLiteral("No information available"))));
-    } else if (t == QLatin1String("weatherinfo")) {
+    } else if (traits.view == TPhotoViewKind::Weather) {
         // The embedded weather panel takes the value the page routes here.
-        if (view_ && traits.view == TPhotoViewKind::Weather)
+        if (view_)
             view_->setValue(s);
-    } else if (t == QLatin1String("albumcover")) {
+    } else if (traits.picture == TPhotoPicture::AlbumCover) {
         if (s == traits.units)
             return;
         // The album cover's last address lives in `units`.
@@ -706,7 +705,7 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
         if (traits.bgtype == 1) {
             shape.addRoundedRect(R, d1 ? 5 : 3, d1 ? 5 : 3);
             fillShape(shape);
-        } else if (!d1 && (traits.cType == QLatin1String("graph") || traits.cType == QLatin1String("url"))) {
+        } else if (!d1 && traits.whitePanel) {
             p.fillRect(R, Qt::white);
         }
         if (traits.hasdimstatus && dimstatus > 0)

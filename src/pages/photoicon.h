@@ -135,6 +135,7 @@ private:
     QRect innerRect() const;
 
     IzarvoPhotoIconHost* host_ = nullptr;
+    std::function<std::optional<QString>(const QString& extra, int nr)> designOnePicture_;
     TPhotoRouteInfo route_;
     QRectF logical_;
     QString text_;

@@ -178,7 +178,7 @@ void TzarvoPhotoPage::freeIcons()
 TPhotoStripIn TzarvoPhotoPage::stripIn(const QString& cType) const
 {
     TPhotoStripIn in;
-    in.cType = cType;
+    in.kind = kit.parts.kinds.photo(cType).strip;
     in.designType = getDesignType();
     in.GSF = scale();
     in.pageW = width();
@@ -199,8 +199,8 @@ void TzarvoPhotoPage::placeStrip(double h)
         return;
     const QString type = cell && cell->pagecomponent ? cell->pagecomponent->componentType() : QString();
     TPhotoStripIn in = stripIn(type);
-    if (stripAligned_ && type == QLatin1String("sonos"))
-        in.cType.clear();
+    if (stripAligned_ && in.kind == TPhotoStripKind::Player)
+        in.kind = TPhotoStripKind::Standard;
     const TPhotoStrip s = PhotoStripRelayout(in, h);
     container->setGeometry(DockPixels(QRectF(s.x, s.y, s.width, s.height)));
     if (cell && cell->parentWidget() == container)
@@ -259,13 +259,12 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         closePopup();
         if (node) {
             node->setInPhotoPage(true);
-            const QString t = node->componentType();
             bool acts = true;
-            if (t == QLatin1String("pwrelement") && pi->traits.view == TPhotoViewKind::PWROverview) {
+            if (pi->traits.view == TPhotoViewKind::PWROverview) {
                 acts = false;
-            } else if (t == QLatin1String("sonos") && !d1) {
+            } else if (pi->traits.player && !d1) {
                 acts = false;
-                if (!node->options().contains(QLatin1String("compactplayer=1")))
+                if (pi->traits.view != TPhotoViewKind::SonosCompact)
                     openPlayer(node);
             }
             if (acts && self) {
@@ -276,7 +275,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
                     made->setParent(this);
                 cell = made.release(); // the page's child from here
                 stripAligned_ = true;
-                if (cell && IsPhotoPopupType(t))
+                if (cell && pi->traits.popup)
                     showPopup(node);
                 else if (cell)
                     cell->hide();
@@ -287,7 +286,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
         return;
     TzarvoBaseCell* c = cell.data();
     if (longPress) {
-        if (node && node->componentType() == QLatin1String("sendvalue"))
+        if (pi && pi->traits.longPress)
             if (auto* lc = dynamic_cast<IzarvoLongClickCell*>(c))
                 lc->longClickAction();
     } else if (pi && !pi->traits.noswitchonoff) {
@@ -307,7 +306,8 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
     c->setGeometry(0, 0, width(), c->height());
     c->doLayout(nullptr);
     c->show();
-    const TPhotoStrip s = PhotoStripFor(stripIn(node->componentType()));
+    const TPhotoStripIn in = stripIn(node->componentType());
+    const TPhotoStrip s = PhotoStripFor(in);
     if (s.selectNow) {
         c->SelectCell(nullptr);
         if (!self || !c)
@@ -315,7 +315,7 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
     }
     container->setFill(s.fill);
     container->raise();
-    if (node->componentType() == QLatin1String("rtc") && !d1)
+    if (in.kind == TPhotoStripKind::Thermostat && !d1)
         userActive();
     if (s.updateValueText)
         if (auto* v = dynamic_cast<IzarvoValueTextCell*>(c.data()))
@@ -490,8 +490,8 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
         if (!node)
             return;
         IzarvoPhotoView* v = icon->view();
-        const TPhotoPoll p = PhotoIconPoll(
-            *node, t, v && icon->traits.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
+        const TPhotoPoll p = PhotoIconPoll(icon->routeInfo(), *node, t,
+            v && icon->traits.view == TPhotoViewKind::Weather, v ? v->lastCurrent() : 0);
         for (const TPhotoRead& r : p.reads)
             kit.values.getValueForGroup(r.id, this, r.tag);
         if (p.fetchPWR) {

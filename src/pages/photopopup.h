@@ -1,7 +1,7 @@
 #pragma once
-// The cells a photo page makes for its icons: which cell class a component type gets there (a
-// table of its own, close to the list page's) and the operations of some cells that the page
-// calls directly.
+// The cells a photo page makes for its icons: which cell class a component type gets there (its
+// kind's pop-up recipe, most often the list page's) and the operations of some cells that the
+// page calls directly.
 #include "base/types.h"
 #include "pages/cellfactory.h"
 
@@ -10,12 +10,12 @@
 class QObject;
 class TzarvoBaseCell;
 class TzarvoPageComponent;
+class TzarvoCellKinds;
 struct TzarvoPageKit;
 
 // The recipe of a node's pop-up cell, without the colour and option text that every pop-up cell
 // gets last; nothing when the node gets no cell (a compact player).
-std::optional<TCellRecipe> PopupCellRecipeFor(
-    const QString& cType, int designType, const QString& extra, const QString& value);
+std::optional<TCellRecipe> PopupCellRecipeFor(const TzarvoCellKinds& kinds, const TCellKindIn& in);
 
 // Builds the pop-up cell of a node (owner: the page); then the page's foreground colour and the
 // node's option text. None when the node gets no cell.

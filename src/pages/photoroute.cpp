@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "model/pagecomponent.h"
+#include "pages/photokind.h"
 #include "pages/photorules.h"
 
 #include <QByteArray>
@@ -19,14 +20,6 @@ int iconRowCount(const TzarvoPageComponent& node)
     const int n = SafeStrToInt(node.getExtraValue(QStringLiteral("nroficons")), 0);
     const qsizetype entries = node.options().count(u',') + node.rawOptions().count(u',') + 2;
     return int(std::min<qsizetype>(n, entries));
-}
-
-bool isOneOf(const QString& t, std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        if (t == QLatin1String(n))
-            return true;
-    return false;
 }
 
 // Seconds since a time kept as days in a node's current value.
@@ -101,6 +94,7 @@ void routeOne(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QStrin
             icon.setIValue(SafeStrToInt(value, 0), 0);
         break;
     case TPhotoRouteKind::Text:
+    case TPhotoRouteKind::Weather:
         if (matches && tag == 0)
             icon.setStringValue(value);
         break;
@@ -153,44 +147,35 @@ void routeOne(IzarvoPhotoIconSink& icon, TzarvoPageComponent& node, const QStrin
 
 } // namespace
 
-TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
+TPhotoRouteInfo PhotoRouteInfoFor(const TPhotoKind& kind, const TzarvoPageComponent& node)
 {
     TPhotoRouteInfo r;
-    const QString t = node.componentType();
+    r.kind = kind.route;
     r.group = node.statusGroup();
-    if (t == QLatin1String("sonos"))
+    if (kind.player)
         r.udn = node.getExtraValue(QStringLiteral("udn"), true);
-    if (t == QLatin1String("switch")) {
-        r.kind = TPhotoRouteKind::Switch;
-    } else if (t == QLatin1String("dimmer")) {
-        r.kind = TPhotoRouteKind::Dimmer;
-    } else if (isOneOf(t, {"tempc", "humid", "inten", "press", "wind", "freevalue"})) {
-        r.kind = TPhotoRouteKind::Number;
-    } else if (t == QLatin1String("time")) {
-        r.kind = TPhotoRouteKind::Time;
-    } else if (isOneOf(t, {"flextext", "albumcover", "weatherinfo"})) {
-        r.kind = TPhotoRouteKind::Text;
-    } else if (t == QLatin1String("ocppcharger")) {
-        r.kind = TPhotoRouteKind::Charger;
+    switch (r.kind) {
+    case TPhotoRouteKind::Charger: {
         const int n = SafeStrToInt(node.statusGroup(), -1);
         if (n >= 1)
             r.chargerId = ChargerStatusId(n);
-    } else if (t == QLatin1String("pwrelement")) {
-        r.kind = TPhotoRouteKind::PWR;
+        break;
+    }
+    case TPhotoRouteKind::PWR:
         r.pwrSid = SafeStrToInt64(node.statusGroup(), 0);
-    } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
-        r.kind = TPhotoRouteKind::SetPoint;
+        break;
+    case TPhotoRouteKind::SetPoint:
         r.ct = node.getExtraValue(QStringLiteral("ct"));
-    } else if (t == QLatin1String("rgb")) {
-        r.kind = TPhotoRouteKind::RGB;
+        break;
+    case TPhotoRouteKind::RGB:
         r.rgb[0] = node.getExtraValue(QStringLiteral("RSt"));
         r.rgb[1] = node.getExtraValue(QStringLiteral("GSt"));
         r.rgb[2] = node.getExtraValue(QStringLiteral("BSt"));
-    } else if (t == QLatin1String("rtc")) {
-        r.kind = TPhotoRouteKind::RTC;
+        break;
+    case TPhotoRouteKind::RTC:
         r.rtcId = QStringLiteral("rtc") + node.nodeValue();
-    } else if (t == QLatin1String("iconrow")) {
-        r.kind = TPhotoRouteKind::IconRow;
+        break;
+    case TPhotoRouteKind::IconRow: {
         const int n = iconRowCount(node);
         for (int i = 0; i < n; ++i) {
             const QString stat = node.getExtraValue(QStringLiteral("icon%1stat").arg(i));
@@ -214,6 +199,10 @@ TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node)
             }
             r.rowItems.push_back(std::move(item));
         }
+        break;
+    }
+    default:
+        break;
     }
     return r;
 }
@@ -318,25 +307,30 @@ void TPhotoRouteIndex::route(const QString& id, const QString& value, int tag, c
     }
 }
 
-TPhotoPoll PhotoIconPoll(
-    const TzarvoPageComponent& node, const QDateTime& now, bool weatherView, qint64 weatherLastCurrent)
+TPhotoPoll PhotoIconPoll(const TPhotoRouteInfo& info, const TzarvoPageComponent& node, const QDateTime& now,
+    bool weatherView, qint64 weatherLastCurrent)
 {
     TPhotoPoll p;
     auto read = [&](const QString& id, int tag = 0) {
         if (!id.isEmpty())
             p.reads.push_back({id, tag});
     };
-    const QString t = node.componentType();
     const QString g = node.statusGroup();
-    if (t == QLatin1String("sonos")) {
-        const QString udn = node.getExtraValue(QStringLiteral("udn"), true);
-        if (!udn.isEmpty())
-            read(QStringLiteral("sonosext-") + udn);
-    } else if (isOneOf(t,
-                   {"switch", "dimmer", "tempc", "humid", "press", "inten", "wind", "freevalue", "time",
-                       "flextext", "albumcover"})) {
+    if (!info.udn.isEmpty()) {
+        read(QStringLiteral("sonosext-") + info.udn);
+        return p;
+    }
+    switch (info.kind) {
+    case TPhotoRouteKind::None:
+        break;
+    case TPhotoRouteKind::Switch:
+    case TPhotoRouteKind::Dimmer:
+    case TPhotoRouteKind::Number:
+    case TPhotoRouteKind::Time:
+    case TPhotoRouteKind::Text:
         read(g);
-    } else if (t == QLatin1String("pwrelement")) {
+        break;
+    case TPhotoRouteKind::PWR: {
         const qint64 sid = SafeStrToInt64(g, 0);
         if (sid == 0)
             read(QLatin1String(kPWROverviewCid));
@@ -344,29 +338,39 @@ TPhotoPoll PhotoIconPoll(
             p.fetchPWR = true;
             p.sid = quint64(sid);
         }
-    } else if (t == QLatin1String("weatherinfo")) {
+        break;
+    }
+    case TPhotoRouteKind::Weather:
         if (weatherView && now.toSecsSinceEpoch() - weatherLastCurrent >= 180)
             read(g);
-    } else if (t == QLatin1String("ocppcharger")) {
+        break;
+    case TPhotoRouteKind::Charger: {
         const int n = SafeStrToInt(g, -1);
         if (n > 0)
             read(ChargerStatusId(n));
-    } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
+        break;
+    }
+    case TPhotoRouteKind::SetPoint: {
         read(g);
         const QString ct = node.getExtraValue(QStringLiteral("ct"));
         if (!ct.isEmpty() && ct != QLatin1String("0"))
             read(ct, 1);
-    } else if (t == QLatin1String("rgb")) {
+        break;
+    }
+    case TPhotoRouteKind::RGB: {
         static const char* const keys[] = {"RSt", "GSt", "BSt"};
         for (int i = 0; i < 3; ++i) {
             const QString k = node.getExtraValue(QString::fromLatin1(keys[i]));
             if (!k.isEmpty() && k != QLatin1String("0"))
                 read(k, i);
         }
-    } else if (t == QLatin1String("rtc")) {
+        break;
+    }
+    case TPhotoRouteKind::RTC:
         if (!node.nodeValue().isEmpty())
             read(QStringLiteral("rtc") + node.nodeValue());
-    } else if (t == QLatin1String("iconrow")) {
+        break;
+    case TPhotoRouteKind::IconRow: {
         const int n = iconRowCount(node);
         for (int i = 0; i < n; ++i) {
             const QStringList sp
@@ -374,6 +378,8 @@ TPhotoPoll PhotoIconPoll(
             if (sp.size() > 3 && !sp[0].isEmpty())
                 read(sp[0], i);
         }
+        break;
+    }
     }
     return p;
 }

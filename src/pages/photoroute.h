@@ -13,13 +13,14 @@
 #include <vector>
 
 class TzarvoPageComponent;
+struct TPhotoKind;
 
 // Ids of the energy-flow overview data (the first is the one read).
 inline constexpr const char* kPWROverviewCid = "cid844424930131972";
 inline constexpr const char* kPWROverviewId = "844424930131972";
 
-// What an icon's node asks of a value, read once from its options when the icon is made: the
-// routing then compares ids only.
+// What an icon's node asks of a value, by its kind, read once from its options when the icon is
+// made: the routing then compares ids only.
 enum class TPhotoRouteKind {
     None,
     Switch,
@@ -32,7 +33,9 @@ enum class TPhotoRouteKind {
     SetPoint,
     RGB,
     RTC,
-    IconRow
+    IconRow,
+    // A text polled only for an embedded weather view whose current record is old.
+    Weather,
 };
 
 // One icon-row item that follows a group: "eq" with an integer or a float.
@@ -58,7 +61,7 @@ struct TPhotoRouteInfo {
     // A player node: its "udn" (raw option text first); empty for other nodes.
     QString udn;
 };
-TPhotoRouteInfo PhotoRouteInfoFor(const TzarvoPageComponent& node);
+TPhotoRouteInfo PhotoRouteInfoFor(const TPhotoKind& kind, const TzarvoPageComponent& node);
 
 // What the routing calls on an icon.
 class IzarvoPhotoIconSink {
@@ -135,7 +138,7 @@ struct TPhotoPoll {
     quint64 sid = 0;
 };
 
-// The reads of one icon's node. weatherView: the icon embeds a weather view; weatherLastCurrent:
-// the Unix time that view last took a current record (0 never).
-TPhotoPoll PhotoIconPoll(const TzarvoPageComponent& node, const QDateTime& now, bool weatherView = false,
-    qint64 weatherLastCurrent = 0);
+// The reads of one icon's node (info: its route, PhotoRouteInfoFor). weatherView: the icon embeds a
+// weather view; weatherLastCurrent: the Unix time that view last took a current record (0 never).
+TPhotoPoll PhotoIconPoll(const TPhotoRouteInfo& info, const TzarvoPageComponent& node, const QDateTime& now,
+    bool weatherView = false, qint64 weatherLastCurrent = 0);

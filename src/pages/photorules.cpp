@@ -12,15 +12,6 @@
 
 namespace {
 
-const QLatin1String kTextTypes[] = {QLatin1String("tempc"), QLatin1String("wind"), QLatin1String("inten"),
-    QLatin1String("press"), QLatin1String("humid"), QLatin1String("freevalue"), QLatin1String("freecontrol"),
-    QLatin1String("tempcontrol"), QLatin1String("text"), QLatin1String("time"), QLatin1String("flextext")};
-
-bool isTextType(const QString& t)
-{
-    return std::any_of(std::begin(kTextTypes), std::end(kTextTypes), [&](QLatin1String k) { return t == k; });
-}
-
 std::optional<int> optionalInt(const QString& s)
 {
     const int a = SafeStrToInt(s, 0);
@@ -161,16 +152,6 @@ QRectF PhotoBackgroundRect(int mode, double pageW, double pageH, double bw, doub
     return QRectF(0, 0, sy * bw, pageH);
 }
 
-bool IsPhotoPopupType(const QString& t)
-{
-    static const QLatin1String types[]
-        = {QLatin1String("switch"), QLatin1String("scene"), QLatin1String("sendvalue"),
-            QLatin1String("sendcommand"), QLatin1String("pwrelement"), QLatin1String("dimmer"),
-            QLatin1String("freecontrol"), QLatin1String("tempcontrol"), QLatin1String("iconrow"),
-            QLatin1String("rgb"), QLatin1String("rtc"), QLatin1String("sonos"), QLatin1String("ocppcharger")};
-    return std::any_of(std::begin(types), std::end(types), [&](QLatin1String k) { return t == k; });
-}
-
 namespace {
 
 void placeStrip(TPhotoStrip& s, const TPhotoStripIn& in)
@@ -196,10 +177,11 @@ TPhotoStrip PhotoStripFor(const TPhotoStripIn& in)
 {
     TPhotoStrip s;
     const bool d1 = in.designType == 1;
-    const QString& t = in.cType;
-    if ((t == QLatin1String("dimmer") && in.colorTempID) || (t == QLatin1String("switch") && in.posID)) {
+    const TPhotoStripKind k = in.kind;
+    if ((k == TPhotoStripKind::ColourTemperature && in.colorTempID)
+        || (k == TPhotoStripKind::Position && in.posID)) {
         s.height = 0;
-    } else if (t == QLatin1String("rtc")) {
+    } else if (k == TPhotoStripKind::Thermostat) {
         if (d1) {
             s.selectNow = true;
             s.height = 0;
@@ -210,10 +192,10 @@ TPhotoStrip PhotoStripFor(const TPhotoStripIn& in)
         }
     } else if (!d1) {
         s.height = in.GSF * 75;
-    } else if (t == QLatin1String("tempcontrol") || t == QLatin1String("freecontrol")) {
+    } else if (k == TPhotoStripKind::SetPoint) {
         s.height = in.GSF * 130;
         s.updateValueText = true;
-    } else if (t == QLatin1String("sonos")) {
+    } else if (k == TPhotoStripKind::Player) {
         s.height = in.GSF * 212;
         s.aligned = false;
         s.bottomShadowMargin = true;
@@ -229,9 +211,9 @@ TPhotoStrip PhotoStripRelayout(const TPhotoStripIn& in, double currentHeight)
 {
     TPhotoStrip s;
     s.height = currentHeight;
-    if (in.cType == QLatin1String("sonos"))
+    if (in.kind == TPhotoStripKind::Player)
         s.aligned = false;
-    else if (in.cType == QLatin1String("rtc") && in.designType != 1)
+    else if (in.kind == TPhotoStripKind::Thermostat && in.designType != 1)
         s.height = classicRTCHeight(in);
     placeStrip(s, in);
     return s;
@@ -245,48 +227,12 @@ std::optional<TPhotoPicRef> ParsePhotoPicRef(const QString& text)
     return TPhotoPicRef {SafeStrToInt(parts[0], 0), SafeStrToInt(parts[1], 0), SafeStrToInt(parts[2], 0)};
 }
 
-std::optional<QString> PhotoDesignOnePicture(const QString& cType, const QString& extra, int nr)
-{
-    auto pick
-        = [](std::initializer_list<std::pair<int, const char*>> table, int n) -> std::optional<QString> {
-        for (const auto& [k, name] : table)
-            if (k == n)
-                return QString::fromLatin1(name);
-        return std::nullopt;
-    };
-    if (cType == QLatin1String("dimmer"))
-        return pick({{1, "d1in2168"}, {2, "d1in2095"}}, nr);
-    if (cType != QLatin1String("switch") || !extra.startsWith(QLatin1String("SW0")))
-        return std::nullopt;
-    if (auto p
-        = pick({{1, "d1in2168"}, {2, "d1in2095"}, {25, "d1in1069"}, {26, "d1in1066"}, {27, "d1in2671"},
-                   {28, "d1in2673"}, {34, "d1in2411"}, {35, "d1in2410"}, {36, "d1in2317"}, {37, "d1in2304"}},
-            nr))
-        return p;
-    if (extra.startsWith(QLatin1String("SW002")))
-        return pick({{3, "d1in2424"}, {5, "d1in2423"}}, nr);
-    if (extra.startsWith(QLatin1String("SW003")))
-        return pick({{3, "d1in2424"}, {4, "d1in2423"}}, nr);
-    if (extra.startsWith(QLatin1String("SW004")))
-        return pick({{4, "d1in2424"}, {5, "d1in2423"}}, nr);
-    if (extra.startsWith(QLatin1String("SW005")))
-        return pick({{6, "d1in2686"}, {7, "d1in2688"}}, nr);
-    if (extra.startsWith(QLatin1String("SW008")))
-        return pick({{9, "d1in2690"}, {0, "d1in2691"}}, nr);
-    return std::nullopt;
-}
-
 TAlphaColor PhotoHalfColor(TAlphaColor c)
 {
     const int r = int((c >> 16) & 0xFF) / 2;
     const int g = int((c >> 8) & 0xFF) / 2;
     const int b = int(c & 0xFF) / 2;
     return rgbColor(r, g, b, int(c >> 24));
-}
-
-bool IsPWROverviewNode(const QString& cType, const QString& statusgroup)
-{
-    return cType == QLatin1String("pwrelement") && SafeStrToInt64(statusgroup, 0) == 0;
 }
 
 int PhotoWeatherHeightFactor(const QString& extraraw)
@@ -296,13 +242,20 @@ int PhotoWeatherHeightFactor(const QString& extraraw)
     return (wtype > 1 ? 2 : 1) + (iwf > 0 ? 1 : 0);
 }
 
-TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page,
-    double isize, double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb)
+TPhotoIconTraits PhotoIconTraitsFor(const TPhotoKind& kind, const TzarvoPageComponent& pc,
+    const TzarvoPageComponent* page, double isize, double ifontsize, int designType, double GSF,
+    std::optional<TAlphaColor> rgb)
 {
     TPhotoIconTraits s;
     const bool d1 = designType == 1;
-    const QString t = pc.componentType();
-    s.cType = t;
+    s.cType = pc.componentType();
+    s.text = kind.text;
+    s.picture = kind.picture;
+    s.whitePanel = kind.whitePanel;
+    s.rgbColour = kind.rgbColour;
+    s.popup = kind.popup;
+    s.player = kind.player;
+    s.longPress = kind.longPress;
     auto raw = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), true); };
     auto opt = [&](const char* key) { return pc.getExtraValue(QString::fromLatin1(key), false); };
 
@@ -317,24 +270,31 @@ TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoP
         s.sizey = ParseFloatDef(raw("sizey"), 0);
         s.sizeset = true;
     }
-    s.noswitchonoff = t == QLatin1String("ocppcharger") || t == QLatin1String("pwrelement");
+    s.noswitchonoff = kind.noSwitch;
 
     // Text icons.
-    if (isTextType(t)) {
+    if (kind.text != TPhotoText::None) {
         s.istext = true;
         s.noswitchonoff = true;
         s.alignright = raw("textalign") == QLatin1String("r");
-        if (t == QLatin1String("tempc") || t == QLatin1String("tempcontrol")) {
-            const QString d = opt("decimals");
+        switch (kind.text) {
+        case TPhotoText::Fixed: {
+            s.decimals = kind.decimals;
+            s.unit = kind.unit;
+            const QString d = kind.decimalsOption ? opt("decimals") : QString();
             if (!d.isEmpty())
                 s.decimals = SafeStrToInt(d, 1);
-        } else if (t == QLatin1String("flextext")) {
+            break;
+        }
+        case TPhotoText::Flex:
             s.knxtext = pc.options().contains(QLatin1String("kind=knx"));
             s.baseText = opt("desc");
-        } else if (t == QLatin1String("time")) {
+            break;
+        case TPhotoText::Time:
             s.timeformat = PhotoTimeFormat(pc.options());
             s.timetick = !pc.options().contains(QLatin1String("tick=0"));
-        } else if (t == QLatin1String("freevalue") || t == QLatin1String("freecontrol")) {
+            break;
+        case TPhotoText::Scaled: {
             s.units = UnescapeUnits(opt("units"));
             s.preunits = UnescapeUnits(opt("preunits"));
             const QString d = opt("decimals");
@@ -343,18 +303,24 @@ TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoP
             s.factor = f.isEmpty() ? 1 : ParseFloatDef(f, 1);
             const QString sh = opt("shift");
             s.shift = sh.isEmpty() ? 0 : ParseFloatDef(sh, 0);
-        } else if (t == QLatin1String("text")) {
+            break;
+        }
+        case TPhotoText::Label: {
             s.baseText = pc.name();
             const QString fs = raw("fontsize");
             if (!fs.isEmpty())
                 s.fontsize = ParseFloatDef(fs, s.fontsize);
+            break;
+        }
+        case TPhotoText::None:
+            break;
         }
     }
     s.isicon = !s.istext;
     s.whiteicon = !d1 && opt("iconwhite") == QLatin1String("1");
     if (opt("ECObutton") == QLatin1String("2"))
         s.showEcoType = 2;
-    if (t == QLatin1String("dimmer")) {
+    if (kind.dimLevel) {
         s.hasdimstatus = true;
         if (opt("upnpcom") == QLatin1String("1"))
             s.noswitchonoff = true;
@@ -399,45 +365,44 @@ TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoP
     s.halfColor = PhotoHalfColor(s.color);
     if (s.istext)
         s.bgtype = 0;
-    if (t == QLatin1String("rgb") && rgb) {
+    if (kind.rgbColour && rgb) {
         s.color = *rgb | 0xFF000000;
         s.halfColor = PhotoHalfColor(s.color);
     }
-    if (t == QLatin1String("albumcover") || t == QLatin1String("staticimage")) {
+    if (!kind.isIcon)
         s.isicon = false;
+    if (kind.noBackground)
         s.bgtype = 0;
-    }
 
     // Embedded views.
     const int viewKind = pc.rawOptions().contains(QLatin1String("usebg=0")) ? 0 : 3;
-    if (IsPWROverviewNode(t, pc.statusGroup())) {
+    const TPhotoViewKind view = kind.view ? kind.view(pc) : TPhotoViewKind::None;
+    if (view == TPhotoViewKind::PWROverview) {
         s.view = TPhotoViewKind::PWROverview;
         s.bgtype = viewKind;
         s.sizex = 380;
         s.sizey = 240;
         s.sizeset = true;
         s.absoluteSize = true;
-    } else if (t == QLatin1String("sonos") && pc.options().contains(QLatin1String("compactplayer=1"))) {
+    } else if (view == TPhotoViewKind::SonosCompact) {
         s.view = TPhotoViewKind::SonosCompact;
         s.bgtype = viewKind;
         s.sizex = 280;
         s.sizey = 130;
         s.sizeset = true;
         s.absoluteSize = true;
-    } else if (t == QLatin1String("camera")) {
+    } else if (view == TPhotoViewKind::Camera) {
         s.view = TPhotoViewKind::Camera;
         s.bgtype = 0;
-    } else if (t == QLatin1String("weatherinfo")) {
+    } else if (view == TPhotoViewKind::Weather) {
         s.view = TPhotoViewKind::Weather;
         s.bgtype = viewKind;
         s.sizex = 350;
         s.sizey = GSF * (d1 ? 80 : 60) * PhotoWeatherHeightFactor(pc.rawOptions());
         s.sizeset = true;
         s.absoluteSize = true;
-    } else if (t == QLatin1String("graph")) {
+    } else if (view == TPhotoViewKind::Chart) {
         s.view = TPhotoViewKind::Chart;
-        s.bgtype = 0;
-    } else if (t == QLatin1String("url")) {
         s.bgtype = 0;
     }
     if (s.view != TPhotoViewKind::None)
@@ -548,20 +513,14 @@ QString PhotoFixedText(double v, int decimals, QChar dp)
 
 std::optional<QString> PhotoValueText(const TPhotoIconTraits& s, double v, QChar dp)
 {
-    const QString& t = s.cType;
-    if (t == QLatin1String("tempc") || t == QLatin1String("tempcontrol"))
-        return fixed(v, s.decimals, dp) + QStringLiteral(" \u00B0C");
-    if (t == QLatin1String("humid"))
-        return fixed(v, 1, dp) + QStringLiteral(" %");
-    if (t == QLatin1String("press"))
-        return fixed(v, 0, dp) + QStringLiteral(" Pa");
-    if (t == QLatin1String("inten"))
-        return fixed(v, 0, dp) + QStringLiteral(" lux");
-    if (t == QLatin1String("wind"))
-        return fixed(v, 1, dp) + QStringLiteral(" m/s");
-    if (t == QLatin1String("freevalue") || t == QLatin1String("freecontrol"))
+    switch (s.text) {
+    case TPhotoText::Fixed:
+        return fixed(v, s.decimals, dp) + s.unit;
+    case TPhotoText::Scaled:
         return s.preunits + PhotoFixedText(v * s.factor + s.shift, s.decimals, dp) + s.units;
-    return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 QString PhotoTimeFormat(const QString& extra)

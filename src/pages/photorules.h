@@ -3,6 +3,7 @@
 // go, where the pop-up strip goes, what an icon is made of (its traits, read once from its node),
 // and the texts and pictures it shows.
 #include "base/types.h"
+#include "pages/photokind.h"
 
 #include <QLocale>
 #include <QPointF>
@@ -81,11 +82,8 @@ std::optional<int> PhotoIconNearTap(const std::vector<QRectF>& icons, const QPoi
 
 // --- the pop-up strip ---
 
-// The types whose cell is shown in the strip; the cells of other types stay hidden.
-bool IsPhotoPopupType(const QString& cType);
-
 struct TPhotoStripIn {
-    QString cType;
+    TPhotoStripKind kind = TPhotoStripKind::Standard;
     int designType = 0;
     double GSF = 1;
     double pageW = 0;
@@ -113,15 +111,13 @@ struct TPhotoStrip {
     // The cell's doLayout runs once more (the Sonos cell as wide as the strip).
     bool layoutAgain = false;
 };
-// The strip of a pop-up type shown on a tap.
+// The strip of a pop-up kind shown on a tap.
 TPhotoStrip PhotoStripFor(const TPhotoStripIn& in);
-// The strip at a later layout of the page: a Sonos cell keeps its centred strip of at most 500,
-// a classic thermostat its height; any other strip spans the page with the height it has.
+// The strip at a later layout of the page: a player keeps its centred strip of at most 500, a
+// classic thermostat its height; any other strip spans the page with the height it has.
 TPhotoStrip PhotoStripRelayout(const TPhotoStripIn& in, double currentHeight);
 
 // --- the icon ---
-
-enum class TPhotoViewKind { None, PWROverview, SonosCompact, Camera, Weather, Chart };
 
 // One picture option: number, inverted flag and image id ("nr-inv-id").
 struct TPhotoPicRef {
@@ -132,11 +128,18 @@ struct TPhotoPicRef {
 };
 // Nothing unless the text has at least three parts separated by "-".
 std::optional<TPhotoPicRef> ParsePhotoPicRef(const QString& text);
-// Design one draws some numbers with pictures of their own; nothing: the numbered icon.
-std::optional<QString> PhotoDesignOnePicture(const QString& cType, const QString& extra, int nr);
 
 struct TPhotoIconTraits {
     QString cType;
+    // What the kind makes of the icon.
+    TPhotoText text = TPhotoText::None;
+    QString unit;
+    TPhotoPicture picture = TPhotoPicture::Numbered;
+    bool whitePanel = false;
+    bool rgbColour = false;
+    bool popup = false;
+    bool player = false;
+    bool longPress = false;
     double posx = 0;
     double posy = 0;
     double poss = 100;
@@ -176,15 +179,13 @@ struct TPhotoIconTraits {
     // Chart colour from the fgColor options; none: the page node's foreground colour.
     std::optional<TAlphaColor> chartColor;
 };
-// Everything an icon reads from its node and its page node. rgb: the stored colour of an RGB
-// icon (red, green, blue).
-TPhotoIconTraits PhotoIconTraitsFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page,
-    double isize, double ifontsize, int designType, double GSF,
+// Everything an icon reads from its kind, its node and its page node. rgb: the stored colour of an
+// RGB icon (red, green, blue).
+TPhotoIconTraits PhotoIconTraitsFor(const TPhotoKind& kind, const TzarvoPageComponent& pc,
+    const TzarvoPageComponent* page, double isize, double ifontsize, int designType, double GSF,
     std::optional<TAlphaColor> rgb = std::nullopt);
 // Each of red, green and blue halved.
 TAlphaColor PhotoHalfColor(TAlphaColor c);
-// An energy element without a numeric, non-zero status group shows the energy-flow view.
-bool IsPWROverviewNode(const QString& cType, const QString& statusgroup);
 // The height factor of an embedded weather view: 1, 2 for more than one current line, plus one
 // with the forecast ("type" and "ifc" of the raw option text).
 int PhotoWeatherHeightFactor(const QString& extraraw);
@@ -194,7 +195,7 @@ QString PhotoChartStyleLookup(int designType, int scheme);
 
 // The fixed-point text of 8 significant digits with the given decimals; decimalPoint replaces ".".
 QString PhotoFixedText(double v, int decimals, QChar decimalPoint);
-// The text of a text icon for a value (numeric types only; others: nothing).
+// The text of a text icon for a value (fixed and scaled texts only; others: nothing).
 std::optional<QString> PhotoValueText(const TPhotoIconTraits& s, double v, QChar decimalPoint);
 
 // The clock format from the option text ("secs=0", "24h=0", "date=0", "time=0", "US=1").

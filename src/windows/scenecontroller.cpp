@@ -4,13 +4,13 @@
 #include "base/colors.h"
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "cells/devicekinds.h"
 #include "cells/dimmercell.h"
 #include "cells/jalzpopup.h"
 #include "cells/rgbcell.h"
 #include "cells/sendvaluecell.h"
 #include "cells/switchcell.h"
 #include "cells/zslider.h"
-#include "pages/cellfactory.h"
 #include "pages/dragscroll.h"
 #include "pages/pagecell.h"
 #include "windows/scenerows.h"
@@ -364,7 +364,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         }
         case 5: {
             row = titled(std::make_unique<TzarvoRGBCell>(kit_, nullptr, nullptr));
-            row->factoryEntry.cls = TCellClass::RGB;
+            row->factoryEntry.cls = kRGBCell;
             if (auto* rgb = qobject_cast<TzarvoRGBCell*>(row.get()))
                 rgb->setToColor(MakeAlphaColor(sli->rval(), sli->gval(), sli->bval(), 255));
             break;

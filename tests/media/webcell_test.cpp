@@ -388,6 +388,8 @@ TEST_F(WebEngineSmoke, OnlyTheWebCellsInSightMakeTheirViewsOthersWhenScrolledTo)
     EXPECT_LE(views(), 4);
     EXPECT_TRUE(cells.first()->webv->view());
     // At the end of the list: the last cells make theirs, those scrolled past in between none.
+    // The page's delayed start puts it back at the top, so the user scrolls after it.
+    ASSERT_TRUE(testutil::waitUntil([&] { return host.list()->dodi; }));
     QScrollBar* bar = host.list()->verticalScrollBar();
     bar->setValue(bar->maximum());
     ASSERT_TRUE(testutil::waitUntil([&] { return cells.last()->webv->view() != nullptr; }));

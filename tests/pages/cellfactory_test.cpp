@@ -1,6 +1,7 @@
 // The cell factory on real cells: what each made cell is told, in order, and the stand-in for a
 // class that is not built.
 #include "pages/cellfactory.h"
+#include "pages/cellkinds.h"
 #include "pages/pagecell.h"
 
 #include "pages/pagestestkit.h"
@@ -15,9 +16,7 @@ namespace {
 
 class CellFactoryTest : public PageKitFixture {
 protected:
-    RecordingMakers makers {pageParts,
-        {TCellClass::FreeControl, TCellClass::FreeValue, TCellClass::Web, TCellClass::Camera,
-            TCellClass::Clock}};
+    RecordingMakers makers {pageParts, {kFreeControlCell, kFreeValueCell, kWebCell, kCameraCell, kClockCell}};
     std::vector<std::unique_ptr<TzarvoPageComponent>> nodes;
     std::vector<std::unique_ptr<TzarvoBaseCell>> cells;
 
@@ -102,4 +101,23 @@ TEST_F(CellFactoryTest, NavigationCellTakesThePageIconColour)
     EXPECT_TRUE(nav->rightBox == nav->rightImage.get());
     nav->setIndiColor(3);
     EXPECT_TRUE(nav->rightImage->bitmap().isNull());
+}
+
+TEST_F(CellFactoryTest, AKindOfItsOwnPlugsInWithItsClassAndSteps)
+{
+    constexpr TCellClass kLamp {"TestLampCell"};
+    TzarvoCellKind lamp;
+    lamp.types = {QStringLiteral("lamp")};
+    lamp.recipe = TitledCell(kLamp);
+    ASSERT_TRUE(pageParts.kinds.add(lamp));
+    RecordingMakers lamps {pageParts, {kLamp}};
+    TzarvoBaseCell* c = make("lamp");
+    EXPECT_EQ(c->property("cellClass").toString(), "TestLampCell");
+    EXPECT_EQ(c->factoryEntry.cls, kLamp);
+    EXPECT_EQ(c->leftLabel->text(), "Living room");
+    EXPECT_EQ(calls(c), (QStringList {"extra:own=1"}));
+    // The types of the program's kinds stay theirs.
+    TzarvoCellKind thief;
+    thief.types = {QStringLiteral("switch")};
+    EXPECT_FALSE(pageParts.kinds.add(thief));
 }

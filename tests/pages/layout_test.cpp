@@ -34,7 +34,7 @@ protected:
     // Its nodes ask the controller object, as the trees it makes do.
     std::unique_ptr<Tree> tree;
     TzarvoPageComponent *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *deep = nullptr;
-    RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
+    RecordingMakers makers {pageParts, {kSwitchCell}, true};
     int alertsRaised = 0;
     QStringList& sounds = pageDialogs.sounds;
 

@@ -25,7 +25,7 @@ protected:
     // Its nodes ask the controller object, as the trees it makes do.
     std::unique_ptr<Tree> tree;
     TzarvoPageComponent* page = nullptr;
-    RecordingMakers makers {pageParts, {TCellClass::Switch, TCellClass::Web, TCellClass::Dimmer}};
+    RecordingMakers makers {pageParts, {kSwitchCell, kWebCell, kDimmerCell}};
 
     void SetUp() override
     {
@@ -108,9 +108,9 @@ TEST_F(ListPageTest, ARebuildWhileRoutingStopsTheRouting)
             pg->RebuildPage();
         }
     };
-    pageParts.unregisterCell(TCellClass::Switch);
+    pageParts.unregisterCell(kSwitchCell);
     TzarvoListPage* target = &p;
-    pageParts.registerCell(TCellClass::Switch,
+    pageParts.registerCell(kSwitchCell,
         [target](const TzarvoCellKit& k, QObject* o, TzarvoPageComponent* pc,
             bool) -> std::unique_ptr<TzarvoBaseCell> {
             auto c = std::make_unique<Rebuilder>(k, o, pc);
@@ -152,8 +152,8 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
         void pauseDemoVideo() override { reach(); }
         void showDemoVideo() override { reach(); }
     };
-    pageParts.unregisterCell(TCellClass::Switch);
-    pageParts.registerCell(TCellClass::Switch,
+    pageParts.unregisterCell(kSwitchCell);
+    pageParts.registerCell(kSwitchCell,
         [](const TzarvoCellKit& k, QObject* o, TzarvoPageComponent* pc,
             bool) -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<Closer>(k, o, pc); });
     Tree::addCell(page, "switch", "A", "1/1/1");
@@ -304,7 +304,7 @@ TEST_F(ListPageTest, NoticesReachEveryCellAndFreedCellsLeaveTheSenders)
 
 TEST_F(ListPageTest, OnlyCamerasReconnectOnEveryPoll)
 {
-    RecordingMakers cameras {pageParts, {TCellClass::Camera}};
+    RecordingMakers cameras {pageParts, {kCameraCell}};
     Tree::addCell(page, "camera", "Door");
     Tree::addCell(page, "switch", "Light");
     TzarvoListPage p(kit(), nullptr, page);

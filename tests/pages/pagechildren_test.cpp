@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         PageKitFixture::SetUp();
-        pageParts.registerCell(TCellClass::Switch,
+        pageParts.registerCell(kSwitchCell,
             [this](const TzarvoCellKit& k, QObject* o, TzarvoPageComponent* pc, bool)
                 -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<NoticedCell>(k, o, pc, log); });
         pageParts.registerPhotoView(TPhotoViewKind::Camera,

@@ -22,7 +22,7 @@ class PageStackTest : public PageKitFixture {
 protected:
     Tree tree;
     TzarvoPageComponent *a = nullptr, *b = nullptr, *c = nullptr;
-    RecordingMakers makers {pageParts, {TCellClass::Switch}, true};
+    RecordingMakers makers {pageParts, {kSwitchCell}, true};
 
     void SetUp() override
     {

@@ -150,6 +150,8 @@ protected:
     TzarvoPageParts pageParts;
     std::unique_ptr<TzarvoPageKit> pageKit;
 
+    PageKitFixture() { RegisterProgramCellKinds(pageParts.kinds); }
+
     void SetUp() override
     {
         MivoFixture::SetUp();

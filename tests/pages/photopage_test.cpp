@@ -49,8 +49,8 @@ public:
 };
 
 struct ActingMakers {
-    std::vector<TCellClass> classes {TCellClass::Switch, TCellClass::Dimmer, TCellClass::SendValue,
-        TCellClass::FreeControl, TCellClass::RTC, TCellClass::RTCSmall, TCellClass::Sonos};
+    std::vector<TCellClass> classes {
+        kSwitchCell, kDimmerCell, kSendValueCell, kFreeControlCell, kRTCCell, kRTCSmallCell, kSonosCell};
     explicit ActingMakers(TzarvoPageParts& parts)
     {
         for (TCellClass c : classes)

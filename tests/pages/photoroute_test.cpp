@@ -1,14 +1,32 @@
 #include "base/valuestore.h"
 #include "model/pagecomponent.h"
+#include "pages/cellkinds.h"
 #include "pages/photoroute.h"
 #include "pages/photorules.h"
 #include "support/recordingbinding.h"
+
+#include "support/testpagekit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+// The photo behaviour the program's kind of a type describes.
+TPhotoKind routeKindOf(const QString& type)
+{
+    TzarvoCellKinds kinds;
+    RegisterProgramCellKinds(kinds);
+    return kinds.photo(type);
+}
+
+TPhotoPoll pollOf(
+    const TzarvoPageComponent& node, const QDateTime& now, bool weatherView = false, qint64 lastCurrent = 0)
+{
+    return PhotoIconPoll(
+        PhotoRouteInfoFor(routeKindOf(node.componentType()), node), node, now, weatherView, lastCurrent);
+}
 
 // --- values ---
 
@@ -27,6 +45,7 @@ struct FakeIcon : IzarvoPhotoIconSink {
     {
         binding.account = 4;
         node.setComponentType(QString::fromLatin1(type));
+        kind = routeKindOf(node.componentType());
         node.setStatusGroup(group);
         node.setOptions(extra);
         node.setRawOptions(extra);
@@ -34,6 +53,7 @@ struct FakeIcon : IzarvoPhotoIconSink {
     // Values under an account of their own.
     TRecordingBinding binding;
     TzarvoPageComponent node {&binding};
+    TPhotoKind kind;
     QStringList calls;
     bool pwrView = false;
     bool compact = false;
@@ -43,7 +63,7 @@ struct FakeIcon : IzarvoPhotoIconSink {
     // Read from the node at each call: the tests change nodes after making their icons.
     const TPhotoRouteInfo& routeInfo() const override
     {
-        info = PhotoRouteInfoFor(node);
+        info = PhotoRouteInfoFor(kind, node);
         return info;
     }
     mutable TPhotoRouteInfo info;
@@ -360,7 +380,7 @@ TEST_F(PhotoRouteTest, ReadsOfEveryIconType)
     for (const char* t : {"camera", "graph", "text", "url", "page", "staticimage"})
         cases.push_back({n(t, "1/2/3"), R {}});
     for (const Case& c : cases) {
-        const TPhotoPoll p = PhotoIconPoll(*c.node, ctx.now);
+        const TPhotoPoll p = pollOf(*c.node, ctx.now);
         EXPECT_EQ(p.reads, c.want) << c.node->componentType().toStdString() << " "
                                    << c.node->options().toStdString();
         EXPECT_FALSE(p.fetchPWR);
@@ -373,20 +393,20 @@ TEST_F(PhotoRouteTest, WeatherAndEnergyElementPollsDependOnTime)
     w->setComponentType(QStringLiteral("weatherinfo"));
     w->setStatusGroup(QStringLiteral("wx"));
     const qint64 now = ctx.now.toSecsSinceEpoch();
-    EXPECT_TRUE(PhotoIconPoll(*w, ctx.now, false, 0).reads.empty());
-    EXPECT_TRUE(PhotoIconPoll(*w, ctx.now, true, now - 100).reads.empty());
-    EXPECT_EQ(PhotoIconPoll(*w, ctx.now, true, now - 180).reads, (std::vector<TPhotoRead> {{"wx", 0}}));
-    EXPECT_EQ(PhotoIconPoll(*w, ctx.now, true, 0).reads.size(), 1u);
+    EXPECT_TRUE(pollOf(*w, ctx.now, false, 0).reads.empty());
+    EXPECT_TRUE(pollOf(*w, ctx.now, true, now - 100).reads.empty());
+    EXPECT_EQ(pollOf(*w, ctx.now, true, now - 180).reads, (std::vector<TPhotoRead> {{"wx", 0}}));
+    EXPECT_EQ(pollOf(*w, ctx.now, true, 0).reads.size(), 1u);
 
     auto e = std::make_unique<TzarvoPageComponent>();
     e->setComponentType(QStringLiteral("pwrelement"));
     e->setStatusGroup(QStringLiteral("42"));
     e->setCurrentFValue(DateTimeToDays(ctx.now.addSecs(-1700)));
-    TPhotoPoll p = PhotoIconPoll(*e, ctx.now);
+    TPhotoPoll p = pollOf(*e, ctx.now);
     EXPECT_FALSE(p.fetchPWR);
     EXPECT_TRUE(p.reads.empty());
     e->setCurrentFValue(DateTimeToDays(ctx.now.addSecs(-1900)));
-    p = PhotoIconPoll(*e, ctx.now);
+    p = pollOf(*e, ctx.now);
     EXPECT_TRUE(p.fetchPWR);
     EXPECT_EQ(p.sid, 42u);
 }

@@ -1,5 +1,8 @@
 #include "model/pagecomponent.h"
+#include "pages/cellkinds.h"
 #include "pages/photorules.h"
+
+#include "support/testpagekit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,26 @@ std::unique_ptr<TzarvoPageComponent> node(
     n->setOptions(extra);
     n->setRawOptions(raw.isNull() ? extra : raw);
     return n;
+}
+
+// The photo behaviour the program's kind of a type describes.
+TPhotoKind rulesKindOf(const QString& type)
+{
+    TzarvoCellKinds kinds;
+    RegisterProgramCellKinds(kinds);
+    return kinds.photo(type);
+}
+
+TPhotoStripKind stripOf(const char* type)
+{
+    return rulesKindOf(QString::fromLatin1(type)).strip;
+}
+
+TPhotoIconTraits traitsFor(const TzarvoPageComponent& pc, const TzarvoPageComponent* page, double isize,
+    double ifontsize, int designType, double GSF, std::optional<TAlphaColor> rgb = std::nullopt)
+{
+    return PhotoIconTraitsFor(
+        rulesKindOf(pc.componentType()), pc, page, isize, ifontsize, designType, GSF, rgb);
 }
 
 // --- page options and photo geometry ---
@@ -195,10 +218,10 @@ TEST(PhotoStrip, PopupTypes)
 {
     for (const char* t : {"switch", "scene", "sendvalue", "sendcommand", "pwrelement", "dimmer",
              "freecontrol", "tempcontrol", "iconrow", "rgb", "rtc", "sonos", "ocppcharger"})
-        EXPECT_TRUE(IsPhotoPopupType(QString::fromLatin1(t))) << t;
+        EXPECT_TRUE(rulesKindOf(QString::fromLatin1(t)).popup) << t;
     for (const char* t :
         {"page", "subpage", "tempc", "tempcx", "freevalue", "camera", "time", "url", "Switch", ""})
-        EXPECT_FALSE(IsPhotoPopupType(QString::fromLatin1(t))) << t;
+        EXPECT_FALSE(rulesKindOf(QString::fromLatin1(t)).popup) << t;
 }
 
 TEST(PhotoStrip, HeightAndPlacePerCellKind)
@@ -210,20 +233,21 @@ TEST(PhotoStrip, HeightAndPlacePerCellKind)
         bool aligned;
         TAlphaColor fill;
     } cases[] = {
-        {"classic switch", {"switch", 0, 1, 800, 600}, 75, 800, 0, 525, true, 0},
-        {"classic switch GSF 2", {"switch", 0, 2, 800, 600}, 150, 800, 0, 450, true, 0},
-        {"design one switch", {"switch", 1, 1, 800, 600}, 90, 800, 0, 510, true, 0},
-        {"design one set-point", {"tempcontrol", 1, 1.5, 800, 600}, 195, 800, 0, 405, true, 0},
-        {"blinds switch opens its own window", {"switch", 1, 1, 800, 600, false, true}, 0, 800, 0, 600, true,
-            0},
-        {"colour-temperature dimmer", {"dimmer", 0, 1, 800, 600, true}, 0, 800, 0, 600, true, 0},
-        {"design one thermostat", {"rtc", 1, 1, 800, 600}, 0, 800, 0, 600, true, 0},
-        {"classic thermostat with fan button on white", {"rtc", 0, 1.5, 800, 600, false, false, true, 0}, 210,
-            800, 0, 390, true, 0xFFFFFFFF},
-        {"classic thermostat in the page colour", {"rtc", 0, 1, 800, 600, false, false, false, 0xFF112233},
-            110, 800, 0, 490, true, 0xFF112233},
-        {"design one Sonos", {"sonos", 1, 1, 800, 600}, 212, 500, 150, 388, false, 0},
-        {"design one Sonos on a narrow page", {"sonos", 1, 1, 400, 600}, 212, 400, 0, 388, false, 0},
+        {"classic switch", {stripOf("switch"), 0, 1, 800, 600}, 75, 800, 0, 525, true, 0},
+        {"classic switch GSF 2", {stripOf("switch"), 0, 2, 800, 600}, 150, 800, 0, 450, true, 0},
+        {"design one switch", {stripOf("switch"), 1, 1, 800, 600}, 90, 800, 0, 510, true, 0},
+        {"design one set-point", {stripOf("tempcontrol"), 1, 1.5, 800, 600}, 195, 800, 0, 405, true, 0},
+        {"blinds switch opens its own window", {stripOf("switch"), 1, 1, 800, 600, false, true}, 0, 800, 0,
+            600, true, 0},
+        {"colour-temperature dimmer", {stripOf("dimmer"), 0, 1, 800, 600, true}, 0, 800, 0, 600, true, 0},
+        {"design one thermostat", {stripOf("rtc"), 1, 1, 800, 600}, 0, 800, 0, 600, true, 0},
+        {"classic thermostat with fan button on white",
+            {stripOf("rtc"), 0, 1.5, 800, 600, false, false, true, 0}, 210, 800, 0, 390, true, 0xFFFFFFFF},
+        {"classic thermostat in the page colour",
+            {stripOf("rtc"), 0, 1, 800, 600, false, false, false, 0xFF112233}, 110, 800, 0, 490, true,
+            0xFF112233},
+        {"design one Sonos", {stripOf("sonos"), 1, 1, 800, 600}, 212, 500, 150, 388, false, 0},
+        {"design one Sonos on a narrow page", {stripOf("sonos"), 1, 1, 400, 600}, 212, 400, 0, 388, false, 0},
     };
     for (const Case& c : cases) {
         const TPhotoStrip s = PhotoStripFor(c.in);
@@ -234,11 +258,11 @@ TEST(PhotoStrip, HeightAndPlacePerCellKind)
         EXPECT_EQ(s.aligned, c.aligned) << c.what;
         EXPECT_EQ(s.fill, c.fill) << c.what;
     }
-    EXPECT_TRUE(PhotoStripFor({"rtc", 1, 1, 800, 600}).selectNow);
-    EXPECT_TRUE(PhotoStripFor({"rtc", 0, 1, 800, 600}).bringToFront);
-    EXPECT_TRUE(PhotoStripFor({"freecontrol", 1, 1, 800, 600}).updateValueText);
-    EXPECT_FALSE(PhotoStripFor({"freecontrol", 0, 1, 800, 600}).updateValueText);
-    const TPhotoStrip sonos = PhotoStripFor({"sonos", 1, 1, 800, 600});
+    EXPECT_TRUE(PhotoStripFor({stripOf("rtc"), 1, 1, 800, 600}).selectNow);
+    EXPECT_TRUE(PhotoStripFor({stripOf("rtc"), 0, 1, 800, 600}).bringToFront);
+    EXPECT_TRUE(PhotoStripFor({stripOf("freecontrol"), 1, 1, 800, 600}).updateValueText);
+    EXPECT_FALSE(PhotoStripFor({stripOf("freecontrol"), 0, 1, 800, 600}).updateValueText);
+    const TPhotoStrip sonos = PhotoStripFor({stripOf("sonos"), 1, 1, 800, 600});
     EXPECT_TRUE(sonos.bottomShadowMargin);
     EXPECT_TRUE(sonos.layoutAgain);
 }
@@ -246,13 +270,13 @@ TEST(PhotoStrip, HeightAndPlacePerCellKind)
 TEST(PhotoStrip, RelayoutKeepsTheKindOfStrip)
 {
     // A resized page keeps the Sonos strip centred and the thermostat's height.
-    TPhotoStrip s = PhotoStripRelayout({"sonos", 1, 1, 1200, 700}, 212);
+    TPhotoStrip s = PhotoStripRelayout({stripOf("sonos"), 1, 1, 1200, 700}, 212);
     EXPECT_EQ(QRectF(s.x, s.y, s.width, s.height), QRectF(350, 488, 500, 212));
-    s = PhotoStripRelayout({"rtc", 0, 2, 900, 700, false, false, true}, 0);
+    s = PhotoStripRelayout({stripOf("rtc"), 0, 2, 900, 700, false, false, true}, 0);
     EXPECT_EQ(QRectF(s.x, s.y, s.width, s.height), QRectF(0, 420, 900, 280));
-    s = PhotoStripRelayout({"switch", 0, 1, 900, 700}, 75);
+    s = PhotoStripRelayout({stripOf("switch"), 0, 1, 900, 700}, 75);
     EXPECT_EQ(QRectF(s.x, s.y, s.width, s.height), QRectF(0, 625, 900, 75));
-    s = PhotoStripRelayout({QString(), 0, 1, 900, 700}, 0);
+    s = PhotoStripRelayout({TPhotoStripKind::Standard, 0, 1, 900, 700}, 0);
     EXPECT_EQ(QRectF(s.x, s.y, s.width, s.height), QRectF(0, 700, 900, 0));
 }
 
@@ -263,7 +287,7 @@ TEST(PhotoIconTraits, TextIconsAndTheirFormatting)
     auto page = node("page");
     auto fv = node("freevalue", QStringLiteral("units=*s;*g;C,factor=0.1,shift=-2,decimals=1"),
         QStringLiteral("posx=250,posy=500.5,textalign=r"));
-    TPhotoIconTraits s = PhotoIconTraitsFor(*fv, page.get(), 80, 120, 0, 1);
+    TPhotoIconTraits s = traitsFor(*fv, page.get(), 80, 120, 0, 1);
     EXPECT_TRUE(s.istext);
     EXPECT_FALSE(s.isicon);
     EXPECT_TRUE(s.noswitchonoff);
@@ -279,29 +303,29 @@ TEST(PhotoIconTraits, TextIconsAndTheirFormatting)
     EXPECT_EQ(s.decimals, 1);
 
     auto plain = node("freevalue");
-    s = PhotoIconTraitsFor(*plain, page.get(), 100, 100, 0, 1);
+    s = traitsFor(*plain, page.get(), 100, 100, 0, 1);
     EXPECT_DOUBLE_EQ(s.factor, 1);
     EXPECT_DOUBLE_EQ(s.shift, 0);
     EXPECT_EQ(s.decimals, 2);
 
     auto tc = node("tempc");
-    EXPECT_EQ(PhotoIconTraitsFor(*tc, page.get(), 100, 100, 0, 1).decimals, 1);
+    EXPECT_EQ(traitsFor(*tc, page.get(), 100, 100, 0, 1).decimals, 1);
     auto tc2 = node("tempcontrol", QStringLiteral("decimals=0"));
-    EXPECT_EQ(PhotoIconTraitsFor(*tc2, page.get(), 100, 100, 0, 1).decimals, 0);
+    EXPECT_EQ(traitsFor(*tc2, page.get(), 100, 100, 0, 1).decimals, 0);
 
     auto text = node("text", {}, QStringLiteral("fontsize=60"));
     text->setName(QStringLiteral("Kitchen"));
-    s = PhotoIconTraitsFor(*text, page.get(), 100, 100, 0, 1);
+    s = traitsFor(*text, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.baseText, QStringLiteral("Kitchen"));
     EXPECT_DOUBLE_EQ(s.fontsize, 60);
 
     auto flex = node("flextext", QStringLiteral("kind=knx,desc=Door [x]"));
-    s = PhotoIconTraitsFor(*flex, page.get(), 100, 100, 0, 1);
+    s = traitsFor(*flex, page.get(), 100, 100, 0, 1);
     EXPECT_TRUE(s.knxtext);
     EXPECT_EQ(s.baseText, QStringLiteral("Door [x]"));
 
     auto clock = node("time", QStringLiteral("tick=0,date=0"));
-    s = PhotoIconTraitsFor(*clock, page.get(), 100, 100, 0, 1);
+    s = traitsFor(*clock, page.get(), 100, 100, 0, 1);
     EXPECT_FALSE(s.timetick);
     EXPECT_EQ(s.timeformat, QStringLiteral("hh:nn:ss"));
 }
@@ -310,7 +334,7 @@ TEST(PhotoIconTraits, SizesTapsAndDimLevel)
 {
     auto page = node("page");
     auto sw = node("switch", {}, QStringLiteral("sizex=100,sizey=50"));
-    TPhotoIconTraits s = PhotoIconTraitsFor(*sw, page.get(), 100, 100, 0, 1);
+    TPhotoIconTraits s = traitsFor(*sw, page.get(), 100, 100, 0, 1);
     EXPECT_TRUE(s.sizeset);
     EXPECT_DOUBLE_EQ(s.sizex, 100);
     EXPECT_DOUBLE_EQ(s.sizey, 50);
@@ -319,15 +343,15 @@ TEST(PhotoIconTraits, SizesTapsAndDimLevel)
 
     // Only "sizey" makes the size explicit.
     auto onlyX = node("switch", {}, QStringLiteral("sizex=100"));
-    EXPECT_FALSE(PhotoIconTraitsFor(*onlyX, page.get(), 100, 100, 0, 1).sizeset);
+    EXPECT_FALSE(traitsFor(*onlyX, page.get(), 100, 100, 0, 1).sizeset);
 
     auto dim = node("dimmer", QStringLiteral("upnpcom=1"));
-    s = PhotoIconTraitsFor(*dim, page.get(), 100, 100, 0, 1);
+    s = traitsFor(*dim, page.get(), 100, 100, 0, 1);
     EXPECT_TRUE(s.hasdimstatus);
     EXPECT_TRUE(s.noswitchonoff);
 
     for (const char* t : {"ocppcharger", "pwrelement"})
-        EXPECT_TRUE(PhotoIconTraitsFor(*node(t), page.get(), 100, 100, 0, 1).noswitchonoff) << t;
+        EXPECT_TRUE(traitsFor(*node(t), page.get(), 100, 100, 0, 1).noswitchonoff) << t;
 }
 
 TEST(PhotoIconTraits, BackgroundKindAndColour)
@@ -335,34 +359,34 @@ TEST(PhotoIconTraits, BackgroundKindAndColour)
     auto page2 = node("page", {}, QStringLiteral("pbgicontype=2"));
     auto d = node("switch", {}, QStringLiteral("pbgicon=d"));
     // The page's default: circular in the classic design, rectangular in design one.
-    EXPECT_EQ(PhotoIconTraitsFor(*d, page2.get(), 100, 100, 0, 1).bgtype, 2);
-    EXPECT_EQ(PhotoIconTraitsFor(*d, page2.get(), 100, 100, 1, 1).bgtype, 1);
+    EXPECT_EQ(traitsFor(*d, page2.get(), 100, 100, 0, 1).bgtype, 2);
+    EXPECT_EQ(traitsFor(*d, page2.get(), 100, 100, 1, 1).bgtype, 1);
 
     auto own = node("switch", {}, QStringLiteral("pbgicon=0"));
-    EXPECT_EQ(PhotoIconTraitsFor(*own, page2.get(), 100, 100, 0, 1).bgtype, 0);
+    EXPECT_EQ(traitsFor(*own, page2.get(), 100, 100, 0, 1).bgtype, 0);
     // Design one gives a kind 0 icon with a picture a background (and drops its explicit size).
     auto withPic = node("switch", {}, QStringLiteral("pbgicon=0,pfgicon1=5-0-0,sizey=10"));
-    TPhotoIconTraits s = PhotoIconTraitsFor(*withPic, page2.get(), 100, 100, 1, 1);
+    TPhotoIconTraits s = traitsFor(*withPic, page2.get(), 100, 100, 1, 1);
     EXPECT_EQ(s.bgtype, 1);
     EXPECT_FALSE(s.sizeset);
     auto noPic = node("switch", {}, QStringLiteral("pbgicon=0,pfgicon1=0-1-0"));
-    EXPECT_EQ(PhotoIconTraitsFor(*noPic, page2.get(), 100, 100, 1, 1).bgtype, 0);
+    EXPECT_EQ(traitsFor(*noPic, page2.get(), 100, 100, 1, 1).bgtype, 0);
 
     auto pageCol = node("page", QStringLiteral("bgIconColorR=1,bgIconColorG=2,bgIconColorB=3"));
     auto cellCol = node("switch", {}, QStringLiteral("bgIconColorR=200,bgIconColorG=100,bgIconColorB=51"));
-    s = PhotoIconTraitsFor(*cellCol, pageCol.get(), 100, 100, 0, 1);
+    s = traitsFor(*cellCol, pageCol.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.color, 0xFFC86433u);
     EXPECT_EQ(s.halfColor, 0xFF643219u);
-    EXPECT_EQ(PhotoIconTraitsFor(*node("switch"), pageCol.get(), 100, 100, 0, 1).color, 0xFF010203u);
-    EXPECT_EQ(PhotoIconTraitsFor(*node("switch"), nullptr, 100, 100, 0, 1).color, 0xFF00AFEDu);
+    EXPECT_EQ(traitsFor(*node("switch"), pageCol.get(), 100, 100, 0, 1).color, 0xFF010203u);
+    EXPECT_EQ(traitsFor(*node("switch"), nullptr, 100, 100, 0, 1).color, 0xFF00AFEDu);
 
     // RGB icons start in their stored colour.
-    s = PhotoIconTraitsFor(*node("rgb"), nullptr, 100, 100, 0, 1, TAlphaColor(0x000A141E));
+    s = traitsFor(*node("rgb"), nullptr, 100, 100, 0, 1, TAlphaColor(0x000A141E));
     EXPECT_EQ(s.color, 0xFF0A141Eu);
     EXPECT_EQ(s.halfColor, 0xFF050A0Fu);
 
     for (const char* t : {"albumcover", "staticimage", "url", "camera", "graph"}) {
-        s = PhotoIconTraitsFor(*node(t), page2.get(), 100, 100, 0, 1);
+        s = traitsFor(*node(t), page2.get(), 100, 100, 0, 1);
         EXPECT_EQ(s.bgtype, 0) << t;
         // A web icon keeps its pictures; the others show a view or a picture of their own.
         EXPECT_EQ(s.isicon, std::string(t) == "url") << t;
@@ -374,21 +398,21 @@ TEST(PhotoIconTraits, EmbeddedViewsHaveFixedPixelSizes)
     auto page = node("page");
     auto pwr = node("pwrelement");
     pwr->setStatusGroup(QStringLiteral("0"));
-    TPhotoIconTraits s = PhotoIconTraitsFor(*pwr, page.get(), 100, 100, 0, 1);
+    TPhotoIconTraits s = traitsFor(*pwr, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.view, TPhotoViewKind::PWROverview);
     EXPECT_EQ(s.bgtype, 3);
     EXPECT_TRUE(s.absoluteSize);
     EXPECT_EQ(QSizeF(s.sizex, s.sizey), QSizeF(380, 240));
 
     pwr->setStatusGroup(QStringLiteral("77"));
-    EXPECT_EQ(PhotoIconTraitsFor(*pwr, page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
+    EXPECT_EQ(traitsFor(*pwr, page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
 
     auto compact = node("sonos", QStringLiteral("compactplayer=1"), QStringLiteral("usebg=0"));
-    s = PhotoIconTraitsFor(*compact, page.get(), 100, 100, 0, 1);
+    s = traitsFor(*compact, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.view, TPhotoViewKind::SonosCompact);
     EXPECT_EQ(s.bgtype, 0);
     EXPECT_EQ(QSizeF(s.sizex, s.sizey), QSizeF(280, 130));
-    EXPECT_EQ(PhotoIconTraitsFor(*node("sonos"), page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
+    EXPECT_EQ(traitsFor(*node("sonos"), page.get(), 100, 100, 0, 1).view, TPhotoViewKind::None);
 
     struct Weather {
         const char* raw;
@@ -403,7 +427,7 @@ TEST(PhotoIconTraits, EmbeddedViewsHaveFixedPixelSizes)
     };
     for (const Weather& w : weathers) {
         auto n = node("weatherinfo", {}, QString::fromLatin1(w.raw));
-        s = PhotoIconTraitsFor(*n, page.get(), 100, 100, w.design, w.GSF);
+        s = traitsFor(*n, page.get(), 100, 100, w.design, w.GSF);
         EXPECT_EQ(s.view, TPhotoViewKind::Weather);
         EXPECT_DOUBLE_EQ(s.sizex, 350) << w.raw;
         EXPECT_DOUBLE_EQ(s.sizey, w.height) << w.raw;
@@ -415,9 +439,9 @@ TEST(PhotoIconTraits, EmbeddedViewsHaveFixedPixelSizes)
 TEST(PhotoValueText, TextPerTypeWithUnitsFactorShiftAndDecimals)
 {
     auto fvNode = node("freevalue", QStringLiteral("units=*s;*g;C,factor=0.1,shift=-2,decimals=1"));
-    const TPhotoIconTraits fv = PhotoIconTraitsFor(*fvNode, nullptr, 100, 100, 0, 1);
+    const TPhotoIconTraits fv = traitsFor(*fvNode, nullptr, 100, 100, 0, 1);
     auto traits = [](const char* t, const QString& extra = {}) {
-        return PhotoIconTraitsFor(*node(t, extra), nullptr, 100, 100, 0, 1);
+        return traitsFor(*node(t, extra), nullptr, 100, 100, 0, 1);
     };
     struct Case {
         TPhotoIconTraits s;
@@ -464,7 +488,7 @@ TEST(PhotoValueText, UnitsDecodeAsOnTheListPage)
     // A photo icon and the list page show the same option text alike, capital codes included.
     auto page = node("page");
     auto fv = node("freecontrol", QStringLiteral("units=*S;*G;C,preunits=*E;*s;"));
-    const TPhotoIconTraits s = PhotoIconTraitsFor(*fv, page.get(), 100, 100, 0, 1);
+    const TPhotoIconTraits s = traitsFor(*fv, page.get(), 100, 100, 0, 1);
     EXPECT_EQ(s.units, QStringLiteral(" \u00B0C"));
     EXPECT_EQ(s.preunits, QStringLiteral("\u20AC "));
 }
@@ -554,10 +578,12 @@ TEST(PhotoPictures, PictureOptionsAndDesignOneNames)
         {"switch", "", 1, std::nullopt},
         {"sendvalue", "SW003", 4, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(
-            PhotoDesignOnePicture(QString::fromLatin1(c.type), QString::fromLatin1(c.extra), c.nr), c.want)
-            << c.type << " " << c.extra << " " << c.nr;
+    for (const Case& c : cases) {
+        const TPhotoKind k = rulesKindOf(QString::fromLatin1(c.type));
+        const std::optional<QString> got
+            = k.designOnePicture ? k.designOnePicture(QString::fromLatin1(c.extra), c.nr) : std::nullopt;
+        EXPECT_EQ(got, c.want) << c.type << " " << c.extra << " " << c.nr;
+    }
 }
 
 TEST(PhotoPictures, ThermostatStates)

@@ -343,9 +343,13 @@ TEST(StatusRulesMutation, ValueTextsOfExtremeNumbersStayShortAndKeepTheirUnits)
     const double factors[] = {1, 0, -1, 1e308, -1e308, kNaN, kInf};
     const char* types[]
         = {"tempc", "tempcontrol", "humid", "press", "inten", "wind", "freevalue", "freecontrol"};
+    TzarvoCellKinds kinds;
+    RegisterProgramCellKinds(kinds);
     for (const char* t : types) {
         TPhotoIconTraits s;
         s.cType = QString::fromLatin1(t);
+        s.text = kinds.photo(s.cType).text;
+        s.unit = kinds.photo(s.cType).unit;
         s.units = QStringLiteral(" kWh");
         s.preunits = QStringLiteral("\u20AC");
         const bool free = s.cType.startsWith(QLatin1String("free"));
@@ -440,7 +444,7 @@ TEST(StatusRulesMutation, Base64GarbageIsRefused)
 
 TEST_F(PhotoStatusMutation, ListPageCellsTakeDamagedBlocks)
 {
-    RecordingMakers makers(pageParts, {TCellClass::Switch, TCellClass::Dimmer, TCellClass::FreeValue});
+    RecordingMakers makers(pageParts, {kSwitchCell, kDimmerCell, kFreeValueCell});
     TzarvoPageComponent* list = tree.addPage(3, QStringLiteral("Hall"));
     Tree::addCell(list, QStringLiteral("switch"), QStringLiteral("Lamp"), QStringLiteral("1/1/1"));
     Tree::addCell(list, QStringLiteral("dimmer"), QStringLiteral("Spot"), QStringLiteral("1/1/2"));

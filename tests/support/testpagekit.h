@@ -1,11 +1,21 @@
 #pragma once
 // The page kit a test hands the frames, pages, cells and media views it makes: the controller's
 // roles from a fake (or a test's own controller), the recording dialogs and desktop, the pictures
-// (the program's unless the test points them elsewhere) and page parts the test registers its
-// kinds into.
+// (the program's unless the test points them elsewhere) and page parts that know the program's
+// cell kinds, which the test registers its makers into.
+#include "cells/devicekinds.h"
+#include "media/mediakinds.h"
 #include "pages/pagekit.h"
 
 #include "support/fakedialogs.h"
+
+// Every kind the program registers, without the makers of their classes: a test registers the
+// makers it builds with.
+inline void RegisterProgramCellKinds(TzarvoCellKinds& kinds)
+{
+    RegisterDeviceCellKinds(kinds);
+    RegisterMediaCellKinds(kinds);
+}
 
 // Counts the taps on the pages' header titles and connection icons, and the full-screen views
 // ended; says the window is shown when a test wants slides.
@@ -28,6 +38,7 @@ public:
         , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups}, parts,
               host}
     {
+        RegisterProgramCellKinds(parts.kinds);
     }
     TTestPageKit(const TTestPageKit&) = delete;
     TTestPageKit& operator=(const TTestPageKit&) = delete;
