@@ -47,7 +47,7 @@ struct Pages {
     std::vector<std::unique_ptr<TzarvoListPage>> built;
     explicit Pages(int count)
     {
-        BenchKit().parts.registerCell(TCellClass::Switch,
+        BenchKit().parts.registerCell(kSwitchCell,
             [](const TzarvoCellKit& kit, QObject* owner, TzarvoPageComponent* pc, bool)
                 -> std::unique_ptr<TzarvoBaseCell> { return std::make_unique<GroupCell>(kit, owner, pc); });
         for (int p = 0; p < count; ++p) {

@@ -84,9 +84,9 @@ TEST_F(PageFramework, DamagedCacheShowsTheSameAsNone)
 
 TEST_F(PageFramework, PushedStatusOfTheSourceInUseReachesThePages)
 {
-    RecordingMakers makers {pageParts, {TCellClass::Switch}};
+    RecordingMakers makers {pageParts, {kSwitchCell}};
     writeCaches(43);
-    mivo->accountnr = 43;
+    mivo->setAccountNr(43);
     mivo->loadLayout();
     TzarvoPages* s = layout() && layout()->frame ? layout()->frame->findFirstPages() : nullptr;
     ASSERT_TRUE(s && s->top() && s->top()->listpage && !s->top()->listpage->cells.isEmpty());
