@@ -117,8 +117,8 @@ TEST_F(PersistentConnection, CommandsGoOutUnderAStatusFloodThatNeverPauses)
         int count = 0;
         void onBlock(const QString&) override { ++count; }
     };
-    const QByteArray block = testutil::statusFlood(3000);
-    controller.unsolicitedBlock = [&block] { return block; };
+    // Held by value: the controller's thread may ask for one more block after the test ends.
+    controller.unsolicitedBlock = [block = testutil::statusFlood(3000)] { return block; };
     auto* layout = new CountingLayout;
     mivo->setLayout(layout);
     layout->watch(mivo->statusBus());
@@ -155,11 +155,12 @@ TEST_F(PersistentConnection, PushedStatusReachesABusyPageInSlices)
             while (busy.elapsed() < 20) { }
         }
     };
-    std::atomic<int> next {0};
-    controller.unsolicitedBlock = [&next] {
+    // Shared: the controller's thread may ask for one more block after the test's frame is gone.
+    auto next = std::make_shared<std::atomic<int>>(0);
+    controller.unsolicitedBlock = [next] {
         QByteArray b;
         for (int i = 0; i < 3000; ++i)
-            b += "S 9/" + QByteArray::number(next++) + " 1.001 1\r\n";
+            b += "S 9/" + QByteArray::number((*next)++) + " 1.001 1\r\n";
         return b;
     };
     auto* layout = new SlowLayout;
