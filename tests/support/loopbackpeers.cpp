@@ -394,17 +394,32 @@ void Server::stop()
 
 // ---- controller ----
 
-bool ReadControllerRequestRest(Conn& c, const QByteArray& firstLine, CtlRequest& r, int timeoutMs)
+namespace {
+
+// The header lines up to the blank line that ends them; every line read goes to raw as it came.
+bool ReadHeaderLines(Conn& c, QByteArray& raw, QList<QByteArray>& headers, int timeoutMs)
 {
-    r.raw = firstLine + "\r\n";
-    r.command = QString::fromUtf8(firstLine.mid(5));
     QByteArray line;
     for (;;) {
         if (!c.readLine(line, timeoutMs))
             return false;
-        r.raw += line + "\r\n";
+        raw += line + "\r\n";
         if (line.isEmpty())
-            break;
+            return true;
+        headers << line;
+    }
+}
+
+} // namespace
+
+bool ReadControllerRequestRest(Conn& c, const QByteArray& firstLine, CtlRequest& r, int timeoutMs)
+{
+    r.raw = firstLine + "\r\n";
+    r.command = QString::fromUtf8(firstLine.mid(5));
+    QList<QByteArray> headers;
+    if (!ReadHeaderLines(c, r.raw, headers, timeoutMs))
+        return false;
+    for (const QByteArray& line : headers) {
         if (line.startsWith("Content-Length: "))
             r.contentLength = line.mid(16).toInt();
         if (line.startsWith("AppToken: "))
@@ -547,14 +562,8 @@ bool ReadHttpRequest(Conn& c, HttpRequest& r, int timeoutMs)
     }
     r.requestLine = line;
     r.raw = line + "\r\n";
-    for (;;) {
-        if (!c.readLine(line, timeoutMs))
-            return false;
-        r.raw += line + "\r\n";
-        if (line.isEmpty())
-            break;
-        r.headers << line;
-    }
+    if (!ReadHeaderLines(c, r.raw, r.headers, timeoutMs))
+        return false;
     const int len = r.header("Content-Length").toInt();
     if (len > 0 && !c.readExact(len, r.body, timeoutMs))
         return false;
