@@ -2,6 +2,7 @@
 // times spread over the week, some sharing an hour, some at sunset): one repaint of the whole
 // view after its items were laid out, and one refill with layout, as the editor does after each
 // change. Goal: a repaint under 16 ms.
+#include "base/languages.h"
 #include "support/widgetmain.h"
 #include "windows/calview.h"
 
@@ -34,7 +35,8 @@ void fill(TCalView& view)
 
 void BM_WeekCalendarRepaintWith200Times(benchmark::State& state)
 {
-    TCalView view(0);
+    const TzarvoLanguages words;
+    TCalView view(0, words);
     view.resize(513, 225);
     view.show();
     fill(view);
@@ -52,7 +54,8 @@ BENCHMARK(BM_WeekCalendarRepaintWith200Times)
 
 void BM_WeekCalendarRefillWith200Times(benchmark::State& state)
 {
-    TCalView view(0);
+    const TzarvoLanguages words;
+    TCalView view(0, words);
     view.resize(513, 225);
     view.show();
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // The settings window opening over a controller object with 20 accounts, as the menu opens it:
 // the window fills its lists and edits from copies of the accounts (FormShow), the scroll box is
 // shown at its size in a window and painted once. Goal: under 100 ms.
+#include "base/languages.h"
 #include "controller/mivo.h"
 #include "link/connectorapi.h"
 #include "link/linkconfig.h"
@@ -73,7 +74,8 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
     host.resize(900, 760);
     host.show();
     TFakeDialogs dialogs;
-    TsettingsForm form(*mivo, *mivo, *mivo, dialogs);
+    const TzarvoLanguages words;
+    TsettingsForm form(*mivo, *mivo, *mivo, dialogs, words);
     QImage target(627, 689, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         form.FormShow();

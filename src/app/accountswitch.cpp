@@ -18,9 +18,9 @@
 
 namespace {
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -75,10 +75,12 @@ std::optional<QUrl> SonosPortalAddress(const QString& base, const QString& token
     return url;
 }
 
-TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks)
+TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop,
+    const TzarvoLanguages& words, Hooks hooks)
     : controller_(controller)
     , dialogs_(dialogs)
     , desktop_(desktop)
+    , words_(words)
     , hooks_(std::move(hooks))
 {
     if (!hooks_.resource)
@@ -153,8 +155,8 @@ void TAccountSwitch::GotoAccountEx1(int i, bool donotdisplay)
         hooks_.setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode);
     dialogs_->closePopup(dialogs_->loadingID);
     m->Reconnect();
-    dialogs_->loadingID = dialogs_->showPopupEx(
-        ls("Loading . . ."), QString(), QString(), QString(), QString(), nullptr, nullptr, false, QString());
+    dialogs_->loadingID = dialogs_->showPopupEx(ls(words_, "Loading . . ."), QString(), QString(), QString(),
+        QString(), nullptr, nullptr, false, QString());
     m->setActive(true);
     TLocalImages* images = hooks_.images();
     if (images)
@@ -215,14 +217,14 @@ void TAccountSwitch::SonosAuthMenuClick()
     TMivo* m = mivo();
     if (!m)
         return;
-    dialogs_->popupOK(ls("Link your Sonos account"), ls("One moment please..."));
+    dialogs_->popupOK(ls(words_, "Link your Sonos account"), ls(words_, "One moment please..."));
     loadtokenID = dialogs_->lastOKPopupID;
     m->getAccessToken(this, QStringLiteral("4"), 1);
 }
 
 void TAccountSwitch::sonosError(const QString& key)
 {
-    dialogs_->popupOK(ls("Link your Sonos account"), LocalizedString(key));
+    dialogs_->popupOK(ls(words_, "Link your Sonos account"), words_.text(key));
 }
 
 void TAccountSwitch::SonosAuthTokenSucces(const QString& tok)
@@ -239,7 +241,7 @@ void TAccountSwitch::SonosAuthTokenSucces(const QString& tok)
     }
     const std::optional<QString> token = SonosTokenFromReply(tok);
     const std::optional<QUrl> url = token
-        ? SonosPortalAddress(GetLinkConfig().accountPortalBase, *token, CurrentLanguageCode())
+        ? SonosPortalAddress(GetLinkConfig().accountPortalBase, *token, words_.currentCode())
         : std::nullopt;
     if (!url) {
         sonosError(error);

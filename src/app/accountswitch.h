@@ -47,7 +47,8 @@ public:
 
     // controller: the main window's controller object; desktop: where the player account's link
     // opens.
-    TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop, Hooks hooks = {});
+    TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop,
+        const TzarvoLanguages& words, Hooks hooks = {});
     ~TAccountSwitch() override;
     // Tests replace single hooks.
     Hooks& hooks() { return hooks_; }
@@ -78,5 +79,6 @@ private:
     TMivo& controller_;
     TDialogLayer* dialogs_;
     IzarvoDesktop& desktop_;
+    const TzarvoLanguages& words_;
     Hooks hooks_;
 };

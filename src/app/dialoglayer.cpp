@@ -35,13 +35,13 @@ QLabel* makeLabel(QWidget* parent, Qt::Alignment align)
     return l;
 }
 
-void setShownText(QWidget* w, const QString& text)
+void setShownText(const TzarvoLanguages& words, QWidget* w, const QString& text)
 {
     if (text.isEmpty()) {
         w->hide();
         return;
     }
-    const QString shown = LocalizedString(text);
+    const QString shown = words.text(text);
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(shown);
     else if (auto* button = qobject_cast<QPushButton*>(w))
@@ -51,8 +51,9 @@ void setShownText(QWidget* w, const QString& text)
 
 } // namespace
 
-TDialogLayer::TDialogLayer(QWidget* parent)
+TDialogLayer::TDialogLayer(const TzarvoLanguages& words, QWidget* parent)
     : TStyledPanel(QStringLiteral("panelpopupbgstyle"), parent)
+    , words_(words)
 {
     setObjectName(QStringLiteral("popupbgpanel"));
     setFocusPolicy(Qt::StrongFocus);
@@ -158,11 +159,11 @@ void TDialogLayer::present(const TPopupRec& rec)
         popupedit1_->hide();
         pininput_->hide();
     }
-    setShownText(popupbiglabel_, rec.lb);
-    setShownText(popuplabel1_, rec.l1);
-    setShownText(popuplabel2_, rec.l2);
-    setShownText(popupbutton1_, rec.b1);
-    setShownText(popupbutton2_, rec.b2);
+    setShownText(words_, popupbiglabel_, rec.lb);
+    setShownText(words_, popuplabel1_, rec.l1);
+    setShownText(words_, popuplabel2_, rec.l2);
+    setShownText(words_, popupbutton1_, rec.b1);
+    setShownText(words_, popupbutton2_, rec.b2);
     show();
     raise();
     applyGeometry();

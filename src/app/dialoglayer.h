@@ -16,11 +16,13 @@ class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TzarvoLanguages;
 
 class TDialogLayer : public TStyledPanel {
     Q_OBJECT
 public:
-    explicit TDialogLayer(QWidget* parent);
+    // words: what the texts shown are translated with.
+    TDialogLayer(const TzarvoLanguages& words, QWidget* parent);
     ~TDialogLayer() override;
 
     int showPopupEx(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,
@@ -96,6 +98,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const TzarvoLanguages& words_;
     struct Pending;
     void present(const TPopupRec& rec);
     void applyGeometry();

@@ -78,6 +78,7 @@ StartWindowState fromQt(Qt::WindowStates s)
 } // namespace
 
 TMainForm::TMainForm(const MainFormOptions& options)
+    : words_(std::make_unique<TzarvoLanguages>())
 {
     quit_ = options.quit;
     setObjectName(QStringLiteral("MainForm"));
@@ -103,7 +104,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
 
     // 1. No code entry open, no sub-window stacked: both layers start empty.
     windowpopupbgpanel_ = new TSubWindowLayer(mainPanel_);
-    popupbgpanel_ = new TDialogLayer(mainPanel_);
+    popupbgpanel_ = new TDialogLayer(*words_, mainPanel_);
     mainDialogs_ = std::make_unique<TMainDialogs>(
         this, popupbgpanel_, windowpopupbgpanel_, [this] { return userWindowInFront(); });
     dialogs_ = options.dialogs ? options.dialogs : mainDialogs_.get();
@@ -113,8 +114,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
 
     // 2. Suspend and resume notifications, when the system offers them.
     registerPowerNotification(true);
-    // 3. The offered languages.
-    InitLanguageList();
+    // 3. The offered languages come with the languages object.
     // 4.
     setToWS = false;
     resize(kDesignWidth, kStartHeight);
@@ -130,7 +130,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     // 8.
     settingSize = false;
     // 9. The system language, "en" without a table for it.
-    InitUILanguage();
+    words_->chooseAtStart();
     // 10. The menu bar stays hidden until asked for.
     menuBar()->hide();
 
@@ -257,14 +257,14 @@ void TMainForm::createController(const MainFormOptions& options)
     if (options.pageParts)
         options.pageParts(*pageParts_);
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
-    mivo_ = options.makeController ? options.makeController(this, ui) : MakeMivo(this, ui);
+    mivo_ = options.makeController ? options.makeController(this, ui, *words_) : MakeMivo(this, ui, *words_);
     IzarvoStatisticsRegistry* statistics = nullptr;
     if (pageParts_->makeStatistics) {
         std::unique_ptr<IzarvoStatisticsRegistry> registry = pageParts_->makeStatistics(*mivo_);
         statistics = registry.get();
         mivo_->setStatisticsRegistry(std::move(registry));
     }
-    mivo_->editAppSettings().Lang = CurrentLanguageCode();
+    mivo_->editAppSettings().Lang = words_->currentCode();
     QPointer<TMainForm> self(this);
     mivo_->onLayoutChanged = [self] {
         if (self)
@@ -288,7 +288,7 @@ void TMainForm::createController(const MainFormOptions& options)
     };
     // The pages, built on every configuration the controller takes.
     pageUI_ = std::make_unique<TPageUI>(
-        *mivo_, *dialogs_, *desktop_, *this, *pageParts_, statistics, bool(options.pageParts));
+        *mivo_, *dialogs_, *desktop_, *words_, *this, *pageParts_, statistics, bool(options.pageParts));
     mivo_->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
                                TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 
@@ -450,7 +450,7 @@ void TMainForm::StatusIconClicked()
     if (!fullScreenMode_)
         return;
     QPointer<TMainForm> self(this);
-    if (kioskPIN.isEmpty() || dialogs_->askPIN(kioskPIN)) {
+    if (kioskPIN.isEmpty() || dialogs_->askPIN(*words_, kioskPIN)) {
         if (self)
             self->setToFullScreen(false);
     }
@@ -495,7 +495,7 @@ void TMainForm::hostLayout(QWidget* layoutWidget)
             if (!self)
                 return false;
             self->popupbgpanel_->setNextQuestionSubject(subject);
-            const bool yes = self->dialogs_->confirmQuestion(message);
+            const bool yes = self->dialogs_->confirmQuestion(*self->words_, message);
             if (self)
                 self->popupbgpanel_->setNextQuestionSubject(nullptr);
             return yes;

@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class TFunctionWindows;
 class TLocalImages;
 class TMivo;
+class TzarvoLanguages;
 
 struct MainFormOptions {
     // The command line without the program name.
@@ -32,9 +33,11 @@ struct MainFormOptions {
     // How the event loop is left after a shut-down by signal or session end; empty: the
     // application exits with 0.
     std::function<void()> quit;
-    // Makes the controller object, showing its warnings in this window's dialogs; empty: the
-    // real one (the link's connector, HTTPS calls).
-    std::function<std::unique_ptr<TMivo>(QObject* owner, const TzarvoDialogServices& ui)> makeController;
+    // Makes the controller object, showing its warnings in this window's dialogs in the window's
+    // languages; empty: the real one (the link's connector, HTTPS calls).
+    std::function<std::unique_ptr<TMivo>(
+        QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words)>
+        makeController;
     // The dialogs and the desktop's services (sound, wake, raise, links) the program's objects are
     // handed; none: the window's own. Tests hand doubles.
     IzarvoDialogs* dialogs = nullptr;
@@ -120,6 +123,9 @@ public:
     QPlainTextEdit* Memo1() const { return memo1_; }
     QWidget* hostedLayout() const { return hostedLayout_; }
     TLocalImages* images() const { return images_.get(); }
+    // The program's languages: chosen at start, changed by the settings; handed to whatever shows
+    // texts when it is made.
+    TzarvoLanguages& languages() const { return *words_; }
     // The controller object this window made; none only while the window goes.
     TMivo* controller() const { return mivo_.get(); }
     // The pages' parts and the kit they are built with.
@@ -154,6 +160,8 @@ private:
     // A window whose real frame runs off the available area is brought inside it.
     void keepFrameOnScreen();
 
+    // Made first, gone last: every part below reads it.
+    std::unique_ptr<TzarvoLanguages> words_;
     TDialogLayer* popupbgpanel_ = nullptr;
     TSubWindowLayer* windowpopupbgpanel_ = nullptr;
     std::unique_ptr<TMainDialogs> mainDialogs_;

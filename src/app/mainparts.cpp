@@ -39,7 +39,8 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
 
     TAccountSwitch::Hooks ah;
     ah.images = [&form] { return form.images(); };
-    accounts_ = std::make_unique<TAccountSwitch>(m, form.dialogs(), form.desktopService(), ah);
+    accounts_
+        = std::make_unique<TAccountSwitch>(m, form.dialogs(), form.desktopService(), form.languages(), ah);
     TAccountSwitch* accounts = accounts_.get();
 
     TMainMenus::Hooks mh;

@@ -30,9 +30,9 @@
 
 namespace {
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
 struct ItemText {
@@ -443,11 +443,11 @@ void TMainMenus::InitLanguage()
 {
     for (const ItemText& t : kItemKeys) {
         if (t.key)
-            item(t.item)->setText(ls(t.key));
+            item(t.item)->setText(ls(form_.languages(), t.key));
     }
-    ViewMenu_->setTitle(ls("View"));
-    ActionsMenu_->setTitle(ls("Actions"));
-    SettingsMenu_->setTitle(ls("Settings"));
+    ViewMenu_->setTitle(ls(form_.languages(), "View"));
+    ActionsMenu_->setTitle(ls(form_.languages(), "Actions"));
+    SettingsMenu_->setTitle(ls(form_.languages(), "Settings"));
     zarvoMenuClick();
 }
 
@@ -469,7 +469,7 @@ void TMainMenus::zarvoMenuClick()
         demoItemStops_[std::size_t(n - 1)] = running;
         const QString key
             = (running ? QStringLiteral("End demo %1") : QStringLiteral("Start demo %1")).arg(n);
-        item(MenuItem(int(MenuItem::StartDemo1) + n - 1))->setText(LocalizedString(key));
+        item(MenuItem(int(MenuItem::StartDemo1) + n - 1))->setText(form_.languages().text(key));
     }
 }
 
@@ -529,7 +529,7 @@ bool TMainMenus::pinAccepted(bool windowAsks)
     if (!m || m->appSettings().SetupPIN.isEmpty() || !windowAsks)
         return true;
     QPointer<TMainMenus> self(this);
-    const bool ok = form_.dialogService().askPIN(m->appSettings().SetupPIN);
+    const bool ok = form_.dialogService().askPIN(form_.languages(), m->appSettings().SetupPIN);
     return ok && self;
 }
 
@@ -711,8 +711,8 @@ void TMainMenus::remoteAccess(bool enable)
         return;
     TDialogLayer* d = form_.dialogs();
     d->loadingID = d->showPopupEx(
-        ls(enable ? "Enabling" : "Disabling"), QString(), QString(), ls("OK"), QString(),
-        [d] { d->defaultClosePopup(); }, nullptr, false, QString());
+        ls(form_.languages(), enable ? "Enabling" : "Disabling"), QString(), QString(),
+        ls(form_.languages(), "OK"), QString(), [d] { d->defaultClosePopup(); }, nullptr, false, QString());
     QPointer<TMainMenus> self(this);
     QCoreApplication::processEvents();
     if (!self || !mivo())
@@ -743,8 +743,8 @@ void TMainMenus::LoadProfile()
     TDialogLayer* d = form_.dialogs();
     d->closePopup(d->loadingID);
     d->loadingID = d->showPopupEx(
-        ls("Loading . . ."), QString(), QString(), ls("OK"), QString(), [d] { d->HideLoadingForm(); },
-        nullptr, false, QString());
+        ls(form_.languages(), "Loading . . ."), QString(), QString(), ls(form_.languages(), "OK"), QString(),
+        [d] { d->HideLoadingForm(); }, nullptr, false, QString());
     QPointer<TMainMenus> self(this);
     QCoreApplication::processEvents();
     if (!self || !mivo())
@@ -916,8 +916,8 @@ void TMainMenus::GeneralSettingsDone()
             hooks_.gotoAccountEx1(m->accountNr(), true);
         TDialogLayer* d = form_.dialogs();
         d->closePopup(d->loadingID);
-        d->loadingID = d->showPopupEx(ls("Loading . . ."), QString(), QString(), QString(), QString(),
-            nullptr, nullptr, false, QString());
+        d->loadingID = d->showPopupEx(ls(form_.languages(), "Loading . . ."), QString(), QString(), QString(),
+            QString(), nullptr, nullptr, false, QString());
         // A list index outside the accounts changes nothing.
         const int selected = settings ? settings->selectedAccount() : m->accountNr();
         if (selected >= 0 && selected < count)

@@ -8,11 +8,13 @@
 #include "pages/pageframework.h"
 
 TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
-    IzarvoPageHost& host, TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages)
+    const TzarvoLanguages& words, IzarvoPageHost& host, TzarvoPageParts& parts,
+    IzarvoStatisticsRegistry* statistics, bool pages)
     : parts_(parts)
     , popups_({dialogs, controller})
-    , kit_ {{controller, controller, controller, controller, dialogs, desktop, pictures_, popups_, statistics,
-                &fullScreen_},
+    , fullScreen_(words)
+    , kit_ {{controller, controller, controller, controller, dialogs, desktop, pictures_, popups_, words,
+                statistics, &fullScreen_},
           parts, host}
     , pages_(pages)
 {

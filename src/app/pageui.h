@@ -20,7 +20,8 @@ public:
     // (none: none); pages false: an empty page interface on every configuration (a window tested
     // alone).
     TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
-        IzarvoPageHost& host, TzarvoPageParts& parts, IzarvoStatisticsRegistry* statistics, bool pages);
+        const TzarvoLanguages& words, IzarvoPageHost& host, TzarvoPageParts& parts,
+        IzarvoStatisticsRegistry* statistics, bool pages);
     TPageUI(const TPageUI&) = delete;
     TPageUI& operator=(const TPageUI&) = delete;
 

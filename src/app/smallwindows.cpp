@@ -5,7 +5,7 @@
 #include "windows/firmwareform.h"
 
 TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
-    : TAlertLogForm(s.values, s.data, s.session, s.accounts)
+    : TAlertLogForm(s.values, s.data, s.session, s.accounts, s.cells.words)
 {
     hooks.done = [this] {
         if (TMainMenus* menus = menus_.get())
@@ -14,7 +14,7 @@ TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
 }
 
 TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
-    : TIntroForm(s.session, s.dialogs)
+    : TIntroForm(s.session, s.dialogs, s.cells.words)
 {
     hooks.showDesign = [this] {
         if (TMainMenus* menus = menus_.get())
@@ -23,7 +23,7 @@ TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
 }
 
 TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
-    : TStyleForm(s.session, s.accounts)
+    : TStyleForm(s.session, s.accounts, s.cells.words)
 {
     hooks.done = [this] {
         if (TMainMenus* menus = menus_.get())
@@ -49,9 +49,10 @@ template <class Window> std::unique_ptr<QWidget> made(Services s)
     return std::make_unique<Window>(s);
 }
 
-template <class Window> std::unique_ptr<QWidget> madeAlone(Services)
+// A window that needs nothing but the words its texts are in.
+template <class Window> std::unique_ptr<QWidget> madeAlone(Services s)
 {
-    return std::make_unique<Window>();
+    return std::make_unique<Window>(s.cells.words);
 }
 
 // The windows of this module with their makers; registering and unregistering walk the same rows.
@@ -67,7 +68,8 @@ const struct {
     {FunctionWindow::CleanScreen, madeAlone<TCleanScreenForm>},
     {FunctionWindow::FirmwareUpdate,
         [](Services s) -> std::unique_ptr<QWidget> {
-            return std::make_unique<TFirmwareUpdateForm>(s.values, s.session, s.accounts, s.firmware);
+            return std::make_unique<TFirmwareUpdateForm>(
+                s.values, s.session, s.accounts, s.firmware, s.cells.words);
         }},
 };
 

@@ -2,29 +2,28 @@
 
 #include "base/languages.h"
 
-void IzarvoDialogs::showWarning(const QString& message)
+void IzarvoDialogs::showWarning(const TzarvoLanguages& words, const QString& message)
 {
-    popupOK(LocalizedString(QStringLiteral("Warning")), LocalizedString(message));
+    popupOK(words.text(QStringLiteral("Warning")), words.text(message));
 }
 
-bool IzarvoDialogs::confirmWarning(const QString& message)
+bool IzarvoDialogs::confirmWarning(const TzarvoLanguages& words, const QString& message)
 {
-    return popupYN(LocalizedString(QStringLiteral("Warning")), LocalizedString(message));
+    return popupYN(words.text(QStringLiteral("Warning")), words.text(message));
 }
 
-bool IzarvoDialogs::confirmQuestion(const QString& message)
+bool IzarvoDialogs::confirmQuestion(const TzarvoLanguages& words, const QString& message)
 {
-    return popupOC(LocalizedString(QStringLiteral("Confirm")), LocalizedString(message));
+    return popupOC(words.text(QStringLiteral("Confirm")), words.text(message));
 }
 
-bool IzarvoDialogs::askWithButtons(
-    const QString& message, const QString& title, const QString& first, const QString& second)
+bool IzarvoDialogs::askWithButtons(const TzarvoLanguages& words, const QString& message, const QString& title,
+    const QString& first, const QString& second)
 {
-    return popupOC2(
-        LocalizedString(title), LocalizedString(message), LocalizedString(first), LocalizedString(second));
+    return popupOC2(words.text(title), words.text(message), words.text(first), words.text(second));
 }
 
-bool IzarvoDialogs::askPIN(const QString& pin)
+bool IzarvoDialogs::askPIN(const TzarvoLanguages& words, const QString& pin)
 {
-    return popupPIN(LocalizedString(QStringLiteral("Authentication required")), pin);
+    return popupPIN(words.text(QStringLiteral("Authentication required")), pin);
 }

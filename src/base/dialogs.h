@@ -5,6 +5,7 @@
 #include <QString>
 
 class QUrl;
+class TzarvoLanguages;
 class QWidget;
 
 class IzarvoDialogs {
@@ -26,13 +27,13 @@ public:
     virtual void popupWindow(QWidget* box, bool panelBackground, bool backgroundCloses, bool closeOthers) = 0;
     virtual void closePopupWindow(QWidget* box) = 0;
 
-    // --- the usual questions, by translation key ---
-    void showWarning(const QString& message);
-    bool confirmWarning(const QString& message);
-    bool confirmQuestion(const QString& message);
-    bool askWithButtons(
-        const QString& message, const QString& title, const QString& first, const QString& second);
-    bool askPIN(const QString& pin);
+    // --- the usual questions, by translation key, in the words given ---
+    void showWarning(const TzarvoLanguages& words, const QString& message);
+    bool confirmWarning(const TzarvoLanguages& words, const QString& message);
+    bool confirmQuestion(const TzarvoLanguages& words, const QString& message);
+    bool askWithButtons(const TzarvoLanguages& words, const QString& message, const QString& title,
+        const QString& first, const QString& second);
+    bool askPIN(const TzarvoLanguages& words, const QString& pin);
 };
 
 class IzarvoDesktop {

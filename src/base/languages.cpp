@@ -7,46 +7,11 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QTranslator>
 
 #include <mutex>
-#include <shared_mutex>
 
 namespace {
-
-// The entries of one table. A key is found as written first; only a key the table lacks in
-// that spelling is looked up without case, so "To" and "to" can mean different words.
-struct LanguageTable {
-    QHash<QString, QString> exact;
-    // Case-folded key -> the value of the last entry of that key in any case.
-    QHash<QString, QString> folded;
-
-    bool isEmpty() const { return exact.isEmpty(); }
-    void clear()
-    {
-        exact.clear();
-        folded.clear();
-    }
-};
-
-struct LanguageState {
-    std::shared_mutex lock;
-    LanguageTable table;
-    bool tableExists = false;
-    QString current = QStringLiteral("en");
-    QList<TMLang> languages;
-    LanguageTableSource source;
-    bool translatorInstalled = false;
-    // Qt's own texts (a text field's context menu, standard buttons) in the table's language.
-    QPointer<QTranslator> qtTexts;
-};
-
-LanguageState& ls()
-{
-    static LanguageState s;
-    return s;
-}
 
 bool isAsciiLower(QChar c)
 {
@@ -58,48 +23,8 @@ bool isAsciiUpper(QChar c)
     return c.unicode() >= 'A' && c.unicode() <= 'Z';
 }
 
-// Hands our table to Qt's own tr() lookups; texts without an entry stay as they are.
-class TableTranslator : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-    bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* sourceText, const char*, int) const override
-    {
-        if (!sourceText)
-            return {};
-        const QString key = QString::fromUtf8(sourceText);
-        {
-            LanguageState& s = ls();
-            std::shared_lock g(s.lock);
-            if (!s.table.exact.contains(key) && !s.table.folded.contains(key.toCaseFolded()))
-                return {};
-        }
-        return LocalizedString(key);
-    }
-};
-
-// Our table answers first; what it lacks comes from Qt's translations of the same language.
-void installTranslators(const QString& code)
-{
-    LanguageState& s = ls();
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (!s.qtTexts) {
-        s.qtTexts = new QTranslator(app);
-        QCoreApplication::installTranslator(s.qtTexts);
-    }
-    // A language Qt has no translations for leaves Qt's texts in English: a failed load leaves
-    // the translator empty.
-    (void)s.qtTexts->load(QLocale(code), QStringLiteral("qt"), QStringLiteral("_"),
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (s.translatorInstalled)
-        return;
-    s.translatorInstalled = true;
-    QCoreApplication::installTranslator(new TableTranslator(app));
-}
-
-void parseTable(const QByteArray& data, LanguageTable& table)
+// Fills exact and folded (see TzarvoLanguages::Table) from a table's text.
+void parseTable(const QByteArray& data, QHash<QString, QString>& exact, QHash<QString, QString>& folded)
 {
     QString text = QString::fromUtf8(data);
     if (text.startsWith(QChar(0xFEFF)))
@@ -115,67 +40,120 @@ void parseTable(const QByteArray& data, LanguageTable& table)
         // The table's name part ends at the first "=", so such a key can never be found.
         if (key.contains(u'='))
             continue;
-        const QString folded = key.toString().toCaseFolded();
+        const QString foldedKey = key.toString().toCaseFolded();
         if (value.isEmpty()) {
             // Removes the key in every spelling, as a lookup without case would have seen it.
-            table.folded.remove(folded);
-            for (auto it = table.exact.begin(); it != table.exact.end();)
-                it = it.key().toCaseFolded() == folded ? table.exact.erase(it) : std::next(it);
+            folded.remove(foldedKey);
+            for (auto it = exact.begin(); it != exact.end();)
+                it = it.key().toCaseFolded() == foldedKey ? exact.erase(it) : std::next(it);
         } else {
-            table.exact.insert(key.toString(), value.toString());
-            table.folded.insert(folded, value.toString());
+            exact.insert(key.toString(), value.toString());
+            folded.insert(foldedKey, value.toString());
         }
     }
 }
 
-} // namespace
-
-void SetLanguageTableSource(LanguageTableSource source)
+QList<TMLang> offeredLanguages()
 {
-    LanguageState& s = ls();
-    std::unique_lock g(s.lock);
-    s.source = std::move(source);
+    return {
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("de"), QStringLiteral("Deutsch")},
+        {QStringLiteral("fr"), QStringLiteral("Français")},
+        {QStringLiteral("nl"), QStringLiteral("Nederlands")},
+        {QStringLiteral("it"), QStringLiteral("Italiano")},
+        {QStringLiteral("es"), QStringLiteral("Español")},
+        {QStringLiteral("sv"), QStringLiteral("Svenska")},
+        {QStringLiteral("ru"), QStringLiteral("русский")},
+    };
 }
 
-bool LoadLanguage(const QString& code)
-{
-    LanguageState& s = ls();
-    LanguageTableSource source;
+} // namespace
+
+// Hands the table to Qt's own tr() lookups; texts without an entry stay as they are.
+class TzarvoLanguages::TableTranslator : public QTranslator {
+public:
+    explicit TableTranslator(const TzarvoLanguages& words)
+        : words_(words)
     {
-        std::unique_lock g(s.lock);
-        s.table.clear();
-        s.tableExists = true;
-        source = s.source;
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        if (!sourceText)
+            return {};
+        const QString key = QString::fromUtf8(sourceText);
+        return words_.hasEntry(key) ? words_.text(key) : QString();
+    }
+
+private:
+    const TzarvoLanguages& words_;
+};
+
+TzarvoLanguages::TzarvoLanguages(TableSource source)
+    : source_(std::move(source))
+    , offered_(offeredLanguages())
+{
+}
+
+// The translators leave Qt's list as they go.
+TzarvoLanguages::~TzarvoLanguages() = default;
+
+bool TzarvoLanguages::hasEntry(const QString& key) const
+{
+    std::shared_lock g(lock_);
+    return table_.exact.contains(key) || table_.folded.contains(key.toCaseFolded());
+}
+
+// Our table answers first; what it lacks comes from Qt's translations of the same language.
+void TzarvoLanguages::installTranslators(const QString& code)
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (!qtTexts_) {
+        qtTexts_ = std::make_unique<QTranslator>();
+        QCoreApplication::installTranslator(qtTexts_.get());
+    }
+    // A language Qt has no translations for leaves Qt's texts in English: a failed load leaves
+    // the translator empty.
+    (void)qtTexts_->load(QLocale(code), QStringLiteral("qt"), QStringLiteral("_"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (tableTexts_)
+        return;
+    tableTexts_ = std::make_unique<TableTranslator>(*this);
+    QCoreApplication::installTranslator(tableTexts_.get());
+}
+
+bool TzarvoLanguages::load(const QString& code)
+{
+    {
+        std::unique_lock g(lock_);
+        table_ = {};
     }
     const std::optional<QByteArray> data
-        = source ? source(code) : BuiltinResource(QStringLiteral("LS") + code);
+        = source_ ? source_(code) : BuiltinResource(QStringLiteral("LS") + code);
     if (!data)
         return false;
-    LanguageTable table;
-    parseTable(*data, table);
+    Table table;
+    parseTable(*data, table.exact, table.folded);
     {
-        std::unique_lock g(s.lock);
-        s.table = std::move(table);
+        std::unique_lock g(lock_);
+        table_ = std::move(table);
     }
     installTranslators(code);
     return true;
 }
 
-QString LocalizedString(const QString& key)
+QString TzarvoLanguages::text(const QString& key) const
 {
     QString r = key;
     bool spelledAsAsked = false;
     {
-        LanguageState& s = ls();
-        std::shared_lock g(s.lock);
-        if (s.tableExists && !s.table.isEmpty()) {
-            if (auto it = s.table.exact.constFind(key); it != s.table.exact.constEnd()) {
-                r = *it;
-                spelledAsAsked = true;
-            } else if (auto f = s.table.folded.constFind(key.toCaseFolded());
-                       f != s.table.folded.constEnd()) {
-                r = *f;
-            }
+        std::shared_lock g(lock_);
+        if (auto it = table_.exact.constFind(key); it != table_.exact.constEnd()) {
+            r = *it;
+            spelledAsAsked = true;
+        } else if (auto f = table_.folded.constFind(key.toCaseFolded()); f != table_.folded.constEnd()) {
+            r = *f;
         }
     }
     // The first letter follows the key only when the entry was found under another spelling: a
@@ -193,71 +171,47 @@ QString LocalizedString(const QString& key)
     return r;
 }
 
-QString InitUILanguageFor(const QString& systemCode)
+QString TzarvoLanguages::chooseAtStartFor(const QString& systemCode)
 {
     QString code = systemCode.left(2).toLower();
     if (code.size() != 2)
         code = QStringLiteral("en");
-    if (!LoadLanguage(code)) {
-        LoadLanguage(QStringLiteral("en"));
+    if (!load(code)) {
+        load(QStringLiteral("en"));
         code = QStringLiteral("en");
     }
-    LanguageState& s = ls();
-    std::unique_lock g(s.lock);
-    s.current = code;
+    std::unique_lock g(lock_);
+    current_ = code;
     return code;
 }
 
-QString InitUILanguage()
+QString TzarvoLanguages::chooseAtStart()
 {
     const QStringList ui = QLocale::system().uiLanguages();
     QString code = ui.isEmpty() ? QString() : ui.first();
     code = code.section(u'-', 0, 0).section(u'_', 0, 0);
-    return InitUILanguageFor(code.size() == 2 ? code : QStringLiteral("en"));
+    return chooseAtStartFor(code.size() == 2 ? code : QStringLiteral("en"));
 }
 
-QString ChangeUILanguage(const QString& code)
+QString TzarvoLanguages::change(const QString& code)
 {
-    LanguageState& s = ls();
-    if (LoadLanguage(code)) {
-        std::unique_lock g(s.lock);
-        s.current = code;
+    if (load(code)) {
+        std::unique_lock g(lock_);
+        current_ = code;
         return code;
     }
-    const QString current = CurrentLanguageCode();
-    LoadLanguage(current);
+    const QString current = currentCode();
+    load(current);
     return current;
 }
 
-QString CurrentLanguageCode()
+QString TzarvoLanguages::currentCode() const
 {
-    LanguageState& s = ls();
-    std::shared_lock g(s.lock);
-    return s.current;
+    std::shared_lock g(lock_);
+    return current_;
 }
 
-void InitLanguageList()
-{
-    LanguageState& s = ls();
-    std::unique_lock g(s.lock);
-    s.languages = {
-        {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("de"), QStringLiteral("Deutsch")},
-        {QStringLiteral("fr"), QStringLiteral("Français")},
-        {QStringLiteral("nl"), QStringLiteral("Nederlands")},
-        {QStringLiteral("it"), QStringLiteral("Italiano")},
-        {QStringLiteral("es"), QStringLiteral("Español")},
-        {QStringLiteral("sv"), QStringLiteral("Svenska")},
-        {QStringLiteral("ru"), QStringLiteral("русский")},
-    };
-}
-
-const QList<TMLang>& LanguageList()
-{
-    return ls().languages;
-}
-
-QString CommandTypeName(int type)
+QString CommandTypeName(const TzarvoLanguages& words, int type)
 {
     const char* key = nullptr;
     switch (type) {
@@ -302,48 +256,48 @@ QString CommandTypeName(int type)
     default:
         return {};
     }
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
-QString HVACModeName(int mode)
+QString HVACModeName(const TzarvoLanguages& words, int mode)
 {
     if (mode < 0 || mode > 4)
         return {};
-    return LocalizedString(QStringLiteral("HVAC mode %1").arg(mode));
+    return words.text(QStringLiteral("HVAC mode %1").arg(mode));
 }
 
-QString MonthShortName(int month)
+QString MonthShortName(const TzarvoLanguages& words, int month)
 {
     static const char* const names[]
         = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (month < 1 || month > 12)
-        return LocalizedString(QStringLiteral("*"));
-    return LocalizedString(QString::fromLatin1(names[month - 1]));
+        return words.text(QStringLiteral("*"));
+    return words.text(QString::fromLatin1(names[month - 1]));
 }
 
-QString DayShortName(int day)
+QString DayShortName(const TzarvoLanguages& words, int day)
 {
     static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     if (day < 1 || day > 7)
-        return LocalizedString(QStringLiteral("*"));
-    return LocalizedString(QString::fromLatin1(names[day - 1]));
+        return words.text(QStringLiteral("*"));
+    return words.text(QString::fromLatin1(names[day - 1]));
 }
 
-QString SunOffsetText(int b)
+QString SunOffsetText(const TzarvoLanguages& words, int b)
 {
     switch (b) {
     case 8:
-        return QStringLiteral(" -2 ") + LocalizedString(QStringLiteral("hours"));
+        return QStringLiteral(" -2 ") + words.text(QStringLiteral("hours"));
     case 68:
-        return QStringLiteral(" -1 ") + LocalizedString(QStringLiteral("hour"));
+        return QStringLiteral(" -1 ") + words.text(QStringLiteral("hour"));
     case 188:
-        return QStringLiteral(" +1 ") + LocalizedString(QStringLiteral("hour"));
+        return QStringLiteral(" +1 ") + words.text(QStringLiteral("hour"));
     case 248:
-        return QStringLiteral(" +2 ") + LocalizedString(QStringLiteral("hours"));
+        return QStringLiteral(" +2 ") + words.text(QStringLiteral("hours"));
     default:
         break;
     }
-    const QString mins = LocalizedString(QStringLiteral("mins"));
+    const QString mins = words.text(QStringLiteral("mins"));
     const int offset = b - 128;
     if (b < 128)
         return QStringLiteral(" %1 ").arg(offset) + mins;

@@ -239,14 +239,14 @@ TAlphaColor SchedulerListItem::getDescColor() const
     return enabled == 3 ? 0xFFA9A9A9u : 0xFF00008Bu;
 }
 
-QString SchedulerListItem::getDescString(int p)
+QString SchedulerListItem::getDescString(const TzarvoLanguages& words, int p)
 {
-    return getDescString(p, QDate::currentDate().year());
+    return getDescString(words, p, QDate::currentDate().year());
 }
 
-QString SchedulerListItem::getDescString(int p, int currentYear)
+QString SchedulerListItem::getDescString(const TzarvoLanguages& words, int p, int currentYear)
 {
-    auto tr = [](const char* key) { return LocalizedString(QString::fromLatin1(key)); };
+    auto tr = [&words](const char* key) { return words.text(QString::fromLatin1(key)); };
     if (p == 1) {
         if (componentID == -3)
             return tr("Change action");
@@ -256,7 +256,7 @@ QString SchedulerListItem::getDescString(int p, int currentYear)
         if (year > 0)
             s += QString::number(year) + u'-';
         if (month != 0)
-            s += MonthShortName(month) + u'-';
+            s += MonthShortName(words, month) + u'-';
         else if (year > 0)
             s += QStringLiteral("*-");
         if (day != 0)
@@ -268,12 +268,12 @@ QString SchedulerListItem::getDescString(int p, int currentYear)
             QStringList days;
             for (int bit : {1, 2, 3, 4, 5, 6, 0}) {
                 if (wday & (1 << bit))
-                    days << DayShortName(bit + 1);
+                    days << DayShortName(words, bit + 1);
             }
             s += u'(' + days.join(u' ') + QStringLiteral(") ");
         }
         if (sunenabled && (hour == 253 || hour == 254)) {
-            s += tr(hour == 253 ? "Sunrise" : "Sunset") + SunOffsetText(minute);
+            s += tr(hour == 253 ? "Sunrise" : "Sunset") + SunOffsetText(words, minute);
         } else {
             s += hour < 0 ? QStringLiteral("*:") : QString::number(hour) + u':';
             if (minute >= 0 && minute <= 9)
@@ -321,7 +321,7 @@ QString SchedulerListItem::getDescString(int p, int currentYear)
         return tr("Set dimmer") + u' ' + tr("to") + u' ' + QString::number(ivalue) + u'%';
     case 31:
         return tr("Set HVAC mode") + quoted(sceneItem->name) + u' ' + tr("to") + u' '
-            + HVACModeName(ivalue >= 1 && ivalue <= 4 ? ivalue : 0);
+            + HVACModeName(words, ivalue >= 1 && ivalue <= 4 ? ivalue : 0);
     case 32:
         return tr("Set temperature") + quoted(sceneItem->name) + u' ' + tr("to") + u' '
             + QLocale().toString(fvalue, 'f', 1) + QStringLiteral(" \u00BAC");

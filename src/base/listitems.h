@@ -10,6 +10,7 @@
 #include <vector>
 
 class QObject;
+class TzarvoLanguages;
 
 // A scene part or a command; writing one of its values to something new marks it changed.
 class SceneListItem {
@@ -162,11 +163,11 @@ public:
     // Deep copy of everything but changed and parent (both cleared); item references shared.
     void CopyFrom(const SchedulerListItem& org);
     TAlphaColor getDescColor() const;
-    // p = 1: the time line, p = 2: the action line; other values give "". The time line drops
-    // a year that lies in the past from the item itself.
-    QString getDescString(int p);
+    // p = 1: the time line, p = 2: the action line, in the words given; other values give "".
+    // The time line drops a year that lies in the past from the item itself.
+    QString getDescString(const TzarvoLanguages& words, int p);
     // The same with the current year given (tests).
-    QString getDescString(int p, int currentYear);
+    QString getDescString(const TzarvoLanguages& words, int p, int currentYear);
 };
 
 // One entry of the alert log.

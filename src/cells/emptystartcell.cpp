@@ -41,12 +41,12 @@ double EmptyStartHeight(std::optional<double> ownerHeight, double scale)
     return std::max(*ownerHeight, 300 * scale);
 }
 
-QString GreetingPictureFor(const QString& language)
+QString GreetingPictureFor(const QList<TMLang>& offered, const QString& language)
 {
-    // Each of the program's languages has its greeting; another language gets the English one.
-    static const QStringList languages = {"en", "de", "fr", "nl", "it", "es", "sv", "ru"};
-    return languages.contains(language) ? QStringLiteral("hiuh%1text").arg(language)
-                                        : QStringLiteral("hiuhentext");
+    // Another language gets the English one.
+    const bool known = std::any_of(
+        offered.begin(), offered.end(), [&language](const TMLang& l) { return l.code == language; });
+    return known ? QStringLiteral("hiuh%1text").arg(language) : QStringLiteral("hiuhentext");
 }
 
 double SetupButtonWidth(double w)
@@ -140,25 +140,26 @@ TzarvoEmptyStartCell::TzarvoEmptyStartCell(const TzarvoCellKit& kit, QObject* AO
     BGimage = picture(season.picture);
     Logo = picture(QStringLiteral("startuplogo"));
     Logo->setMode(TImageMode::Fit);
-    logost = picture(GreetingPictureFor(CurrentLanguageCode()));
+    const QString greetingName = GreetingPictureFor(kit.words.offered(), kit.words.currentCode());
+    logost = picture(greetingName);
     logost->setMode(TImageMode::Fit);
     // The greeting is white text, and every season's picture is pale where it stands: it is
     // drawn in a dark shade instead.
-    QImage greeting = TLocalImages::getResourceImage(GreetingPictureFor(CurrentLanguageCode()));
+    QImage greeting = TLocalImages::getResourceImage(greetingName);
     const QImage scene = TLocalImages::getResourceImage(season.picture);
     const QRect band(
         scene.width() * 3 / 10, scene.height() * 55 / 100, scene.width() * 2 / 5, scene.height() / 10);
     TLocalImages::colorBitmap(greeting, ReadableTextColor(0xffffffff, {AverageColor(scene.copy(band))}));
     logost->setBitmap(greeting);
 
-    configButton = makeButton(LocalizedString(QStringLiteral("Setup")).toUpper());
+    configButton = makeButton(kit.words.text(QStringLiteral("Setup")).toUpper());
     configButton->resize(int(SetupButtonWidth(width())), 60);
     configButton->onClick = [this] { onClickSetup(); };
-    demo1 = makeButton(LocalizedString(QStringLiteral("DEMO 1")));
+    demo1 = makeButton(kit.words.text(QStringLiteral("DEMO 1")));
     demo1->onClick = [this] { onDemo1(); };
-    demo2 = makeButton(LocalizedString(QStringLiteral("DEMO 2")));
+    demo2 = makeButton(kit.words.text(QStringLiteral("DEMO 2")));
     demo2->onClick = [this] { onDemo2(); };
-    demo3 = makeButton(LocalizedString(QStringLiteral("DEMO 3")));
+    demo3 = makeButton(kit.words.text(QStringLiteral("DEMO 3")));
     demo3->onClick = [this] { onDemo3(); };
     for (TzzButton* b : {demo1, demo2, demo3})
         b->resize(120, 50);

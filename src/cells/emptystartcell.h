@@ -1,6 +1,7 @@
 #pragma once
 // The start cell of an account without a configuration: a seasonal picture with the logo and a
 // greeting, a Setup button that opens the settings and three buttons that start the demos.
+#include "base/languages.h"
 #include "pages/basecell.h"
 
 #include <QRectF>
@@ -24,8 +25,8 @@ struct TEmptyStartGeometry {
 // cell, from 360 wide and 300 high on.
 constexpr double kEmptyStartMinButton = 44;
 TEmptyStartGeometry EmptyStartLayout(double w, double h);
-// The greeting picture for a user-interface language code.
-QString GreetingPictureFor(const QString& language);
+// The greeting picture for a user-interface language code: each offered language has its own.
+QString GreetingPictureFor(const QList<TMLang>& offered, const QString& language);
 // The Setup button's width in a cell of width w.
 double SetupButtonWidth(double w);
 

@@ -88,7 +88,7 @@ void TzarvoFlexTextCell::RefreshValues()
 void TzarvoFlexTextCell::setValue(const QString&, const QString&, const QString& value, int)
 {
     setText(
-        FlexCellText(basetext, knxtext, value, LocalizedString(QStringLiteral("No information available"))));
+        FlexCellText(basetext, knxtext, value, kit.words.text(QStringLiteral("No information available"))));
 }
 
 void TzarvoFlexTextCell::setText(const QString& svalue)

@@ -94,8 +94,8 @@ public:
     using Translator = std::function<QString(const QString&)>;
     using ResourceLoader = std::function<std::optional<QByteArray>(const QString& name)>;
 
-    // translate: the translation of the scene and schedule names (empty: the system translation
-    // table); resources: the built-in resource lookup (empty: the program's own resources).
+    // translate: the translation of the scene and schedule names (empty: the names as they are);
+    // resources: the built-in resource lookup (empty: the program's own resources).
     explicit TDemoController(
         QObject* owner = nullptr, Translator translate = {}, ResourceLoader resources = {});
     ~TDemoController() override;

@@ -71,7 +71,7 @@ const PartRow partRows[12] = {
 QString tr(const TDemoController::Translator& translate, const char* key)
 {
     const QString k = QString::fromLatin1(key);
-    return translate ? translate(k) : LocalizedString(k);
+    return translate ? translate(k) : k;
 }
 
 QString element(const char* name, const QString& value)

@@ -18,7 +18,7 @@ QString xmlEscape(const QString& text);
 std::optional<int> strictInt(const QString& text);
 
 // The six demo scenes and the alarm-clock schedule as a fresh device has them; names pass through
-// translate (empty: the translation table).
+// translate (empty: the names as they are).
 std::vector<TSceneinfo> initialScenes(const TDemoController::Translator& translate);
 std::vector<TScheduleinfo> initialSchedules(const TDemoController::Translator& translate);
 

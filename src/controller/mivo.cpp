@@ -1,6 +1,7 @@
 #include "controller/mivo.h"
 
 #include "base/folders.h"
+#include "base/languages.h"
 #include "base/log.h"
 #include "base/request.h"
 #include "controller/democonnector.h"
@@ -20,10 +21,11 @@ namespace {
 constexpr int kTimerMs = 2000;
 }
 
-std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui)
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words)
 {
     return std::make_unique<TMivo>(
-        owner, ui, [](QObject*) { return std::make_unique<TzarvoConnector>(); }, DefaultWebCallFactory());
+        owner, ui, words, [](QObject*) { return std::make_unique<TzarvoConnector>(); },
+        DefaultWebCallFactory());
 }
 
 void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> registry)
@@ -31,11 +33,12 @@ void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> regi
     statistics_ = std::move(registry);
 }
 
-TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory,
-    WebCallFactory webCallFactory, DemoConnectorFactory demoFactory)
+TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
+    ConnectorFactory connectorFactory, WebCallFactory webCallFactory, DemoConnectorFactory demoFactory)
     : QObject(owner)
     , dialogs_(ui.dialogs)
     , desktop_(ui.desktop)
+    , words_(words)
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
@@ -45,7 +48,8 @@ TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory co
     if (demoFactory)
         demoConnector_ = demoFactory(accountLink);
     if (!demoConnector_)
-        demoConnector_ = std::make_unique<TDemoConnector>(accountLink);
+        demoConnector_ = std::make_unique<TDemoConnector>(
+            accountLink, [this](const QString& key) { return words_.text(key); });
     bindDemoConnector();
 
     if (connectorFactory_)

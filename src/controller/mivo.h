@@ -40,6 +40,7 @@ struct TzarvoFrameData;
 class TMivo;
 class TzarvoConnectorBase;
 class TzarvoSettings;
+class TzarvoLanguages;
 
 // One call to the maker's web service on its own thread. The result always arrives on the UI
 // thread, failures included.
@@ -77,7 +78,7 @@ using DemoConnectorFactory
 WebCallFactory DefaultWebCallFactory();
 
 // The controller object of the program: the link's connector and HTTPS calls.
-std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui);
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words);
 
 // A start-up message of the web service, read from its flat JSON form.
 struct StartupMessage {
@@ -123,10 +124,11 @@ std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht);
 class TMivo : public QObject, public IzarvoController, private IzarvoRequestKeeper {
     Q_OBJECT
 public:
-    // ui: where its warnings and questions are shown. connectorFactory empty: no connector;
-    // demoFactory empty: the demo device.
-    TMivo(QObject* owner, const TzarvoDialogServices& ui, ConnectorFactory connectorFactory = {},
-        WebCallFactory webCallFactory = {}, DemoConnectorFactory demoFactory = {});
+    // ui: where its warnings and questions are shown; words: the languages its texts are in, which
+    // its settings change. connectorFactory empty: no connector; demoFactory empty: the demo device.
+    TMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
+        ConnectorFactory connectorFactory = {}, WebCallFactory webCallFactory = {},
+        DemoConnectorFactory demoFactory = {});
     ~TMivo() override;
 
     // --- fields, in the order the rest of the program knows them ---
@@ -420,6 +422,7 @@ private:
 
     IzarvoDialogs& dialogs_;
     IzarvoDesktop& desktop_;
+    TzarvoLanguages& words_;
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;
     // Relay-service diagnosis of the last account asked about.

@@ -196,7 +196,7 @@ void TMivo::applyAppOptions(const TzarvoAppOptions& o)
 {
     TzarvoAppSettings& a = settings_.app;
     if (o.Lang != a.Lang)
-        a.Lang = ChangeUILanguage(o.Lang);
+        a.Lang = words_.change(o.Lang);
     a.GSF = o.GSF;
     a.autosnap = o.autosnap;
     a.autohide = o.autohide;

@@ -88,7 +88,7 @@ bool TMivo::parseProfileXML(const QString& xml)
     OtherWarning = OtherWarning3 = OtherWarning4 = OtherWarning5 = OtherWarning6 = false;
     TProfileParseOptions options;
     options.demo = demo;
-    options.stopDemoName = LocalizedString(QStringLiteral("Stop demo"));
+    options.stopDemoName = words_.text(QStringLiteral("Stop demo"));
     options.binding = &nodeBinding_;
     options.onLog = [this](const QString& line) {
         if (onLog)
@@ -123,7 +123,7 @@ bool TMivo::parseProfileXML(const QString& xml)
             QString error;
             if (!WriteAccountCaches(settings_.accounts.current, *basePage, *XMLstartFrame, *Alerts, &error)) {
                 log(QStringLiteral("Mivo.parseProfileXML: caches not written: ") + error);
-                dialogs_.showWarning(QStringLiteral("Could not write local components file."));
+                dialogs_.showWarning(words_, QStringLiteral("Could not write local components file."));
                 return false;
             }
             acc->MD5 = r.settings.md5;

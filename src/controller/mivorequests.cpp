@@ -238,7 +238,7 @@ void TMivo::getPWRhtml(QObject* Sender, bool combinedfases, int phase, int chart
         return;
     const QString body = md5Line() + QStringLiteral("sum=")
         + (combinedfases ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",lang=")
-        + LocalizedString(QStringLiteral("langcode")) + QStringLiteral(",phase=") + num(phase)
+        + words_.text(QStringLiteral("langcode")) + QStringLiteral(",phase=") + num(phase)
         + QStringLiteral(",chart=") + num(chart) + CRLF;
     send(makeRequest(QStringLiteral("/pwrcharts"), 2, -1, body, TReplyCode::EnergyChartPage, Sender), false);
 }

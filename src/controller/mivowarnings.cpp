@@ -186,30 +186,30 @@ QString TooManyAttemptsText(const QString& text, const QString& supportAddress)
     return end < 0 ? t : t.left(end + 1);
 }
 
-QString LocalizedRefusalReason(const QString& why)
+QString LocalizedRefusalReason(const TzarvoLanguages& words, const QString& why)
 {
+    const QRegularExpression slot(QStringLiteral("%\\d"));
     for (const char* reason : {kReasonReplyLarger, kReasonNoEndMarker}) {
-        // The words as a pattern: each %N stands for a whole number.
-        const QString words = QString::fromLatin1(reason);
+        // The reason as a pattern: each %N stands for a whole number.
+        const QString english = QString::fromLatin1(reason);
         QString pattern;
         qsizetype from = 0;
-        static const QRegularExpression slot(QStringLiteral("%\\d"));
-        for (auto it = slot.globalMatch(words); it.hasNext();) {
+        for (auto it = slot.globalMatch(english); it.hasNext();) {
             const auto m = it.next();
-            pattern += QRegularExpression::escape(words.mid(from, m.capturedStart() - from))
+            pattern += QRegularExpression::escape(english.mid(from, m.capturedStart() - from))
                 + QStringLiteral("(\\d+)");
             from = m.capturedEnd();
         }
-        pattern += QRegularExpression::escape(words.mid(from));
+        pattern += QRegularExpression::escape(english.mid(from));
         const auto m = QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(why);
         if (!m.hasMatch())
             continue;
-        QString text = LocalizedString(words);
+        QString text = words.text(english);
         for (int i = 1; i <= m.lastCapturedIndex(); ++i)
             text = text.arg(m.captured(i));
         return text;
     }
-    return LocalizedString(QStringLiteral("it is too large"));
+    return words.text(QStringLiteral("it is too large"));
 }
 
 namespace {
@@ -259,8 +259,8 @@ bool TMivo::ReplyTooLargeWarning(bool configuration, const QString& why, bool al
                                        : QStringLiteral("The reply of the device could not be loaded:");
     log(QStringLiteral("Mivo.Warning ") + head + QLatin1Char(' ')
         + (why.isEmpty() ? QStringLiteral("it is too large") : why));
-    dialogs_.showWarning(
-        LocalizedString(head) + QLatin1Char(' ') + LocalizedRefusalReason(why) + QLatin1Char('.'));
+    dialogs_.showWarning(words_,
+        words_.text(head) + QLatin1Char(' ') + LocalizedRefusalReason(words_, why) + QLatin1Char('.'));
     desktop_.bringToFront();
     return true;
 }
@@ -289,27 +289,28 @@ bool TMivo::WarningNR(TWarningNr i, bool alwaysshow)
         const bool shortPassword = acc && acc->Password.size() < 6;
         switch (i) {
         case TWarningNr::ConfigurationChanged:
-            if (dialogs_.confirmWarning(LocalizedString(WarningKey(i, false)) + QLatin1Char(' ')
-                    + LocalizedString(QStringLiteral("Load profile configuration?")))) {
+            if (dialogs_.confirmWarning(words_,
+                    words_.text(WarningKey(i, false)) + QLatin1Char(' ')
+                        + words_.text(QStringLiteral("Load profile configuration?")))) {
                 if (onShowLoadingForm)
                     onShowLoadingForm();
                 reloadConfigProxy(nullptr);
             }
             break;
         case TWarningNr::TooManyAttempts: {
-            QString text = LocalizedString(WarningKey(i, false));
+            QString text = words_.text(WarningKey(i, false));
             if (text == WarningKey(i, false))
                 text = QString::fromLatin1(kBruteForceEnglish);
-            dialogs_.showWarning(TooManyAttemptsText(text, supportForumAddress));
+            dialogs_.showWarning(words_, TooManyAttemptsText(text, supportForumAddress));
             break;
         }
         case TWarningNr::PresenceSimulationActive:
-            if (dialogs_.askWithButtons(WarningKey(i, false), QStringLiteral("Warning"),
+            if (dialogs_.askWithButtons(words_, WarningKey(i, false), QStringLiteral("Warning"),
                     QStringLiteral("Turn off"), QStringLiteral("Close")))
                 setSimulationStatus(-2, nullptr);
             break;
         default:
-            dialogs_.showWarning(WarningKey(i, shortPassword));
+            dialogs_.showWarning(words_, WarningKey(i, shortPassword));
             break;
         }
         // Only a warning shown comes to the front: failing reconnects every 2 s must not pull

@@ -56,7 +56,7 @@ void TMivo::loadSettings(const QString& fn)
     settings_.app = read.app;
     settings_.accounts = std::move(read.accounts);
     // The language changes only when the file names one.
-    settings_.app.Lang = read.namesLanguage ? ChangeUILanguage(read.app.Lang) : start.Lang;
+    settings_.app.Lang = read.namesLanguage ? words_.change(read.app.Lang) : start.Lang;
     setScaledCellFontSize(16.0 * double(settings_.app.GSF));
     setDesignScale(double(settings_.app.GSF));
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+class TzarvoLanguages;
+
 enum class TWarningNr {
     InvalidCredentials = 1,
     ConnectFailed = 2,
@@ -43,7 +45,7 @@ QString WarningKey(TWarningNr nr, bool shortPassword);
 QString TooManyAttemptsText(const QString& text, const QString& supportAddress);
 // The reason of a reply refused for its size in the user's language: the link's words with their
 // numbers, or, for words the table does not know, that it is too large.
-QString LocalizedRefusalReason(const QString& why);
+QString LocalizedRefusalReason(const TzarvoLanguages& words, const QString& why);
 // A warning about reaching the account's controller (credentials, connection, relay, too many
 // attempts): while a demo runs, such warnings of the real account wait for its end.
 bool AccountConnectionWarning(TWarningNr nr);

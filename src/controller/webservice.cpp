@@ -177,10 +177,10 @@ void TMivo::FinishWindowsMessage(const WebCallResult& r)
     if (!m)
         return;
     if (m->buttonTitle.isEmpty()) {
-        dialogs_.showWarning(m->message);
+        dialogs_.showWarning(words_, m->message);
         return;
     }
-    if (dialogs_.askWithButtons(m->message, m->title, m->buttonTitle, QStringLiteral("Cancel"))) {
+    if (dialogs_.askWithButtons(words_, m->message, m->title, m->buttonTitle, QStringLiteral("Cancel"))) {
         // A link from outside opens in the browser only when it is a web address.
         const QUrl url(m->buttonLink, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
@@ -388,12 +388,12 @@ void TMivo::getMVCSync()
     TzarvoSettings* acc = currentAccount();
     if (!acc)
         return;
-    const bool ok = dialogs_.popupMVC(LocalizedString(QStringLiteral("Validation code")),
-        LocalizedString(QStringLiteral("Found on web interface of device")), acc->MVC);
+    const bool ok = dialogs_.popupMVC(words_.text(QStringLiteral("Validation code")),
+        words_.text(QStringLiteral("Found on web interface of device")), acc->MVC);
     if (ok) {
         acc->manMVC = acc->MVC;
         Reconnect();
     } else {
-        dialogs_.showWarning(QStringLiteral("Could not validate device"));
+        dialogs_.showWarning(words_, QStringLiteral("Could not validate device"));
     }
 }

@@ -15,11 +15,11 @@ namespace {
 // A 50 x 50 rounded square with a cross: ends the full screen.
 class TFullScreenCloseButton : public QWidget {
 public:
-    explicit TFullScreenCloseButton(QWidget* parent)
+    TFullScreenCloseButton(const TzarvoLanguages& words, QWidget* parent)
         : QWidget(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(LocalizedString(QStringLiteral("Close")));
+        setAccessibleName(words.text(QStringLiteral("Close")));
         resize(50, 50);
     }
 
@@ -46,14 +46,14 @@ protected:
 
 } // namespace
 
-TCameraFullScreenForm::TCameraFullScreenForm()
+TCameraFullScreenForm::TCameraFullScreenForm(const TzarvoLanguages& words)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("camera full screen"));
-    setWindowTitle(LocalizedString(QStringLiteral("Camera")));
+    setWindowTitle(words.text(QStringLiteral("Camera")));
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(640, 503);
-    Rectangle1 = new TFullScreenCloseButton(this);
+    Rectangle1 = new TFullScreenCloseButton(words, this);
     Rectangle1->move(width() - 64, 24);
     wasFullScreen_ = false;
 }

@@ -14,7 +14,8 @@
 class TCameraFullScreenForm : public QWidget, public IzarvoFullScreen {
     Q_OBJECT
 public:
-    TCameraFullScreenForm();
+    // words: what its title and close button read in.
+    explicit TCameraFullScreenForm(const TzarvoLanguages& words);
     ~TCameraFullScreenForm() override;
 
     // Shows the window for owner, which becomes owner() with exitProc as the way to leave; a

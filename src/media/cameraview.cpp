@@ -540,7 +540,7 @@ void TCameraView::onFailed(int code)
     auto warn = [this, code](const QString& text) {
         if (warning && !warned_.contains(code)) {
             warned_ << code;
-            kit.dialogs.showWarning(text);
+            kit.dialogs.showWarning(kit.words, text);
         }
     };
     switch (code) {
@@ -568,11 +568,11 @@ void TCameraView::onFailed(int code)
     }
     case kMJPEGRelayFailed:
         Log(QStringLiteral("Camera stream: ZCS connect failed"));
-        warn(LocalizedString(QStringLiteral("connectZCSStreamInitError")));
+        warn(kit.words.text(QStringLiteral("connectZCSStreamInitError")));
         break;
     case kMJPEGRelayHashFailed:
         Log(QStringLiteral("Camera stream: ZCS hash failed"));
-        warn(LocalizedString(QStringLiteral("connectZCSStreamInitError")));
+        warn(kit.words.text(QStringLiteral("connectZCSStreamInitError")));
         break;
     default:
         break;

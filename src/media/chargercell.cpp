@@ -317,7 +317,7 @@ void TzarvoOCPPChargerCell::SelectCell(QObject*)
     if (!tap)
         return;
     QPointer<TzarvoOCPPChargerCell> self(this);
-    const bool yes = Confirm(this, LocalizedString(tap->question));
+    const bool yes = Confirm(this, kit.words.text(tap->question));
     // The question keeps the interface running: the page may have been rebuilt meanwhile.
     if (self && yes)
         send(tap->command);

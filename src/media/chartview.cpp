@@ -115,13 +115,13 @@ QList<QPointF> toList(const std::vector<QPointF>& v)
 
 // --- period buttons ---
 
-TChartPeriodButton::TChartPeriodButton(QWidget* parent, TChartPeriod p)
+TChartPeriodButton::TChartPeriodButton(QWidget* parent, TChartPeriod p, const TzarvoLanguages& words)
     : QAbstractButton(parent)
     , period(p)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(LocalizedString(QString::fromLatin1(kPeriodKeys[int(p)])));
+    setAccessibleName(words.text(QString::fromLatin1(kPeriodKeys[int(p)])));
     setToolTip(accessibleName());
 }
 
@@ -184,6 +184,7 @@ TChartView::TChartView(const TzarvoCellKit& kit, QWidget* parent, int ssid)
     , sid(ssid)
     , registry_(dynamic_cast<TChartStatisticsController*>(kit.statistics))
     , fullScreen_(kit.fullScreen)
+    , words_(kit.words)
 {
     setProperty("zstyle", QStringLiteral("panelstylenb"));
     content_ = new TChartContent(this, this);
@@ -224,7 +225,7 @@ TChartView::TChartView(const TzarvoCellKit& kit, QWidget* parent, int ssid)
     chart_->addAxis(y1_, Qt::AlignLeft);
     toprow_ = new QWidget(content_);
     for (int p = 0; p < kChartPeriods; ++p) {
-        auto* b = new TChartPeriodButton(toprow_, TChartPeriod(p));
+        auto* b = new TChartPeriodButton(toprow_, TChartPeriod(p), words_);
         connect(b, &QAbstractButton::clicked, this, [this, p] { onButtonClick(TChartPeriod(p)); });
         buttons_[size_t(p)] = b;
     }
@@ -454,8 +455,8 @@ void TChartView::nameLines()
         QAbstractSeries* s = drawn_[k++];
         const TChartAxisPlan& axis = sp.onAxis2 ? plan_.y2 : plan_.y1;
         s->setName(!axis.title.isEmpty() ? axis.title
-                : sp.onAxis2             ? LocalizedString(QStringLiteral("Right axis"))
-                                         : LocalizedString(QStringLiteral("Left axis")));
+                : sp.onAxis2             ? words_.text(QStringLiteral("Right axis"))
+                                         : words_.text(QStringLiteral("Left axis")));
         for (QLegendMarker* m : legend->markers(s))
             m->setVisible(twoAxes && sp.labelCarrier);
     }

@@ -27,7 +27,7 @@ class QValueAxis;
 class TChartPeriodButton : public QAbstractButton {
     Q_OBJECT
 public:
-    TChartPeriodButton(QWidget* parent, TChartPeriod period);
+    TChartPeriodButton(QWidget* parent, TChartPeriod period, const TzarvoLanguages& words);
     const TChartPeriod period;
     void setLook(TAlphaColor fill, TAlphaColor border, double radius, const QImage& picture, double padding);
     TAlphaColor fill() const { return fill_; }
@@ -112,6 +112,7 @@ private:
     QPointer<TChartStatisticsController> registry_;
     // Where a double click shows the chart; none: it stays in its cell.
     IzarvoFullScreen* fullScreen_ = nullptr;
+    const TzarvoLanguages& words_;
     TChartInput input() const;
     // The room the labels have in the chart as it is laid out now (estimated before that).
     TChartLabelRoom labelRoom() const;

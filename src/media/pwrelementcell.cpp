@@ -76,24 +76,24 @@ std::optional<QString> PWRSubtypePicture(int subtype)
     return QLatin1String(kPictures[subtype]);
 }
 
-QString PWRTimeLine(const QString& prefixKey, int hhmm)
+QString PWRTimeLine(const TzarvoLanguages& words, const QString& prefixKey, int hhmm)
 {
     // The translated prefix ends in a blank and one more follows, as the line always read.
-    return LocalizedString(prefixKey) + QLatin1Char(' ') + twoDigits(hhmm / 100) + QLatin1Char(':')
+    return words.text(prefixKey) + QLatin1Char(' ') + twoDigits(hhmm / 100) + QLatin1Char(':')
         + twoDigits(hhmm % 100);
 }
 
-TPWRConsumerLook PWRConsumerLook(const TPWRConsumerState& s)
+TPWRConsumerLook PWRConsumerLook(const TzarvoLanguages& words, const TPWRConsumerState& s)
 {
     TPWRConsumerLook l;
     if (s.active) {
         l.statusPicture = QStringLiteral("pwr_icon_active");
-        l.secondLine = s.finish_ot < 0 ? LocalizedString(QStringLiteral("Active"))
-                                       : PWRTimeLine(QStringLiteral("Turn off at "), s.finish_ot);
+        l.secondLine = s.finish_ot < 0 ? words.text(QStringLiteral("Active"))
+                                       : PWRTimeLine(words, QStringLiteral("Turn off at "), s.finish_ot);
     } else if (s.enabled) {
         l.statusPicture = QStringLiteral("pwr_icon_scheduled");
         if (s.scheduled_ot >= 0)
-            l.secondLine = PWRTimeLine(QStringLiteral("Scheduled for "), s.scheduled_ot);
+            l.secondLine = PWRTimeLine(words, QStringLiteral("Scheduled for "), s.scheduled_ot);
     }
     if (!s.active && s.enabled && (s.prio || s.allow_prio)) {
         l.button = true;
@@ -207,7 +207,7 @@ void TzarvoPWRElementCell::setValue(const QString& id, const QString&, const QSt
         if (const auto pic = PWRSubtypePicture(*t->subtype))
             typePicture = *pic;
     ApplyPWRConsumer(state, *t);
-    const TPWRConsumerLook look = PWRConsumerLook(state);
+    const TPWRConsumerLook look = PWRConsumerLook(kit.words, state);
     statusPicture = look.statusPicture;
     bottomLabel->setText(look.secondLine);
     showPictures();

@@ -36,7 +36,7 @@ void ApplyPWRConsumer(TPWRConsumerState& s, const TPWRConsumerText& t);
 // The picture of a kind 0 to 10; nothing for any other.
 std::optional<QString> PWRSubtypePicture(int subtype);
 // "Turn off at  14:05" from the translated prefix and hours x 100 + minutes.
-QString PWRTimeLine(const QString& prefixKey, int hhmm);
+QString PWRTimeLine(const TzarvoLanguages& words, const QString& prefixKey, int hhmm);
 
 struct TPWRConsumerLook {
     QString statusPicture; // empty: none
@@ -45,7 +45,7 @@ struct TPWRConsumerLook {
     bool buttonSelected = false;
     bool operator==(const TPWRConsumerLook&) const = default;
 };
-TPWRConsumerLook PWRConsumerLook(const TPWRConsumerState& s);
+TPWRConsumerLook PWRConsumerLook(const TzarvoLanguages& words, const TPWRConsumerState& s);
 
 // The command text of an action (0 planning off, 1 on, 2 priority off, 3 on); nothing for id 0
 // or another action.

@@ -90,7 +90,8 @@ QString PWRArrowSuffix(int designType, int scheme, TAlphaColor fgColor)
     return IsLightColor(fgColor) ? QStringLiteral("_l") : QStringLiteral("_d");
 }
 
-TPWRFlowLook PWRFlowLookFor(const TPWRFlow& f, const QString& suffix, const QLocale& l)
+TPWRFlowLook PWRFlowLookFor(
+    const TzarvoLanguages& words, const TPWRFlow& f, const QString& suffix, const QLocale& l)
 {
     TPWRFlowLook k;
     const QString right = QStringLiteral("pwr_arrow_toright") + suffix + QStringLiteral(".gif");
@@ -120,7 +121,7 @@ TPWRFlowLook PWRFlowLookFor(const TPWRFlow& f, const QString& suffix, const QLoc
     QLocale n = l;
     n.setNumberOptions(QLocale::OmitGroupSeparator);
     k.batteryLevel = n.toString(level, 'f', 0) + QLatin1Char('%');
-    k.consumption = LocalizedString(QStringLiteral("Consumption")) + QLatin1Char(' ') + kw(f.F, l);
+    k.consumption = words.text(QStringLiteral("Consumption")) + QLatin1Char(' ') + kw(f.F, l);
     return k;
 }
 
@@ -274,7 +275,7 @@ void TzarvoPWROverview::setGifImage(const QString& fn, Animated im, bool gif, TA
 void TzarvoPWROverview::updateViewData()
 {
     const QString suffix = PWRArrowSuffix(getDesignType(), getColorScheme(), fgColor);
-    look_ = PWRFlowLookFor(flow, suffix);
+    look_ = PWRFlowLookFor(kit.words, flow, suffix);
     setGifImage(look_.gridArrow, Animated::Grid, !look_.gridArrow.isEmpty(), 0);
     // Parts the options hide play nothing.
     const QString prod = options.hasProd ? look_.prodArrow : QString();

@@ -56,7 +56,8 @@ struct TPWRFlowLook {
     QString gridText, prodText, batteryLevel, batteryPower, consumption;
     bool operator==(const TPWRFlowLook&) const = default;
 };
-TPWRFlowLook PWRFlowLookFor(const TPWRFlow& f, const QString& suffix, const QLocale& l = QLocale());
+TPWRFlowLook PWRFlowLookFor(
+    const TzarvoLanguages& words, const TPWRFlow& f, const QString& suffix, const QLocale& l = QLocale());
 
 // Where the parts go in a panel of w x h.
 struct TPWRFlowGeometry {

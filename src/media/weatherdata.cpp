@@ -277,11 +277,11 @@ QString WindDirectionKey(double degrees)
     return QLatin1String(kKeys[int(i)]);
 }
 
-QString WindDirectionText(double degrees)
+QString WindDirectionText(const TzarvoLanguages& words, double degrees)
 {
     if (WeatherUnset(degrees))
         return QStringLiteral("- ");
-    return LocalizedString(WindDirectionKey(degrees));
+    return words.text(WindDirectionKey(degrees));
 }
 
 QString RainAmountText(double mm, const QLocale& l)

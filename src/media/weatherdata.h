@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 
+class TzarvoLanguages;
+
 // One weather record. Numbers below -998 are unset.
 struct TWeatherRec {
     static constexpr float kUnset = -999;
@@ -86,7 +88,7 @@ QString WeatherTemperatureText(double kelvin, const TWeatherOptions& o, const QL
 QString WeatherWindSpeedText(double ms, const TWeatherOptions& o, const QLocale& l = QLocale());
 int BeaufortForce(double ms);
 // The translated compass point ("WindNNW" ...); "- " when unset.
-QString WindDirectionText(double degrees);
+QString WindDirectionText(const TzarvoLanguages& words, double degrees);
 // The translation key of a direction (0 and 16 north; out of range: north).
 QString WindDirectionKey(double degrees);
 QString RainAmountText(double mm, const QLocale& l = QLocale());

@@ -41,8 +41,9 @@ QRect px(const QRectF& r)
 
 } // namespace
 
-TWeatherViewModel WeatherViewModelFor(const TWeatherData& d, const TWeatherOptions& o, qint64 now, bool dark,
-    const std::function<bool(const QString&)>& pictureExists, const QLocale& l)
+TWeatherViewModel WeatherViewModelFor(const TzarvoLanguages& words, const TWeatherData& d,
+    const TWeatherOptions& o, qint64 now, bool dark, const std::function<bool(const QString&)>& pictureExists,
+    const QLocale& l)
 {
     TWeatherViewModel m;
     m.showForecast = o.iwf == 1 || o.iwf == 2;
@@ -68,7 +69,7 @@ TWeatherViewModel WeatherViewModelFor(const TWeatherData& d, const TWeatherOptio
             m.showVane = m.showBft = true;
             m.vaneRotation = cur.winddegree;
             m.windBft = QString::number(BeaufortForce(cur.windspeed));
-            m.windDirection = WindDirectionText(cur.winddegree);
+            m.windDirection = WindDirectionText(words, cur.winddegree);
             m.windSpeed = WeatherWindSpeedText(cur.windspeed, o, l);
         } else if (o.showextra == 2 && cur.rainmm > -360) {
             m.showVane = true;
@@ -134,9 +135,10 @@ TWeatherGeometry WeatherViewLayout(const TWeatherOptions& o, bool designOne, dou
     return g;
 }
 
-TWeatherView::TWeatherView(const TzarvoPictures& pictures, QWidget* parent)
+TWeatherView::TWeatherView(const TzarvoPictures& pictures, const TzarvoLanguages& words, QWidget* parent)
     : TzPartHost(parent)
     , pictures_(pictures)
+    , words_(words)
 {
     setObjectName(QStringLiteral("panelstylenb"));
     tapArea_ = std::make_unique<TzCellRect>(this);
@@ -208,7 +210,7 @@ TAlphaColor TWeatherView::textColour() const
 
 void TWeatherView::updateViewData()
 {
-    model_ = WeatherViewModelFor(data, options, Clock().wallMs() / 1000, isDarkScheme(),
+    model_ = WeatherViewModelFor(words_, data, options, Clock().wallMs() / 1000, isDarkScheme(),
         [this](const QString& name) { return MediaPictureExists(pictures_, name); });
     const TWeatherViewModel& m = model_;
     mainIcon_->setBitmap(MediaPicture(pictures_, m.mainPicture, m.mainTinted ? textColour() : 0));

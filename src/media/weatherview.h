@@ -33,8 +33,9 @@ struct TWeatherViewModel {
     std::array<TWeatherColumn, 4> columns;
     bool operator==(const TWeatherViewModel&) const = default;
 };
-TWeatherViewModel WeatherViewModelFor(const TWeatherData& d, const TWeatherOptions& o, qint64 now, bool dark,
-    const std::function<bool(const QString&)>& pictureExists, const QLocale& l = QLocale());
+TWeatherViewModel WeatherViewModelFor(const TzarvoLanguages& words, const TWeatherData& d,
+    const TWeatherOptions& o, qint64 now, bool dark, const std::function<bool(const QString&)>& pictureExists,
+    const QLocale& l = QLocale());
 
 // Where the parts go in a panel of w x h.
 struct TWeatherGeometry {
@@ -51,7 +52,7 @@ class TzRotatedImage;
 class TWeatherView : public TzPartHost {
     Q_OBJECT
 public:
-    TWeatherView(const TzarvoPictures& pictures, QWidget* parent = nullptr);
+    TWeatherView(const TzarvoPictures& pictures, const TzarvoLanguages& words, QWidget* parent = nullptr);
     ~TWeatherView() override;
 
     void setExtra(const QString& e);
@@ -75,6 +76,7 @@ protected:
 
 private:
     const TzarvoPictures& pictures_;
+    const TzarvoLanguages& words_;
     TAlphaColor textColour() const;
     std::unique_ptr<TzCellRect> tapArea_;
     std::unique_ptr<TzCellImage> mainIcon_;

@@ -36,7 +36,7 @@ TAlertGeometry AlertFrameGeometry(int w, int h, bool withImage, const QString& m
     return g;
 }
 
-TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent)
+TzarvoAlertFrame::TzarvoAlertFrame(const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -60,7 +60,7 @@ TzarvoAlertFrame::TzarvoAlertFrame(QWidget* parent)
     m_image->setAlignment(Qt::AlignCenter);
     m_image->hide();
 
-    m_ok = new QPushButton(LocalizedString(QStringLiteral("OK")), m_box);
+    m_ok = new QPushButton(words.text(QStringLiteral("OK")), m_box);
     m_ok->setObjectName(QStringLiteral("alertok"));
     m_ok->setStyleSheet(
         QStringLiteral("#alertok { background: rgb(120,205,255); border: none; border-radius: 5px;"

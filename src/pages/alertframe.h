@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class TzTimer;
+class TzarvoLanguages;
 
 // Where the parts of the overlay go, for an overlay of width w and height h.
 struct TAlertGeometry {
@@ -22,7 +23,8 @@ TAlertGeometry AlertFrameGeometry(int w, int h, bool withImage, const QString& m
 class TzarvoAlertFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TzarvoAlertFrame(QWidget* parent = nullptr);
+    // words: what its button reads in.
+    TzarvoAlertFrame(const TzarvoLanguages& words, QWidget* parent);
     ~TzarvoAlertFrame() override;
 
     // The message alone.

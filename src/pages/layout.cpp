@@ -100,7 +100,7 @@ TzarvoLayout::TzarvoLayout(
             kit.session.setStatusIconHeader(first->getStatusIconHeader());
         frame->InitPages();
     }
-    alertframe = new TzarvoAlertFrame(this);
+    alertframe = new TzarvoAlertFrame(kit.words, this);
     alertframe->hide();
     FGpanel = new QWidget(this);
     FGpanel->hide();
@@ -435,7 +435,7 @@ void TzarvoLayout::GotoPage(TzarvoPages* sender, TzarvoPageComponent* pagecompon
     QPointer<TzarvoPages> from(sender);
     const QString pin = pagecomponent->getPIN();
     if (!pin.isEmpty()) {
-        const bool ok = kit.dialogs.askPIN(pin);
+        const bool ok = kit.dialogs.askPIN(kit.words, pin);
         // The question ran a nested event loop: the layout, its tree or the stack may be gone.
         if (!ok || !self || (sender && !from))
             return;

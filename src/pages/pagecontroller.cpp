@@ -193,7 +193,7 @@ bool TzarvoPageController::Confirm(QObject* Sender, const QString& msg)
         const auto ask = l->askAbout;
         return ask(Sender, msg);
     }
-    return kit.dialogs.confirmQuestion(msg);
+    return kit.dialogs.confirmQuestion(kit.words, msg);
 }
 
 void TzarvoPageController::gotoPage(TzarvoPageComponent* pagecomponent)

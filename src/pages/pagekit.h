@@ -20,6 +20,7 @@
 
 class QObject;
 class QWidget;
+class TzarvoLanguages;
 class TzarvoPageController;
 struct TzarvoPageKit;
 
@@ -60,7 +61,7 @@ struct TzarvoPictures {
 
 // What a cell uses: the values it reads and writes, the function data its scene edits preview
 // through, the session it reads, the energy manager, the dialogs and desktop for its questions,
-// the pictures it draws and the pop-ups it opens.
+// the pictures it draws, the pop-ups it opens and the words its texts are in.
 // References to objects that outlive every cell.
 struct TzarvoCellKit {
     IzarvoDeviceValues& values;
@@ -71,6 +72,7 @@ struct TzarvoCellKit {
     IzarvoDesktop& desktop;
     const TzarvoPictures& pictures;
     TCellPopups& popups;
+    const TzarvoLanguages& words;
     // The registry of the charts' statistics the controller keeps; none: charts show no points.
     IzarvoStatisticsRegistry* statistics = nullptr;
     // Where camera frames and charts go full screen; none: they stay in their cells.

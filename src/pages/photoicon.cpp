@@ -521,7 +521,7 @@ void TzarvoPhotoIcon::setStringValue(const QString& s)
 {
     if (traits.text == TPhotoText::Flex) {
         setText(PhotoFlexText(
-            traits.baseText, traits.knxtext, s, LocalizedString(QStringLiteral("No information available"))));
+            traits.baseText, traits.knxtext, s, kit.words.text(QStringLiteral("No information available"))));
     } else if (traits.view == TPhotoViewKind::Weather) {
         // The embedded weather panel takes the value the page routes here.
         if (view_)

@@ -9,14 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString AboutVersionText(const QString parts[4])
+QString AboutVersionText(const TzarvoLanguages& words, const QString parts[4])
 {
-    return LocalizedString(QStringLiteral("zarvo application for Windows (32bit) version ")) + parts[0]
+    return words.text(QStringLiteral("zarvo application for Windows (32bit) version ")) + parts[0]
         + QLatin1Char('.') + parts[1] + QLatin1Char('.') + parts[2];
 }
 
-TAboutForm::TAboutForm(QWidget* parent)
+TAboutForm::TAboutForm(const TzarvoLanguages& words, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , words_(words)
 {
     setObjectName(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -65,9 +66,9 @@ void TAboutForm::showEvent(QShowEvent* e)
 void TAboutForm::FormShow()
 {
     ApplyWindowLook(this);
-    Label1->setText(AboutVersionText(AppVersionParts));
+    Label1->setText(AboutVersionText(words_, AppVersionParts));
     Label2->setText(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())));
-    Button1->setText(LocalizedString(QStringLiteral("OK")));
-    Title->setText(LocalizedString(QStringLiteral("About")));
+    Button1->setText(words_.text(QStringLiteral("OK")));
+    Title->setText(words_.text(QStringLiteral("About")));
     setFixedHeight(255);
 }

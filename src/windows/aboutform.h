@@ -5,14 +5,15 @@
 
 class QLabel;
 class QPushButton;
+class TzarvoLanguages;
 
 // The version line: the translated lead text, then major.minor.release (no build number).
-QString AboutVersionText(const QString parts[4]);
+QString AboutVersionText(const TzarvoLanguages& words, const QString parts[4]);
 
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutForm(QWidget* parent = nullptr);
+    explicit TAboutForm(const TzarvoLanguages& words, QWidget* parent = nullptr);
 
     void FormShow();
 
@@ -24,4 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    const TzarvoLanguages& words_;
 };

@@ -29,9 +29,9 @@ constexpr int kDesignHeight = 521;
 constexpr int kPictureRoom = 40;
 constexpr int kRowPadding = 8;
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
 QFont rowFont()
@@ -123,12 +123,13 @@ qint64 AlertClearTime(qint64 wallMs)
 }
 
 TAlertLogForm::TAlertLogForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
-    IzarvoAccounts& accounts, QWidget* parent)
+    IzarvoAccounts& accounts, const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
     , values_(values)
     , data_(data)
     , session_(session)
     , accounts_(accounts)
+    , words_(words)
 {
     setObjectName(QStringLiteral("alertlog"));
     setWindowTitle(QStringLiteral("Alert log"));
@@ -240,9 +241,9 @@ void TAlertLogForm::FormShow()
 
 void TAlertLogForm::Init()
 {
-    setWindowTitle(ls("Alerts log"));
-    TitleLabel->setText(ls("Alerts log"));
-    OKButton->setText(ls("OK"));
+    setWindowTitle(ls(words_, "Alerts log"));
+    TitleLabel->setText(ls(words_, "Alerts log"));
+    OKButton->setText(ls(words_, "OK"));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("alertlogcontent")))
         ApplyWindowLook(page);
     AlertsLV->clear();
@@ -251,10 +252,10 @@ void TAlertLogForm::Init()
     snapshotWait_->stop();
     // A demo has no controller that logs alerts: it says so instead of loading for ever.
     if (session_.demoMode() != 0) {
-        AlertsLV->addItem(new QListWidgetItem(ls("A demo keeps no alert log.")));
+        AlertsLV->addItem(new QListWidgetItem(ls(words_, "A demo keeps no alert log.")));
         return;
     }
-    AlertsLV->addItem(new QListWidgetItem(ls("Loading...")));
+    AlertsLV->addItem(new QListWidgetItem(ls(words_, "Loading...")));
 
     using R = TzarvoFunctionResults;
     R* r = &data_.functionResults();
@@ -281,7 +282,7 @@ void TAlertLogForm::rebuildList()
 {
     AlertsLV->setUpdatesEnabled(false);
     AlertsLV->clear();
-    auto* clear = new QListWidgetItem(ls("Clear log"));
+    auto* clear = new QListWidgetItem(ls(words_, "Clear log"));
     clear->setData(kAlertRowTagRole, -1);
     AlertsLV->addItem(clear);
     for (int i : AlertRowOrder(int(alerts.size()))) {
@@ -339,7 +340,7 @@ void TAlertLogForm::SnapShotLoad(int nid, const QImage& bmp)
     snapshotWait_->stop();
     snapshot_ = bmp;
     // No picture (a failed fetch, or none in time): said in words, not a dark empty box.
-    ImageMissing->setText(ls("No picture came from the camera."));
+    ImageMissing->setText(ls(words_, "No picture came from the camera."));
     ImageMissing->setVisible(bmp.isNull() && !Panel1->isHidden());
     Image1->setVisible(!bmp.isNull());
     showSnapshot();

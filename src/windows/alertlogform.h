@@ -20,6 +20,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class TActivityIndicator;
+class TzarvoLanguages;
 class TScrollBoxFix;
 
 // Row roles: the tag (-1 the "Clear log" row) and the index of the alert a row shows.
@@ -42,7 +43,7 @@ public:
     };
 
     TAlertLogForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
-        IzarvoAccounts& accounts, QWidget* parent = nullptr);
+        IzarvoAccounts& accounts, const TzarvoLanguages& words, QWidget* parent = nullptr);
     ~TAlertLogForm() override;
 
     Hooks hooks;
@@ -87,6 +88,7 @@ private:
     IzarvoFunctionData& data_;
     IzarvoSession& session_;
     IzarvoAccounts& accounts_;
+    const TzarvoLanguages& words_;
     TResultLinks results_ {this};
     void buildControls();
     void showSnapshot();

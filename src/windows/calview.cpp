@@ -164,8 +164,9 @@ private:
     QPointF pressAt_;
 };
 
-TCalView::TCalView(int stype, QWidget* parent)
+TCalView::TCalView(int stype, const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
+    , words_(words)
     , ftype(stype)
 {
     sv_ = new QScrollArea(this);
@@ -236,17 +237,17 @@ bool TCalView::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-QString CalendarDayCaption(int day, const QFontMetrics& fm, int room)
+QString CalendarDayCaption(const TzarvoLanguages& words, int day, const QFontMetrics& fm, int room)
 {
     static const char* const names[]
         = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     if (day < 1 || day > 7)
         return {};
-    const QString name = LocalizedString(QLatin1String(names[day - 1]));
+    const QString name = words.text(QLatin1String(names[day - 1]));
     if (fm.horizontalAdvance(name) <= room)
         return name;
     // The short names count from Sunday.
-    return fm.elidedText(DayShortName(day % 7 + 1), Qt::ElideRight, room);
+    return fm.elidedText(DayShortName(words, day % 7 + 1), Qt::ElideRight, room);
 }
 
 void TCalView::paintEvent(QPaintEvent*)
@@ -262,7 +263,7 @@ void TCalView::paintEvent(QPaintEvent*)
     const QFontMetrics fm(f);
     for (int i = 1; i <= 7; ++i) {
         const QRect r(i * kCalDayWidth - 25, 5, kCalDayWidth, kCalHeaderHeight - 5);
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, CalendarDayCaption(i, fm, kCalDayWidth - 2));
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, CalendarDayCaption(words_, i, fm, kCalDayWidth - 2));
     }
     p.setPen(colour(kGridColour));
     for (int i = 1; i <= 7; ++i)

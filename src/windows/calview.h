@@ -17,6 +17,7 @@
 class QFontMetrics;
 class QScrollArea;
 class SchedulerTime;
+class TzarvoLanguages;
 
 // One block: what the editor fills in for a switching time.
 struct TCalItem {
@@ -58,13 +59,13 @@ int CalendarBlockAt(const std::vector<QRectF>& blocks, const QPointF& at);
 int CalendarClickPlace(bool dayView, double x, double y);
 // The week view's caption of a day (1 Monday ... 7 Sunday): its name, or its short name where
 // the name is wider than the room (a column is narrow for some languages' names).
-QString CalendarDayCaption(int day, const QFontMetrics& fm, int room);
+QString CalendarDayCaption(const TzarvoLanguages& words, int day, const QFontMetrics& fm, int room);
 
 class TCalView : public QWidget {
     Q_OBJECT
 public:
     // SType 0: the week view, 1: the day view.
-    explicit TCalView(int stype, QWidget* parent = nullptr);
+    TCalView(int stype, const TzarvoLanguages& words, QWidget* parent = nullptr);
     int SType() const { return ftype; }
 
     std::vector<TCalItem> Items;
@@ -90,6 +91,7 @@ protected:
 
 private:
     friend class TCalCanvas;
+    const TzarvoLanguages& words_;
     void paintCanvas(QPainter& p, const QRect& clip);
     void canvasClicked(QPointF at);
 

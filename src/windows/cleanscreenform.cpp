@@ -41,8 +41,9 @@ std::array<QRect, 4> CleanScreenCircles(const QSize& s)
         QRect(right, 40, kCircle, kCircle), QRect(40, bottom, kCircle, kCircle)};
 }
 
-TCleanScreenForm::TCleanScreenForm(QWidget* parent)
+TCleanScreenForm::TCleanScreenForm(const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , words_(words)
 {
     setObjectName(QStringLiteral("cleanscreen"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -110,7 +111,7 @@ void TCleanScreenForm::paintEvent(QPaintEvent*)
     p.setFont(message);
     p.setPen(fore);
     p.drawText(QRect(c.x() - 200, c.y() - 140 - 100, 400, 100), Qt::AlignCenter | Qt::TextWordWrap,
-        LocalizedString(QStringLiteral("ScreenCleanText")));
+        words_.text(QStringLiteral("ScreenCleanText")));
 
     // The bar runs down from full to empty over the minute.
     const int barWidth = width() / 2;

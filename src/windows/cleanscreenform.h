@@ -10,6 +10,7 @@
 #include <array>
 
 class TzTimer;
+class TzarvoLanguages;
 
 // What the lock shows t ms after it was shown.
 struct TCleanScreenFrame {
@@ -27,7 +28,7 @@ std::array<QRect, 4> CleanScreenCircles(const QSize& size);
 class TCleanScreenForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TCleanScreenForm(QWidget* parent = nullptr);
+    explicit TCleanScreenForm(const TzarvoLanguages& words, QWidget* parent = nullptr);
 
     // A showing starts over: no taps, the minute from now, the timer running.
     void FormShow();
@@ -48,6 +49,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+    const TzarvoLanguages& words_;
     TzTimer* timer_ = nullptr;
     // Monotonic: a wall clock set back must not keep the cover up.
     qint64 start_ = 0;

@@ -15,9 +15,9 @@
 
 namespace {
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
 int firstNumber(const QStringList& values, int fallback)
@@ -59,12 +59,13 @@ int FirmwareProgress(const QString& value)
 }
 
 TFirmwareUpdateForm::TFirmwareUpdateForm(IzarvoDeviceValues& values, IzarvoSession& session,
-    IzarvoAccounts& accounts, IzarvoFirmwareEnergy& firmware, QWidget* parent)
+    IzarvoAccounts& accounts, IzarvoFirmwareEnergy& firmware, const TzarvoLanguages& words, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , values_(values)
     , session_(session)
     , accounts_(accounts)
     , firmware_(firmware)
+    , words_(words)
 {
     setObjectName(QStringLiteral("firmwareupdate"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -131,15 +132,15 @@ void TFirmwareUpdateForm::FormShow()
     currentfw = availablefw = statusint = 0;
     Button1->hide();
     ProgressBar1->hide();
-    Label1->setText(ls("Update device firmware"));
-    Button1->setText(ls("Update firmware"));
-    Button2->setText(ls("Close"));
-    Label2->setText(ls("Checking for updates..."));
+    Label1->setText(ls(words_, "Update device firmware"));
+    Button1->setText(ls(words_, "Update firmware"));
+    Button2->setText(ls(words_, "Close"));
+    Label2->setText(ls(words_, "Checking for updates..."));
     Label3->clear();
     adjustSize();
     // A demo has no device: nothing would ever answer the check.
     if (session_.demoMode() != 0) {
-        Label2->setText(ls("A demo has no device to update."));
+        Label2->setText(ls(words_, "A demo has no device to update."));
         return;
     }
     open_ = true;
@@ -150,8 +151,8 @@ void TFirmwareUpdateForm::FormShow()
 
 void TFirmwareUpdateForm::setLines(const char* line2, const char* line3)
 {
-    Label2->setText(ls(line2));
-    Label3->setText(ls(line3));
+    Label2->setText(ls(words_, line2));
+    Label3->setText(ls(words_, line3));
 }
 
 void TFirmwareUpdateForm::fwResult(int error, int status, const QString& text)
@@ -181,9 +182,9 @@ void TFirmwareUpdateForm::fwResult(int error, int status, const QString& text)
             setLines("Checking for updates success", "No new firmware available.");
         } else {
             Label2->setText(
-                ls("Current firmware version:") + QLatin1Char(' ') + FirmwareVersionText(currentfw));
+                ls(words_, "Current firmware version:") + QLatin1Char(' ') + FirmwareVersionText(currentfw));
             Label3->setText(
-                ls("New firmware available:") + QLatin1Char(' ') + FirmwareVersionText(availablefw));
+                ls(words_, "New firmware available:") + QLatin1Char(' ') + FirmwareVersionText(availablefw));
             Button1->show();
         }
         adjustSize();

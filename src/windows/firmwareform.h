@@ -13,6 +13,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TzTimer;
+class TzarvoLanguages;
 
 // a.b.c of a version number a*1000000 + b*1000 + c.
 QString FirmwareVersionText(int v);
@@ -30,7 +31,7 @@ class TFirmwareUpdateForm : public QDialog {
     Q_OBJECT
 public:
     TFirmwareUpdateForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
-        IzarvoFirmwareEnergy& firmware, QWidget* parent = nullptr);
+        IzarvoFirmwareEnergy& firmware, const TzarvoLanguages& words, QWidget* parent = nullptr);
     ~TFirmwareUpdateForm() override;
 
     void FormShow();
@@ -62,6 +63,7 @@ private:
     IzarvoSession& session_;
     IzarvoAccounts& accounts_;
     IzarvoFirmwareEnergy& firmware_;
+    const TzarvoLanguages& words_;
     TResultLinks results_ {this};
     void showProgress();
     void stopPolling();

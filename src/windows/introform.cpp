@@ -149,10 +149,12 @@ void TIntroButton::keyPressEvent(QKeyEvent* e)
 
 // --- the window ---
 
-TIntroForm::TIntroForm(IzarvoSession& session, IzarvoDialogs& dialogs, QWidget* parent)
+TIntroForm::TIntroForm(
+    IzarvoSession& session, IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
     , session_(session)
     , dialogs_(dialogs)
+    , words_(words)
 {
     setObjectName(QStringLiteral("intro"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -225,8 +227,8 @@ void TIntroForm::setToPage(int p)
     Panel1->style()->unpolish(Panel1);
     Panel1->style()->polish(Panel1);
 
-    text1->setText(LocalizedString(page.titleKey));
-    text2->setText(LocalizedString(page.textKey));
+    text1->setText(words_.text(page.titleKey));
+    text2->setText(words_.text(page.textKey));
     fitText(text1, makeDesignFont(kFamily, QFont::DemiBold, 20), 20);
     fitText(text2, makeDesignFont(kFamily, QFont::Normal, 14), 14);
     setTextColour(text1, ReadableText(page.titleColour, panel));
@@ -240,7 +242,7 @@ void TIntroForm::setToPage(int p)
             QPixmap::fromImage(picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 
     // A caption must be readable on its button whatever the colours asked for.
-    const QString caption = QLocale().toUpper(LocalizedString(page.buttonKey));
+    const QString caption = QLocale().toUpper(words_.text(page.buttonKey));
     const TReadableButton colours = ReadableButton(page.buttonFill, page.buttonTextColour);
     buttonRect->setLook(caption, colours.fill, colours.text, makeDesignFont(kFamily, QFont::DemiBold, 14));
 

@@ -13,6 +13,7 @@
 
 class QLabel;
 class TScrollBoxFix;
+class TzarvoLanguages;
 
 // What one page shows.
 struct TIntroPage {
@@ -42,7 +43,8 @@ public:
         std::function<void()> showDesign;
     };
 
-    TIntroForm(IzarvoSession& session, IzarvoDialogs& dialogs, QWidget* parent = nullptr);
+    TIntroForm(IzarvoSession& session, IzarvoDialogs& dialogs, const TzarvoLanguages& words,
+        QWidget* parent = nullptr);
 
     Hooks hooks;
     TScrollBoxFix* ScrollBoxFix1 = nullptr;
@@ -67,6 +69,7 @@ public:
 private:
     IzarvoSession& session_;
     IzarvoDialogs& dialogs_;
+    const TzarvoLanguages& words_;
     std::array<TAlphaColor, 4> dots_ {};
 };
 

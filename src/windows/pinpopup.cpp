@@ -73,8 +73,9 @@ void TPinPad::press(const QString& key)
     edit_->setFocus();
 }
 
-TPINPopupForm::TPINPopupForm(QWidget* parent)
+TPINPopupForm::TPINPopupForm(const TzarvoLanguages& words, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , words_(words)
 {
     setObjectName(QStringLiteral("PINPopupForm"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -114,10 +115,10 @@ TPINPopupForm::TPINPopupForm(QWidget* parent)
 
 void TPINPopupForm::translate()
 {
-    CancelButton->setText(LocalizedString(QStringLiteral("Cancel")));
-    OKButton->setText(LocalizedString(QStringLiteral("OK")));
+    CancelButton->setText(words_.text(QStringLiteral("Cancel")));
+    OKButton->setText(words_.text(QStringLiteral("OK")));
     if (PINlabel->text().isEmpty())
-        PINlabel->setText(LocalizedString(QStringLiteral("PIN")));
+        PINlabel->setText(words_.text(QStringLiteral("PIN")));
 }
 
 void TPINPopupForm::ShowModalT(const QString& text)

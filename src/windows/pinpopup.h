@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TzarvoLanguages;
 
 // Keys 1 to 9, 0 and "⌫" working on one edit at its caret.
 class TPinPad : public QWidget {
@@ -26,7 +27,7 @@ QLineEdit* MakePinEdit(QWidget* parent);
 class TPINPopupForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPINPopupForm(QWidget* parent = nullptr);
+    explicit TPINPopupForm(const TzarvoLanguages& words, QWidget* parent = nullptr);
 
     // The PIN the entry must equal.
     QString PIN;
@@ -46,6 +47,7 @@ public:
     TPinPad* pininput = nullptr;
 
 private:
+    const TzarvoLanguages& words_;
     void translate();
     void finishWith(int result);
 };

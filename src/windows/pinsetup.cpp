@@ -12,9 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPINSetupPanel::TPINSetupPanel(IzarvoDialogs& dialogs, QWidget* parent)
+TPINSetupPanel::TPINSetupPanel(IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
     , dialogs_(dialogs)
+    , words_(words)
 {
     setObjectName(QStringLiteral("PINpopupPanelBG"));
     setProperty("role", QStringLiteral("shade"));
@@ -77,16 +78,16 @@ std::array<QCheckBox*, 7> TPINSetupPanel::boxes() const
 
 void TPINSetupPanel::translate()
 {
-    PINLabel->setText(LocalizedString(QStringLiteral("PIN")));
-    SceneCB->setText(LocalizedString(QStringLiteral("Required for scenarios")));
-    SchedulerCB->setText(LocalizedString(QStringLiteral("Required for scheduler")));
-    AlertCB->setText(LocalizedString(QStringLiteral("Required for alerts")));
-    SimuCB->setText(LocalizedString(QStringLiteral("Required for simulation")));
-    StyleCB->setText(LocalizedString(QStringLiteral("Required for style")));
-    FirmwareCB->setText(LocalizedString(QStringLiteral("Update device firmware")));
-    PWRCB->setText(LocalizedString(QStringLiteral("PWR")));
-    OKButton->setText(LocalizedString(QStringLiteral("OK")));
-    CancelButton->setText(LocalizedString(QStringLiteral("Cancel")));
+    PINLabel->setText(words_.text(QStringLiteral("PIN")));
+    SceneCB->setText(words_.text(QStringLiteral("Required for scenarios")));
+    SchedulerCB->setText(words_.text(QStringLiteral("Required for scheduler")));
+    AlertCB->setText(words_.text(QStringLiteral("Required for alerts")));
+    SimuCB->setText(words_.text(QStringLiteral("Required for simulation")));
+    StyleCB->setText(words_.text(QStringLiteral("Required for style")));
+    FirmwareCB->setText(words_.text(QStringLiteral("Update device firmware")));
+    PWRCB->setText(words_.text(QStringLiteral("PWR")));
+    OKButton->setText(words_.text(QStringLiteral("OK")));
+    CancelButton->setText(words_.text(QStringLiteral("Cancel")));
 }
 
 void TPINSetupPanel::resizeEvent(QResizeEvent* e)
@@ -126,7 +127,7 @@ void TPINSetupPanel::PINPopupOKButtonClick()
         return;
     }
     if (!popup_)
-        popup_ = new TPINPopupForm(window());
+        popup_ = new TPINPopupForm(words_, window());
     popup_->PIN = typed;
     Panel2->hide();
     QPointer<TPINSetupPanel> self(this);
@@ -136,7 +137,7 @@ void TPINSetupPanel::PINPopupOKButtonClick()
         if (self)
             self->repeatDone(result, typed);
     });
-    popup_->ShowModalT(LocalizedString(QStringLiteral("Please repeat PIN")));
+    popup_->ShowModalT(words_.text(QStringLiteral("Please repeat PIN")));
 }
 
 void TPINSetupPanel::repeatDone(int result, const QString& typed)
@@ -149,7 +150,7 @@ void TPINSetupPanel::repeatDone(int result, const QString& typed)
         return;
     if (result != 1) {
         PINEdit->clear();
-        dialogs_.showWarning(QStringLiteral("PIN is not the same."));
+        dialogs_.showWarning(words_, QStringLiteral("PIN is not the same."));
         return;
     }
     TzarvoPINChoice c;

@@ -17,11 +17,12 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TzarvoLanguages;
 
 class TPINSetupPanel : public QWidget {
     Q_OBJECT
 public:
-    TPINSetupPanel(IzarvoDialogs& dialogs, QWidget* parent);
+    TPINSetupPanel(IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent);
 
     // A confirmed choice (a PIN repeated correctly, or no PIN).
     std::function<void(const TzarvoPINChoice&)> onChosen;
@@ -55,6 +56,7 @@ protected:
 
 private:
     IzarvoDialogs& dialogs_;
+    const TzarvoLanguages& words_;
     std::array<QCheckBox*, 7> boxes() const;
     void repeatDone(int result, const QString& typed);
     QPointer<TPINPopupForm> popup_;

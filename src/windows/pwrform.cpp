@@ -25,9 +25,9 @@ constexpr int kDesignHeight = 531;
 constexpr double kChartZoom = 0.8;
 const QString kBlankStyle = QStringLiteral("<style>body { background-color: #fff; }; </style>");
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
 QString wrapped(const QString& body)
@@ -181,8 +181,8 @@ void TPWRForm::Init()
     jsonlist.reset();
     htmlraw.clear();
     grid3 = splitphases = false;
-    setWindowTitle(ls("PWR"));
-    OKButton->setText(ls("OK"));
+    setWindowTitle(ls(cellKit_.words, "PWR"));
+    OKButton->setText(ls(cellKit_.words, "OK"));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("pwrcontent")))
         ApplyWindowLook(page);
     open_ = true;
@@ -251,7 +251,7 @@ void TPWRForm::UpdateList()
         loading->setParent(list_);
         loading->setFixedHeight(qRound(60 * scale));
         if (loading->leftLabel)
-            loading->leftLabel->setText(ls("Loading..."));
+            loading->leftLabel->setText(ls(cellKit_.words, "Loading..."));
         cells.push_back(loading);
     }
     for (TzarvoBaseCell* cell : cells)
@@ -284,7 +284,7 @@ void TPWRForm::UpdateHTML()
     grid3 = button.shown;
     splitphases = button.split;
     if (grid3)
-        SplitButton->setText(ls(button.textKey));
+        SplitButton->setText(ls(cellKit_.words, button.textKey));
     SplitButton->setVisible(grid3);
     webv->CreateBrowser();
     webv->loadPageText(PWRChartPage(htmlraw));

@@ -204,7 +204,7 @@ void TScenariosForm::buildControls()
 
 void TScenariosForm::translate()
 {
-    const auto ls = [](const char* key) { return LocalizedString(QLatin1String(key)); };
+    const auto ls = [this](const char* key) { return cells_.words.text(QLatin1String(key)); };
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Scenarios"));
     if (auto* l = ScrollBox->findChild<QLabel*>(QStringLiteral("Label2")))
@@ -265,7 +265,7 @@ void TScenariosForm::Init()
     {
         const QSignalBlocker block(ScenariosLV);
         ScenariosLV->clear();
-        auto* loading = new QListWidgetItem(LocalizedString(QStringLiteral("Loading scenarios...")));
+        auto* loading = new QListWidgetItem(cells_.words.text(QStringLiteral("Loading scenarios...")));
         loading->setData(kTagRole, -1);
         loading->setFlags(Qt::ItemIsEnabled);
         ScenariosLV->addItem(loading);
@@ -330,7 +330,7 @@ void TScenariosForm::showPlaceholder()
     freeListViews();
     auto loading = std::make_unique<SceneListItem>();
     loading->rtype = -1;
-    loading->name = LocalizedString(QStringLiteral("Loading scenario..."));
+    loading->name = cells_.words.text(QStringLiteral("Loading scenario..."));
     placeholder_.push_back(std::move(loading));
     scon = HostSceneList(cells_, SceneDetail, &placeholder_, false);
 }
@@ -415,7 +415,8 @@ bool TScenariosForm::askToSaveChanges()
         return true;
     const quint64 before = generation_;
     QPointer<TScenariosForm> self(this);
-    const bool yes = dialogs_.confirmWarning(QStringLiteral("Scenario has changed, save the changed?"));
+    const bool yes
+        = dialogs_.confirmWarning(cells_.words, QStringLiteral("Scenario has changed, save the changed?"));
     if (!self || generation_ != before)
         return false;
     if (yes)
@@ -751,7 +752,7 @@ void TScenariosForm::SceneAddRefused()
         const QSignalBlocker block(ScenariosLV);
         ScenariosLV->setCurrentRow(-1);
     }
-    dialogs_.showWarning(QStringLiteral("The scenario could not be added."));
+    dialogs_.showWarning(cells_.words, QStringLiteral("The scenario could not be added."));
 }
 
 void TScenariosForm::StartRename()
@@ -789,7 +790,7 @@ void TScenariosForm::DeleteSceneButtonClick()
         return;
     const quint64 before = generation_;
     QPointer<TScenariosForm> self(this);
-    const bool yes = dialogs_.confirmWarning(QStringLiteral("Are you sure?"));
+    const bool yes = dialogs_.confirmWarning(cells_.words, QStringLiteral("Are you sure?"));
     if (!self || !yes || generation_ != before || currentSceneEdit != sid)
         return;
     deleteModeOff();

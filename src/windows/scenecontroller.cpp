@@ -28,11 +28,11 @@ constexpr TAlphaColor kNoFill = 0;
 constexpr int kGroupOpenDelayMs = 250;
 constexpr int kBlindsRebuildDelayMs = 250;
 
-QString hvacChoices()
+QString hvacChoices(const TzarvoLanguages& words)
 {
     QStringList modes;
     for (int m = 0; m <= 4; ++m)
-        modes << HVACModeName(m);
+        modes << HVACModeName(words, m);
     return modes.join(u',');
 }
 
@@ -115,7 +115,7 @@ void TzarvoSceneController::Rebuild()
     freeRows();
     std::vector<SceneListItem*> shown;
     if (addBack) {
-        backItem_->name = LocalizedString(QStringLiteral("Back..."));
+        backItem_->name = kit_.words.text(QStringLiteral("Back..."));
         shown.push_back(backItem_.get());
     }
     if (currentitems)
@@ -276,7 +276,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::partListRow(SceneListItem
     row->linkedParent = this;
     row->linkedObject = sli;
     row->topLabel->setText(sli->name);
-    row->bottomLabel->setText(PartRowKindText(*sli));
+    row->bottomLabel->setText(PartRowKindText(kit_.words, *sli));
     return row;
 }
 
@@ -357,8 +357,9 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         case -7:
         case -8: {
             auto sv = std::make_unique<TzarvoSendValueCell>(kit_, nullptr, nullptr);
-            sv->leftLabel->setText(
-                sli->rtype < 0 ? CommandTypeName(sli->rtype) + QStringLiteral(" - ") + sli->name : sli->name);
+            sv->leftLabel->setText(sli->rtype < 0
+                    ? CommandTypeName(kit_.words, sli->rtype) + QStringLiteral(" - ") + sli->name
+                    : sli->name);
             sv->linkedObject = sli;
             return sv;
         }
@@ -371,7 +372,7 @@ std::unique_ptr<TzarvoBaseCell> TzarvoSceneController::editorRow(SceneListItem* 
         }
         case 31: {
             auto mode = titled(std::make_unique<TzarvoEditTextCell>(kit_, nullptr, true));
-            mode->setCSV(hvacChoices(), HVACModeName(sli->ival()));
+            mode->setCSV(hvacChoices(kit_.words), HVACModeName(kit_.words, sli->ival()));
             row = std::move(mode);
             break;
         }

@@ -231,11 +231,11 @@ QString BlindsRowText(const SceneListItem& item)
     return QStringLiteral("%1%").arg(item.ival());
 }
 
-QString PartRowKindText(const SceneListItem& item)
+QString PartRowKindText(const TzarvoLanguages& words, const SceneListItem& item)
 {
     if (item.rtype == 0 && (item.options & 2))
-        return CommandTypeName(36);
-    return CommandTypeName(item.rtype);
+        return CommandTypeName(words, 36);
+    return CommandTypeName(words, item.rtype);
 }
 
 std::optional<QString> AcceptedSceneName(const QString& text)

@@ -48,7 +48,7 @@ QString SimulationStatusKey(int status);
 // The value text of a blinds row: "40%" or, with tilt (option bit 1), "40% / 10°".
 QString BlindsRowText(const SceneListItem& item);
 // The part row's second line: the kind's name; an on/off part with option bit 1 is a blind.
-QString PartRowKindText(const SceneListItem& item);
+QString PartRowKindText(const TzarvoLanguages& words, const SceneListItem& item);
 
 // A scene name the user typed: none when it is empty or holds a line break.
 std::optional<QString> AcceptedSceneName(const QString& text);

@@ -20,8 +20,9 @@ const char* const kColourKeys[] = {"Red", "Blue", "Yellow", "Green", "Orange", "
 
 } // namespace
 
-TScheduleActionEditor::TScheduleActionEditor(TCellPopups& popups, QWidget* page)
+TScheduleActionEditor::TScheduleActionEditor(TCellPopups& popups, const TzarvoLanguages& words, QWidget* page)
     : QObject(page)
+    , words_(words)
 {
     QWidget* card = nullptr;
     panel_ = overlay(page, "ActionEditPopupPanel", &card);
@@ -46,7 +47,7 @@ TScheduleActionEditor::TScheduleActionEditor(TCellPopups& popups, QWidget* page)
         connect(b, &QPushButton::clicked, this, [this, name] { chooseColour(name); });
     }
     box->addLayout(colours);
-    actionPanel = new TScheduleActionPanel(popups, card, true);
+    actionPanel = new TScheduleActionPanel(popups, words, card, true);
     box->addWidget(actionPanel->panel);
     auto* buttons = new QHBoxLayout;
     ActionEditDeleteButton = button(card, "ActionEditDeleteButton");
@@ -72,7 +73,7 @@ void TScheduleActionEditor::edit(SchedulerAction* action, bool isNew)
         return;
     action_ = action;
     isNew_ = isNew;
-    ActionEditDeleteButton->setText(ls(isNew ? "Cancel" : "Delete"));
+    ActionEditDeleteButton->setText(ls(words_, isNew ? "Cancel" : "Delete"));
     ActionNameEdit->setText(action->name);
     for (int i = 0; i < 6; ++i) {
         colourButtons[size_t(i)]->setChecked(action->color == QLatin1String(kColourNames[i]));
@@ -118,9 +119,9 @@ void TScheduleActionEditor::nameAfter(const QString& objectName)
 void TScheduleActionEditor::translate()
 {
     if (auto* l = panel_->findChild<QLabel*>(QStringLiteral("ActionNameLabel")))
-        l->setText(ls("Name"));
+        l->setText(ls(words_, "Name"));
     for (int i = 0; i < 6; ++i)
-        colourButtons[size_t(i)]->setText(ls(kColourKeys[i]));
-    OKActionButton->setText(ls("OK"));
+        colourButtons[size_t(i)]->setText(ls(words_, kColourKeys[i]));
+    OKActionButton->setText(ls(words_, "OK"));
     actionPanel->translate();
 }

@@ -14,12 +14,13 @@ class QWidget;
 class SchedulerAction;
 class TCellPopups;
 class TScheduleActionPanel;
+class TzarvoLanguages;
 
 class TScheduleActionEditor : public QObject {
     Q_OBJECT
 public:
     // Builds the pop-up, hidden, over page (its parent); popups: the cells' value pop-ups.
-    TScheduleActionEditor(TCellPopups& popups, QWidget* page);
+    TScheduleActionEditor(TCellPopups& popups, const TzarvoLanguages& words, QWidget* page);
 
     // A colour was chosen.
     std::function<void()> changed;
@@ -45,6 +46,7 @@ public:
     QPushButton* ActionEditDeleteButton = nullptr;
 
 private:
+    const TzarvoLanguages& words_;
     void chooseColour(const QString& name);
 
     QWidget* panel_ = nullptr;

@@ -28,9 +28,11 @@
 
 using namespace schedulekit;
 
-TScheduleActionPanel::TScheduleActionPanel(TCellPopups& popups, QWidget* parent, bool inPopup)
+TScheduleActionPanel::TScheduleActionPanel(
+    TCellPopups& popups, const TzarvoLanguages& words, QWidget* parent, bool inPopup)
     : QObject(parent)
     , popups_(popups)
+    , words_(words)
 {
     panel = new QFrame(parent);
     panel->setObjectName(QLatin1String(inPopup ? "ActionPanel2" : "ActionPanel"));
@@ -101,14 +103,14 @@ void TScheduleActionPanel::refresh()
 
 void TScheduleActionPanel::translate()
 {
-    caption_->setText(ls("Action"));
-    ChangeActionButton->setText(ls("Change"));
-    ChangeValueButton->setText(ls("Change"));
+    caption_->setText(ls(words_, "Action"));
+    ChangeActionButton->setText(ls(words_, "Change"));
+    ChangeValueButton->setText(ls(words_, "Change"));
 }
 
 void TScheduleActionPanel::fill(const TActionFields& f)
 {
-    const TActionView v = DescribeAction(f);
+    const TActionView v = DescribeAction(words_, f);
     const bool was = filling_;
     filling_ = true;
     for (QWidget* w : std::initializer_list<QWidget*> {ActionSwitch, ActionEdit, ActionCB, ActionSB,
@@ -119,7 +121,7 @@ void TScheduleActionPanel::fill(const TActionFields& f)
     switch (v.control) {
     case TActionControl::Switch:
         ActionSwitch->setChecked(v.value >= 1);
-        ActionSwitch->setText(ls(v.value >= 1 ? "on" : "off"));
+        ActionSwitch->setText(ls(words_, v.value >= 1 ? "on" : "off"));
         ActionSwitch->show();
         break;
     case TActionControl::Slider: {
@@ -184,7 +186,7 @@ void TScheduleActionPanel::valueChanged(TActionControl kind)
     switch (kind) {
     case TActionControl::Switch:
         *f.ivalue = ActionSwitch->isChecked() ? 1 : 0;
-        ActionSwitch->setText(ls(*f.ivalue ? "on" : "off"));
+        ActionSwitch->setText(ls(words_, *f.ivalue ? "on" : "off"));
         break;
     case TActionControl::Slider: {
         const double k = ActionSlider->property("scale").toDouble();

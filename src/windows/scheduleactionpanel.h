@@ -20,13 +20,14 @@ class QPushButton;
 class QSlider;
 class QWidget;
 class TCellPopups;
+class TzarvoLanguages;
 
 class TScheduleActionPanel : public QObject {
     Q_OBJECT
 public:
     // Builds the panel in parent; inPopup names it for the action pop-up. The value pop-ups
     // (blinds, colour temperature, colour) are the cells' ones.
-    TScheduleActionPanel(TCellPopups& popups, QWidget* parent, bool inPopup);
+    TScheduleActionPanel(TCellPopups& popups, const TzarvoLanguages& words, QWidget* parent, bool inPopup);
 
     // The fields shown and edited; none: nothing to show.
     std::function<std::optional<TActionFields>()> target;
@@ -56,6 +57,7 @@ public:
 
 private:
     TCellPopups& popups_;
+    const TzarvoLanguages& words_;
     std::optional<TActionFields> currentTarget() const;
     void fill(const TActionFields& f);
     void valueChanged(TActionControl kind);

@@ -11,14 +11,16 @@
 
 using namespace schedulekit;
 
-TScheduleCalendarEditor::TScheduleCalendarEditor(QWidget* parent, QWidget* menuOwner)
+TScheduleCalendarEditor::TScheduleCalendarEditor(
+    QWidget* parent, QWidget* menuOwner, const TzarvoLanguages& words)
     : QObject(parent)
+    , words_(words)
 {
     panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("DetailPanelDayWeek"));
-    DayCalView = new TCalView(1, panel);
+    DayCalView = new TCalView(1, words, panel);
     DayCalView->setObjectName(QStringLiteral("DayCalView"));
-    WeekCalView = new TCalView(0, panel);
+    WeekCalView = new TCalView(0, words, panel);
     WeekCalView->setObjectName(QStringLiteral("WeekCalView"));
     DayCalView->move(0, 4);
     WeekCalView->move(0, 4);
@@ -71,7 +73,7 @@ void TScheduleCalendarEditor::listActions(SchedulerListItem* schedule)
         ActionsLB->addItem(row);
     }
     if (schedule->actions.size() < size_t(kMaxActions)) {
-        auto* add = new QListWidgetItem(ls("Add action"));
+        auto* add = new QListWidgetItem(ls(words_, "Add action"));
         add->setSizeHint(QSize(0, kTargetHeight));
         ActionsLB->addItem(add);
     }
@@ -150,7 +152,7 @@ void TScheduleCalendarEditor::hideMenu()
 
 void TScheduleCalendarEditor::translate()
 {
-    PopupAddItemAction->setText(ls("Add"));
-    PopupChangeItemAction->setText(ls("Change"));
-    PopupDeleteItemAction->setText(ls("Delete"));
+    PopupAddItemAction->setText(ls(words_, "Add"));
+    PopupChangeItemAction->setText(ls(words_, "Change"));
+    PopupDeleteItemAction->setText(ls(words_, "Delete"));
 }

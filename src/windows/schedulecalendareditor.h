@@ -13,12 +13,13 @@ class QWidget;
 class SchedulerListItem;
 class SchedulerTime;
 class TCalView;
+class TzarvoLanguages;
 
 class TScheduleCalendarEditor : public QObject {
     Q_OBJECT
 public:
     // Builds the editor's panel in parent; the places' menu belongs to menuOwner.
-    TScheduleCalendarEditor(QWidget* parent, QWidget* menuOwner);
+    TScheduleCalendarEditor(QWidget* parent, QWidget* menuOwner, const TzarvoLanguages& words);
 
     // A row of the actions list (the last one may be the add row).
     std::function<void(int row)> actionClicked;
@@ -57,6 +58,7 @@ public:
     QAction* PopupDeleteItemAction = nullptr;
 
 private:
+    const TzarvoLanguages& words_;
     void fill(TCalView* view, SchedulerListItem& s, bool dayView, int sunrisetime, int sunsettime);
 
     QWidget* enable_ = nullptr;

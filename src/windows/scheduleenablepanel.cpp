@@ -15,8 +15,9 @@
 
 using namespace schedulekit;
 
-TScheduleEnablePanel::TScheduleEnablePanel(QWidget* parent)
+TScheduleEnablePanel::TScheduleEnablePanel(const TzarvoLanguages& words, QWidget* parent)
     : QObject(parent)
+    , words_(words)
 {
     panel = new QFrame(parent);
     panel->setProperty("role", QStringLiteral("group"));
@@ -36,8 +37,8 @@ TScheduleEnablePanel::TScheduleEnablePanel(QWidget* parent)
     period = new QWidget(panel);
     auto* dates = new QGridLayout(period);
     dates->setContentsMargins(0, 0, 0, 0);
-    FromDD = new TDateTextField(period);
-    ToDD = new TDateTextField(period);
+    FromDD = new TDateTextField(words, period);
+    ToDD = new TDateTextField(words, period);
     fromLabel_ = label(period, "FromLabel");
     toLabel_ = label(period, "ToLabel");
     dates->addWidget(fromLabel_, 0, 0);
@@ -76,8 +77,9 @@ void TScheduleEnablePanel::show(int mode, const SchedulerListItem* s)
     ObjectName->setVisible(object);
     ChangeObjectButton->setVisible(object);
     InvertCB->setVisible(object);
-    ObjectName->setText(object && s && s->sceneItemEnable ? s->sceneItemEnable->name
-                                                          : (object ? ls("Select action") : QString()));
+    ObjectName->setText(object && s && s->sceneItemEnable
+            ? s->sceneItemEnable->name
+            : (object ? ls(words_, "Select action") : QString()));
     InvertCB->setChecked(object && s && s->enabledOptions == 1);
     period->setVisible(mode == 3);
     if (mode == 3 && s) {
@@ -88,13 +90,13 @@ void TScheduleEnablePanel::show(int mode, const SchedulerListItem* s)
 
 void TScheduleEnablePanel::translate()
 {
-    fromLabel_->setText(ls("From"));
-    toLabel_->setText(ls("To"));
+    fromLabel_->setText(ls(words_, "From"));
+    toLabel_->setText(ls(words_, "To"));
     for (TDateTextField* f : {FromDD, ToDD})
-        f->edit()->setPlaceholderText(ls("d-m-yyyy"));
+        f->edit()->setPlaceholderText(ls(words_, "d-m-yyyy"));
     EnabledCB->clear();
     for (const char* k : {"Enabled", "Disabled", "Objectdep", "Depending on period"})
-        EnabledCB->addItem(ls(k));
-    ChangeObjectButton->setText(ls("Change"));
-    InvertCB->setText(ls("Invert value"));
+        EnabledCB->addItem(ls(words_, k));
+    ChangeObjectButton->setText(ls(words_, "Change"));
+    InvertCB->setText(ls(words_, "Invert value"));
 }

@@ -13,12 +13,13 @@ class QPushButton;
 class QWidget;
 class SchedulerListItem;
 class TDateTextField;
+class TzarvoLanguages;
 
 class TScheduleEnablePanel : public QObject {
     Q_OBJECT
 public:
     // Builds the panel in parent.
-    explicit TScheduleEnablePanel(QWidget* parent);
+    TScheduleEnablePanel(const TzarvoLanguages& words, QWidget* parent);
 
     // The user chose a mode (0 enabled, 1 disabled, 2 by object, 3 by period).
     std::function<void(int mode)> modeChosen;
@@ -42,6 +43,7 @@ public:
     TDateTextField* ToDD = nullptr;
 
 private:
+    const TzarvoLanguages& words_;
     QLabel* fromLabel_ = nullptr;
     QLabel* toLabel_ = nullptr;
 };

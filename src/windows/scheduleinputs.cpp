@@ -78,14 +78,14 @@ void TAnalogClock::mousePressEvent(QMouseEvent* e)
         onClockClick(t->hour, t->minute);
 }
 
-TDateTextField::TDateTextField(QWidget* parent)
+TDateTextField::TDateTextField(const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     edit_ = new QLineEdit(this);
-    edit_->setPlaceholderText(LocalizedString(QStringLiteral("d-m-yyyy")));
+    edit_->setPlaceholderText(words.text(QStringLiteral("d-m-yyyy")));
     edit_->setMinimumHeight(36);
     button_ = new QToolButton(this);
     button_->setText(QStringLiteral("\u25BE"));

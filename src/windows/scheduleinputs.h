@@ -10,6 +10,7 @@
 
 class QCalendarWidget;
 class QToolButton;
+class TzarvoLanguages;
 
 class TAnalogClock : public QWidget {
     Q_OBJECT
@@ -33,7 +34,7 @@ private:
 class TDateTextField : public QWidget {
     Q_OBJECT
 public:
-    explicit TDateTextField(QWidget* parent = nullptr);
+    explicit TDateTextField(const TzarvoLanguages& words, QWidget* parent = nullptr);
     QString text() const;
     // Shows text without reporting a change.
     void setText(const QString& text);

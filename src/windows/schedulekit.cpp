@@ -14,9 +14,9 @@
 
 namespace schedulekit {
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QLatin1String(key));
+    return words.text(QLatin1String(key));
 }
 
 QPushButton* button(QWidget* parent, const char* name)

@@ -8,12 +8,13 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QWidget;
+class TzarvoLanguages;
 
 namespace schedulekit {
 
 inline constexpr int kTargetHeight = 44;
 
-QString ls(const char* key);
+QString ls(const TzarvoLanguages& words, const char* key);
 QPushButton* button(QWidget* parent, const char* name);
 // Plain text: it shows names from the controller.
 QLabel* label(QWidget* parent, const char* name);

@@ -176,16 +176,16 @@ void TSchedulerForm::buildControls()
     }
     detail->addLayout(typeRow);
     detailStack = new QStackedWidget(DetailPanel);
-    standard = new TScheduleStandardEditor(detailStack);
+    standard = new TScheduleStandardEditor(cells_.words, detailStack);
     standard->schedule = [this] { return selectSli.get(); };
     standard->quiet = [this] { return initselect; };
     standard->changed = [this] { Setchanged(true); };
     DetailPanelStandard = standard->panel;
     enable1 = makeEnablePanel(DetailPanelStandard);
-    action1 = new TScheduleActionPanel(cells_.popups, DetailPanelStandard, false);
+    action1 = new TScheduleActionPanel(cells_.popups, cells_.words, DetailPanelStandard, false);
     wireActionPanel(action1);
     standard->addGroups({enable1->panel, action1->panel});
-    calendar = new TScheduleCalendarEditor(detailStack, this);
+    calendar = new TScheduleCalendarEditor(detailStack, this, cells_.words);
     DetailPanelDayWeek = calendar->panel;
     enable2 = makeEnablePanel(DetailPanelDayWeek);
     calendar->setEnablePanel(enable2->panel);
@@ -228,13 +228,13 @@ void TSchedulerForm::buildControls()
         p->resize(312, 450);
         p->hide();
     }
-    actionEditor = new TScheduleActionEditor(cells_.popups, page);
+    actionEditor = new TScheduleActionEditor(cells_.popups, cells_.words, page);
     action2 = actionEditor->actionPanel;
     wireActionPanel(action2);
     actionEditor->changed = [this] { Setchanged(true); };
     actionEditor->accepted = [this] { OKActionButtonClick(); };
     actionEditor->deleted = [this] { ActionEditDeleteButtonClick(); };
-    timeEditor = new TScheduleTimeEditor(page);
+    timeEditor = new TScheduleTimeEditor(cells_.words, page);
     timeEditor->changed = [this] { Setchanged(true); };
     timeEditor->accepted = [this] { OKTimeButtonClick(); };
     page->installEventFilter(this);
@@ -255,21 +255,21 @@ void TSchedulerForm::buildControls()
 void TSchedulerForm::translate()
 {
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
-        t->setText(ls("Scheduler"));
+        t->setText(ls(cells_.words, "Scheduler"));
     if (auto* name = ScrollBox->findChild<QLabel*>(QStringLiteral("NameLabel")))
-        name->setText(ls("Name"));
-    RadioButton1->setText(ls("Standard scheduler"));
-    RadioButton2->setText(ls("Day scheduler"));
-    RadioButton3->setText(ls("Week scheduler"));
+        name->setText(ls(cells_.words, "Name"));
+    RadioButton1->setText(ls(cells_.words, "Standard scheduler"));
+    RadioButton2->setText(ls(cells_.words, "Day scheduler"));
+    RadioButton3->setText(ls(cells_.words, "Week scheduler"));
     standard->translate();
     for (TScheduleEnablePanel* e : {enable1, enable2})
         e->translate();
     action1->translate();
     timeEditor->translate();
     actionEditor->translate();
-    DeleteButton->setText(ls("Delete"));
-    CancelButton->setText(ls("Cancel"));
-    OKButton->setText(ls("OK"));
+    DeleteButton->setText(ls(cells_.words, "Delete"));
+    CancelButton->setText(ls(cells_.words, "Cancel"));
+    OKButton->setText(ls(cells_.words, "OK"));
     calendar->translate();
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent")))
         page->setStyleSheet(
@@ -322,7 +322,7 @@ void TSchedulerForm::Init()
     {
         const QSignalBlocker block(SchedulersLV);
         SchedulersLV->clear();
-        auto* loading = new QListWidgetItem(ls("Loading scheduler..."));
+        auto* loading = new QListWidgetItem(ls(cells_.words, "Loading scheduler..."));
         loading->setData(kTagRole, -1);
         loading->setFlags(Qt::ItemIsEnabled);
         SchedulersLV->addItem(loading);
@@ -441,7 +441,7 @@ void TSchedulerForm::CompleteLoaded(bool doall)
         return;
     auto send = std::make_unique<SceneListItem>();
     send->rtype = -2;
-    send->name = ls("Send time/date");
+    send->name = ls(cells_.words, "Send time/date");
     scl.push_back(std::move(send));
     cpe.clear();
     for (const auto& p : cpl) {
@@ -508,10 +508,11 @@ void TSchedulerForm::RebuildList(bool keepSelection)
     };
     const int year = currentYear();
     for (const auto& s : schl)
-        addRow(s->getDescString(1, year), s->stype == 0 ? s->getDescString(2, year) : QString(),
-            s->getDescColor(), s->nr, false);
+        addRow(s->getDescString(cells_.words, 1, year),
+            s->stype == 0 ? s->getDescString(cells_.words, 2, year) : QString(), s->getDescColor(), s->nr,
+            false);
     if (!addnotallowed)
-        addRow(ls("Add schedule"), QString(), palette.listText, kNewScheduleNr, true);
+        addRow(ls(cells_.words, "Add schedule"), QString(), palette.listText, kNewScheduleNr, true);
     fitListRows();
     if (keepSelection && selected >= 0 && selected < SchedulersLV->count())
         SchedulersLV->setCurrentRow(selected);
@@ -542,7 +543,8 @@ bool TSchedulerForm::askToSave()
     const quint64 before = generation_;
     QPointer<TSchedulerForm> self(this);
     WarningMessageQAsked = true;
-    const bool yes = dialogs_.confirmWarning(QStringLiteral("Schedule has changed, save the changed?"));
+    const bool yes
+        = dialogs_.confirmWarning(cells_.words, QStringLiteral("Schedule has changed, save the changed?"));
     if (!self)
         return false;
     WarningMessageQAsked = false;
@@ -709,7 +711,7 @@ void TSchedulerForm::showEnableMode(int entry)
 
 TScheduleEnablePanel* TSchedulerForm::makeEnablePanel(QWidget* parent)
 {
-    auto* e = new TScheduleEnablePanel(parent);
+    auto* e = new TScheduleEnablePanel(cells_.words, parent);
     e->modeChosen = [this](int mode) { EnabledCBChange(mode); };
     e->inverted = [this](bool on) { InvertCBChange(on); };
     e->changeObject = [this] { ChangeObjectClick(); };
@@ -1125,7 +1127,7 @@ void TSchedulerForm::DeleteButtonClick()
     const quint64 before = generation_;
     QPointer<TSchedulerForm> self(this);
     WarningMessageQAsked = true;
-    const bool yes = dialogs_.confirmWarning(QStringLiteral("Are you sure?"));
+    const bool yes = dialogs_.confirmWarning(cells_.words, QStringLiteral("Are you sure?"));
     if (!self)
         return;
     WarningMessageQAsked = false;

@@ -500,9 +500,9 @@ QString ScheduleDeleteRecord(int nr)
     return QStringLiteral("<schedule>\n<nr>%1</nr>\n<delete></delete>\n</schedule>\n").arg(nr);
 }
 
-TActionView DescribeAction(const TActionFields& f)
+TActionView DescribeAction(const TzarvoLanguages& words, const TActionFields& f)
 {
-    const auto tr = [](const char* key) { return LocalizedString(QLatin1String(key)); };
+    const auto tr = [&words](const char* key) { return words.text(QLatin1String(key)); };
     TActionView v;
     const SceneListItem* item = *f.sceneItem;
     const int cid = *f.componentID;
@@ -569,7 +569,7 @@ TActionView DescribeAction(const TActionFields& f)
     case 31:
         v.control = TActionControl::Choice;
         for (int m = 0; m <= 4; ++m)
-            v.choices << HVACModeName(m);
+            v.choices << HVACModeName(words, m);
         v.choice = std::clamp(*f.ivalue, 0, 4);
         break;
     case 32:

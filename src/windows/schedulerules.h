@@ -111,4 +111,4 @@ struct TActionView {
     int choice = 0;
     bool colourTemperature = false;
 };
-TActionView DescribeAction(const TActionFields& f);
+TActionView DescribeAction(const TzarvoLanguages& words, const TActionFields& f);

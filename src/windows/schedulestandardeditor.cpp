@@ -38,8 +38,9 @@ void setSpin(QSpinBox* box, int value)
 
 } // namespace
 
-TScheduleStandardEditor::TScheduleStandardEditor(QWidget* parent)
+TScheduleStandardEditor::TScheduleStandardEditor(const TzarvoLanguages& words, QWidget* parent)
     : QObject(parent)
+    , words_(words)
 {
     panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("DetailPanelStandard"));
@@ -320,10 +321,10 @@ void TScheduleStandardEditor::translate()
 {
     const char* keys[] = {"Year", "Month", "Day", "Hour", "Minute", "+/- minutes"};
     for (size_t i = 0; i < labels_.size(); ++i)
-        labels_[i]->setText(ls(keys[i]));
-    SpeedButtonL->setText(ls("Time"));
-    SpeedButtonM->setText(ls("Sunrise"));
-    SpeedButtonR->setText(ls("Sunset"));
+        labels_[i]->setText(ls(words_, keys[i]));
+    SpeedButtonL->setText(ls(words_, "Time"));
+    SpeedButtonM->setText(ls(words_, "Sunrise"));
+    SpeedButtonR->setText(ls(words_, "Sunset"));
     for (int bit = 0; bit < 7; ++bit)
-        WDR[size_t(bit)]->setText(DayShortName(bit + 1));
+        WDR[size_t(bit)]->setText(DayShortName(words_, bit + 1));
 }

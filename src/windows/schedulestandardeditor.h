@@ -16,12 +16,13 @@ class QVBoxLayout;
 class QWidget;
 class SchedulerListItem;
 class TAnalogClock;
+class TzarvoLanguages;
 
 class TScheduleStandardEditor : public QObject {
     Q_OBJECT
 public:
     // Builds the editor's panel in parent.
-    explicit TScheduleStandardEditor(QWidget* parent);
+    TScheduleStandardEditor(const TzarvoLanguages& words, QWidget* parent);
 
     // The schedule edited; none while no schedule is open.
     std::function<SchedulerListItem*()> schedule;
@@ -61,6 +62,7 @@ public:
     std::array<QPushButton*, 7> WDR {}; // by bit: 0 Sunday ... 6 Saturday
 
 private:
+    const TzarvoLanguages& words_;
     SchedulerListItem* current() const;
     bool isQuiet() const;
     void showTimeMode(int mode);

@@ -15,8 +15,9 @@
 
 using namespace schedulekit;
 
-TScheduleTimeEditor::TScheduleTimeEditor(QWidget* page)
+TScheduleTimeEditor::TScheduleTimeEditor(const TzarvoLanguages& words, QWidget* page)
     : QObject(page)
+    , words_(words)
 {
     QWidget* card = nullptr;
     panel_ = overlay(page, "TimeEditPopupPanel", &card);
@@ -151,12 +152,12 @@ void TScheduleTimeEditor::translate()
     const std::pair<QLabel*, const char*> labels[] = {{actionLabel_, "Action"}, {weekdayLabel_, "Weekday"},
         {whenLabel_, "When"}, {hourLabel_, "Hour"}, {minuteLabel_, "Minute"}, {diffLabel_, "+/- minutes"}};
     for (const auto& [l, key] : labels)
-        l->setText(ls(key));
+        l->setText(ls(words_, key));
     WeekdayCB->clear();
     for (const char* d : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
-        WeekdayCB->addItem(ls(d));
+        WeekdayCB->addItem(ls(words_, d));
     When2CB->clear();
     for (const char* w : {"On time", "On sunrise", "On sunset"})
-        When2CB->addItem(ls(w));
-    OKTimeButton->setText(ls("OK"));
+        When2CB->addItem(ls(words_, w));
+    OKTimeButton->setText(ls(words_, "OK"));
 }

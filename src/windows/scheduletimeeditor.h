@@ -13,12 +13,13 @@ class QSpinBox;
 class QWidget;
 class SchedulerListItem;
 class SchedulerTime;
+class TzarvoLanguages;
 
 class TScheduleTimeEditor : public QObject {
     Q_OBJECT
 public:
     // Builds the pop-up, hidden, over page (its parent).
-    explicit TScheduleTimeEditor(QWidget* page);
+    TScheduleTimeEditor(const TzarvoLanguages& words, QWidget* page);
 
     // The clock time or the sun offset changed.
     std::function<void()> changed;
@@ -43,6 +44,7 @@ public:
     QPushButton* OKTimeButton = nullptr;
 
 private:
+    const TzarvoLanguages& words_;
     void refresh();
 
     QWidget* panel_ = nullptr;

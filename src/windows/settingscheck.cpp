@@ -18,10 +18,10 @@
 
 namespace {
 
-void showResult(QLabel* label, const QString& text)
+void showResult(const TzarvoLanguages& words, QLabel* label, const QString& text)
 {
     label->setText(text);
-    const bool failed = text.startsWith(LocalizedString(QStringLiteral("Failed")));
+    const bool failed = text.startsWith(words.text(QStringLiteral("Failed")));
     if (label->property("role").toString() == (failed ? QLatin1String("failed") : QLatin1String("")))
         return;
     label->setProperty("role", failed ? QStringLiteral("failed") : QString());
@@ -48,17 +48,17 @@ void TsettingsForm::ApplyButtonClick()
     const TAddressInput remote = ParseAddressInput(IPExternEdit->text());
     for (const TAddressInput* a : {&local, &remote}) {
         if (a->fault != TAddressInput::Fault::None) {
-            dialogs_.popupOK(LocalizedString(QStringLiteral("Warning")), AddressFaultText(a->fault));
+            dialogs_.popupOK(words_.text(QStringLiteral("Warning")), AddressFaultText(words_, a->fault));
             return;
         }
     }
     if (!PasswordLongEnough(PasswordEdit->text())) {
-        dialogs_.showWarning(QStringLiteral("Password too short."));
+        dialogs_.showWarning(words_, QStringLiteral("Password too short."));
         return;
     }
     if (ZCSCB->isChecked() && remote.host.isEmpty()) {
-        dialogs_.popupOK(LocalizedString(QStringLiteral("Warning")),
-            LocalizedString(QStringLiteral("For ZCS the remote host needs to be set.")));
+        dialogs_.popupOK(words_.text(QStringLiteral("Warning")),
+            words_.text(QStringLiteral("For ZCS the remote host needs to be set.")));
         return;
     }
     rec->Accountname = AccountNameEdit->text();
@@ -107,9 +107,9 @@ void TsettingsForm::ApplyButtonClick()
     result2 = paths.remote ? CheckPending : CheckNotConfigured;
     diagnosed_ = false;
     for (QLabel* l : {PopupPanel->credentialsResult, PopupPanel->localResult, PopupPanel->remoteResult})
-        showResult(l, QString());
+        showResult(words_, l, QString());
     PopupPanel->showPaths(paths.local, paths.remote);
-    PopupPanel->Button2->setText(LocalizedString(QStringLiteral("Cancel")));
+    PopupPanel->Button2->setText(words_.text(QStringLiteral("Cancel")));
     PopupPanel->setBusy(true);
     placeCheckPanel();
     PopupPanel->show();
@@ -169,8 +169,8 @@ void TsettingsForm::askValidationCode(int tag)
     }
     const int code = rec->MVC;
     QPointer<TsettingsForm> self(this);
-    const bool entered = dialogs_.popupMVC(LocalizedString(QStringLiteral("Validation code")),
-        LocalizedString(QStringLiteral("Found on web interface of device")), code);
+    const bool entered = dialogs_.popupMVC(words_.text(QStringLiteral("Validation code")),
+        words_.text(QStringLiteral("Found on web interface of device")), code);
     if (!self)
         return;
     auto fresh = accounts_.accountRecord(account);
@@ -191,28 +191,28 @@ void TsettingsForm::finishCheck(int tag, int status, const QString& why)
     int& result = local ? result1 : result2;
     result = CheckResultForStatus(status);
     (local ? failure1_ : failure2_) = CheckFailureFor(status, why);
-    const QString ok = LocalizedString(QStringLiteral("OK"));
+    const QString ok = words_.text(QStringLiteral("OK"));
     if (result == CheckAnswered) {
-        showResult(PopupPanel->credentialsResult, ok);
-        showResult(local ? PopupPanel->localResult : PopupPanel->remoteResult, ok);
+        showResult(words_, PopupPanel->credentialsResult, ok);
+        showResult(words_, local ? PopupPanel->localResult : PopupPanel->remoteResult, ok);
         PopupPanel->Button2->setText(local ? QStringLiteral("OK") : ok);
         checktimer->start(2000);
     }
-    const auto final = FinalCheckTexts(result1, result2);
+    const auto final = FinalCheckTexts(words_, result1, result2);
     if (!final)
         return;
     PopupPanel->setBusy(false);
     if (final->buttonOK)
         PopupPanel->Button2->setText(ok);
     if (!final->credentials.isEmpty())
-        showResult(PopupPanel->credentialsResult, final->credentials);
+        showResult(words_, PopupPanel->credentialsResult, final->credentials);
     // A failed path says why, as the link found it.
-    const auto withReason = [](const QString& text, int result, CheckFailure why) {
-        return result == CheckHostFailed ? text + QStringLiteral(": ") + LocalizedString(CheckFailureKey(why))
+    const auto withReason = [this](const QString& text, int result, CheckFailure why) {
+        return result == CheckHostFailed ? text + QStringLiteral(": ") + words_.text(CheckFailureKey(why))
                                          : text;
     };
-    showResult(PopupPanel->localResult, withReason(final->local, result1, failure1_));
-    showResult(PopupPanel->remoteResult, withReason(final->remote, result2, failure2_));
+    showResult(words_, PopupPanel->localResult, withReason(final->local, result1, failure1_));
+    showResult(words_, PopupPanel->remoteResult, withReason(final->remote, result2, failure2_));
     placeCheckPanel();
     if (!checktimer->isActive())
         checktimer->start(4000);
@@ -280,7 +280,7 @@ void TsettingsForm::RefreshProfilesButtonClick()
     QPointer<TsettingsForm> self(this);
     if (changed
         && dialogs_.confirmWarning(
-            QStringLiteral("Settings have changed, do you want to save these changes?"))) {
+            words_, QStringLiteral("Settings have changed, do you want to save these changes?"))) {
         if (!self)
             return;
         ApplyButtonClick();
@@ -292,8 +292,8 @@ void TsettingsForm::RefreshProfilesButtonClick()
         [this](const QString& text) { ProfilesLoaded(text); });
     accounts_.getProfiles(prevIndex, this);
     if (hooks.showLoadingWithText)
-        hooks.showLoadingWithText(LocalizedString(QStringLiteral("Loading profiles, one moment please"))
-            + QStringLiteral(" . . ."));
+        hooks.showLoadingWithText(
+            words_.text(QStringLiteral("Loading profiles, one moment please")) + QStringLiteral(" . . ."));
 }
 
 void TsettingsForm::ProfilesLoaded(const QString& text)

@@ -62,8 +62,9 @@ void dragScrolls(QListWidget* list)
 
 } // namespace
 
-TCheckPanel::TCheckPanel(QWidget* parent)
+TCheckPanel::TCheckPanel(const TzarvoLanguages& words, QWidget* parent)
     : QFrame(parent)
+    , words_(words)
 {
     setObjectName(QStringLiteral("PopupPanel"));
     setProperty("role", QStringLiteral("panel"));
@@ -114,10 +115,10 @@ TCheckPanel::TCheckPanel(QWidget* parent)
 
 void TCheckPanel::translate()
 {
-    title->setText(LocalizedString(QStringLiteral("Credentials")));
-    checking->setText(LocalizedString(QStringLiteral("Checking settings ...")));
-    localLabel->setText(LocalizedString(QStringLiteral("Local host")));
-    remoteLabel->setText(LocalizedString(QStringLiteral("Remote host")));
+    title->setText(words_.text(QStringLiteral("Credentials")));
+    checking->setText(words_.text(QStringLiteral("Checking settings ...")));
+    localLabel->setText(words_.text(QStringLiteral("Local host")));
+    remoteLabel->setText(words_.text(QStringLiteral("Remote host")));
 }
 
 void TCheckPanel::showPaths(bool local, bool remote)
@@ -135,12 +136,13 @@ void TCheckPanel::setBusy(bool busy)
 }
 
 TsettingsForm::TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
-    IzarvoDialogs& dialogs, QWidget* parent)
+    IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
     , values_(values)
     , session_(session)
     , accounts_(accounts)
     , dialogs_(dialogs)
+    , words_(words)
 {
     creating = true;
     setObjectName(QStringLiteral("settings"));
@@ -298,8 +300,8 @@ void TsettingsForm::buildControls()
     }
     root->addLayout(bottom);
 
-    PopupPanel = new TCheckPanel(page);
-    pinPanel = new TPINSetupPanel(dialogs_, page);
+    PopupPanel = new TCheckPanel(words_, page);
+    pinPanel = new TPINSetupPanel(dialogs_, words_, page);
     page->installEventFilter(this);
 
     connect(settingsLV, &QListWidget::currentRowChanged, this, &TsettingsForm::settingsLVChange);
@@ -342,7 +344,7 @@ void TsettingsForm::restyle()
 
 void TsettingsForm::initLanguage()
 {
-    const auto ls = [](const char* key) { return LocalizedString(QLatin1String(key)); };
+    const auto ls = [this](const char* key) { return words_.text(QLatin1String(key)); };
     // While the main window hosts the box, the labels are found through it, not through the form.
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
         t->setText(ls("Open settings"));
@@ -413,7 +415,7 @@ void TsettingsForm::FormShow()
     LangCB->clear();
     const QString current = accounts_.appOptions().Lang;
     int selected = 0;
-    const QList<TMLang>& langs = LanguageList();
+    const QList<TMLang>& langs = words_.offered();
     for (int i = 0; i < langs.size(); ++i) {
         LangCB->addItem(langs[i].name);
         if (langs[i].code == current)
@@ -466,8 +468,9 @@ void TsettingsForm::selectRow(int row)
 bool TsettingsForm::confirmDiscard()
 {
     return !changed
-        || dialogs_.confirmWarning(QStringLiteral(
-            "Settings have changed, are you sure to continue without applying these changed?"));
+        || dialogs_.confirmWarning(words_,
+            QStringLiteral(
+                "Settings have changed, are you sure to continue without applying these changed?"));
 }
 
 void TsettingsForm::settingsLVChange(int row)
@@ -531,7 +534,7 @@ void TsettingsForm::fillProfiles(const TzarvoAccountRecord& r)
     lvupdating = true;
     ProfilesLV->clear();
     if (r.profiles.isEmpty()) {
-        auto* item = new QListWidgetItem(LocalizedString(QStringLiteral("Please refresh the profile list")));
+        auto* item = new QListWidgetItem(words_.text(QStringLiteral("Please refresh the profile list")));
         item->setFlags(Qt::NoItemFlags);
         ProfilesLV->addItem(item);
     } else {
@@ -559,7 +562,7 @@ void TsettingsForm::updateChanged()
 TzarvoAccountRecord TsettingsForm::newAccountRecord() const
 {
     TzarvoAccountRecord r;
-    r.Accountname = LocalizedString(QStringLiteral("New account"));
+    r.Accountname = words_.text(QStringLiteral("New account"));
     return r;
 }
 
@@ -581,7 +584,8 @@ void TsettingsForm::MinButtonClick()
     if (n <= 0)
         return;
     QPointer<TsettingsForm> self(this);
-    if (!dialogs_.confirmWarning(QStringLiteral("Are you sure you want to remove this account?")) || !self)
+    if (!dialogs_.confirmWarning(words_, QStringLiteral("Are you sure you want to remove this account?"))
+        || !self)
         return;
     int last = qBound(0, prevIndex, n - 1);
     if (n > 1) {

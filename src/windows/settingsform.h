@@ -27,6 +27,7 @@ class QPushButton;
 class QSlider;
 class TPINSetupPanel;
 class TScrollBoxFix;
+class TzarvoLanguages;
 
 // The controller that device discovery found this run.
 struct TDiscoveredController {
@@ -46,7 +47,7 @@ enum SettingsModalResult : int {
 class TCheckPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit TCheckPanel(QWidget* parent);
+    TCheckPanel(const TzarvoLanguages& words, QWidget* parent);
     void translate();
     void setBusy(bool busy);
     // The rows of the paths that are checked; the others are left out.
@@ -60,6 +61,9 @@ public:
     QLabel* remoteLabel = nullptr;
     QLabel* remoteResult = nullptr;
     QPushButton* Button2 = nullptr;
+
+private:
+    const TzarvoLanguages& words_;
 };
 
 class TsettingsForm : public QWidget {
@@ -74,7 +78,7 @@ public:
     };
 
     TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
-        IzarvoDialogs& dialogs, QWidget* parent = nullptr);
+        IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent = nullptr);
     ~TsettingsForm() override;
 
     Hooks hooks;
@@ -171,6 +175,7 @@ private:
     IzarvoSession& session_;
     IzarvoAccounts& accounts_;
     IzarvoDialogs& dialogs_;
+    const TzarvoLanguages& words_;
     TResultLinks results_ {this};
     void buildControls();
     void restyle();

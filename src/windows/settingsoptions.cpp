@@ -21,7 +21,7 @@ void TsettingsForm::LangCBChange(int index)
 {
     if (initlang || index < 0)
         return;
-    const QList<TMLang>& langs = LanguageList();
+    const QList<TMLang>& langs = words_.offered();
     if (langs.isEmpty())
         return;
     const QString name = LangCB->itemText(index);
@@ -116,7 +116,7 @@ void TsettingsForm::OKClick()
     QPointer<TsettingsForm> self(this);
     if (profilechanged
         && dialogs_.confirmWarning(
-            QStringLiteral("Profile selection has changed, do you want to load this profile?"))) {
+            words_, QStringLiteral("Profile selection has changed, do you want to load this profile?"))) {
         if (!self)
             return;
         LoadButtonClick();

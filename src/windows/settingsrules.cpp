@@ -44,14 +44,14 @@ QString AddressText(const QString& host, int port)
     return host + QLatin1Char(':') + QString::number(port);
 }
 
-QString AddressFaultText(TAddressInput::Fault fault)
+QString AddressFaultText(const TzarvoLanguages& words, TAddressInput::Fault fault)
 {
     switch (fault) {
     case TAddressInput::Fault::IPv6:
-        return LocalizedString(
+        return words.text(
             QStringLiteral("IPv6 addresses are not supported, use an IPv4 address or a host name."));
     case TAddressInput::Fault::PortRange:
-        return LocalizedString(QStringLiteral("The port must be a number from 1 to 65535."));
+        return words.text(QStringLiteral("The port must be a number from 1 to 65535."));
     case TAddressInput::Fault::None:
         break;
     }
@@ -146,12 +146,12 @@ CheckResult CheckResultForStatus(int status)
     return status == 401 ? CheckCredentialsRefused : CheckHostFailed;
 }
 
-std::optional<TCheckPanelTexts> FinalCheckTexts(int result1, int result2)
+std::optional<TCheckPanelTexts> FinalCheckTexts(const TzarvoLanguages& words, int result1, int result2)
 {
     if (result1 == CheckPending || result2 == CheckPending)
         return std::nullopt;
-    const QString ok = LocalizedString(QStringLiteral("OK"));
-    const QString failed = LocalizedString(QStringLiteral("Failed"));
+    const QString ok = words.text(QStringLiteral("OK"));
+    const QString failed = words.text(QStringLiteral("Failed"));
     TCheckPanelTexts t;
     t.busy = false;
     if (result1 == CheckAnswered || result2 == CheckAnswered) {

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class TzarvoLanguages;
+
 inline constexpr int kStandardControllerPort = 2199;
 
 // An address edit: "host" or "host:port". Controllers are reached over IPv4 or by name.
@@ -30,7 +32,7 @@ TAddressInput ParseAddressInput(const QString& text);
 // The edit's text for a host and port: the port only when it is not 2199.
 QString AddressText(const QString& host, int port);
 // The message for a refused address, translated.
-QString AddressFaultText(TAddressInput::Fault fault);
+QString AddressFaultText(const TzarvoLanguages& words, TAddressInput::Fault fault);
 
 // Passwords of 5 characters or fewer are refused.
 bool PasswordLongEnough(const QString& password);
@@ -98,7 +100,7 @@ struct TCheckPanelTexts {
 };
 // Both results in (neither pending): the texts they leave; otherwise nothing. A path left out
 // gets no text.
-std::optional<TCheckPanelTexts> FinalCheckTexts(int result1, int result2);
+std::optional<TCheckPanelTexts> FinalCheckTexts(const TzarvoLanguages& words, int result1, int result2);
 
 // What follows the account check when its timer fires.
 enum class CheckDiagnosis {

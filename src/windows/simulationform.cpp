@@ -136,9 +136,9 @@ void TSimulationForm::Init()
     changed = false;
     readonly = false;
     if (auto* t = ScrollBox->findChild<QLabel*>(QStringLiteral("TitleLabel")))
-        t->setText(LocalizedString(QStringLiteral("Presence simulation")));
-    OKButton->setText(LocalizedString(QStringLiteral("OK")));
-    CancelButton->setText(LocalizedString(QStringLiteral("Cancel")));
+        t->setText(cells_.words.text(QStringLiteral("Presence simulation")));
+    OKButton->setText(cells_.words.text(QStringLiteral("OK")));
+    CancelButton->setText(cells_.words.text(QStringLiteral("Cancel")));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("simulationcontent")))
         page->setStyleSheet(
             WindowStyleSheet(QStringLiteral("#simulationcontent"), getDesignType() == 1, getColorScheme())
@@ -181,7 +181,7 @@ void TSimulationForm::InitDelayed()
 void TSimulationForm::SimuLoaded(bool access, SceneItemList& newparts, bool ro, int curstatus)
 {
     if (!access) {
-        dialogs_.showWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(cells_.words, QStringLiteral("No access"));
         return;
     }
     simustatus = curstatus;
@@ -243,7 +243,7 @@ bool TSimulationForm::moveItem(SceneListItem* item, SceneItemList& from, SceneIt
 void TSimulationForm::SimuItemAdded(SceneListItem* item)
 {
     if (readonly) {
-        dialogs_.showWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(cells_.words, QStringLiteral("No access"));
         return;
     }
     changed = true;
@@ -262,7 +262,7 @@ void TSimulationForm::SimuItemAdded(SceneListItem* item)
 void TSimulationForm::SimuItemRemove(SceneListItem* item)
 {
     if (readonly) {
-        dialogs_.showWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(cells_.words, QStringLiteral("No access"));
         return;
     }
     changed = true;
@@ -280,7 +280,7 @@ void TSimulationForm::SimuItemRemove(SceneListItem* item)
 void TSimulationForm::StatusButtonClick()
 {
     if (readonly) {
-        dialogs_.showWarning(QStringLiteral("No access"));
+        dialogs_.showWarning(cells_.words, QStringLiteral("No access"));
         return;
     }
     simustatus = NextSimulationStatus(simustatus);
@@ -290,7 +290,7 @@ void TSimulationForm::StatusButtonClick()
 
 void TSimulationForm::UpdateStatus()
 {
-    StatusButton->setText(LocalizedString(SimulationStatusKey(simustatus)));
+    StatusButton->setText(cells_.words.text(SimulationStatusKey(simustatus)));
     const QImage picture = TLocalImages::getResourceImage(statusPicture(simustatus));
     StatusButton->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
 }

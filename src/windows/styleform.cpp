@@ -28,9 +28,9 @@ constexpr int kDesignWidth = 659;
 constexpr int kDesignHeight = 470;
 constexpr std::array<float, 10> kScales {0.5f, 0.6f, 0.8f, 1.0f, 1.2f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f};
 
-QString ls(const char* key)
+QString ls(const TzarvoLanguages& words, const char* key)
 {
-    return LocalizedString(QString::fromLatin1(key));
+    return words.text(QString::fromLatin1(key));
 }
 
 bool hasNightPreview(int style)
@@ -86,15 +86,17 @@ int PositionForScale(float scale)
     return s > 3.0 ? 9 : 0;
 }
 
-QString ScaleLabelText(float scale)
+QString ScaleLabelText(const TzarvoLanguages& words, float scale)
 {
-    return ls("Page scaling") + QStringLiteral(": ") + QLocale().toString(double(scale), 'f', 1);
+    return ls(words, "Page scaling") + QStringLiteral(": ") + QLocale().toString(double(scale), 'f', 1);
 }
 
-TStyleForm::TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, QWidget* parent)
+TStyleForm::TStyleForm(
+    IzarvoSession& session, IzarvoAccounts& accounts, const TzarvoLanguages& words, QWidget* parent)
     : QWidget(parent)
     , session_(session)
     , accounts_(accounts)
+    , words_(words)
 {
     setObjectName(QStringLiteral("designstyle"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -176,13 +178,12 @@ TStyleForm::~TStyleForm()
 
 void TStyleForm::initLanguage()
 {
-    Label1->setText(ls("DesignStyleT"));
+    Label1->setText(ls(words_, "DesignStyleT"));
     for (int i = 0; i < 7; ++i)
-        RadioButtons[std::size_t(i)]->setText(
-            LocalizedString(QStringLiteral("DesignThemeText%1").arg(i + 1)));
-    CheckBox1->setText(ls("DesignStyleAutoDL"));
-    OKButton->setText(ls("Apply"));
-    CancelButton->setText(ls("Cancel"));
+        RadioButtons[std::size_t(i)]->setText(words_.text(QStringLiteral("DesignThemeText%1").arg(i + 1)));
+    CheckBox1->setText(ls(words_, "DesignStyleAutoDL"));
+    OKButton->setText(ls(words_, "Apply"));
+    CancelButton->setText(ls(words_, "Cancel"));
 }
 
 void TStyleForm::FormShow()
@@ -256,7 +257,7 @@ void TStyleForm::UpdateScaleSlider()
         const QSignalBlocker block(ScalingTB);
         ScalingTB->setValue(position);
     }
-    Label8->setText(ScaleLabelText(scale));
+    Label8->setText(ScaleLabelText(words_, scale));
 }
 
 void TStyleForm::OKButtonClick()

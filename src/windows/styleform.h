@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class TScrollBoxFix;
+class TzarvoLanguages;
 
 // The style (1 to 7) a design shows as; a scheme outside 1 to 6 keeps previous.
 int StyleForDesign(int designType, int scheme, int previous);
@@ -26,7 +27,7 @@ std::pair<int, int> DesignForStyle(int style);
 float ScaleForPosition(int position);
 int PositionForScale(float scale);
 // "Page scaling: 1.5" with the locale's decimal mark.
-QString ScaleLabelText(float scale);
+QString ScaleLabelText(const TzarvoLanguages& words, float scale);
 
 class TStyleForm : public QWidget {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
         std::function<void()> done;
     };
 
-    TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, QWidget* parent = nullptr);
+    TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, const TzarvoLanguages& words,
+        QWidget* parent = nullptr);
     ~TStyleForm() override;
 
     Hooks hooks;
@@ -67,6 +69,7 @@ public:
 private:
     IzarvoSession& session_;
     IzarvoAccounts& accounts_;
+    const TzarvoLanguages& words_;
     void initLanguage();
     // Every way the window closes ends the configuration state once.
     void closed();

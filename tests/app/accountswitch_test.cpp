@@ -129,14 +129,14 @@ TEST_F(AccountSwitchTest, DemosStartSwitchAndEnd)
     EXPECT_EQ(layouts, 1);
     EXPECT_EQ(designs.last(), (Design {1, 4, false}));
     EXPECT_FALSE(menus->item(MenuItem::AlertLog)->isEnabled());
-    EXPECT_EQ(menus->item(MenuItem::StartDemo1)->text(), LocalizedString("End demo 1"));
+    EXPECT_EQ(menus->item(MenuItem::StartDemo1)->text(), form->languages().text("End demo 1"));
     EXPECT_FALSE(writeReachesController());
 
     accounts->GotoAccount(-2);
     EXPECT_EQ(mivo->demo, 2);
     EXPECT_EQ(designs.last(), (Design {1, 1, false}));
-    EXPECT_EQ(menus->item(MenuItem::StartDemo1)->text(), LocalizedString("Start demo 1"));
-    EXPECT_EQ(menus->item(MenuItem::StartDemo2)->text(), LocalizedString("End demo 2"));
+    EXPECT_EQ(menus->item(MenuItem::StartDemo1)->text(), form->languages().text("Start demo 1"));
+    EXPECT_EQ(menus->item(MenuItem::StartDemo2)->text(), form->languages().text("End demo 2"));
     accounts->GotoAccount(-3);
     EXPECT_EQ(designs.last(), (Design {0, 0, false}));
 
@@ -278,13 +278,14 @@ TEST_F(SonosLinkTest, TokenOpensThePortal)
     TzarvoRequest* req = con->sent.back().req;
     EXPECT_EQ(req->postcom, "/acctoken");
     EXPECT_TRUE(req->postbody.join(QString()).contains("tokentype=4"));
-    EXPECT_EQ(message(), LocalizedString("One moment please..."));
+    EXPECT_EQ(message(), form->languages().text("One moment please..."));
     EXPECT_EQ(accounts->loadtokenID, form->dialogs()->currentpopup()->id);
 
     accounts->SonosAuthTokenSucces("OK\r\ntok+en/1\r\n");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),
-        "https://127.0.0.1:9/portal/webapi.php?type=31&token=tok%2Ben%2F1&lang=" + CurrentLanguageCode());
+        "https://127.0.0.1:9/portal/webapi.php?type=31&token=tok%2Ben%2F1&lang="
+            + form->languages().currentCode());
     EXPECT_FALSE(form->dialogs()->isVisible());
 }
 
@@ -300,13 +301,13 @@ TEST_F(SonosLinkTest, ErrorRepliesShowAMessageAndNoBrowser)
         SCOPED_TRACE(reply);
         accounts->SonosAuthMenuClick();
         accounts->SonosAuthTokenSucces(QString::fromLatin1(reply));
-        EXPECT_EQ(message(), LocalizedString(QString::fromLatin1(key)));
+        EXPECT_EQ(message(), form->languages().text(QString::fromLatin1(key)));
         form->dialogs()->defaultClosePopup();
         EXPECT_FALSE(form->dialogs()->isVisible());
     }
     accounts->SonosAuthMenuClick();
     accounts->SonosAuthTokenFailed(500);
-    EXPECT_EQ(message(), LocalizedString("Error occured when retrieving access token."));
+    EXPECT_EQ(message(), form->languages().text("Error occured when retrieving access token."));
     form->dialogs()->defaultClosePopup();
 
     // A portal address that is no web address: the error, no browser.
@@ -314,6 +315,6 @@ TEST_F(SonosLinkTest, ErrorRepliesShowAMessageAndNoBrowser)
     c.accountPortalBase = QStringLiteral("file:///etc/");
     SetLinkConfig(c);
     accounts->SonosAuthTokenSucces("OK\nabc");
-    EXPECT_EQ(message(), LocalizedString("Error occured when retrieving access token."));
+    EXPECT_EQ(message(), form->languages().text("Error occured when retrieving access token."));
     EXPECT_TRUE(opened.isEmpty());
 }

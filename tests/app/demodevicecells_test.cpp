@@ -91,7 +91,7 @@ protected:
         };
         const DemoRun run = GetParam();
         mivo->editAppSettings().Lang = QString::fromLatin1(run.lang);
-        LoadLanguage(mivo->appSettings().Lang);
+        form->languages().load(mivo->appSettings().Lang);
         showForm();
         // Page slides run on the real clock: pages open at once, as before the window shows.
         form->mainWindowShown = false;
@@ -107,11 +107,7 @@ protected:
                 forward(s);
         };
     }
-    void TearDown() override
-    {
-        LoadLanguage(QStringLiteral("en"));
-        MainFormFixture::TearDown();
-    }
+    void TearDown() override { MainFormFixture::TearDown(); }
 
     // Time passes: the action's delay and the device's status push.
     void settle() { clock.advance(400); }

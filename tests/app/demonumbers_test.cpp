@@ -20,13 +20,11 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
         startDemo(GetParam());
     }
     void TearDown() override
     {
         TDemoFixture::TearDown();
-        LoadLanguage(QStringLiteral("en"));
         QLocale::setDefault(before);
     }
 };

@@ -18,31 +18,27 @@ class DialogLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
-            if (code != QLatin1String("de"))
-                return std::nullopt;
-            return QByteArray(
-                "\"OK\" = \"Gut\";\r\n\"Cancel\" = \"Abbrechen\";\r\n\"Yes\" = \"Ja\";\r\n"
-                "\"No\" = \"Nein\";\r\n\"Warning\" = \"Warnung\";\r\n\"Loading . . .\" = \"Laden\";\r\n");
-        });
-        LoadLanguage(QStringLiteral("de"));
+        ASSERT_TRUE(words.load(QStringLiteral("de")));
         window.resize(886, 800);
-        layer = new TDialogLayer(&window);
+        layer = new TDialogLayer(words, &window);
         layer->setGeometry(0, 0, 886, 800);
         layer->windowSize = [this] { return window.size(); };
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    void TearDown() override
-    {
-        SetLanguageTableSource({});
-        LoadLanguage(QStringLiteral("none"));
-    }
 
     // Runs f from the event loop once the question is up.
     static void soon(std::function<void()> f) { QTimer::singleShot(0, std::move(f)); }
 
+    // A small German table; the layer shows its texts through it.
+    TzarvoLanguages words {[](const QString& code) -> std::optional<QByteArray> {
+        if (code != QLatin1String("de"))
+            return std::nullopt;
+        return QByteArray(
+            "\"OK\" = \"Gut\";\r\n\"Cancel\" = \"Abbrechen\";\r\n\"Yes\" = \"Ja\";\r\n"
+            "\"No\" = \"Nein\";\r\n\"Warning\" = \"Warnung\";\r\n\"Loading . . .\" = \"Laden\";\r\n");
+    }};
     QWidget window;
     TDialogLayer* layer = nullptr;
 };
@@ -248,7 +244,7 @@ TEST_F(DialogLayer, WrongPinShakesTheBoxBeforeItCloses)
     // Then the pad is gone and a message says why nothing opened; Esc sends it away.
     ASSERT_TRUE(layer->isVisible());
     EXPECT_FALSE(layer->pad()->isVisible());
-    EXPECT_EQ(layer->label2()->text(), LocalizedString("Wrong PIN."));
+    EXPECT_EQ(layer->label2()->text(), words.text("Wrong PIN."));
     EXPECT_TRUE(layer->handleKey(Qt::Key_Escape));
     EXPECT_FALSE(layer->isVisible());
     // The right PIN closes at once.

@@ -260,9 +260,9 @@ QMenu* menuOf(TMainForm& form, QAction* item)
 
 TEST_F(MenusTest, SettingsEntryIsNamedApartFromItsMenuInEveryLanguage)
 {
-    const QString before = CurrentLanguageCode();
+    const QString before = form->languages().currentCode();
     for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"}) {
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code))) << code;
+        ASSERT_TRUE(form->languages().load(QString::fromLatin1(code))) << code;
         menus->InitLanguage();
         const QString entry = menus->item(E::GeneralSettings)->text();
         QMenu* settings = menuOf(*form, menus->item(E::GeneralSettings));
@@ -272,7 +272,7 @@ TEST_F(MenusTest, SettingsEntryIsNamedApartFromItsMenuInEveryLanguage)
         EXPECT_NE(entry.toLower(), menu.toLower()) << code;
         EXPECT_NE(entry, "Open settings") << code; // translated, not the bare key
     }
-    LoadLanguage(before);
+    form->languages().load(before);
     menus->InitLanguage();
 }
 
@@ -310,12 +310,12 @@ TEST_F(MenusTest, MenuBarByKeyboard)
 TEST_F(MenusTest, CaptionsAreTranslated)
 {
     EXPECT_EQ(menus->zarvoMenu()->title(), "zarvo");
-    EXPECT_EQ(menus->item(E::GeneralSettings)->text(), LocalizedString("Open settings"));
-    EXPECT_EQ(menus->item(E::StyleSettings)->text(), LocalizedString("DesignStyle"));
-    EXPECT_EQ(menus->item(E::CleanScreen)->text(), LocalizedString("ScreenClean"));
-    EXPECT_EQ(menus->item(E::PWR)->text(), LocalizedString("PWR"));
+    EXPECT_EQ(menus->item(E::GeneralSettings)->text(), form->languages().text("Open settings"));
+    EXPECT_EQ(menus->item(E::StyleSettings)->text(), form->languages().text("DesignStyle"));
+    EXPECT_EQ(menus->item(E::CleanScreen)->text(), form->languages().text("ScreenClean"));
+    EXPECT_EQ(menus->item(E::PWR)->text(), form->languages().text("PWR"));
     EXPECT_EQ(menus->item(E::Quit)->text(), "Quit");
-    EXPECT_EQ(menus->item(E::StartDemo2)->text(), LocalizedString("Start demo 2"));
+    EXPECT_EQ(menus->item(E::StartDemo2)->text(), form->languages().text("Start demo 2"));
     EXPECT_EQ(menus->item(E::Quit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_TRUE(menus->item(E::Fullscreen)->isCheckable());
 }
@@ -607,7 +607,7 @@ TEST_F(MenusTest, ControllerActionsOutsideDemosOnly)
     menus->KNXdisableMenuClick();
     ASSERT_EQ(con->sent.size(), sent + 1);
     EXPECT_EQ(con->sent.back().req->postcom, "/iphone/disableremoteaccess");
-    EXPECT_EQ(form->dialogs()->bigLabel()->text(), LocalizedString("Disabling"));
+    EXPECT_EQ(form->dialogs()->bigLabel()->text(), form->languages().text("Disabling"));
     EXPECT_EQ(form->dialogs()->loadingID, form->dialogs()->currentpopup()->id);
     form->dialogs()->defaultClosePopup();
 
@@ -620,7 +620,7 @@ TEST_F(MenusTest, ControllerActionsOutsideDemosOnly)
     menus->ReloadProfileMenuClick();
     EXPECT_GT(con->sent.size(), sent);
     EXPECT_EQ(con->reconnects, reconnects + 1);
-    EXPECT_EQ(form->dialogs()->bigLabel()->text(), LocalizedString("Loading . . ."));
+    EXPECT_EQ(form->dialogs()->bigLabel()->text(), form->languages().text("Loading . . ."));
 }
 
 TEST_F(MenusTest, AnIntroductionWithoutContentIsNotShownNorMarkedSeen)
@@ -662,8 +662,8 @@ TEST_F(MenusTest, DemoItemsStartOrEndTheirDemo)
 {
     mivo->demo = 2;
     menus->zarvoMenuClick();
-    EXPECT_EQ(menus->item(E::StartDemo2)->text(), LocalizedString("End demo 2"));
-    EXPECT_EQ(menus->item(E::StartDemo1)->text(), LocalizedString("Start demo 1"));
+    EXPECT_EQ(menus->item(E::StartDemo2)->text(), form->languages().text("End demo 2"));
+    EXPECT_EQ(menus->item(E::StartDemo1)->text(), form->languages().text("Start demo 1"));
     menus->item(E::StartDemo2)->trigger();
     menus->item(E::StartDemo1)->trigger();
     menus->item(E::StartDemo3)->trigger();

@@ -7,6 +7,7 @@
 #include "app/dialoglayer.h"
 #include "base/clock.h"
 #include "base/colors.h"
+#include "base/languages.h"
 #include "cells/cellclasses.h"
 #include "cells/switchcell.h"
 #include "controller/mivofakes.h"
@@ -178,9 +179,10 @@ TEST_F(ReadableLooks, PinDialog)
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
         setDesign(look.design, look.scheme, false, nullptr);
+        const TzarvoLanguages words;
         QWidget window;
         window.resize(600, 600);
-        auto* layer = new TDialogLayer(&window);
+        auto* layer = new TDialogLayer(words, &window);
         layer->setGeometry(window.rect());
         layer->windowSize = [&window] { return window.size(); };
         window.show();

@@ -53,17 +53,6 @@ std::optional<int> slotValue(const TMivo* m, int slot)
     return si.t == TStatusInfo::Integer ? si.i : int(si.f);
 }
 
-// A demo part's name as the demo device gives it.
-QString dm(const char* key)
-{
-    return LocalizedString(QStringLiteral("DM ") + QLatin1String(key));
-}
-
-QString partValue(const char* key, int v)
-{
-    return dm(key) + QStringLiteral("=%1").arg(v);
-}
-
 // The node of the button that runs the demo scene 23 (demo 3 sends 20 to its scene group).
 TzarvoPageComponent* sceneButton(TzarvoPageComponent* node)
 {
@@ -81,6 +70,13 @@ TzarvoPageComponent* sceneButton(TzarvoPageComponent* node)
 
 class SceneWindowsDemo : public FunctionWindowsFixture, public ::testing::WithParamInterface<int> {
 protected:
+    // A demo part's name as the demo device gives it, in the window's languages.
+    QString dm(const char* key) const
+    {
+        return form->languages().text(QStringLiteral("DM ") + QLatin1String(key));
+    }
+    QString partValue(const char* key, int v) const { return dm(key) + QStringLiteral("=%1").arg(v); }
+
     TManualClockScope clock;
     TScenariosForm* editor = nullptr;
 
@@ -90,7 +86,6 @@ protected:
             RegisterPageKinds(parts);
             RegisterDeviceCells(parts);
         };
-        LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
         hostFunctionWindows();
@@ -356,7 +351,7 @@ TEST_F(SimulationShowcase, NoAccessFromTheDeviceLeavesTheWindowEmpty)
     ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
     form->parts()->menus()->SimulationMenuClick();
     ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs.messages().isEmpty(); }, 15000));
-    EXPECT_EQ(dialogs.messages(), (QStringList {LocalizedString(QStringLiteral("No access"))}));
+    EXPECT_EQ(dialogs.messages(), (QStringList {form->languages().text(QStringLiteral("No access"))}));
     EXPECT_FALSE(simulation->scon);
 }
 
@@ -500,7 +495,7 @@ TEST_F(SceneEditorShowcase, AnAddedSceneIsTheDevicesAndARefusedAddIsToldAndLeft)
     QTest::mouseClick(editor->AddSceneButton, Qt::LeftButton);
     ASSERT_TRUE(testutil::waitUntil([&] { return !dialogs.messages().isEmpty(); }, 15000));
     EXPECT_EQ(dialogs.messages(),
-        QStringList {LocalizedString(QStringLiteral("The scenario could not be added."))});
+        QStringList {form->languages().text(QStringLiteral("The scenario could not be added."))});
     EXPECT_FALSE(editor->scon) << "no loading row left behind";
     EXPECT_EQ(editor->currentSceneEdit, -1);
     EXPECT_EQ(editor->ScenariosLV->currentRow(), -1);

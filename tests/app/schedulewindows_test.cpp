@@ -71,7 +71,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         MainFormFixture::SetUp();
         hostFunctionWindows();
@@ -112,7 +111,7 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     open();
     const QStringList before = rowTexts(*editor);
     ASSERT_EQ(before.size(), 2);
-    EXPECT_TRUE(before[0].startsWith(LocalizedString(QStringLiteral("DM Alarmclock"))))
+    EXPECT_TRUE(before[0].startsWith(form->languages().text(QStringLiteral("DM Alarmclock"))))
         << before[0].toStdString();
 
     editor->SchedulersLV->setCurrentRow(1);
@@ -155,7 +154,7 @@ TEST_P(SchedulerDemo, AddSaveReopenSwitchAndDeleteASunsetSchedule)
     EXPECT_TRUE(editor->standard->SpeedButtonR->isChecked());
 
     editor->DeleteButton->click();
-    EXPECT_EQ(questions.back(), LocalizedString(QStringLiteral("Are you sure?")));
+    EXPECT_EQ(questions.back(), form->languages().text(QStringLiteral("Are you sure?")));
     close();
     open();
     EXPECT_EQ(rowTexts(*editor).size(), 2) << rowTexts(*editor).join('|').toStdString();
@@ -177,15 +176,14 @@ protected:
     void SetUp() override
     {
         InstallLinkServices();
-        LoadLanguage(QStringLiteral("en"));
         RegisterSceneWindows();
         QFile::remove(TMivo::settingsFilePath());
         MainFormOptions o;
         o.screenSize = QSize(1280, 900);
         o.quit = [] {};
-        o.makeController = [this](QObject* owner, const TzarvoDialogServices&) {
-            return std::make_unique<TMivo>(
-                owner, dialogs.services(), [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+        o.makeController = [this](QObject* owner, const TzarvoDialogServices&, TzarvoLanguages& words) {
+            return std::make_unique<TMivo>(owner, dialogs.services(), words,
+                [](QObject*) { return std::make_unique<TzarvoConnector>(); });
         };
         form = std::make_unique<TMainForm>(o);
         dialogs.answer = true;

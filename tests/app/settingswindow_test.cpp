@@ -158,10 +158,12 @@ void typeInto(QLineEdit* e, const QString& text)
 TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
 {
     TestController tc;
-    const QString ok = LocalizedString("OK");
-    const QString failed = LocalizedString("Failed");
+    Program p;
+    const TzarvoLanguages& words = p.form->languages();
+    const QString ok = words.text("OK");
+    const QString failed = words.text("Failed");
     // The remote port is closed: the path says so, as the link found it.
-    const QString refused = failed + ": " + LocalizedString(CheckFailureKey(CheckFailure::Refused));
+    const QString refused = failed + ": " + words.text(CheckFailureKey(CheckFailure::Refused));
     struct Case {
         int localStatus;
         QString credentials, local, remote;
@@ -170,7 +172,6 @@ TEST_F(SettingsWindowProgram, CheckMatrixAgainstTheLoopbackController)
         {200, ok, ok, refused},
         {401, failed, ok, refused},
     };
-    Program p;
     // Nothing here asks a question; one that came anyway is declined rather than waited for.
     p.answerDialogs([](TDialogLayer& d) {
         d.button1()->click();
@@ -278,6 +279,9 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
     int codeQuestions = 0;
     int profileQuestions = 0;
     QSet<int> answered;
+    // The languages each program chooses at start.
+    TzarvoLanguages words;
+    words.chooseAtStart();
     const auto answerer = [&](TDialogLayer& d) {
         // One answer a dialog: a click may take a moment to close it.
         if (answered.contains(d.currentpopup()->id))
@@ -286,12 +290,12 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         // A hidden label keeps the text of an earlier dialog.
         const auto shown = [](QLabel* l) { return l->isVisible() ? l->text() : QString(); };
         const QString text = shown(d.label1()) + QLatin1Char('|') + shown(d.label2());
-        if (text.contains(LocalizedString("Validation code"))) {
+        if (text.contains(words.text("Validation code"))) {
             ++codeQuestions;
             d.edit()->setText(QString::number(code));
             d.button2()->click();
         } else if (text.contains(
-                       LocalizedString("Profile selection has changed, do you want to load this profile?"))) {
+                       words.text("Profile selection has changed, do you want to load this profile?"))) {
             ++profileQuestions;
             d.button1()->click();
         }
@@ -311,7 +315,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         Program p;
         p.answerDialogs(answerer);
         ASSERT_EQ(p.mivo->accountList().size(), 1u);
-        EXPECT_EQ(p.mivo->accountList().front()->Accountname, LocalizedString("New account"));
+        EXPECT_EQ(p.mivo->accountList().front()->Accountname, p.form->languages().text("New account"));
         // The start page offers the set-up.
         auto* start
             = p.form->hostedLayout() ? p.form->hostedLayout()->findChild<TzarvoEmptyStartCell*>() : nullptr;
@@ -458,17 +462,16 @@ TEST_F(SettingsWindowProgram, UnappliedAccountEditsAreAskedAboutOnEveryWayOut)
 
 TEST_F(SettingsWindowProgram, ALanguageChosenTranslatesTheOpenWindowAtOnce)
 {
-    LoadLanguage(QStringLiteral("en"));
     Program p;
     p.form->parts()->menus()->GeneralSettingsMenuClick();
     ASSERT_TRUE(p.settingsShown());
     TsettingsForm* s = p.settings();
-    const QList<TMLang>& langs = LanguageList();
+    const QList<TMLang>& langs = p.form->languages().offered();
     const auto german
         = std::find_if(langs.begin(), langs.end(), [](const TMLang& l) { return l.code == "de"; });
     ASSERT_NE(german, langs.end());
     s->LangCB->setCurrentIndex(int(german - langs.begin()));
-    ASSERT_EQ(CurrentLanguageCode(), QStringLiteral("de"));
+    ASSERT_EQ(p.form->languages().currentCode(), QStringLiteral("de"));
     // The window's own title and every label, while the main window hosts it.
     const std::pair<const char*, const char*> shown[] = {
         {"TitleLabel", "Open settings"},
@@ -481,14 +484,13 @@ TEST_F(SettingsWindowProgram, ALanguageChosenTranslatesTheOpenWindowAtOnce)
     for (const auto& [name, key] : shown) {
         const auto* label = s->ScrollBox->findChild<QLabel*>(QLatin1String(name));
         ASSERT_NE(label, nullptr) << name;
-        EXPECT_EQ(label->text(), LocalizedString(QLatin1String(key))) << name;
+        EXPECT_EQ(label->text(), p.form->languages().text(QLatin1String(key))) << name;
         EXPECT_NE(label->text(), QLatin1String(key)) << name << ": no German text";
     }
-    EXPECT_EQ(s->CancelButton->text(), LocalizedString(QStringLiteral("Cancel")));
+    EXPECT_EQ(s->CancelButton->text(), p.form->languages().text(QStringLiteral("Cancel")));
     p.answerDialogs([](TDialogLayer& d) {
         d.button1()->click();
         return true;
     });
     QTest::mouseClick(s->CancelButton, Qt::LeftButton);
-    LoadLanguage(QStringLiteral("en"));
 }

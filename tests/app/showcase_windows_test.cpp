@@ -32,7 +32,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         InstallLinkServices();
         RegisterSmallWindows();
         form = MakeProgramWindow();

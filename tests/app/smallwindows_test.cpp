@@ -32,7 +32,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         RegisterSmallWindows();
         MainFormFixture::SetUp();
         windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));

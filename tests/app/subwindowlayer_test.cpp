@@ -1,5 +1,6 @@
 #include "app/dialoglayer.h"
 #include "app/subwindowlayer.h"
+#include "base/languages.h"
 #include "pages/dragscroll.h"
 #include "pages/scrollboxfix.h"
 
@@ -17,7 +18,7 @@ protected:
         window.resize(886, 800);
         layer = new TSubWindowLayer(&window);
         layer->setGeometry(0, 0, 886, 800);
-        dialogs = new TDialogLayer(&window);
+        dialogs = new TDialogLayer(words, &window);
         dialogs->setGeometry(0, 0, 886, 800);
         layer->dialogLayer = dialogs;
         window.show();
@@ -34,6 +35,7 @@ protected:
 
     void clickBackground() { QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2)); }
 
+    const TzarvoLanguages words;
     QWidget window;
     QWidget settingsWindow, popupWindow;
     TSubWindowLayer* layer = nullptr;

@@ -49,7 +49,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         QFile::remove(TMivo::settingsFilePath());
         InstallProgramParts();
         MainFormOptions o;

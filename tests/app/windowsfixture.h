@@ -27,7 +27,7 @@ protected:
             questions << a.message;
             return true;
         };
-        windowCells.emplace(*mivo, windowDialogs);
+        windowCells.emplace(*mivo, windowDialogs, form->languages());
         windows = std::make_unique<TFunctionWindows>(WindowServicesOf(*mivo, windowDialogs, windowCells->kit));
         form->setFunctionWindows(windows.get());
     }

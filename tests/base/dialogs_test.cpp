@@ -13,8 +13,8 @@ class DialogService : public ::testing::Test {
 protected:
     TFakeDialogs fake;
     IzarvoDialogs& dialogs = fake;
-    void SetUp() override { testlang::useGerman(); }
-    void TearDown() override { testlang::reset(); }
+    TzarvoLanguages words {testlang::germanAndEnglish()};
+    void SetUp() override { ASSERT_TRUE(words.load(QStringLiteral("de"))); }
 };
 
 // The usual questions translate their key, title and buttons; a text without a table entry stays.
@@ -30,20 +30,22 @@ TEST_F(DialogService, UsualQuestionsTranslateTheirKeysAndTitles)
         QString second;
     };
     const Case cases[] {
-        {"warning", [this] { return dialogs.showWarning(QStringLiteral("Connection lost")), true; }, Kind::OK,
-            QStringLiteral("Warnung"), QStringLiteral("Verbindung verloren"), {}, {}},
+        {"warning", [this] { return dialogs.showWarning(words, QStringLiteral("Connection lost")), true; },
+            Kind::OK, QStringLiteral("Warnung"), QStringLiteral("Verbindung verloren"), {}, {}},
         {"warning without entry",
-            [this] { return dialogs.showWarning(QStringLiteral("Controller 12 not found")), true; }, Kind::OK,
-            QStringLiteral("Warnung"), QStringLiteral("Controller 12 not found"), {}, {}},
-        {"confirm warning", [this] { return dialogs.confirmWarning(QStringLiteral("Connection lost")); },
-            Kind::YN, QStringLiteral("Warnung"), QStringLiteral("Verbindung verloren"), {}, {}},
-        {"confirm question", [this] { return dialogs.confirmQuestion(QStringLiteral("Connection lost")); },
-            Kind::OC, QString::fromUtf8("Bestätigen"), QStringLiteral("Verbindung verloren"), {}, {}},
-        {"PIN", [this] { return dialogs.askPIN(QStringLiteral("4711")); }, Kind::PIN,
+            [this] { return dialogs.showWarning(words, QStringLiteral("Controller 12 not found")), true; },
+            Kind::OK, QStringLiteral("Warnung"), QStringLiteral("Controller 12 not found"), {}, {}},
+        {"confirm warning",
+            [this] { return dialogs.confirmWarning(words, QStringLiteral("Connection lost")); }, Kind::YN,
+            QStringLiteral("Warnung"), QStringLiteral("Verbindung verloren"), {}, {}},
+        {"confirm question",
+            [this] { return dialogs.confirmQuestion(words, QStringLiteral("Connection lost")); }, Kind::OC,
+            QString::fromUtf8("Bestätigen"), QStringLiteral("Verbindung verloren"), {}, {}},
+        {"PIN", [this] { return dialogs.askPIN(words, QStringLiteral("4711")); }, Kind::PIN,
             QStringLiteral("Anmeldung erforderlich"), QStringLiteral("4711"), {}, {}},
         {"two buttons",
             [this] {
-                return dialogs.askWithButtons(QStringLiteral("Presence simulation is active."),
+                return dialogs.askWithButtons(words, QStringLiteral("Presence simulation is active."),
                     QStringLiteral("Warning"), QStringLiteral("Turn off"), QStringLiteral("Close"));
             },
             Kind::OC2, QStringLiteral("Warnung"), QStringLiteral("Anwesenheitssimulation ist aktiv."),

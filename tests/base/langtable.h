@@ -1,5 +1,6 @@
 #pragma once
-// A small translation table for tests, in the built-in tables' format.
+// Small translation tables for tests, in the built-in tables' format, and the sources a test
+// hands its own languages object.
 #include "base/languages.h"
 
 #include <QByteArray>
@@ -52,28 +53,20 @@ inline QByteArray englishTable()
 }
 
 // Serves the given tables by code; other codes have none.
-inline void useTables(QMap<QString, QByteArray> tables)
+inline TzarvoLanguages::TableSource tables(QMap<QString, QByteArray> tables)
 {
-    SetLanguageTableSource([tables](const QString& code) -> std::optional<QByteArray> {
+    return [tables](const QString& code) -> std::optional<QByteArray> {
         auto it = tables.constFind(code);
         if (it == tables.constEnd())
             return std::nullopt;
         return *it;
-    });
+    };
 }
 
-inline void useGerman()
+// The German and the English test tables ("de", "en").
+inline TzarvoLanguages::TableSource germanAndEnglish()
 {
-    useTables({{QStringLiteral("de"), germanTable()}, {QStringLiteral("en"), englishTable()}});
-    LoadLanguage(QStringLiteral("de"));
-}
-
-// Back to no table at all.
-inline void reset()
-{
-    useTables({});
-    LoadLanguage(QStringLiteral("en"));
-    SetLanguageTableSource(nullptr);
+    return tables({{QStringLiteral("de"), germanTable()}, {QStringLiteral("en"), englishTable()}});
 }
 
 } // namespace testlang

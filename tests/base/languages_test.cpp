@@ -9,8 +9,8 @@ namespace {
 
 class Languages : public ::testing::Test {
 protected:
-    void SetUp() override { testlang::useGerman(); }
-    void TearDown() override { testlang::reset(); }
+    void SetUp() override { ASSERT_TRUE(words.load(QStringLiteral("de"))); }
+    TzarvoLanguages words {testlang::germanAndEnglish()};
 };
 
 TEST_F(Languages, LookupFollowsTheFirstLetterRule)
@@ -40,22 +40,22 @@ TEST_F(Languages, LookupFollowsTheFirstLetterRule)
         {"Key with \\n", "Key with \n\r"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LocalizedString(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.key;
+        EXPECT_EQ(words.text(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.key;
 }
 
 TEST_F(Languages, SameLettersInOtherCase)
 {
-    testlang::useTables({{QStringLiteral("xx"), QByteArray("\"OK\" = \"Okay\";\r\n")}});
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("xx")));
-    EXPECT_EQ(LocalizedString(QStringLiteral("ok")), QStringLiteral("okay"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("OK")), QStringLiteral("Okay"));
+    TzarvoLanguages xx {testlang::tables({{QStringLiteral("xx"), QByteArray("\"OK\" = \"Okay\";\r\n")}})};
+    ASSERT_TRUE(xx.load(QStringLiteral("xx")));
+    EXPECT_EQ(xx.text(QStringLiteral("ok")), QStringLiteral("okay"));
+    EXPECT_EQ(xx.text(QStringLiteral("OK")), QStringLiteral("Okay"));
 }
 
 TEST_F(Languages, ATextFoundAsAskedStandsAsTheTableWritesIt)
 {
     // The first-letter rule is for a key met in another spelling; a text found as asked keeps
     // its own first letter: German nouns, a brand written small, identifier keys.
-    testlang::useTables({{QStringLiteral("xx"),
+    TzarvoLanguages xx {testlang::tables({{QStringLiteral("xx"),
         QByteArray("\"hour\" = \"Stunde\";\r\n"
                    "\"Updating zarvo\" = \"zarvo wird aktualisiert\";\r\n"
                    "\"intro_text001\" = \"Willkommen\";\r\n"
@@ -63,8 +63,8 @@ TEST_F(Languages, ATextFoundAsAskedStandsAsTheTableWritesIt)
                    "\"To\" = \"Bis\";\r\n"
                    "\"Gone\" = \"weg\";\r\n"
                    "\"gone\" = \"fort\";\r\n"
-                   "\"GONE\" = \"\";\r\n")}});
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("xx")));
+                   "\"GONE\" = \"\";\r\n")}})};
+    ASSERT_TRUE(xx.load(QStringLiteral("xx")));
     struct Case {
         const char* key;
         const char* expected;
@@ -82,7 +82,7 @@ TEST_F(Languages, ATextFoundAsAskedStandsAsTheTableWritesIt)
         {"gone", "gone"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LocalizedString(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.key;
+        EXPECT_EQ(xx.text(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.key;
     // Qt's own lookups see the same entries.
     EXPECT_EQ(QCoreApplication::translate("ctx", "To"), QStringLiteral("Bis"));
     EXPECT_EQ(QCoreApplication::translate("ctx", "to"), QStringLiteral("auf"));
@@ -91,26 +91,44 @@ TEST_F(Languages, ATextFoundAsAskedStandsAsTheTableWritesIt)
 
 TEST_F(Languages, MissingTableGivesFalseAndAnEmptyTable)
 {
-    EXPECT_FALSE(LoadLanguage(QStringLiteral("pl")));
-    EXPECT_EQ(LocalizedString(QStringLiteral("Warning")), QStringLiteral("Warning"));
+    EXPECT_FALSE(words.load(QStringLiteral("pl")));
+    EXPECT_EQ(words.text(QStringLiteral("Warning")), QStringLiteral("Warning"));
 }
 
 TEST_F(Languages, SystemLanguageWithoutTableFallsBackToEnglish)
 {
-    EXPECT_EQ(InitUILanguageFor(QStringLiteral("pl")), QStringLiteral("en"));
-    EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("en"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("langcode")), QStringLiteral("en"));
-    EXPECT_EQ(InitUILanguageFor(QStringLiteral("de-AT")), QStringLiteral("de"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("Warning")), QStringLiteral("Warnung"));
+    EXPECT_EQ(words.chooseAtStartFor(QStringLiteral("pl")), QStringLiteral("en"));
+    EXPECT_EQ(words.currentCode(), QStringLiteral("en"));
+    EXPECT_EQ(words.text(QStringLiteral("langcode")), QStringLiteral("en"));
+    EXPECT_EQ(words.chooseAtStartFor(QStringLiteral("de-AT")), QStringLiteral("de"));
+    EXPECT_EQ(words.text(QStringLiteral("Warning")), QStringLiteral("Warnung"));
 }
 
 TEST_F(Languages, LaterChangeKeepsTheCurrentTableWhenTheNewOneIsMissing)
 {
-    InitUILanguageFor(QStringLiteral("de"));
-    EXPECT_EQ(ChangeUILanguage(QStringLiteral("sv")), QStringLiteral("de"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("Warning")), QStringLiteral("Warnung"));
-    EXPECT_EQ(ChangeUILanguage(QStringLiteral("en")), QStringLiteral("en"));
-    EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("en"));
+    words.chooseAtStartFor(QStringLiteral("de"));
+    EXPECT_EQ(words.change(QStringLiteral("sv")), QStringLiteral("de"));
+    EXPECT_EQ(words.text(QStringLiteral("Warning")), QStringLiteral("Warnung"));
+    EXPECT_EQ(words.change(QStringLiteral("en")), QStringLiteral("en"));
+    EXPECT_EQ(words.currentCode(), QStringLiteral("en"));
+}
+
+TEST(LanguagesObject, EachKeepsItsOwnTableAndQtForgetsAGoneOne)
+{
+    TzarvoLanguages none {testlang::tables({})};
+    EXPECT_EQ(none.currentCode(), QStringLiteral("en"));
+    {
+        TzarvoLanguages german {testlang::germanAndEnglish()};
+        ASSERT_TRUE(german.load(QStringLiteral("de")));
+        EXPECT_EQ(german.text(QStringLiteral("Warning")), QStringLiteral("Warnung"));
+        // Another object has no table: its texts stay their keys.
+        EXPECT_EQ(none.text(QStringLiteral("Warning")), QStringLiteral("Warning"));
+        EXPECT_FALSE(none.load(QStringLiteral("de")));
+        EXPECT_EQ(german.text(QStringLiteral("Warning")), QStringLiteral("Warnung"));
+        EXPECT_EQ(QCoreApplication::translate("ctx", "Warning"), QStringLiteral("Warnung"));
+    }
+    // The gone object's table no longer answers Qt's lookups.
+    EXPECT_EQ(QCoreApplication::translate("ctx", "Warning"), QStringLiteral("Warning"));
 }
 
 TEST_F(Languages, QtTranslationsUseTheTable)
@@ -121,8 +139,8 @@ TEST_F(Languages, QtTranslationsUseTheTable)
 
 TEST_F(Languages, LanguageListInOrder)
 {
-    InitLanguageList();
-    const QList<TMLang>& l = LanguageList();
+    const TzarvoLanguages fresh;
+    const QList<TMLang>& l = fresh.offered();
     ASSERT_EQ(l.size(), 8);
     const char* codes[] = {"en", "de", "fr", "nl", "it", "es", "sv", "ru"};
     for (int i = 0; i < 8; ++i)
@@ -133,20 +151,20 @@ TEST_F(Languages, LanguageListInOrder)
 
 TEST_F(Languages, NameTables)
 {
-    EXPECT_EQ(CommandTypeName(36), QStringLiteral("Rollladen"));
-    EXPECT_EQ(CommandTypeName(3), QStringLiteral("Send value"));
-    EXPECT_EQ(CommandTypeName(-6), QStringLiteral("Start script"));
-    EXPECT_EQ(CommandTypeName(6), QString());
-    EXPECT_EQ(HVACModeName(2), QStringLiteral("Standby"));
-    EXPECT_EQ(HVACModeName(0), QStringLiteral("HVAC mode 0"));
-    EXPECT_EQ(HVACModeName(5), QString());
-    EXPECT_EQ(MonthShortName(12), QStringLiteral("Dez"));
-    EXPECT_EQ(MonthShortName(1), QStringLiteral("Jan"));
-    EXPECT_EQ(MonthShortName(13), QStringLiteral("*"));
-    EXPECT_EQ(DayShortName(1), QStringLiteral("So"));
-    EXPECT_EQ(DayShortName(2), QStringLiteral("Mo"));
-    EXPECT_EQ(DayShortName(7), QStringLiteral("Sat"));
-    EXPECT_EQ(DayShortName(0), QStringLiteral("*"));
+    EXPECT_EQ(CommandTypeName(words, 36), QStringLiteral("Rollladen"));
+    EXPECT_EQ(CommandTypeName(words, 3), QStringLiteral("Send value"));
+    EXPECT_EQ(CommandTypeName(words, -6), QStringLiteral("Start script"));
+    EXPECT_EQ(CommandTypeName(words, 6), QString());
+    EXPECT_EQ(HVACModeName(words, 2), QStringLiteral("Standby"));
+    EXPECT_EQ(HVACModeName(words, 0), QStringLiteral("HVAC mode 0"));
+    EXPECT_EQ(HVACModeName(words, 5), QString());
+    EXPECT_EQ(MonthShortName(words, 12), QStringLiteral("Dez"));
+    EXPECT_EQ(MonthShortName(words, 1), QStringLiteral("Jan"));
+    EXPECT_EQ(MonthShortName(words, 13), QStringLiteral("*"));
+    EXPECT_EQ(DayShortName(words, 1), QStringLiteral("So"));
+    EXPECT_EQ(DayShortName(words, 2), QStringLiteral("Mo"));
+    EXPECT_EQ(DayShortName(words, 7), QStringLiteral("Sat"));
+    EXPECT_EQ(DayShortName(words, 0), QStringLiteral("*"));
 }
 
 TEST_F(Languages, SunOffsets)
@@ -166,7 +184,7 @@ TEST_F(Languages, SunOffsets)
         {0, " -128 Min."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SunOffsetText(c.b), QString::fromUtf8(c.text)) << c.b;
+        EXPECT_EQ(SunOffsetText(words, c.b), QString::fromUtf8(c.text)) << c.b;
 }
 
 } // namespace

@@ -222,8 +222,8 @@ TEST(SchedulerListItemTest, DescriptionColour)
 
 class Descriptions : public ::testing::Test {
 protected:
-    void SetUp() override { testlang::reset(); }
-    void TearDown() override { testlang::reset(); }
+    // No table loaded: texts are their keys.
+    TzarvoLanguages words {testlang::germanAndEnglish()};
 };
 
 TEST_F(Descriptions, TimeLine)
@@ -260,7 +260,7 @@ TEST_F(Descriptions, TimeLine)
         s.minute = c.minute;
         s.stype = c.stype;
         s.sunenabled = c.sun;
-        EXPECT_EQ(s.getDescString(1, 2025), QString::fromLatin1(c.expected)) << c.expected;
+        EXPECT_EQ(s.getDescString(words, 1, 2025), QString::fromLatin1(c.expected)) << c.expected;
     }
 }
 
@@ -268,14 +268,14 @@ TEST_F(Descriptions, PastYearIsClearedInTheItem)
 {
     SchedulerListItem s;
     s.year = 2001;
-    s.getDescString(1, 2025);
+    s.getDescString(words, 1, 2025);
     EXPECT_EQ(s.year, 0);
     s.year = 2025;
-    s.getDescString(1, 2025);
+    s.getDescString(words, 1, 2025);
     EXPECT_EQ(s.year, 2025);
     s.componentID = -3;
-    EXPECT_EQ(s.getDescString(1, 2025), QStringLiteral("Change action"));
-    EXPECT_EQ(s.getDescString(3, 2025), QString());
+    EXPECT_EQ(s.getDescString(words, 1, 2025), QStringLiteral("Change action"));
+    EXPECT_EQ(s.getDescString(words, 3, 2025), QString());
 }
 
 TEST_F(Descriptions, ActionLine)
@@ -324,17 +324,17 @@ TEST_F(Descriptions, ActionLine)
         s.stype = c.stype;
         s.commandval = QString::fromLatin1(c.commandval);
         s.sceneItem = &item;
-        EXPECT_EQ(s.getDescString(2, 2025), QString::fromUtf8(c.expected)) << c.expected;
+        EXPECT_EQ(s.getDescString(words, 2, 2025), QString::fromUtf8(c.expected)) << c.expected;
     }
     QLocale::setDefault(before);
     SchedulerListItem noItem;
     noItem.componentID = 7;
-    EXPECT_EQ(noItem.getDescString(2, 2025), QString());
+    EXPECT_EQ(noItem.getDescString(words, 2, 2025), QString());
 }
 
 TEST_F(Descriptions, TranslatedTexts)
 {
-    testlang::useGerman();
+    ASSERT_TRUE(words.load(QStringLiteral("de")));
     SceneListItem item;
     item.name = QStringLiteral("Lamp");
     item.rtype = 0;
@@ -346,8 +346,8 @@ TEST_F(Descriptions, TranslatedTexts)
     s.wday = 1 << 1 | 1 << 0;
     s.hour = 7;
     s.minute = 5;
-    EXPECT_EQ(s.getDescString(1, 2025), QStringLiteral("Wake - (Mo So) 7:05"));
-    EXPECT_EQ(s.getDescString(2, 2025), QStringLiteral("Schalter setzen 'Lamp' ein"));
+    EXPECT_EQ(s.getDescString(words, 1, 2025), QStringLiteral("Wake - (Mo So) 7:05"));
+    EXPECT_EQ(s.getDescString(words, 2, 2025), QStringLiteral("Schalter setzen 'Lamp' ein"));
 }
 
 } // namespace

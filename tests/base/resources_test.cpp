@@ -116,8 +116,15 @@ QStringList sourceFiles()
 const QString kLiteral
     = QStringLiteral(R"(\s*(?:QStringLiteral\(\s*|QLatin1String\(\s*|u8?)?"((?:[^"\\]|\\.)*)\"\)?+)");
 
+// The languages object a call names first ("words_, ", "kit.words, ", "form_.languages(), ").
+const QString kWordsArgument = QStringLiteral(R"((?:\s*[\w.>()-]+\s*,)?)");
+
+// A lookup in a languages object ("words.text(", "kit.words.text(", "languages().text(") or a
+// call that translates the key it is given after the languages object.
 const QString kKeyCalls
-    = QStringLiteral(R"(\b(?:LocalizedString|showWarning|confirmWarning|confirmQuestion|tr|ls)\()");
+    = QStringLiteral(
+          R"((?:\b(?:words_?|languages\(\))\.text\(|\b(?:showWarning|confirmWarning|confirmQuestion|tr|ls)\()")
+    + kWordsArgument + QStringLiteral(")");
 
 // The translation keys among the literals of a source text. A literal that is only a format
 // (followed by .arg) or holds no letter (such as "*") needs no entry.
@@ -130,8 +137,8 @@ QStringList keysInText(const QString& text)
             keys << key;
     };
     const QRegularExpression single(kKeyCalls + kLiteral + QStringLiteral(R"((?!\s*\.arg\())"));
-    const QRegularExpression asked(QStringLiteral(R"(\baskWithButtons\()") + kLiteral + QStringLiteral(",")
-        + kLiteral + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral);
+    const QRegularExpression asked(QStringLiteral(R"(\baskWithButtons\()") + kWordsArgument + kLiteral
+        + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral + QStringLiteral(",") + kLiteral);
     for (auto it = single.globalMatch(text); it.hasNext();)
         take(it.next(), 1);
     for (auto it = asked.globalMatch(text); it.hasNext();) {
@@ -146,8 +153,9 @@ QStringList keysInText(const QString& text)
         take(it.next(), 1);
     const QRegularExpression keyArray(
         QStringLiteral(R"(const char\* const k\w*Keys\[[^\]]*\]\s*=\s*\{([^}]*)\})"));
-    const QRegularExpression translatedList(QStringLiteral(
-        R"(for \(const char\* (\w+) : \{([^}]*)\}\)\s*[^;{]*\b(?:ls|tr|LocalizedString)\(\s*(?:QLatin1String\(|QString::fromLatin1\()?\1\b)"));
+    const QRegularExpression translatedList(
+        QStringLiteral(R"(for \(const char\* (\w+) : \{([^}]*)\}\)\s*[^;{]*\b(?:ls|tr|words_?\.text)\()")
+        + kWordsArgument + QStringLiteral(R"(\s*(?:QLatin1String\(|QString::fromLatin1\()?\1\b)"));
     const QRegularExpression literal(kLiteral);
     auto takeAll = [&](const QString& list) {
         for (auto it = literal.globalMatch(list); it.hasNext();)
@@ -242,65 +250,64 @@ TEST(TranslationTables, SourceScanFindsKeysInEveryCallForm)
 {
     // The scan above is only as good as its patterns: check them on a sample.
     const QString sample = QStringLiteral(R"(
-        LocalizedString("Plain"); LocalizedString(QStringLiteral("Wrapped"));
-        dialogs.showWarning( "Warned \"quoted\""); dialogs_.confirmQuestion(u"Sure?"); tr("Short");
-        kit.dialogs.askWithButtons("Message", "Title", QStringLiteral("First"), "Second");
-        OtherCall("NotAKey"); LocalizedString(QStringLiteral("Mode %1").arg(n)); LocalizedString("*");
-        attr("NotAKeyEither"); LocalizedString("langcode"); ls("Helper");
+        words.text("Plain"); words_.text(QStringLiteral("Wrapped"));
+        dialogs.showWarning(words, "Warned \"quoted\""); dialogs_.confirmQuestion(cells_.words, u"Sure?"); tr("Short");
+        kit.dialogs.askWithButtons(kit.words, "Message", "Title", QStringLiteral("First"), "Second");
+        OtherCall(words, "NotAKey"); words.text(QStringLiteral("Mode %1").arg(n)); words.text("*");
+        attr("NotAKeyEither"); words_.text("langcode"); ls(form_.languages(), "Helper");
+        xml.text("NotAKeyAtAll"); form->languages().text("Found");
         const std::pair<const char*, const char*> labels[] = {{"ToLabel", "To"}, {"Name", "NotALabel"}};
         const char* const kPeriodKeys[5] = {"Hour", "Week"};
         const char* const kColourNames[] = {"red"};
         for (const char* k : {"Enabled", "Disabled"})
-            box->addItem(ls(k));
+            box->addItem(ls(words_, k));
         for (const char* key : {"pan", "tilt"}) { send(key); }
     )");
     EXPECT_EQ(keysInText(sample),
-        QStringList({"Plain", "Wrapped", "Warned \"quoted\"", "Sure?", "Short", "langcode", "Helper",
+        QStringList({"Plain", "Wrapped", "Warned \"quoted\"", "Sure?", "Short", "langcode", "Helper", "Found",
             "Message", "Title", "First", "Second", "To", "Hour", "Week", "Enabled", "Disabled"}));
 }
 
 TEST(TranslationTables, TheProgramsLoaderSeesEveryEntry)
 {
     // Looks every key up through the program's own loader, so a line it would skip shows.
-    SetLanguageTableSource(nullptr);
+    TzarvoLanguages words;
     for (const QString& code : kLanguages) {
         const Table t = builtinTable(code);
-        ASSERT_TRUE(LoadLanguage(code)) << qPrintable(code);
+        ASSERT_TRUE(words.load(code)) << qPrintable(code);
         QStringList wrong;
         for (const auto& [key, value] : t.entries) {
             // Found as asked, a text stands as the table writes it.
             QString expected = value;
             expected.replace(QStringLiteral("\\n"), QStringLiteral("\n\r"));
-            if (LocalizedString(key) != expected)
+            if (words.text(key) != expected)
                 wrong << key;
         }
         EXPECT_TRUE(wrong.isEmpty()) << qPrintable(code) << ": "
                                      << qPrintable(wrong.join(QStringLiteral(" | ")));
         // A request sends this key's translation and relies on getting the key itself.
-        EXPECT_EQ(LocalizedString(QStringLiteral("langcode")), QStringLiteral("langcode"))
-            << qPrintable(code);
+        EXPECT_EQ(words.text(QStringLiteral("langcode")), QStringLiteral("langcode")) << qPrintable(code);
         for (int type : {0, 1, 2, 5, -1, -5, -6, -7, -8, 31, 32, 36})
-            EXPECT_FALSE(CommandTypeName(type).isEmpty()) << qPrintable(code) << " " << type;
+            EXPECT_FALSE(CommandTypeName(words, type).isEmpty()) << qPrintable(code) << " " << type;
     }
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
-    EXPECT_EQ(HVACModeName(0), QStringLiteral("Automatisch"));
-    EXPECT_EQ(MonthShortName(3), QStringLiteral("Mär"));
+    ASSERT_TRUE(words.load(QStringLiteral("de")));
+    EXPECT_EQ(HVACModeName(words, 0), QStringLiteral("Automatisch"));
+    EXPECT_EQ(MonthShortName(words, 3), QStringLiteral("Mär"));
     // Keys that differ only in case are different words.
-    EXPECT_EQ(LocalizedString(QStringLiteral("To")), QStringLiteral("Bis"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("to")), QStringLiteral("auf"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("Hour")), QStringLiteral("Stunde"));
-    EXPECT_EQ(
-        LocalizedString(QStringLiteral("intro_text001")), QStringLiteral("Willkommen in Ihrem Smart Home"));
-    EXPECT_EQ(SunOffsetText(68), QStringLiteral(" -1 Stunde"));
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("ru")));
-    EXPECT_EQ(LocalizedString(QStringLiteral("Hour")), QStringLiteral("Час"));
-    EXPECT_EQ(LocalizedString(QStringLiteral("To")), QStringLiteral("По"));
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("fr")));
+    EXPECT_EQ(words.text(QStringLiteral("To")), QStringLiteral("Bis"));
+    EXPECT_EQ(words.text(QStringLiteral("to")), QStringLiteral("auf"));
+    EXPECT_EQ(words.text(QStringLiteral("Hour")), QStringLiteral("Stunde"));
+    EXPECT_EQ(words.text(QStringLiteral("intro_text001")), QStringLiteral("Willkommen in Ihrem Smart Home"));
+    EXPECT_EQ(SunOffsetText(words, 68), QStringLiteral(" -1 Stunde"));
+    ASSERT_TRUE(words.load(QStringLiteral("ru")));
+    EXPECT_EQ(words.text(QStringLiteral("Hour")), QStringLiteral("Час"));
+    EXPECT_EQ(words.text(QStringLiteral("To")), QStringLiteral("По"));
+    ASSERT_TRUE(words.load(QStringLiteral("fr")));
     // Abbreviations keep the capital they have always been shown with.
-    EXPECT_EQ(DayShortName(2), QStringLiteral("Lun"));
-    EXPECT_EQ(MonthShortName(2), QStringLiteral("Févr"));
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("en")));
-    EXPECT_EQ(HVACModeName(4), QStringLiteral("Building protection"));
+    EXPECT_EQ(DayShortName(words, 2), QStringLiteral("Lun"));
+    EXPECT_EQ(MonthShortName(words, 2), QStringLiteral("Févr"));
+    ASSERT_TRUE(words.load(QStringLiteral("en")));
+    EXPECT_EQ(HVACModeName(words, 4), QStringLiteral("Building protection"));
 }
 
 TEST(TranslationTables, EnglishTableGivesTheEnglishTexts)

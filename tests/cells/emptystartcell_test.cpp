@@ -127,7 +127,7 @@ TEST_F(EmptyStartCellTest, ListPageShowsTheCellFillingIt)
     cell->doLayout(nullptr);
     EXPECT_EQ(cell->height(), 300); // a frame lower than 300 x scale
     EXPECT_EQ(cell->demo1->text->text(), "DEMO 1");
-    EXPECT_EQ(cell->configButton->text->text(), LocalizedString("Setup").toUpper());
+    EXPECT_EQ(cell->configButton->text->text(), pk.words.text("Setup").toUpper());
     // The spring colour, darkened until it reads on the white button.
     const TAlphaColor caption = cell->configButton->text->fontColor();
     EXPECT_EQ(caption, ReadableShade(0xFFF2BDD6u, 0xFFFFFFFFu));
@@ -205,10 +205,11 @@ TEST_F(EmptyStartCellTest, WithoutOwnerTheCellHasItsOwnHeight)
     TzarvoEmptyStartCell cell(pk.cells(), nullptr, &node);
     EXPECT_EQ(cell.height(), 750);
     // Each of the program's languages greets in its own words; any other in English.
+    const QList<TMLang>& offered = pk.words.offered();
     for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"})
-        EXPECT_EQ(
-            GreetingPictureFor(QLatin1String(code)), QStringLiteral("hiuh%1text").arg(QLatin1String(code)));
-    EXPECT_EQ(GreetingPictureFor("NL"), "hiuhentext");
-    EXPECT_EQ(GreetingPictureFor("pl"), "hiuhentext");
-    EXPECT_EQ(GreetingPictureFor(""), "hiuhentext");
+        EXPECT_EQ(GreetingPictureFor(offered, QLatin1String(code)),
+            QStringLiteral("hiuh%1text").arg(QLatin1String(code)));
+    EXPECT_EQ(GreetingPictureFor(offered, "NL"), "hiuhentext");
+    EXPECT_EQ(GreetingPictureFor(offered, "pl"), "hiuhentext");
+    EXPECT_EQ(GreetingPictureFor(offered, ""), "hiuhentext");
 }

@@ -597,7 +597,7 @@ TEST_F(ValueCells, TextCellFollowsItsGroup)
 
     auto plain = make<TzarvoFlexTextCell>(node("flextext", "1/5/54", QStringLiteral("desc=Alarm: ")));
     status(*plain, "1/5/54", "0");
-    EXPECT_EQ(plain->FLabel->text(), LocalizedString(QStringLiteral("No information available")));
+    EXPECT_EQ(plain->FLabel->text(), pk.words.text(QStringLiteral("No information available")));
     EXPECT_TRUE(plain->leftLabel->isHidden());
 }
 

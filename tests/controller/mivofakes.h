@@ -1,6 +1,7 @@
 #pragma once
 // Fakes around the controller object: a connector that records what it is given, receivers of
 // every kind, and a fixture that owns a controller object with one account.
+#include "base/languages.h"
 #include "base/modulestate.h"
 #include "base/request.h"
 #include "controller/mivo.h"
@@ -152,12 +153,14 @@ class MivoFixture : public ::testing::Test {
 protected:
     // What the controller object shows and asks; it outlives the object.
     DialogRecorder dialogs;
+    // No table loaded: the messages are their keys, as in a program without a language table.
+    TzarvoLanguages words;
     FakeConnector* con = nullptr;
     std::unique_ptr<TMivo> mivo;
 
     void SetUp() override
     {
-        mivo = std::make_unique<TMivo>(nullptr, dialogs.services(), [this](QObject*) {
+        mivo = std::make_unique<TMivo>(nullptr, dialogs.services(), words, [this](QObject*) {
             auto c = std::make_unique<FakeConnector>();
             con = c.get();
             return c;

@@ -46,12 +46,13 @@ class PersistentConnection : public ::testing::Test {
 protected:
     TestController controller;
     DialogRecorder dialogs;
+    TzarvoLanguages words;
     std::unique_ptr<TMivo> mivo;
 
     void SetUp() override
     {
         InstallLinkServices();
-        mivo = MakeMivo(nullptr, dialogs.services());
+        mivo = MakeMivo(nullptr, dialogs.services(), words);
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
         acc->Username = "user";

@@ -23,18 +23,7 @@ namespace {
 class ReplyDispatch : public MivoFixture {
 protected:
     TManualClockScope clock {1'700'000'000'000};
-    // The warnings are compared untranslated, whatever table an earlier test left loaded.
-    void SetUp() override
-    {
-        MivoFixture::SetUp();
-        SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
-        LoadLanguage(QStringLiteral("en"));
-    }
-    void TearDown() override
-    {
-        SetLanguageTableSource({});
-        MivoFixture::TearDown();
-    }
+    // The warnings are compared untranslated: the fixture's languages have no table loaded.
 };
 
 TEST_F(ReplyDispatch, SingleReadReachesCellsAndPhotoPagesOnlyInTheExpectedShape)
@@ -319,11 +308,7 @@ TEST_F(ReplyDispatch, AReplyRefusedForItsSizeTellsTheReasonNotAConnectionFailure
 
 TEST_F(ReplyDispatch, AReplyRefusedForItsSizeIsToldInTheUsersLanguage)
 {
-    SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
-        QFile f(testutil::fixturePath(QStringLiteral("../../resources/builtin/LS%1.strings").arg(code)));
-        return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
-    });
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
+    ASSERT_TRUE(words.load(QStringLiteral("de")));
     QObject s;
     mivo->getScenes(&s);
     last()->errorText = QString::fromLatin1(kReasonNoEndMarker).arg(32);
@@ -332,7 +317,6 @@ TEST_F(ReplyDispatch, AReplyRefusedForItsSizeIsToldInTheUsersLanguage)
         QStringList {
             "Die Antwort des Geräts konnte nicht geladen werden: der Controller hat mehr als 32 MB ohne "
             "Endekennung gesendet."});
-    LoadLanguage(QStringLiteral("en"));
 }
 
 TEST_F(ReplyDispatch, ConfigurationTwinsReportThePairsFailureOnce)

@@ -183,8 +183,9 @@ TEST(RequestBuildersInADemo, BuildWhatTheyBuildOutsideADemoForTheDemoDevice)
     const BuilderCase* current = nullptr;
     QObject sender;
     TFakeDialogs dialogs;
+    TzarvoLanguages words;
     TMivo mivo(
-        nullptr, {dialogs, dialogs},
+        nullptr, {dialogs, dialogs}, words,
         [&](QObject*) {
             auto c = std::make_unique<FakeConnector>();
             link = c.get();

@@ -30,19 +30,7 @@ protected:
     void SetUp() override
     {
         fn = dir.filePath("settings.zcf");
-        SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
-            if (code == QLatin1String("en") || code == QLatin1String("de"))
-                return QByteArray("\"Warning\" = \"Warning\";\n");
-            return std::nullopt;
-        });
-        LoadLanguage("en");
-        ChangeUILanguage("en");
         DataProtector::SetUseSecretService(false);
-    }
-    void TearDown() override
-    {
-        ChangeUILanguage("en");
-        SetLanguageTableSource({});
     }
 };
 
@@ -126,12 +114,11 @@ TEST_F(SettingsFile, TheLanguageAndPageScaleChangeOnlyWhenTheFileNamesThem)
         file.add(c.items);
         file.add({"0", "0"});
         ASSERT_TRUE(writeFile(fn, file.zipped()));
-        ChangeUILanguage("en");
         setDesignScale(3.0);
         TTestMivo m(nullptr);
         m.loadSettings(fn);
         EXPECT_EQ(m.appSettings().Lang, c.lang);
-        EXPECT_EQ(CurrentLanguageCode(), c.lang);
+        EXPECT_EQ(m.ownWords.currentCode(), c.lang);
         EXPECT_FLOAT_EQ(m.appSettings().GSF, float(c.scale));
         EXPECT_DOUBLE_EQ(getDesignScale(), c.scale);
         EXPECT_DOUBLE_EQ(designFontSize(scaledCellFont()), std::round(16.0 * c.scale));

@@ -87,12 +87,8 @@ TEST(ConnectionFailedWarning, ByErrorNumberAndStatus)
         EXPECT_EQ(ConnectionFailedWarning(c.en, c.sc), c.warning) << c.en << " " << c.sc;
 }
 
-class Warnings : public MivoFixture {
-protected:
-    // The messages here are their keys, as in a program without a language table: a table that
-    // a test before this one loaded is let go.
-    Warnings() { EXPECT_FALSE(LoadLanguage(QString())); }
-};
+// The messages here are their keys: the fixture's languages have no table loaded.
+class Warnings : public MivoFixture { };
 
 TEST_F(Warnings, SharedFlagsLetTheFirstOfAGroupThroughUntilReset)
 {
@@ -183,15 +179,15 @@ TEST_F(Warnings, TheSupportAddressComesFromTheLinkConfiguration)
 
 TEST(TooManyAttemptsText, EveryTranslationLosesOnlyItsClosingSentenceWithoutAnAddress)
 {
-    SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
+    TzarvoLanguages words([](const QString& code) -> std::optional<QByteArray> {
         QFile f(testutil::fixturePath(QStringLiteral("../../resources/builtin/LS%1.strings").arg(code)));
         return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
     });
     const QString key = WarningKey(TWarningNr::TooManyAttempts, false);
     for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"}) {
         SCOPED_TRACE(code);
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code)));
-        const QString full = LocalizedString(key);
+        ASSERT_TRUE(words.load(QString::fromLatin1(code)));
+        const QString full = words.text(key);
         ASSERT_NE(full, key);
         EXPECT_EQ(TooManyAttemptsText(full, "https://forum.example"), full + " https://forum.example");
         const QString cut = TooManyAttemptsText(full, QString());
@@ -203,15 +199,11 @@ TEST(TooManyAttemptsText, EveryTranslationLosesOnlyItsClosingSentenceWithoutAnAd
         EXPECT_GT(cut.size(), full.size() / 2);
     }
     EXPECT_EQ(TooManyAttemptsText("No closing sentence", QString()), "No closing sentence");
-    // The other tests here see the keys themselves again.
-    SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
-    LoadLanguage(QStringLiteral("en"));
-    SetLanguageTableSource({});
 }
 
 TEST(RefusalReason, TheLinksWordsWithTheirNumbersInEveryLanguage)
 {
-    SetLanguageTableSource([](const QString& code) -> std::optional<QByteArray> {
+    TzarvoLanguages words([](const QString& code) -> std::optional<QByteArray> {
         QFile f(testutil::fixturePath(QStringLiteral("../../resources/builtin/LS%1.strings").arg(code)));
         return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
     });
@@ -220,30 +212,27 @@ TEST(RefusalReason, TheLinksWordsWithTheirNumbersInEveryLanguage)
     const QString endless = QString::fromLatin1(kReasonNoEndMarker).arg(32);
     for (const char* code : {"en", "de", "fr", "nl", "it", "es", "sv", "ru"}) {
         SCOPED_TRACE(code);
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code)));
-        const QString a = LocalizedRefusalReason(larger);
+        ASSERT_TRUE(words.load(QString::fromLatin1(code)));
+        const QString a = LocalizedRefusalReason(words, larger);
         EXPECT_TRUE(a.contains("104") && a.contains("64") && a.indexOf("104") < a.indexOf("64"))
             << a.toStdString();
         EXPECT_FALSE(a.contains('%'));
-        const QString b = LocalizedRefusalReason(endless);
+        const QString b = LocalizedRefusalReason(words, endless);
         EXPECT_TRUE(b.contains("32")) << b.toStdString();
         // Words the table does not know, or none: that it is too large, never English words.
-        const QString generic = LocalizedString("it is too large");
-        EXPECT_EQ(LocalizedRefusalReason("the moon is made of cheese"), generic);
-        EXPECT_EQ(LocalizedRefusalReason(QString()), generic);
+        const QString generic = words.text("it is too large");
+        EXPECT_EQ(LocalizedRefusalReason(words, "the moon is made of cheese"), generic);
+        EXPECT_EQ(LocalizedRefusalReason(words, QString()), generic);
         if (QLatin1String(code) != QLatin1String("en")) {
             EXPECT_NE(a, larger);
             EXPECT_NE(b, endless);
             EXPECT_NE(generic, "it is too large");
         }
     }
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
-    EXPECT_EQ(LocalizedRefusalReason(larger),
+    ASSERT_TRUE(words.load(QStringLiteral("de")));
+    EXPECT_EQ(LocalizedRefusalReason(words, larger),
         "die Antwort ist größer (104 MB) als die 64 MB, die das Programm annimmt");
-    EXPECT_EQ(LocalizedRefusalReason(larger + " and more"), "sie ist zu groß");
-    SetLanguageTableSource([](const QString&) { return std::optional<QByteArray>(); });
-    LoadLanguage(QStringLiteral("en"));
-    SetLanguageTableSource({});
+    EXPECT_EQ(LocalizedRefusalReason(words, larger + " and more"), "sie ist zu groß");
 }
 
 TEST_F(Warnings, NothingDuringTheGracePeriod)

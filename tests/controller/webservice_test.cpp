@@ -110,7 +110,7 @@ protected:
         cfg.webServiceBase = "https://127.0.0.1:1";
         SetLinkConfig(cfg);
         mivo = std::make_unique<TMivo>(
-            nullptr, dialogs.services(),
+            nullptr, dialogs.services(), words,
             [this](QObject*) {
                 auto c = std::make_unique<FakeConnector>();
                 con = c.get();

@@ -38,7 +38,6 @@ void DesktopProgram::SetUp()
 {
     if (const QString why = desktop::SkipReason(); !why.isEmpty())
         GTEST_SKIP() << "no X server with a window manager: " << why.toStdString();
-    LoadLanguage(QStringLiteral("en"));
     QFile::remove(TMivo::settingsFilePath());
     writeUnreachableAccount();
     InstallProgramParts();

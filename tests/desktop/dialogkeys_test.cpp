@@ -25,7 +25,7 @@ protected:
     bool dialogSays(const QString& text) const
     {
         const TDialogLayer* d = form->dialogs();
-        return d->isVisible() && d->currentpopup() && d->label2()->text() == LocalizedString(text);
+        return d->isVisible() && d->currentpopup() && d->label2()->text() == form->languages().text(text);
     }
     void typeInto(QLineEdit* edit, const QString& text)
     {
@@ -93,7 +93,8 @@ TEST_F(DesktopDialogKeys, EnterAndEscReachAWarningAfterTheMenuBarHadTheFocus)
         key(QStringLiteral("F10"));
         ASSERT_TRUE(waitFor([&] { return form->menuBar()->isVisible() && form->menuBar()->hasFocus(); }));
         // A warning from the background meanwhile.
-        form->dialogService().showWarning(QStringLiteral("Could not succesfully connect to the device."));
+        form->dialogService().showWarning(
+            form->languages(), QStringLiteral("Could not succesfully connect to the device."));
         ASSERT_TRUE(waitFor([&] { return form->dialogs()->isVisible(); }));
         key(QString::fromLatin1(k));
         EXPECT_TRUE(waitFor([&] { return form->dialogs()->queue().empty(); }, 3000));

@@ -184,7 +184,7 @@ TEST_F(Frame, SequenceShowsEachCameraInTurnOnTheClock)
 
 TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
 {
-    TCameraFullScreenForm form;
+    TCameraFullScreenForm form(pk.words);
     TzarvoCellKit kit = pk.cells();
     kit.fullScreen = &form;
     QWidget home;
@@ -228,7 +228,7 @@ TEST_F(Frame, FullScreenIsLeftByEscapeCloseButtonAndTheSystem)
 
 TEST_F(Frame, AFrameFreedInFullScreenLeavesItFirst)
 {
-    TCameraFullScreenForm form;
+    TCameraFullScreenForm form(pk.words);
     TzarvoCellKit kit = pk.cells();
     kit.fullScreen = &form;
     auto f = std::make_unique<TCameraFrame>(kit, streams);

@@ -257,7 +257,7 @@ TEST_F(Charts, WithoutPeriodIdsThereIsNoRow)
 
 TEST_F(Charts, FullScreenOpensClosesAndSurvivesItsView)
 {
-    TCameraFullScreenForm form;
+    TCameraFullScreenForm form(pk.words);
     pk.kit.fullScreen = &form;
     auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90")));
     c->show();

@@ -40,8 +40,9 @@ TEST(PWRConsumerRules, LinesPicturesAndButtonByState)
         {R"({"prio":true,"allow_prio":true})", {"", "", false, false}},
         {R"({"active":"yes","enabled":1,"finish_ot":"9:05"})", {"", "", false, false}}, // wrong types
     };
+    const TzarvoLanguages words; // no table: the lines are their keys
     for (const auto& c : cases)
-        EXPECT_EQ(PWRConsumerLook(stateOf(c.json)), c.look) << c.json;
+        EXPECT_EQ(PWRConsumerLook(words, stateOf(c.json)), c.look) << c.json;
 }
 
 TEST(PWRConsumerRules, AllowEnableKeepsItsLastValue)

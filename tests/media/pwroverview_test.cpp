@@ -40,8 +40,9 @@ TEST(PWRFlowRules, FlowObject)
 
 TEST(PWRFlowRules, ArrowsBatteryAndTexts)
 {
+    const TzarvoLanguages words; // no table: the texts are their keys
     const QLocale c = QLocale::c();
-    TPWRFlowLook k = PWRFlowLookFor({1.2f, -0.3f, 0, 0, 0, 0.75f}, "_l", c);
+    TPWRFlowLook k = PWRFlowLookFor(words, {1.2f, -0.3f, 0, 0, 0, 0.75f}, "_l", c);
     EXPECT_EQ(k.gridArrow, "pwr_arrow_toright_l.gif"); // drawn from the grid: towards the house
     EXPECT_EQ(k.gridText, "1.2 kW");
     EXPECT_EQ(k.prodArrow, "pwr_arrow_toright_l.gif"); // below 0: away from the house
@@ -52,14 +53,15 @@ TEST(PWRFlowRules, ArrowsBatteryAndTexts)
     EXPECT_EQ(k.batteryPower, "");
     EXPECT_EQ(k.consumption, "Consumption 0.8 kW");
 
-    k = PWRFlowLookFor({-2, 3, 0, 0, 0, 0}, "_dp", c);
+    k = PWRFlowLookFor(words, {-2, 3, 0, 0, 0, 0}, "_dp", c);
     EXPECT_EQ(k.gridArrow, "pwr_arrow_toleft_dp.gif");
     EXPECT_EQ(k.prodArrow, "pwr_arrow_toleft_dp.gif");
-    k = PWRFlowLookFor({}, "_l", c);
+    k = PWRFlowLookFor(words, {}, "_l", c);
     EXPECT_EQ(k.gridArrow, "");
     EXPECT_EQ(k.gridText, "");
     EXPECT_EQ(k.prodArrow, "");
-    EXPECT_EQ(PWRFlowLookFor({0.05f, 0, 0, 0, 0, 0}, "_l", QLocale(QLocale::German)).gridText, "0,1 kW");
+    EXPECT_EQ(
+        PWRFlowLookFor(words, {0.05f, 0, 0, 0, 0, 0}, "_l", QLocale(QLocale::German)).gridText, "0,1 kW");
 
     const struct {
         float C, D, E;
@@ -77,12 +79,12 @@ TEST(PWRFlowRules, ArrowsBatteryAndTexts)
         {-2, 10, 100, "pwr_bat_g1.gif", "10%"},
     };
     for (const auto& b : bat) {
-        k = PWRFlowLookFor({0, 0, b.C, b.D, b.E, 0}, "_l", c);
+        k = PWRFlowLookFor(words, {0, 0, b.C, b.D, b.E, 0}, "_l", c);
         EXPECT_EQ(k.battery, QLatin1String(b.battery)) << b.C << " " << b.D << "/" << b.E;
         EXPECT_EQ(k.batteryLevel, QLatin1String(b.level));
         EXPECT_EQ(k.batteryStill, b.C == 0);
     }
-    EXPECT_EQ(PWRFlowLookFor({0, 0, -1.5f, 1, 1, 0}, "_l", c).batteryPower, "1.5 kW");
+    EXPECT_EQ(PWRFlowLookFor(words, {0, 0, -1.5f, 1, 1, 0}, "_l", c).batteryPower, "1.5 kW");
 }
 
 TEST(PWRFlowRules, ArrowSetByLook)

@@ -7,6 +7,7 @@
 #include "model/theme.h"
 #include "pages/design.h"
 
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/testpagekit.h"
 #include "webenergytestkit.h"
@@ -209,7 +210,7 @@ TEST(WeatherTexts, Temperature)
 
 TEST(WeatherTexts, WindAndRain)
 {
-    webenergytest::EnglishTexts();
+    const TEnglishWords words;
     const QLocale c = QLocale::c();
     EXPECT_EQ(WeatherWindSpeedText(10, opts(""), c), "36 km/h");
     EXPECT_EQ(WeatherWindSpeedText(10, opts("wunits=2"), c), "5 Bft");
@@ -235,8 +236,8 @@ TEST(WeatherTexts, WindAndRain)
         {270, "WindW"}, {348, "WindNNW"}, {349, "WindN"}, {360, "WindN"}, {-30, "WindN"}, {400, "WindN"}};
     for (const auto& d : dirs)
         EXPECT_EQ(WindDirectionKey(d.degrees), QLatin1String(d.key)) << d.degrees;
-    EXPECT_EQ(WindDirectionText(348), "NNW");
-    EXPECT_EQ(WindDirectionText(TWeatherRec::kUnset), "- ");
+    EXPECT_EQ(WindDirectionText(words, 348), "NNW");
+    EXPECT_EQ(WindDirectionText(words, TWeatherRec::kUnset), "- ");
 }
 
 TEST(WeatherOptions, ParsedExactlyWithTheirFallbacks)
@@ -310,7 +311,7 @@ TEST(WeatherPictures, CodesWhitelistedAndDarkVariantsWhereTheyExist)
 
 TEST(WeatherPanelModel, StaleCompactLargeAndForecast)
 {
-    webenergytest::EnglishTexts();
+    const TEnglishWords words;
     const auto exists = [](const QString& n) { return !n.endsWith(QLatin1String("_dark")); };
     const QLocale c = QLocale::c();
     TWeatherData d;
@@ -320,7 +321,7 @@ TEST(WeatherPanelModel, StaleCompactLargeAndForecast)
     ApplyWeatherValue(
         d, doc(cur, {entry(kNow + 10800, 280, "02n")}, {dayEntry(kNow, 290, 280, 295, "01d")}), kNow);
 
-    TWeatherViewModel m = WeatherViewModelFor(d, opts("type=2,ifc=1"), kNow, false, exists, c);
+    TWeatherViewModel m = WeatherViewModelFor(words, d, opts("type=2,ifc=1"), kNow, false, exists, c);
     EXPECT_EQ(m.mainPicture, "WI_01d");
     EXPECT_EQ(m.currentTemp, "20\u00B0");
     EXPECT_EQ(m.currentTempMin, "7\u00B0");
@@ -336,7 +337,7 @@ TEST(WeatherPanelModel, StaleCompactLargeAndForecast)
     EXPECT_EQ(m.columns[1].picture, "WI_nodata");
     EXPECT_EQ(m.columns[1].texts, (TWeatherColumnTexts {"", "-"}));
 
-    m = WeatherViewModelFor(d, opts("type=2,ifc=2,wind=2"), kNow, false, exists, c);
+    m = WeatherViewModelFor(words, d, opts("type=2,ifc=2,wind=2"), kNow, false, exists, c);
     EXPECT_FALSE(m.showBft);
     EXPECT_EQ(m.vanePicture, "WI_rain");
     EXPECT_DOUBLE_EQ(m.vaneRotation, 0);
@@ -344,13 +345,13 @@ TEST(WeatherPanelModel, StaleCompactLargeAndForecast)
     EXPECT_EQ(m.windSpeed, "40 %");
     EXPECT_EQ(m.columns[0].texts.value, ""); // no day entry for tomorrow
 
-    m = WeatherViewModelFor(d, opts(""), kNow, false, exists, c);
+    m = WeatherViewModelFor(words, d, opts(""), kNow, false, exists, c);
     EXPECT_FALSE(m.showMinMax);
     EXPECT_FALSE(m.showVane);
     EXPECT_FALSE(m.showForecast);
 
     // An hour and more after the last current record: the error picture and no temperatures.
-    m = WeatherViewModelFor(d, opts("type=2,ifc=1"), kNow + 3601, false, exists, c);
+    m = WeatherViewModelFor(words, d, opts("type=2,ifc=1"), kNow + 3601, false, exists, c);
     EXPECT_EQ(m.mainPicture, "WI_error");
     EXPECT_TRUE(m.mainTinted);
     EXPECT_EQ(m.currentTemp, "- ");

@@ -33,13 +33,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace webenergytest {
 
-// The English texts of the translation table (keys such as "WindNNW" differ from their texts).
-inline void EnglishTexts()
-{
-    static const bool loaded = LoadLanguage(QStringLiteral("en"));
-    Q_UNUSED(loaded);
-}
-
 inline QString sourceImagesFolder()
 {
     return testutil::fixturePath(QStringLiteral("../../resources/Images/"));
@@ -95,7 +88,8 @@ struct PageHost {
         : pk(kit)
     {
         setDesignState(0, 0);
-        EnglishTexts();
+        // The English texts of the translation table.
+        pk.words.load(QStringLiteral("en"));
         // Every page starts without the values an earlier one kept.
         PruneStatusCache(0);
         RegisterWebEnergyCells(pk.parts);

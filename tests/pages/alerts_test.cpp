@@ -1,4 +1,5 @@
 #include "base/folders.h"
+#include "base/languages.h"
 #include "base/typedvalue.h"
 #include "model/alerts.h"
 #include "pages/alertframe.h"
@@ -141,7 +142,8 @@ TEST(AlertOverlay, MessagesPictureAndOk)
 {
     QWidget host;
     host.resize(1000, 800);
-    TzarvoAlertFrame overlay(&host);
+    const TzarvoLanguages words;
+    TzarvoAlertFrame overlay(words, &host);
     overlay.setGeometry(0, 0, 1000, 800);
     overlay.hide();
     host.show();

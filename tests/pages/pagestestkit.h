@@ -157,8 +157,8 @@ protected:
         MivoFixture::SetUp();
         pagePopups = std::make_unique<TCellPopups>(TCellPopupServices {pageDialogs, *mivo});
         pageKit.reset(new TzarvoPageKit {
-            {*mivo, *mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures, *pagePopups}, pageParts,
-            pageHost});
+            {*mivo, *mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures, *pagePopups, words},
+            pageParts, pageHost});
     }
     // The pop-ups send through the controller object: they go before it.
     void TearDown() override

@@ -26,8 +26,9 @@ inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), Connector
     o.quit = [] {};
     o.desktop = desktop;
     o.dialogs = dialogs;
-    o.makeController = [connectors, controllerDialogs](QObject* owner, const TzarvoDialogServices& ui) {
-        return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), connectors);
+    o.makeController = [connectors, controllerDialogs](
+                           QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words) {
+        return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), words, connectors);
     };
     o.pageParts = std::move(pageParts);
     return o;

@@ -32,7 +32,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
     std::vector<std::pair<QString, std::function<QWidget*()>>> items;
     items.push_back(
         {QStringLiteral("window-alertlog"), [s] {
-             auto* w = new TAlertLogForm(s.values, s.data, s.session, s.accounts);
+             auto* w = new TAlertLogForm(s.values, s.data, s.session, s.accounts, s.cells.words);
              return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [s](TAlertLogForm*) {
                  AlertLogItemList l;
                  const char* texts[] = {"Window open: kitchen", "Doorbell", "Water alarm: cellar"};
@@ -48,12 +48,12 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
          }});
     for (int page = 1; page <= 4; ++page)
         items.push_back({QStringLiteral("window-intro%1").arg(page), [s, page] {
-                             auto* w = new TIntroForm(s.session, s.dialogs);
+                             auto* w = new TIntroForm(s.session, s.dialogs, s.cells.words);
                              return hostedWindow<TIntroForm>(
                                  w, w->ScrollBoxFix1, [page](TIntroForm* f) { f->setToPage(page); });
                          }});
     items.push_back({QStringLiteral("window-style"), [s] {
-                         auto* w = new TStyleForm(s.session, s.accounts);
+                         auto* w = new TStyleForm(s.session, s.accounts, s.cells.words);
                          return hostedWindow<TStyleForm>(w, w->ScrollBox, {});
                      }});
     items.push_back({QStringLiteral("window-pwr"),
@@ -68,7 +68,8 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
             });
         }});
     items.push_back({QStringLiteral("window-firmware"), [s] {
-                         auto* w = new TFirmwareUpdateForm(s.values, s.session, s.accounts, s.firmware);
+                         auto* w = new TFirmwareUpdateForm(
+                             s.values, s.session, s.accounts, s.firmware, s.cells.words);
                          w->FormShow();
                          w->fwResult(1, 200, QStringLiteral("SN=SC0001\nCFWV=2003109\n"));
                          w->fwResult(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
@@ -76,17 +77,19 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
                          return static_cast<QWidget*>(w);
                      }});
     items.push_back({QStringLiteral("window-firmware-progress"), [s] {
-                         auto* w = new TFirmwareUpdateForm(s.values, s.session, s.accounts, s.firmware);
+                         auto* w = new TFirmwareUpdateForm(
+                             s.values, s.session, s.accounts, s.firmware, s.cells.words);
                          w->FormShow();
                          w->Button1Click();
                          w->fwResult(3, 200, QStringLiteral("OK\nfw status 40\n"));
                          w->adjustSize();
                          return static_cast<QWidget*>(w);
                      }});
-    items.push_back({QStringLiteral("window-about"), [] { return static_cast<QWidget*>(new TAboutForm); }});
+    items.push_back({QStringLiteral("window-about"),
+        [s] { return static_cast<QWidget*>(new TAboutForm(s.cells.words)); }});
     for (int t : {0, 12000})
-        items.push_back({QStringLiteral("window-cleanscreen-%1s").arg(t / 1000), [t] {
-                             auto* w = new TCleanScreenForm;
+        items.push_back({QStringLiteral("window-cleanscreen-%1s").arg(t / 1000), [s, t] {
+                             auto* w = new TCleanScreenForm(s.cells.words);
                              w->resize(1024, 600);
                              // Shown on a clock of its own, moved to t; drawn as it was then.
                              TManualClockScope clock;

@@ -1,18 +1,21 @@
 #pragma once
 // A controller object for tests that ask nothing of its dialogs: its warnings and questions go to
 // a double of its own, which answers no (ownDialogs shows what was asked).
+#include "base/languages.h"
 #include "controller/mivo.h"
 #include "support/fakedialogs.h"
 
-// Made before the controller object, which is handed it.
+// Made before the controller object, which is handed them.
 struct TOwnDialogs {
     TFakeDialogs ownDialogs;
+    // No table loaded: texts are their keys.
+    TzarvoLanguages ownWords;
 };
 
 class TTestMivo : public TOwnDialogs, public TMivo {
 public:
     explicit TTestMivo(QObject* owner, ConnectorFactory connectors = {}, WebCallFactory webCalls = {})
-        : TMivo(owner, {ownDialogs, ownDialogs}, std::move(connectors), std::move(webCalls))
+        : TMivo(owner, {ownDialogs, ownDialogs}, ownWords, std::move(connectors), std::move(webCalls))
     {
     }
 };

@@ -3,6 +3,7 @@
 // roles from a fake (or a test's own controller), the recording dialogs and desktop, the pictures
 // (the program's unless the test points them elsewhere) and page parts that know the program's
 // cell kinds, which the test registers its makers into.
+#include "base/languages.h"
 #include "cells/devicekinds.h"
 #include "media/mediakinds.h"
 #include "pages/pagekit.h"
@@ -35,8 +36,8 @@ class TTestPageKit {
 public:
     explicit TTestPageKit(IzarvoController& controller)
         : popups({dialogs, controller})
-        , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups}, parts,
-              host}
+        , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words},
+              parts, host}
     {
         RegisterProgramCellKinds(parts.kinds);
     }
@@ -45,6 +46,8 @@ public:
 
     TFakeDialogs dialogs;
     TzarvoPictures pictures;
+    // No table loaded: texts are their keys until a test loads one.
+    TzarvoLanguages words;
     // The cells' pop-ups, shown through the recording dialogs.
     TCellPopups popups;
     TzarvoPageParts parts;
@@ -55,13 +58,13 @@ public:
     const TzarvoCellKit& cells() const { return kit; }
 };
 
-// The cell kit of a window tested alone: a test's controller and its recording dialogs (also the
-// desktop), with the program's pictures.
+// The cell kit of a window tested alone: a test's controller, its recording dialogs (also the
+// desktop) and its languages, with the program's pictures.
 class TTestCellKit {
 public:
-    TTestCellKit(IzarvoController& controller, TFakeDialogs& dialogs)
+    TTestCellKit(IzarvoController& controller, TFakeDialogs& dialogs, const TzarvoLanguages& words)
         : popups({dialogs, controller})
-        , kit {controller, controller, controller, controller, dialogs, dialogs, pictures, popups}
+        , kit {controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words}
     {
     }
     TTestCellKit(const TTestCellKit&) = delete;

@@ -1,3 +1,4 @@
+#include "support/englishwords.h"
 #include "windows/aboutform.h"
 
 #include <QLabel>
@@ -7,14 +8,15 @@ namespace {
 
 TEST(About, VersionWithoutTheBuildNumberNamingThisPlatform)
 {
+    const TEnglishWords words;
     const QString parts[4]
         = {QStringLiteral("3"), QStringLiteral("12"), QStringLiteral("4"), QStringLiteral("7")};
-    const QString text = AboutVersionText(parts);
+    const QString text = AboutVersionText(words, parts);
     EXPECT_TRUE(text.endsWith(QStringLiteral(" 3.12.4"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Linux"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
 
-    TAboutForm form;
+    TAboutForm form(words);
     form.show();
     EXPECT_EQ(form.height(), 255);
     EXPECT_TRUE(form.Label1->text().contains(QStringLiteral("version ")));

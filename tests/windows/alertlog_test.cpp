@@ -1,5 +1,6 @@
 #include "base/clock.h"
 #include "link/settings.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "windows/alertlogform.h"
 
@@ -32,13 +33,14 @@ class AlertLogTest : public ::testing::Test {
 protected:
     TFakeController door;
     TzarvoSettings account;
+    const TEnglishWords words;
     std::unique_ptr<TAlertLogForm> form;
 
     void SetUp() override
     {
         account.AlertSinceWhen = 1700000000;
         door.account = &account;
-        form = std::make_unique<TAlertLogForm>(door, door, door, door);
+        form = std::make_unique<TAlertLogForm>(door, door, door, door, words);
         form->FormShow();
     }
     void reply(std::initializer_list<AlertLogItem*> items)

@@ -104,27 +104,28 @@ TEST(CalendarLayout, DayCaptionsFitTheirColumnInEveryLanguage)
     f.setPixelSize(10);
     const QFontMetrics fm(f);
     const int room = kCalDayWidth - 2;
+    TzarvoLanguages words;
     for (const char* code : {"de", "fr", "nl", "it", "es", "sv", "ru", "en"}) {
         SCOPED_TRACE(code);
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(code)));
+        ASSERT_TRUE(words.load(QString::fromLatin1(code)));
         for (int day = 1; day <= 7; ++day) {
-            const QString caption = CalendarDayCaption(day, fm, room);
+            const QString caption = CalendarDayCaption(words, day, fm, room);
             EXPECT_LE(fm.horizontalAdvance(caption), room) << caption.toStdString();
             EXPECT_FALSE(caption.contains(QChar(0x2026))) << caption.toStdString();
             // The name wherever it fits; the short name only where it does not.
             static const char* const names[]
                 = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-            const QString name = LocalizedString(QLatin1String(names[day - 1]));
-            EXPECT_EQ(caption, fm.horizontalAdvance(name) <= room ? name : DayShortName(day % 7 + 1));
+            const QString name = words.text(QLatin1String(names[day - 1]));
+            EXPECT_EQ(caption, fm.horizontalAdvance(name) <= room ? name : DayShortName(words, day % 7 + 1));
         }
         // A column a pixel too narrow for a name: its short name, Sunday's counted from Sunday.
-        const int narrow = fm.horizontalAdvance(LocalizedString(QStringLiteral("Monday"))) - 1;
-        EXPECT_EQ(CalendarDayCaption(1, fm, narrow), DayShortName(2));
+        const int narrow = fm.horizontalAdvance(words.text(QStringLiteral("Monday"))) - 1;
+        EXPECT_EQ(CalendarDayCaption(words, 1, fm, narrow), DayShortName(words, 2));
         EXPECT_EQ(
-            CalendarDayCaption(7, fm, fm.horizontalAdvance(LocalizedString(QStringLiteral("Sunday"))) - 1),
-            DayShortName(1));
+            CalendarDayCaption(words, 7, fm, fm.horizontalAdvance(words.text(QStringLiteral("Sunday"))) - 1),
+            DayShortName(words, 1));
     }
-    EXPECT_EQ(CalendarDayCaption(0, fm, room), QString());
+    EXPECT_EQ(CalendarDayCaption(words, 0, fm, room), QString());
 }
 
 TEST(CalendarLayout, ClickPlaces)
@@ -170,7 +171,8 @@ TEST(CalendarLayout, BlocksTakeAFingerBesideThem)
 
 TEST(CalendarView, ClicksReportTheBlockOrThePlace)
 {
-    TCalView view(0);
+    const TzarvoLanguages words;
+    TCalView view(0, words);
     view.show();
     SchedulerTime st;
     TCalItem& it = view.addItem();

@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "support/englishwords.h"
 #include "windows/cleanscreenform.h"
 
 #include <QTest>
@@ -58,7 +59,8 @@ TEST(CleanScreenRules, UnlockSequence)
 class CleanScreenTest : public ::testing::Test {
 protected:
     TManualClockScope clock;
-    TCleanScreenForm form;
+    const TEnglishWords words;
+    TCleanScreenForm form {words};
 
     void SetUp() override
     {

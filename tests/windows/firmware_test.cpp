@@ -1,5 +1,6 @@
 #include "base/clock.h"
 #include "link/settings.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "windows/firmwareform.h"
 
@@ -34,7 +35,8 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TzarvoSettings account;
-    TFirmwareUpdateForm form {door, door, door, door};
+    const TEnglishWords words;
+    TFirmwareUpdateForm form {door, door, door, door, words};
 
     void SetUp() override
     {
@@ -65,7 +67,8 @@ TEST(FirmwareInADemo, SaysADemoHasNoDeviceInsteadOfCheckingForEver)
     TManualClockScope clock;
     TFakeController door;
     door.demo = 2;
-    TFirmwareUpdateForm form(door, door, door, door);
+    const TEnglishWords words;
+    TFirmwareUpdateForm form(door, door, door, door, words);
     form.show();
     EXPECT_TRUE(door.calls.isEmpty());
     EXPECT_EQ(form.Label2->text(), QStringLiteral("A demo has no device to update."));

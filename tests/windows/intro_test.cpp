@@ -1,6 +1,7 @@
 #include "base/colors.h"
 #include "base/languages.h"
 #include "link/settings.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "windows/introform.h"
@@ -42,7 +43,8 @@ TEST_P(IntroFinalButton, FollowsTheAccountState)
     int closed = 0, designs = 0;
     dialogs.closeWindow = [&](QWidget*) { ++closed; };
 
-    TIntroForm form(door, dialogs);
+    const TEnglishWords words;
+    TIntroForm form(door, dialogs, words);
     form.hooks.showDesign = [&] { ++designs; };
     form.FormShow();
     EXPECT_EQ(form.currentpage, 1);
@@ -97,8 +99,9 @@ TEST(IntroTexts, TitlesAndTextsStartAsTheTableWritesThem)
         {"es", nullptr}, {"sv", nullptr}, {"en", "Welcome to your smart home"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(c.code)));
-        TIntroForm form(door, dialogs);
+        TzarvoLanguages words;
+        ASSERT_TRUE(words.load(QString::fromLatin1(c.code)));
+        TIntroForm form(door, dialogs, words);
         form.FormShow();
         if (c.firstTitle)
             EXPECT_EQ(form.text1->text(), QString::fromUtf8(c.firstTitle));
@@ -118,7 +121,8 @@ TEST(IntroRules, CurrentDotFilledOthersRings)
 {
     TFakeController door;
     TFakeDialogs dialogs;
-    TIntroForm form(door, dialogs);
+    const TEnglishWords words;
+    TIntroForm form(door, dialogs, words);
     form.FormShow();
     for (int p = 1; p <= 2; ++p) {
         if (p == 2)

@@ -1,6 +1,7 @@
 #include "media/browserframe.h"
 #include "media/pwrelementcell.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/testpagekit.h"
 #include "windows/pwrform.h"
@@ -68,7 +69,8 @@ class PWRFormTest : public ::testing::Test {
 protected:
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
+    const TEnglishWords words;
+    TTestCellKit cells {door, dialogs, words};
     std::unique_ptr<TPWRForm> form = std::make_unique<TPWRForm>(cells.kit);
     int done = 0;
 

@@ -22,11 +22,12 @@ TEST(QtTexts, ATextFieldsContextMenuIsInTheProgramsLanguage)
         {"de", "&Rückgängig", "Einf&ügen"}, {"fr", "&Annuler", "Co&ller"},
         {"nl", "&Ongedaan maken", "P&lakken"}, {"it", "Ann&ulla", "&Incolla"}, {"es", "&Deshacer", "&Pegar"},
         {"sv", "&Ångra", "Klistra &in"}, {"ru", "&Отменить действие", "В&ставить"},
-        {"en", "&Undo", "&Paste"}, // last: back to English for the other tests
+        {"en", "&Undo", "&Paste"}, // last: back to English
     };
+    TzarvoLanguages words;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(c.code)));
+        ASSERT_TRUE(words.load(QString::fromLatin1(c.code)));
         QLineEdit field;
         const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
         QStringList texts;

@@ -6,6 +6,7 @@
 #include "cells/dimmercell.h"
 #include "cells/zslider.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/testpagekit.h"
@@ -47,7 +48,8 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
+    const TEnglishWords words;
+    TTestCellKit cells {door, dialogs, words};
     std::unique_ptr<TScenariosForm> form;
     QStringList questions;
     bool yes = true;
@@ -140,7 +142,7 @@ TEST_F(ScenariosFormTest, OpeningAsksForCommandsAndScenesAndShowsTheLoadingRow)
 {
     EXPECT_EQ(door.calls, (QStringList {"getCommands", "getScenes"}));
     ASSERT_EQ(form->ScenariosLV->count(), 1);
-    EXPECT_EQ(form->ScenariosLV->item(0)->text(), LocalizedString(QStringLiteral("Loading scenarios...")));
+    EXPECT_EQ(form->ScenariosLV->item(0)->text(), words.text(QStringLiteral("Loading scenarios...")));
     EXPECT_FALSE(form->AddSceneButton->isEnabled());
     scenes({{6, "b"}, {5, "B"}, {7, "a"}}, true);
     ASSERT_EQ(form->ScenariosLV->count(), 3);
@@ -194,8 +196,8 @@ TEST_F(ScenariosFormTest, AnotherSceneWithUnsavedChangesAsksOnceAndNoDropsThem)
     form->eml[2]->setIval(90);
     yes = false;
     select(1);
-    EXPECT_EQ(questions,
-        (QStringList {LocalizedString(QStringLiteral("Scenario has changed, save the changed?"))}));
+    EXPECT_EQ(
+        questions, (QStringList {words.text(QStringLiteral("Scenario has changed, save the changed?"))}));
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_TRUE(door.calls.contains(QStringLiteral("getScene 6")));
     select(0);
@@ -441,8 +443,7 @@ TEST_F(ScenariosFormTest, ARefusedSceneAddSaysSoAndReturnsToTheList)
         form->AddSceneButtonClick();
         ASSERT_FALSE(form->scon->allowdelete) << "loading the new scene";
         refuse();
-        EXPECT_EQ(
-            messages, QStringList {LocalizedString(QStringLiteral("The scenario could not be added."))});
+        EXPECT_EQ(messages, QStringList {words.text(QStringLiteral("The scenario could not be added."))});
         EXPECT_FALSE(form->scon) << "the loading row is gone";
         EXPECT_EQ(form->currentSceneEdit, -1);
         EXPECT_EQ(form->ScenariosLV->count(), 1);

@@ -15,6 +15,7 @@
 #include "cells/zslider.h"
 #include "pages/cellparts.h"
 #include "pages/pagecell.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/pointer.h"
 #include "support/sceneitems.h"
@@ -36,7 +37,8 @@ class SceneListTest : public ::testing::Test {
 protected:
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
+    const TEnglishWords words;
+    TTestCellKit cells {door, dialogs, words};
     TManualClockScope clock;
     QWidget host;
     SceneItemList items;
@@ -122,7 +124,8 @@ TEST_F(SceneListTest, EditorRowsSuitEachKind)
     EXPECT_EQ(rowClasses(*l), expected);
     // A negative kind shows its kind's name before the part's.
     const auto* script = l->cells[10].data();
-    EXPECT_EQ(title(const_cast<TzarvoBaseCell*>(script)), CommandTypeName(-6) + QStringLiteral(" - x"));
+    EXPECT_EQ(
+        title(const_cast<TzarvoBaseCell*>(script)), CommandTypeName(words, -6) + QStringLiteral(" - x"));
     for (const auto& row : l->cells)
         EXPECT_TRUE(row->forceClassic);
 }
@@ -192,7 +195,7 @@ TEST_F(SceneListTest, ChoiceAndNumberRows)
     // An unknown mode shows the first.
     EXPECT_EQ(mode->csvSelect->count(), 5);
     EXPECT_EQ(mode->csvSelect->currentIndex(), 0);
-    EXPECT_EQ(mode->csvSelect->currentText(), HVACModeName(0));
+    EXPECT_EQ(mode->csvSelect->currentText(), HVACModeName(words, 0));
     mode->csvSelect->setCurrentIndex(2);
     EXPECT_EQ(items[0]->ival(), 2);
     // Empty pieces of a choice text offer nothing.
@@ -229,7 +232,8 @@ TEST_F(SceneListTest, PartListOpensGroupsThreeDeepWithABackRowOnEveryNestedLevel
     l->onPartSelectItem = [&](SceneListItem* i) { picked << i; };
     EXPECT_EQ(rowClasses(*l), (QStringList {"TzarvoPageCell", "TzarvoPartCell"}));
     // An on/off part with bit 1 is a blind.
-    EXPECT_EQ(qobject_cast<TzarvoPartCell*>(l->cells[1].data())->bottomLabel->text(), CommandTypeName(36));
+    EXPECT_EQ(
+        qobject_cast<TzarvoPartCell*>(l->cells[1].data())->bottomLabel->text(), CommandTypeName(words, 36));
 
     for (const char* level : {"Floor", "Room", "Light on"}) {
         tap(l->cells[l->addBack ? 1 : 0]);
@@ -237,7 +241,7 @@ TEST_F(SceneListTest, PartListOpensGroupsThreeDeepWithABackRowOnEveryNestedLevel
         EXPECT_NE(title(l->cells.back()), QLatin1String(level));
         clock.advance(1);
         ASSERT_EQ(l->cells.size(), 2);
-        EXPECT_EQ(title(l->cells[0]), LocalizedString(QStringLiteral("Back...")));
+        EXPECT_EQ(title(l->cells[0]), words.text(QStringLiteral("Back...")));
         EXPECT_EQ(title(l->cells[1]), QLatin1String(level));
     }
     // The command is picked; the Back row hands over the list's own back item.

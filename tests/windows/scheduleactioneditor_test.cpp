@@ -3,6 +3,7 @@
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/cellpopups.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "windows/scheduleactioneditor.h"
@@ -15,17 +16,17 @@ namespace {
 
 class ScheduleActionEditorTest : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     TFakeController door;
     TFakeDialogs dialogs;
     TCellPopups popups {{dialogs, door}};
     QWidget page;
-    TScheduleActionEditor editor {popups, &page};
+    TScheduleActionEditor editor {popups, words, &page};
     SchedulerAction action;
     int changes = 0, accepts = 0, deletes = 0;
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         editor.translate();
         editor.changed = [this] { ++changes; };
         editor.accepted = [this] { ++accepts; };

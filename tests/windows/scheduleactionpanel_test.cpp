@@ -3,6 +3,7 @@
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/cellpopups.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/sceneitems.h"
@@ -22,11 +23,12 @@ namespace {
 
 class ScheduleActionPanelTest : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     TFakeController door;
     TFakeDialogs dialogs;
     TCellPopups popups {{dialogs, door}};
     QWidget host;
-    TScheduleActionPanel panel {popups, &host, false};
+    TScheduleActionPanel panel {popups, words, &host, false};
     SchedulerListItem schedule;
     bool hasTarget = true;
     bool quiet = false;
@@ -34,7 +36,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         panel.target = [this]() -> std::optional<TActionFields> {
             if (!hasTarget)
                 return std::nullopt;

@@ -2,6 +2,7 @@
 // shows the times, and the menu of a calendar place.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "support/englishwords.h"
 #include "windows/calview.h"
 #include "windows/schedulecalendareditor.h"
 #include "windows/schedulerules.h"
@@ -34,13 +35,13 @@ std::unique_ptr<SchedulerListItem> scheduleOf(int stype, int actions)
 
 class ScheduleCalendarEditorTest : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     QWidget host;
-    TScheduleCalendarEditor editor {&host, &host};
+    TScheduleCalendarEditor editor {&host, &host, words};
     QList<int> rows;
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         editor.translate();
         editor.actionClicked = [this](int row) { rows << row; };
         editor.panel->resize(557, 600);

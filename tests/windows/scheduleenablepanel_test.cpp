@@ -2,6 +2,7 @@
 // its controls report.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "support/englishwords.h"
 #include "support/sceneitems.h"
 #include "windows/scheduleenablepanel.h"
 #include "windows/scheduleinputs.h"
@@ -16,8 +17,9 @@ namespace {
 
 class ScheduleEnablePanelTest : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     QWidget host;
-    TScheduleEnablePanel panel {&host};
+    TScheduleEnablePanel panel {words, &host};
     SchedulerListItem schedule;
     QList<int> modes;
     QList<bool> inverts;
@@ -25,7 +27,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         panel.translate();
         panel.modeChosen = [this](int m) { modes << m; };
         panel.inverted = [this](bool on) { inverts << on; };

@@ -5,6 +5,7 @@
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/sceneitems.h"
@@ -48,7 +49,8 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
+    const TEnglishWords words;
+    TTestCellKit cells {door, dialogs, words};
     std::unique_ptr<TSchedulerForm> form;
     QStringList questions;
     std::function<bool()> answer = [] { return true; };
@@ -239,7 +241,7 @@ TEST_F(SchedulerFormTest, SunsetOffsetWeekdaysAndALightAreSavedAsOneRecordThenRe
     EXPECT_TRUE(form->DeleteButton->isEnabled());
     door.calls.clear();
     form->DeleteButton->click();
-    EXPECT_EQ(questions.back(), LocalizedString(QStringLiteral("Are you sure?")));
+    EXPECT_EQ(questions.back(), words.text(QStringLiteral("Are you sure?")));
     ASSERT_EQ(saved().size(), 1);
     EXPECT_EQ(saved().front(), "saveScheduler\n<schedule>\n<nr>5</nr>\n<delete></delete>\n</schedule>\n");
     EXPECT_TRUE(form->schl.empty());
@@ -358,7 +360,7 @@ TEST_F(SchedulerFormTest, CancelWithChangesAsksAndSavesOnYes)
     door.calls.clear();
     form->CancelButtonClick();
     EXPECT_EQ(
-        questions, QStringList({LocalizedString(QStringLiteral("Schedule has changed, save the changed?"))}));
+        questions, QStringList({words.text(QStringLiteral("Schedule has changed, save the changed?"))}));
     ASSERT_EQ(saved().size(), 1);
     EXPECT_TRUE(saved().front().contains("<wday>119</wday>"));
     EXPECT_FALSE(form->selectSli);

@@ -2,6 +2,7 @@
 // new numbers, type changes, action removal, the clock's clicks, offset steps, period texts and
 // the exact records sent to the controller.
 #include "base/listitems.h"
+#include "support/englishwords.h"
 #include "support/sceneitems.h"
 #include "windows/schedulerules.h"
 
@@ -95,6 +96,7 @@ TEST(ScheduleOrder, SchedulesByNameOrdinalNullLast)
 
 class ScheduleLinks : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     SceneItemList commands;
     SceneItemList partsOwned;
     std::vector<SceneListItem*> parts;
@@ -137,7 +139,7 @@ TEST_F(ScheduleLinks, MissingCommandBecomesChangeAction)
     LinkSchedule(s, commands, parts);
     EXPECT_EQ(s.componentID, -3);
     EXPECT_EQ(s.sceneItem, nullptr);
-    EXPECT_EQ(s.getDescString(1, 2025), "Change action");
+    EXPECT_EQ(s.getDescString(words, 1, 2025), "Change action");
 }
 
 TEST_F(ScheduleLinks, PartsScenariosScriptsAndEnableObject)
@@ -159,7 +161,7 @@ TEST_F(ScheduleLinks, PartsScenariosScriptsAndEnableObject)
     ASSERT_NE(s.actions[1]->sceneItem, nullptr);
     EXPECT_EQ(s.actions[1]->sceneItem->name, "Pump script");
     EXPECT_EQ(s.actions[2]->sceneItem, nullptr);
-    EXPECT_EQ(DescribeAction(FieldsOf(*s.actions[2])).name, "Select action");
+    EXPECT_EQ(DescribeAction(words, FieldsOf(*s.actions[2])).name, "Select action");
 }
 
 TEST(SchedulePick, ItemsSetComponentSceneAndValue)
@@ -439,6 +441,7 @@ TEST(ScheduleRecord, DeleteRecordIsFourLines)
 
 TEST(ScheduleActionPanel, WhatEachObjectShows)
 {
+    const TEnglishWords words;
     auto blinds = item(7, QStringLiteral("Blind"), 36);
     blinds->options = 2;
     SchedulerListItem s;
@@ -446,7 +449,7 @@ TEST(ScheduleActionPanel, WhatEachObjectShows)
     s.sceneItem = blinds.get();
     s.ivalue = 40;
     s.rvalue = 10;
-    TActionView v = DescribeAction(FieldsOf(s));
+    TActionView v = DescribeAction(words, FieldsOf(s));
     EXPECT_EQ(v.name, "Blind");
     EXPECT_EQ(v.what, "set to 40% / 10 ");
     EXPECT_EQ(v.control, TActionControl::Blinds);
@@ -456,15 +459,15 @@ TEST(ScheduleActionPanel, WhatEachObjectShows)
     s.componentID = -10;
     s.sceneItem = choice.get();
     s.commandval = QStringLiteral("a");
-    v = DescribeAction(FieldsOf(s));
+    v = DescribeAction(words, FieldsOf(s));
     EXPECT_EQ(v.control, TActionControl::Choice);
     EXPECT_EQ(v.choice, 2) << "the last equal entry";
     s.commandval = QStringLiteral("zz");
-    EXPECT_EQ(DescribeAction(FieldsOf(s)).choice, 0);
+    EXPECT_EQ(DescribeAction(words, FieldsOf(s)).choice, 0);
 
     s.sceneItem = nullptr;
     s.componentID = -2;
-    EXPECT_EQ(DescribeAction(FieldsOf(s)).name, "Send time/date");
+    EXPECT_EQ(DescribeAction(words, FieldsOf(s)).name, "Send time/date");
 }
 
 } // namespace

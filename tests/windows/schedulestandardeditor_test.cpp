@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "support/englishwords.h"
 #include "windows/schedulerules.h"
 #include "windows/schedulestandardeditor.h"
 
@@ -14,9 +15,10 @@ namespace {
 
 class ScheduleStandardEditorTest : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     TManualClockScope clock;
     QWidget host;
-    TScheduleStandardEditor editor {&host};
+    TScheduleStandardEditor editor {words, &host};
     SchedulerListItem schedule;
     bool open = true;
     bool quiet = false;
@@ -24,7 +26,6 @@ protected:
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         editor.translate();
         editor.schedule = [this] { return open ? &schedule : nullptr; };
         editor.quiet = [this] { return quiet; };

@@ -2,6 +2,7 @@
 // what the fields write back into the time.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "support/englishwords.h"
 #include "windows/scheduletimeeditor.h"
 
 #include <QComboBox>
@@ -27,13 +28,13 @@ std::unique_ptr<SchedulerListItem> scheduleWithTwoActions(int stype)
 
 class ScheduleTimeEditorTest : public ::testing::Test {
 protected:
+    const TEnglishWords words;
     QWidget page;
-    TScheduleTimeEditor editor {&page};
+    TScheduleTimeEditor editor {words, &page};
     int changes = 0, accepts = 0;
 
     void SetUp() override
     {
-        LoadLanguage(QStringLiteral("en"));
         editor.translate();
         editor.changed = [this] { ++changes; };
         editor.accepted = [this] { ++accepts; };

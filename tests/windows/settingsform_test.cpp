@@ -4,6 +4,7 @@
 #include "base/languages.h"
 #include "base/modulestate.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "windows/pinsetup.h"
@@ -38,6 +39,7 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    const TEnglishWords words;
     std::unique_ptr<TsettingsForm> form;
     QStringList messages; // shown messages and questions, their text
     bool yes = true;
@@ -49,7 +51,7 @@ protected:
     void SetUp() override
     {
         door.records = {record("home")};
-        door.options.Lang = CurrentLanguageCode();
+        door.options.Lang = words.currentCode();
         dialogs.whileOpen = [this](const TFakeDialogs::Asked& a) {
             if (a.kind == TFakeDialogs::Kind::OK)
                 messages << a.message;
@@ -67,7 +69,7 @@ protected:
     void TearDown() override { form.reset(); }
     void makeForm()
     {
-        form = std::make_unique<TsettingsForm>(door, door, door, dialogs);
+        form = std::make_unique<TsettingsForm>(door, door, door, dialogs, words);
         form->hooks.done = [this](int r) { done << r; };
         form->hooks.showLoadingWithText = [this](const QString&) { ++loadingShown; };
         form->hooks.hideLoading = [this] { ++loadingHidden; };
@@ -141,10 +143,10 @@ TEST_F(SettingsFormTest, RefusedEntriesStoreNothing)
         QString message;
     };
     const Case cases[] = {
-        {&TsettingsForm::IPEdit, "fe80::1", AddressFaultText(TAddressInput::Fault::IPv6)},
-        {&TsettingsForm::IPExternEdit, "[::1]:2199", AddressFaultText(TAddressInput::Fault::IPv6)},
-        {&TsettingsForm::IPEdit, "10.0.0.9:70000", AddressFaultText(TAddressInput::Fault::PortRange)},
-        {&TsettingsForm::PasswordEdit, "12345", LocalizedString("Password too short.")},
+        {&TsettingsForm::IPEdit, "fe80::1", AddressFaultText(words, TAddressInput::Fault::IPv6)},
+        {&TsettingsForm::IPExternEdit, "[::1]:2199", AddressFaultText(words, TAddressInput::Fault::IPv6)},
+        {&TsettingsForm::IPEdit, "10.0.0.9:70000", AddressFaultText(words, TAddressInput::Fault::PortRange)},
+        {&TsettingsForm::PasswordEdit, "12345", words.text("Password too short.")},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -167,7 +169,7 @@ TEST_F(SettingsFormTest, RefusedEntriesStoreNothing)
     type(form->IPExternEdit, "");
     form->ZCSCB->setChecked(true);
     form->ApplyButtonClick();
-    EXPECT_EQ(messages, QStringList {LocalizedString("For ZCS the remote host needs to be set.")});
+    EXPECT_EQ(messages, QStringList {words.text("For ZCS the remote host needs to be set.")});
     EXPECT_FALSE(stored().useZCS);
 }
 
@@ -186,7 +188,7 @@ TEST_F(SettingsFormTest, ApplyStoresTheAccountAndChecksBothPaths)
             "checkAccountSettings 0 anna 123456 sk home.example:2300 1 22"}));
     EXPECT_EQ(callsStarting("getZCSinfoFromServer"), QStringList {"getZCSinfoFromServer 0"});
     EXPECT_TRUE(form->PopupPanel->isVisibleTo(form->ScrollBox));
-    EXPECT_EQ(form->PopupPanel->Button2->text(), LocalizedString("Cancel"));
+    EXPECT_EQ(form->PopupPanel->Button2->text(), words.text("Cancel"));
 }
 
 TEST_F(SettingsFormTest, ANewUserNameForgetsWhatTheLastOneWasGiven)
@@ -223,10 +225,10 @@ TEST_F(SettingsFormTest, ANewUserNameForgetsWhatTheLastOneWasGiven)
 
 TEST_F(SettingsFormTest, CheckResultsFillThePanel)
 {
-    const QString ok = LocalizedString("OK");
-    const QString failed = LocalizedString("Failed");
+    const QString ok = words.text("OK");
+    const QString failed = words.text("Failed");
     // A failed path says why; without a reason from the link, that it could not connect.
-    const QString failedWhy = failed + ": " + LocalizedString(CheckFailureKey(CheckFailure::Other));
+    const QString failedWhy = failed + ": " + words.text(CheckFailureKey(CheckFailure::Other));
     struct Case {
         int local, remote;
         QString credentials, localText, remoteText;
@@ -244,7 +246,7 @@ TEST_F(SettingsFormTest, CheckResultsFillThePanel)
         EXPECT_EQ(form->PopupPanel->credentialsResult->text(), c.credentials) << c.local << "/" << c.remote;
         EXPECT_EQ(form->PopupPanel->localResult->text(), c.localText) << c.local << "/" << c.remote;
         EXPECT_EQ(form->PopupPanel->remoteResult->text(), c.remoteText) << c.local << "/" << c.remote;
-        EXPECT_EQ(form->PopupPanel->Button2->text(), c.okButton ? ok : LocalizedString("Cancel"));
+        EXPECT_EQ(form->PopupPanel->Button2->text(), c.okButton ? ok : words.text("Cancel"));
         EXPECT_FALSE(form->PopupPanel->activity->isVisibleTo(form->PopupPanel));
         // The results stay after the diagnosis ran, until the user sends them away.
         clock.advance(4000);
@@ -271,7 +273,7 @@ TEST_F(SettingsFormTest, APathWithoutAddressIsLeftOutAndAFailureSaysWhy)
     emit door.accountEvents.accountCheckResult(
         0, kLocalCheckTag, "cannot connect to 192.168.1.20:2199 (Connection refused)");
     EXPECT_EQ(form->PopupPanel->localResult->text(),
-        LocalizedString("Failed") + ": " + LocalizedString(CheckFailureKey(CheckFailure::Refused)));
+        words.text("Failed") + ": " + words.text(CheckFailureKey(CheckFailure::Refused)));
     EXPECT_TRUE(form->PopupPanel->remoteResult->text().isEmpty());
     // The result stays through the diagnosis; another account takes it away.
     clock.advance(5000);
@@ -325,7 +327,7 @@ TEST_F(SettingsFormTest, ARejectedCertificateAsksForTheCodeOnlyWhenThereIsOne)
         EXPECT_EQ(form->result2, CheckHostFailed) << c.mvc;
         emit door.accountEvents.accountCheckResult(200, kLocalCheckTag, QString());
         EXPECT_EQ(form->PopupPanel->remoteResult->text(),
-            LocalizedString("Failed") + ": " + LocalizedString(CheckFailureKey(CheckFailure::Certificate)));
+            words.text("Failed") + ": " + words.text(CheckFailureKey(CheckFailure::Certificate)));
         clock.advance(5000);
     }
 }
@@ -358,7 +360,7 @@ TEST_F(SettingsFormTest, RemovingTheOnlyAccountLeavesANewOne)
 {
     form->MinButtonClick();
     ASSERT_EQ(door.records.size(), 1u);
-    EXPECT_EQ(stored().Accountname, LocalizedString("New account"));
+    EXPECT_EQ(stored().Accountname, words.text("New account"));
     EXPECT_TRUE(stored().Username.isEmpty());
     EXPECT_EQ(form->settingsLV->count(), 1);
 }
@@ -382,7 +384,7 @@ TEST_F(SettingsFormTest, AddingAndMovingAccounts)
     door.calls.clear();
     form->UpButtonClick();
     EXPECT_EQ(door.calls, QStringList({"swapAccounts 1 0", "switchAccountFiles 1 0", "saveSettings"}));
-    EXPECT_EQ(stored(0).Accountname, LocalizedString("New account"));
+    EXPECT_EQ(stored(0).Accountname, words.text("New account"));
     EXPECT_EQ(form->prevIndex, 0);
     EXPECT_EQ(door.accountnr, 1) << "the running account follows its record";
 
@@ -446,7 +448,7 @@ TEST_F(SettingsFormTest, PinSetUp)
     };
     const Case cases[] = {
         {"scenarios only", {}, "1234", "1234", true, true, sceneOnly, {}},
-        {"repeat differs", old, "1234", "9999", true, true, old, {LocalizedString("PIN is not the same.")}},
+        {"repeat differs", old, "1234", "9999", true, true, old, {words.text("PIN is not the same.")}},
         {"emptied", old, "", "", false, true, {}, {}},
         {"window cancelled", old, "1234", "1234", true, false, old, {}},
     };

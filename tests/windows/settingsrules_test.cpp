@@ -1,6 +1,7 @@
 #include "windows/settingsrules.h"
 
 #include "base/languages.h"
+#include "support/englishwords.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -38,8 +39,9 @@ TEST(SettingsRules, AddressEdits)
     }
     EXPECT_EQ(AddressText("192.168.1.20", 2200), "192.168.1.20:2200");
     EXPECT_EQ(AddressText("ctrl.local", 2199), "ctrl.local");
-    EXPECT_FALSE(AddressFaultText(TAddressInput::Fault::IPv6).isEmpty());
-    EXPECT_FALSE(AddressFaultText(TAddressInput::Fault::PortRange).isEmpty());
+    const TEnglishWords words;
+    EXPECT_FALSE(AddressFaultText(words, TAddressInput::Fault::IPv6).isEmpty());
+    EXPECT_FALSE(AddressFaultText(words, TAddressInput::Fault::PortRange).isEmpty());
 }
 
 TEST(SettingsRules, PasswordsOfSixOrMore)
@@ -104,8 +106,9 @@ TEST(SettingsRules, CheckOutcomes)
     EXPECT_EQ(CheckResultForStatus(0), CheckHostFailed);
     EXPECT_EQ(CheckResultForStatus(88), CheckHostFailed);
 
-    const QString ok = LocalizedString("OK");
-    const QString failed = LocalizedString("Failed");
+    const TEnglishWords words;
+    const QString ok = words.text("OK");
+    const QString failed = words.text("Failed");
     struct Case {
         int r1, r2;
         QString credentials, local, remote;
@@ -119,7 +122,7 @@ TEST(SettingsRules, CheckOutcomes)
         {CheckHostFailed, CheckCredentialsRefused, failed, failed, ok, false},
     };
     for (const Case& c : cases) {
-        const auto t = FinalCheckTexts(c.r1, c.r2);
+        const auto t = FinalCheckTexts(words, c.r1, c.r2);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->credentials, c.credentials) << c.r1 << " " << c.r2;
         EXPECT_EQ(t->local, c.local) << c.r1 << " " << c.r2;
@@ -127,9 +130,9 @@ TEST(SettingsRules, CheckOutcomes)
         EXPECT_EQ(t->buttonOK, c.buttonOK);
         EXPECT_FALSE(t->busy);
     }
-    EXPECT_FALSE(FinalCheckTexts(CheckPending, CheckAnswered));
+    EXPECT_FALSE(FinalCheckTexts(words, CheckPending, CheckAnswered));
     // A path left out has no row text.
-    const auto leftOut = FinalCheckTexts(CheckHostFailed, CheckNotConfigured);
+    const auto leftOut = FinalCheckTexts(words, CheckHostFailed, CheckNotConfigured);
     ASSERT_TRUE(leftOut);
     EXPECT_EQ(leftOut->local, failed);
     EXPECT_EQ(leftOut->remote, QString());

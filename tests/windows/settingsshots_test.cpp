@@ -5,6 +5,7 @@
 #include "base/modulestate.h"
 #include "pages/design.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/textfit.h"
@@ -37,6 +38,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
+    const TEnglishWords words;
     TzarvoAccountRecord home;
     home.Accountname = "Home";
     home.Username = "anna";
@@ -52,10 +54,9 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
     unnamed.Username = "guest";
     unnamed.LocalHost = "10.0.0.5";
     door.records = {home, office, unnamed};
-    door.options.Lang = CurrentLanguageCode();
+    door.options.Lang = words.currentCode();
     door.options.DeviceName = "Kitchen panel";
     door.options.autosnap = true;
-    InitLanguageList();
     const QString folder = settingsShotFolder();
 
     struct Look {
@@ -66,7 +67,7 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         {"design1-dark", 1, 4}, {"design1-dark5", 1, 5}, {"design1-dark6", 1, 6}};
     for (const Look& look : looks) {
         setDesign(look.design, look.scheme, false, nullptr);
-        TsettingsForm form(door, door, door, dialogs);
+        TsettingsForm form(door, door, door, dialogs, words);
         form.FormShow();
         QWidget* box = form.ScrollBox;
         box->resize(627, 689);

@@ -4,6 +4,7 @@
 #include "base/languages.h"
 #include "base/listitems.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
 #include "support/sceneitems.h"
@@ -24,7 +25,8 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
+    const TEnglishWords words;
+    TTestCellKit cells {door, dialogs, words};
     std::unique_ptr<TSimulationForm> form;
     QStringList warnings;
     QList<bool> done;
@@ -92,7 +94,7 @@ TEST_F(SimulationFormTest, OpeningAsksForPartsThenSimulationAndShowsBothListsSor
     EXPECT_EQ(names(form->eml), (QStringList {"A lamp", "b lamp", "Blind"}));
     EXPECT_EQ(names(form->parts), (QStringList {"Dimmer"}));
     EXPECT_EQ(form->scon->cells.size(), 3);
-    EXPECT_EQ(form->StatusButton->text(), LocalizedString(QStringLiteral("Status playing")));
+    EXPECT_EQ(form->StatusButton->text(), words.text(QStringLiteral("Status playing")));
 }
 
 TEST_F(SimulationFormTest, MovingAPartOutAndBackLeavesItChangedAndOkSendsTheList)
@@ -151,7 +153,7 @@ TEST_F(SimulationFormTest, StatusButtonTogglesWithinPlaybackOrRecordingAndSendsA
     EXPECT_EQ(form->simustatus, 2);
     EXPECT_EQ(door.calls.filter(QStringLiteral("setSimulationStatus")),
         (QStringList {"setSimulationStatus 3", "setSimulationStatus 2"}));
-    EXPECT_EQ(form->StatusButton->text(), LocalizedString(QStringLiteral("Status recording")));
+    EXPECT_EQ(form->StatusButton->text(), words.text(QStringLiteral("Status recording")));
     form->CancelButtonClick();
     EXPECT_TRUE(savedRecords().isEmpty());
 }
@@ -162,7 +164,7 @@ TEST_F(SimulationFormTest, ReadOnlyRefusesEveryChangeWithNoAccess)
     simulationReply({2}, true, 1);
     pick(form->scon, QStringLiteral("A lamp"));
     QTest::mouseClick(form->StatusButton, Qt::LeftButton);
-    const QString noAccess = LocalizedString(QStringLiteral("No access"));
+    const QString noAccess = words.text(QStringLiteral("No access"));
     EXPECT_EQ(warnings, (QStringList {noAccess, noAccess}));
     EXPECT_EQ(names(form->eml), (QStringList {"A lamp"}));
     EXPECT_EQ(form->simustatus, 1);
@@ -177,7 +179,7 @@ TEST_F(SimulationFormTest, NoAccessShowsTheWarningAndLeavesTheWindowEmpty)
     partsReply();
     SceneItemList none;
     emit door.results.simuItemsLoaded(false, none, false, 0);
-    EXPECT_EQ(warnings, (QStringList {LocalizedString(QStringLiteral("No access"))}));
+    EXPECT_EQ(warnings, (QStringList {words.text(QStringLiteral("No access"))}));
     EXPECT_FALSE(form->scon);
     form->OKButtonClick();
     EXPECT_TRUE(savedRecords().isEmpty());

@@ -1,6 +1,7 @@
 #include "base/modulestate.h"
 #include "model/theme.h"
 #include "pages/scrollboxfix.h"
+#include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/testutil.h"
 #include "windows/styleform.h"
@@ -36,14 +37,16 @@ TEST(StyleRules, ScaleSteps)
     EXPECT_EQ(PositionForScale(1.1f), 3);
     EXPECT_EQ(PositionForScale(0.3f), 0);
     EXPECT_EQ(PositionForScale(7.0f), 9);
-    EXPECT_EQ(ScaleLabelText(0.5f), QStringLiteral("Page scaling: 0.5"));
-    EXPECT_EQ(ScaleLabelText(4.0f), QStringLiteral("Page scaling: 4.0"));
+    const TEnglishWords words;
+    EXPECT_EQ(ScaleLabelText(words, 0.5f), QStringLiteral("Page scaling: 0.5"));
+    EXPECT_EQ(ScaleLabelText(words, 4.0f), QStringLiteral("Page scaling: 4.0"));
 }
 
 class StyleTest : public ::testing::Test {
 protected:
     TFakeController door;
-    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door, door);
+    const TEnglishWords words;
+    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door, door, words);
     int done = 0;
 
     void SetUp() override

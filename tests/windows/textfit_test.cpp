@@ -45,15 +45,16 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
+    // The language under test, loaded before any window is made.
+    TzarvoLanguages words;
+    TTestCellKit cells {door, dialogs, words};
     QStringList failures;
 
     void SetUp() override
     {
-        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(GetParam())));
+        ASSERT_TRUE(words.load(QString::fromLatin1(GetParam())));
         setDesign(1, 1, false, nullptr);
     }
-    void TearDown() override { LoadLanguage(QStringLiteral("en")); }
     // Looks at a window as it is drawn now; a window that does not fit is kept as a picture.
     void look(QWidget* w, const QString& state)
     {
@@ -103,8 +104,7 @@ TEST_P(TextFit, SettingsWindow)
     home.Profile = 2;
     door.records = {home};
     door.options.Lang = QString::fromLatin1(GetParam());
-    InitLanguageList();
-    TsettingsForm form(door, door, door, dialogs);
+    TsettingsForm form(door, door, door, dialogs, words);
     form.FormShow();
     form.ScrollBox->resize(627, 689);
     look(form.ScrollBox, QStringLiteral("settings"));

@@ -95,24 +95,20 @@ protected:
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
     MarkedTable marked = markedEnglish();
+    // The marked table as language "xx"; every window here is made with it.
+    TzarvoLanguages words {[table = marked.table](const QString& code) -> std::optional<QByteArray> {
+        if (code == QLatin1String("xx"))
+            return table;
+        return std::nullopt;
+    }};
+    TTestCellKit cells {door, dialogs, words};
     QStringList found;
 
     void SetUp() override
     {
         ASSERT_FALSE(marked.english.isEmpty());
-        SetLanguageTableSource([table = marked.table](const QString& code) -> std::optional<QByteArray> {
-            if (code == QLatin1String("xx"))
-                return table;
-            return std::nullopt;
-        });
-        ASSERT_TRUE(LoadLanguage(QStringLiteral("xx")));
-    }
-    void TearDown() override
-    {
-        SetLanguageTableSource({});
-        LoadLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(words.load(QStringLiteral("xx")));
     }
     // A text of the table shown without its marks came past the table.
     void look(QWidget* w, const QString& state)
@@ -136,7 +132,7 @@ TEST_F(Untranslated, FunctionWindowsShowOnlyTextsFromTheTables)
             look(w.get(), name);
         }
     door.options.Lang = QStringLiteral("en");
-    TsettingsForm settings(door, door, door, dialogs);
+    TsettingsForm settings(door, door, door, dialogs, words);
     settings.FormShow();
     look(settings.ScrollBox, QStringLiteral("settings"));
     found.removeDuplicates();
@@ -145,7 +141,7 @@ TEST_F(Untranslated, FunctionWindowsShowOnlyTextsFromTheTables)
 
 TEST_F(Untranslated, TheAlertOverlaysButtonComesFromTheTable)
 {
-    TzarvoAlertFrame alert;
+    TzarvoAlertFrame alert(words, nullptr);
     alert.ShowMessage(QStringLiteral("Water alarm: cellar"));
     EXPECT_EQ(alert.okButton()->text(), kOpen + QStringLiteral("OK") + kClose);
 }
@@ -161,8 +157,9 @@ TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
     TManualClockScope clock;
     TFakeController door;
     TFakeDialogs dialogs;
-    TTestCellKit cells {door, dialogs};
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("de")));
+    TzarvoLanguages words;
+    ASSERT_TRUE(words.load(QStringLiteral("de")));
+    TTestCellKit cells {door, dialogs, words};
     for (const auto& [name, make] : ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit))) {
         if (name != QLatin1String("scheduler-period"))
             continue;
@@ -179,7 +176,6 @@ TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
         ASSERT_TRUE(time);
         EXPECT_EQ(time->text(), QStringLiteral("Uhrzeit"));
     }
-    LoadLanguage(QStringLiteral("en"));
 }
 
 } // namespace

@@ -149,7 +149,7 @@ void answerStatistics(TFakeController& door)
 // A chart of the showcase shown in the full-screen window, as a double click shows it.
 QWidget* fullScreenChart(const TzarvoCellKit& kit, TFakeController& door)
 {
-    auto* form = new TCameraFullScreenForm;
+    auto* form = new TCameraFullScreenForm(kit.words);
     TzarvoCellKit shown = kit;
     shown.fullScreen = form;
     auto* view = new TChartView(shown, form, 303);
@@ -308,10 +308,10 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(out);
     // Texts and numbers as a user of that language sees them, not their keys.
-    InitUILanguageFor(lang);
     QLocale::setDefault(QLocale(lang));
     TFakeController door;
     TTestPageKit pk {door};
+    pk.words.chooseAtStartFor(lang);
     addWindowRenders(WindowServicesOf(door, pk.dialogs, pk.cells()));
     addClimateRenders({pk.dialogs, door});
     RegisterPageKinds(pk.parts);
