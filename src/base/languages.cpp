@@ -29,7 +29,7 @@ void parseTable(const QByteArray& data, QHash<QString, QString>& exact, QHash<QS
     QString text = QString::fromUtf8(data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    static const QString seq = QStringLiteral("\" = \"");
+    const QStringView seq = u"\" = \"";
     for (const QStringView line : SplitTextLines(text)) {
         const qsizetype at = line.indexOf(seq);
         if (at < 0)
