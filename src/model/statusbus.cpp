@@ -1,5 +1,7 @@
 #include "model/statusbus.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 
@@ -14,14 +16,19 @@ int listOf(TStatusChannel channel, TStatusTier tier)
 } // namespace
 
 struct TStatusSubscriber {
-    int list = 0;
-    // None: every id of the list.
-    std::optional<QString> id;
+    // One place in a list: an id of it, or every id.
+    struct Key {
+        int list = 0;
+        bool every = false;
+        QString id;
+    };
+    QVarLengthArray<Key, 2> keys;
     bool alertSink = false;
     bool blockWatcher = false;
     std::uint64_t seq = 0;
     bool live = true;
     TStatusBus::THandler handler;
+    TStatusBus::TKeyedHandler keyed;
     TStatusBus::TAlertHandler alerts;
     std::function<void(const QString&)> block;
 };
@@ -37,6 +44,7 @@ struct TStatusBusCore {
     QHash<QString, QString> lastG;
     std::uint64_t nextSeq = 0;
     std::size_t count = 0;
+    std::uint64_t blocks = 0;
 
     void remove(const std::shared_ptr<TStatusSubscriber>& s);
     void fan(int list, const QString& id, const QString& value, const QString& type) const;
@@ -58,15 +66,17 @@ void TStatusBusCore::remove(const std::shared_ptr<TStatusSubscriber>& s)
         return true;
     };
     bool found = false;
-    if (s->blockWatcher) {
+    if (s->blockWatcher)
         found = drop(blockWatchers);
-    } else if (!s->id) {
-        found = drop(every[size_t(s->list)]);
-    } else {
-        QHash<QString, TSubscriberList>& ids = byId[size_t(s->list)];
-        const auto it = ids.find(*s->id);
+    for (const TStatusSubscriber::Key& k : s->keys) {
+        if (k.every) {
+            found = drop(every[size_t(k.list)]) || found;
+            continue;
+        }
+        QHash<QString, TSubscriberList>& ids = byId[size_t(k.list)];
+        const auto it = ids.find(k.id);
         if (it != ids.end()) {
-            found = drop(*it);
+            found = drop(*it) || found;
             if (it->empty())
                 ids.erase(it);
         }
@@ -94,9 +104,15 @@ void TStatusBusCore::fan(int list, const QString& id, const QString& value, cons
     else
         std::merge(exact->begin(), exact->end(), all.begin(), all.end(), std::back_inserter(hits),
             [](const auto& a, const auto& b) { return a->seq < b->seq; });
-    for (const std::shared_ptr<TStatusSubscriber>& s : hits)
-        if (s->live)
+    const auto channel = TStatusChannel(list / kTiers);
+    for (const std::shared_ptr<TStatusSubscriber>& s : hits) {
+        if (!s->live)
+            continue;
+        if (s->keyed)
+            s->keyed(channel, id, value, type);
+        else
             s->handler(id, value, type);
+    }
 }
 
 TStatusSubscription::TStatusSubscription(
@@ -144,18 +160,15 @@ TStatusBus::TStatusBus()
 
 TStatusBus::~TStatusBus() = default;
 
-TStatusSubscription TStatusBus::add(
-    TStatusChannel channel, TStatusTier tier, std::optional<QString> id, THandler handler)
+TStatusSubscription TStatusBus::add(std::shared_ptr<TStatusSubscriber> s)
 {
-    auto s = std::make_shared<TStatusSubscriber>();
-    s->list = listOf(channel, tier);
-    s->id = std::move(id);
     s->seq = core_->nextSeq++;
-    s->handler = std::move(handler);
-    if (s->id)
-        core_->byId[size_t(s->list)][*s->id].push_back(s);
-    else
-        core_->every[size_t(s->list)].push_back(s);
+    for (const TStatusSubscriber::Key& k : s->keys) {
+        if (k.every)
+            core_->every[size_t(k.list)].push_back(s);
+        else
+            core_->byId[size_t(k.list)][k.id].push_back(s);
+    }
     ++core_->count;
     return TStatusSubscription(core_, std::move(s));
 }
@@ -163,12 +176,45 @@ TStatusSubscription TStatusBus::add(
 TStatusSubscription TStatusBus::subscribe(
     TStatusChannel channel, const QString& id, THandler handler, TStatusTier tier)
 {
-    return add(channel, tier, id, std::move(handler));
+    auto s = std::make_shared<TStatusSubscriber>();
+    s->keys.append({listOf(channel, tier), false, id});
+    s->handler = std::move(handler);
+    return add(std::move(s));
 }
 
 TStatusSubscription TStatusBus::subscribeEvery(TStatusChannel channel, THandler handler, TStatusTier tier)
 {
-    return add(channel, tier, std::nullopt, std::move(handler));
+    auto s = std::make_shared<TStatusSubscriber>();
+    s->keys.append({listOf(channel, tier), true, QString()});
+    s->handler = std::move(handler);
+    return add(std::move(s));
+}
+
+TStatusSubscription TStatusBus::subscribe(
+    std::span<const TStatusKey> keys, TKeyedHandler handler, TStatusTier tier)
+{
+    if (keys.empty())
+        return {};
+    auto s = std::make_shared<TStatusSubscriber>();
+    auto takesEvery = [&keys](TStatusChannel c) {
+        return std::any_of(
+            keys.begin(), keys.end(), [c](const TStatusKey& k) { return k.every && k.channel == c; });
+    };
+    const bool every[3]
+        = {takesEvery(TStatusChannel::S), takesEvery(TStatusChannel::G), takesEvery(TStatusChannel::Photo)};
+    // Keys are few: a repeat is found by looking back.
+    for (const TStatusKey& k : keys) {
+        if (every[int(k.channel)] && !k.every)
+            continue;
+        const int list = listOf(k.channel, tier);
+        const bool seen = std::any_of(s->keys.begin(), s->keys.end(), [&](const TStatusSubscriber::Key& o) {
+            return o.list == list && o.every == k.every && o.id == k.id;
+        });
+        if (!seen)
+            s->keys.append({list, k.every, k.every ? QString() : k.id});
+    }
+    s->keyed = std::move(handler);
+    return add(std::move(s));
 }
 
 TStatusSubscription TStatusBus::setAlertSink(TAlertHandler handler)
@@ -196,6 +242,7 @@ void TStatusBus::deliver(const QString& text)
 {
     // Held here: a handler may free the bus's owner.
     const std::shared_ptr<TStatusBusCore> core = core_;
+    ++core->blocks;
     if (!core->blockWatchers.empty()) {
         const TSubscriberList watchers = core->blockWatchers;
         for (const std::shared_ptr<TStatusSubscriber>& w : watchers)
@@ -227,6 +274,11 @@ std::optional<QString> TStatusBus::lastValue(TStatusKind kind, const QString& id
     const QHash<QString, QString>& last = kind == TStatusKind::S ? core_->lastS : core_->lastG;
     const auto it = last.constFind(id);
     return it == last.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+std::uint64_t TStatusBus::blockNumber() const
+{
+    return core_->blocks;
 }
 
 std::size_t TStatusBus::subscriberCount() const

@@ -9,6 +9,7 @@
 #include "pages/page.h"
 
 #include <QResizeEvent>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -309,28 +310,27 @@ void TzarvoBaseCell::statusIds(TStatusIds& ids) const
 void TzarvoBaseCell::subscribeStatus()
 {
     statusSubscribed_ = true;
-    statusSubs_.clear();
+    statusSub_.reset();
     TStatusBus* bus = kit.session.statusBus();
     if (!bus)
         return;
     TStatusIds ids;
     statusIds(ids);
-    const TStatusBus::THandler onS = [this](const QString& id, const QString& value, const QString& type) {
-        processStatusString(id, value, type);
-    };
-    const TStatusBus::THandler onG = [this](const QString& id, const QString& value, const QString& type) {
-        processGroupString(id, value, type);
-    };
-    if (ids.everyS) {
-        statusSubs_.push_back(bus->subscribeEvery(TStatusChannel::S, onS));
-    } else {
-        ids.s.removeDuplicates();
-        for (const QString& id : std::as_const(ids.s))
-            statusSubs_.push_back(bus->subscribe(TStatusChannel::S, id, onS));
-    }
-    ids.g.removeDuplicates();
+    // One subscription for all the ids: a page makes one per cell.
+    QVarLengthArray<TStatusKey, 4> keys;
+    if (ids.everyS)
+        keys.append({TStatusChannel::S, QString(), true});
+    for (const QString& id : std::as_const(ids.s))
+        keys.append({TStatusChannel::S, id, false});
     for (const QString& id : std::as_const(ids.g))
-        statusSubs_.push_back(bus->subscribe(TStatusChannel::G, id, onG));
+        keys.append({TStatusChannel::G, id, false});
+    statusSub_ = bus->subscribe(std::span<const TStatusKey>(keys.data(), size_t(keys.size())),
+        [this](TStatusChannel channel, const QString& id, const QString& value, const QString& type) {
+            if (channel == TStatusChannel::G)
+                processGroupString(id, value, type);
+            else
+                processStatusString(id, value, type);
+        });
 }
 
 void TzarvoBaseCell::statusIdsChanged()

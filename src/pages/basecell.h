@@ -175,6 +175,6 @@ private:
     FlashPhase phase_ = FlashPhase::None;
     TaskHandle reverseTask_;
     bool laying_ = false;
-    std::vector<TStatusSubscription> statusSubs_;
+    TStatusSubscription statusSub_;
     bool statusSubscribed_ = false;
 };

@@ -78,7 +78,7 @@ std::unique_ptr<TzarvoBaseCell> BuildCell(const TzarvoPageKit& kit, QObject* own
     }
     if (!cell)
         cell = std::make_unique<TzarvoBaseCell>(kit, owner, pc);
-    cell->setProperty("cellClass", CellClassName(r.cls));
+    // Kept as the class itself: a named property per cell made page building measurably dearer.
     cell->factoryEntry.cls = r.cls;
     // A class not built yet stands in as a plain row showing the component's name; the steps
     // still run, and those of the missing class find no hook and do nothing.

@@ -164,3 +164,46 @@ TEST(StatusBus, AlertsGoToTheSinkFirstWhichMayStopTheBlock)
     EXPECT_EQ(second, 1);
     EXPECT_EQ(seen.size(), 2u);
 }
+
+TEST(StatusBus, ASubscriptionOfSeveralKeysGetsALineOnceInItsOnePlace)
+{
+    TStatusBus bus;
+    Log log;
+    QStringList keyed;
+    auto first = bus.subscribe(TStatusChannel::S, "1", log.as("first"));
+    // Repeated keys, an id its channel also takes whole, a G id, a photo id: one record.
+    const std::vector<TStatusKey> keys = {{TStatusChannel::S, "1", false}, {TStatusChannel::S, "1", false},
+        {TStatusChannel::G, "1", false}, {TStatusChannel::G, "2", false}, {TStatusChannel::Photo, "3", false},
+        {TStatusChannel::Photo, "", true}};
+    auto many
+        = bus.subscribe(keys, [&](TStatusChannel c, const QString& id, const QString& value, const QString&) {
+              const char* names[] = {"S", "G", "P"};
+              keyed << QStringLiteral("%1:%2=%3").arg(QLatin1String(names[int(c)]), id, value);
+              log.got << "many";
+          });
+    auto last = bus.subscribe(TStatusChannel::S, "1", log.as("last"));
+    EXPECT_EQ(bus.subscriberCount(), 3u);
+    bus.deliver("S 1 1.001 a\nG 2 5.001 b\nS 3 1.001 c d\nG 9 5.001 e\n");
+    EXPECT_EQ(keyed, QStringList({"S:1=a", "P:1=a", "G:2=b", "P:3=c d"}));
+    EXPECT_EQ(log.got, QStringList({"first:1=a", "many", "last:1=a", "many", "many", "many"}));
+    many.reset();
+    EXPECT_EQ(bus.subscriberCount(), 2u);
+    bus.deliver("S 1 1.001 x\nS 3 1.001 y\n");
+    EXPECT_EQ(keyed.size(), 4);
+    // No keys: nothing to follow, no subscription.
+    EXPECT_FALSE(bus.subscribe(std::vector<TStatusKey> {}, [](auto, auto&, auto&, auto&) {}).active());
+    EXPECT_EQ(bus.subscriberCount(), 2u);
+}
+
+TEST(StatusBus, HandlersSeeTheNumberOfTheBlockTheyAreIn)
+{
+    TStatusBus bus;
+    std::vector<std::uint64_t> seen;
+    auto sub = bus.subscribe(
+        TStatusChannel::S, "1", [&](auto&, auto&, auto&) { seen.push_back(bus.blockNumber()); });
+    const std::uint64_t before = bus.blockNumber();
+    bus.deliver("S 1 1.001 a\nS 1 1.001 b\n");
+    bus.deliver("S 2 1.001 a\n"); // a block for nobody still counts
+    bus.deliver("S 1 1.001 c\n");
+    EXPECT_EQ(seen, (std::vector<std::uint64_t> {before + 1, before + 1, before + 3}));
+}

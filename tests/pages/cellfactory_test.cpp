@@ -47,7 +47,7 @@ TEST_F(CellFactoryTest, SetPointCellGetsItsOptionsPresetAndOptionsAgain)
     EXPECT_EQ(calls(c),
         (QStringList {"top:Living room", "extra:own=1",
             "extra:units=*s;*g;C,factor=1,shift=0,decimals=2,sendEIS=9.001", "extra:own=1"}));
-    EXPECT_EQ(c->property("cellClass").toString(), "TzarvoFreeControlCell");
+    EXPECT_EQ(CellClassName(c->factoryEntry.cls), "TzarvoFreeControlCell");
 }
 
 TEST_F(CellFactoryTest, ValueCellsStartFromTheirCachedValue)
@@ -75,7 +75,7 @@ TEST_F(CellFactoryTest, MissingClassStandsInAsANamedPlainRow)
 {
     TzarvoBaseCell* c = make("switch");
     EXPECT_EQ(QString::fromLatin1(c->metaObject()->className()), "TzarvoBaseCell");
-    EXPECT_EQ(c->property("cellClass").toString(), "TzarvoSwitchCell");
+    EXPECT_EQ(CellClassName(c->factoryEntry.cls), "TzarvoSwitchCell");
     EXPECT_EQ(c->leftLabel->text(), "Living room");
     EXPECT_EQ(c->extra(), "own=1");
     TzarvoBaseCell* sonos = make("sonos", "udn=1");
@@ -86,7 +86,7 @@ TEST_F(CellFactoryTest, UnknownTypesAndHeaders)
 {
     TzarvoBaseCell* other = make("Switch");
     EXPECT_EQ(other->leftLabel->text(), "");
-    EXPECT_EQ(other->property("cellClass").toString(), "TzarvoBaseCell");
+    EXPECT_EQ(CellClassName(other->factoryEntry.cls), "TzarvoBaseCell");
     TzarvoBaseCell* header = make("groupheader", "", "", "", true);
     EXPECT_TRUE(header->isHeader);
     EXPECT_TRUE(header->prevHasShadow);
@@ -112,7 +112,7 @@ TEST_F(CellFactoryTest, AKindOfItsOwnPlugsInWithItsClassAndSteps)
     ASSERT_TRUE(pageParts.kinds.add(lamp));
     RecordingMakers lamps {pageParts, {kLamp}};
     TzarvoBaseCell* c = make("lamp");
-    EXPECT_EQ(c->property("cellClass").toString(), "TestLampCell");
+    EXPECT_EQ(CellClassName(c->factoryEntry.cls), "TestLampCell");
     EXPECT_EQ(c->factoryEntry.cls, kLamp);
     EXPECT_EQ(c->leftLabel->text(), "Living room");
     EXPECT_EQ(calls(c), (QStringList {"extra:own=1"}));

@@ -200,7 +200,7 @@ TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
     ASSERT_EQ(p.cells.size(), 1);
     EXPECT_EQ(p.cells[0]->pagecomponent, &empty);
     EXPECT_FALSE(p.cells[0]->isTopSpacer);
-    EXPECT_EQ(p.cells[0]->property("cellClass").toString(), "TzarvoEmptyStartCell");
+    EXPECT_EQ(CellClassName(p.cells[0]->factoryEntry.cls), "TzarvoEmptyStartCell");
 }
 
 TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)

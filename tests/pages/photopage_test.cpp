@@ -223,7 +223,7 @@ TEST_F(PhotoPageTest, TextIconMakesAHiddenPlainCellThatTheNextTapFrees)
     tap(p, t);
     QPointer<TzarvoBaseCell> hidden = p->cell;
     ASSERT_TRUE(hidden);
-    EXPECT_EQ(hidden->property("cellClass").toString(), QStringLiteral("TzarvoBaseCell"));
+    EXPECT_EQ(CellClassName(hidden->factoryEntry.cls), "TzarvoBaseCell");
     EXPECT_TRUE(hidden->isHidden());
     EXPECT_EQ(p->container->height(), 0);
     tap(p, sw);
