@@ -165,7 +165,7 @@ void TzarvoPhotoPage::freeCell()
 void TzarvoPhotoPage::freeIcons()
 {
     newGeneration();
-    routeSubs_.clear();
+    routeSub_.reset();
     route_.clear();
     sinks_.clear();
     const QList<TzarvoPhotoIcon*> old = std::exchange(icons, {});
@@ -455,23 +455,38 @@ void TzarvoPhotoPage::Tick()
 
 void TzarvoPhotoPage::subscribeStatus()
 {
-    routeSubs_.clear();
+    routeSub_.reset();
+    blockContext_.reset();
     TStatusBus* bus = kit.session.statusBus();
     conditions_.subscribe(bus, pc, TStatusChannel::Photo);
     if (!bus)
         return;
-    const TStatusBus::THandler onLine = [this](const QString& id, const QString& value, const QString&) {
-        const TPageGuard standing = guard();
-        const TPhotoRouteContext ctx = routeContext();
-        for (int tag = 0; tag <= 2 && standing; ++tag)
-            route_.route(id, value, tag, ctx);
-    };
+    std::vector<TStatusKey> keys;
     if (route_.takesEveryId()) {
-        routeSubs_.push_back(bus->subscribeEvery(TStatusChannel::Photo, onLine));
-        return;
+        keys.push_back({TStatusChannel::Photo, QString(), true});
+    } else {
+        const QList<QString> ids = route_.ids();
+        keys.reserve(size_t(ids.size()));
+        for (const QString& id : ids)
+            keys.push_back({TStatusChannel::Photo, id, false});
     }
-    for (const QString& id : route_.ids())
-        routeSubs_.push_back(bus->subscribe(TStatusChannel::Photo, id, onLine));
+    // The bus calls the handler, so it is there to ask.
+    routeSub_ = bus->subscribe(
+        keys, [this, bus](TStatusChannel, const QString& id, const QString& value, const QString&) {
+            const TPageGuard standing = guard();
+            const std::shared_ptr<const TPhotoRouteContext> ctx = blockContext(bus->blockNumber());
+            for (int tag = 0; tag <= 2 && standing; ++tag)
+                route_.route(id, value, tag, *ctx);
+        });
+}
+
+std::shared_ptr<const TPhotoRouteContext> TzarvoPhotoPage::blockContext(std::uint64_t block)
+{
+    if (!blockContext_ || contextBlock_ != block) {
+        blockContext_ = std::make_shared<const TPhotoRouteContext>(routeContext());
+        contextBlock_ = block;
+    }
+    return blockContext_;
 }
 
 void TzarvoPhotoPage::processStatusString(const QString& id, const QString& value, int tag)

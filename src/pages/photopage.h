@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +108,11 @@ private:
     TPhotoStripIn stripIn(const QString& cType) const;
     TPhotoRouteContext routeContext() const;
     mutable std::optional<std::pair<qint64, TPhotoRouteContext>> timeAt_;
+    // The context of the block being delivered, made at its first line: a block's lines arrive
+    // together. Shared: a line's routing may see the next block delivered meanwhile.
+    std::shared_ptr<const TPhotoRouteContext> blockContext(std::uint64_t block);
+    std::uint64_t contextBlock_ = 0;
+    std::shared_ptr<const TPhotoRouteContext> blockContext_;
     // The node's conditions and the route take the status lines of their ids.
     void subscribeStatus();
 
@@ -115,7 +121,7 @@ private:
     QList<IzarvoPhotoIconSink*> sinks_;
     TPhotoRouteIndex route_;
     TPageConditions conditions_;
-    std::vector<TStatusSubscription> routeSubs_;
+    TStatusSubscription routeSub_;
     IzarvoFullScreenPlayer* sfv_ = nullptr;
     QPointer<QWidget> sfvWidget_;
     TaskHandle settle1_;
