@@ -81,7 +81,11 @@ bool RegisterDeviceCellKinds(TzarvoCellKinds& kinds)
     bool all = true;
     auto add = [&](TzarvoCellKind k) { all = kinds.add(std::move(k)) && all; };
 
-    add({{QStringLiteral("emptystartup")}, BareCell(kEmptyStartCell), {}, {}});
+    {
+        TzarvoCellKind start {{QStringLiteral("emptystartup")}, BareCell(kEmptyStartCell), {}, {}};
+        start.fillsPage = true;
+        add(std::move(start));
+    }
 
     // Switches and blinds, dimmers, send-value buttons.
     {
@@ -156,11 +160,15 @@ bool RegisterDeviceCellKinds(TzarvoCellKinds& kinds)
         p.text = TPhotoText::Label;
         add({{QStringLiteral("text")}, {}, {}, p});
     }
-    add({{QStringLiteral("groupheader")},
-        [](const TCellKindIn&) {
-            return TCellRecipe {kPlainCell, {CellStep(TCellStepKind::HeaderTitle)}};
-        },
-        PlainPopupCell, {}});
+    {
+        TzarvoCellKind header {{QStringLiteral("groupheader")},
+            [](const TCellKindIn&) {
+                return TCellRecipe {kPlainCell, {CellStep(TCellStepKind::HeaderTitle)}};
+            },
+            PlainPopupCell, {}};
+        header.header = true;
+        add(std::move(header));
+    }
     {
         TPhotoKind p;
         p.picture = TPhotoPicture::Static;

@@ -33,13 +33,14 @@ void setBoxTint(const TzCellBox& b, std::optional<TAlphaColor> c)
 
 } // namespace
 
-TzarvoBaseCell::TzarvoBaseCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc)
+TzarvoBaseCell::TzarvoBaseCell(
+    const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc, bool header)
     : TzPartHost(nullptr)
     , kit(kit)
 {
     zOwner = AOwner;
     forceClassic = pc == nullptr;
-    isHeader = pc && pc->componentType() == QLatin1String("groupheader");
+    isHeader = pc && header;
     if (pc) {
         SF = double(kit.session.pageScale());
         FS = scaledCellFont();

@@ -40,7 +40,8 @@ class TzarvoBaseCell : public TzPartHost, public IzarvoValueReceiver {
     Q_OBJECT
 public:
     // AOwner: the page that made the cell (its zOwner); the cell is made without a widget parent.
-    TzarvoBaseCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc);
+    // header: the cell is a group header (its kind says so).
+    TzarvoBaseCell(const TzarvoCellKit& kit, QObject* AOwner, TzarvoPageComponent* pc, bool header = false);
     ~TzarvoBaseCell() override;
 
     // What the cell reads, writes and asks through; handed by whoever made it.

@@ -47,8 +47,10 @@ TCellStep HeightRatioStep(double xy)
 TCellRecipe CellRecipeFor(const TzarvoCellKinds& kinds, const TCellKindIn& in)
 {
     TCellRecipe r;
-    if (const TzarvoCellKind* k = kinds.find(in.type); k && k->recipe)
+    const TzarvoCellKind* k = kinds.find(in.type);
+    if (k && k->recipe)
         r = k->recipe(in);
+    r.header = k && k->header;
     r.steps.push_back(ExtraStep(in.extra));
     return r;
 }
@@ -77,7 +79,7 @@ std::unique_ptr<TzarvoBaseCell> BuildCell(const TzarvoPageKit& kit, QObject* own
         stand_in = cell == nullptr;
     }
     if (!cell)
-        cell = std::make_unique<TzarvoBaseCell>(kit, owner, pc);
+        cell = std::make_unique<TzarvoBaseCell>(kit, owner, pc, r.header);
     // Kept as the class itself: a named property per cell made page building measurably dearer.
     cell->factoryEntry.cls = r.cls;
     // A class not built yet stands in as a plain row showing the component's name; the steps

@@ -69,6 +69,8 @@ struct TCellRecipe {
     // What follows construction, in order; the last step is always setExtra with the node's own
     // option text.
     std::vector<TCellStep> steps;
+    // The plain cell is made a group header (the kind's flag).
+    bool header = false;
 };
 
 // What a kind's recipe is made from: the node's type, texts and the theme's design type (1 design

@@ -24,6 +24,14 @@ const TPhotoKind& TzarvoCellKinds::photo(const QString& type) const
     return k ? k->photo : none_;
 }
 
+QString TzarvoCellKinds::pageFillingType() const
+{
+    for (const TzarvoCellKind& k : kinds_)
+        if (k.fillsPage)
+            return k.types.first();
+    return QString();
+}
+
 std::function<TCellRecipe(const TCellKindIn&)> TitledCell(TCellClass cls)
 {
     return [cls](const TCellKindIn&) { return TCellRecipe {cls, {CellStep(TCellStepKind::Title)}}; };

@@ -10,9 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <QLatin1String>
+
 #include <deque>
 #include <functional>
 #include <optional>
+
+// The page framework's own kind, the navigation row: a "page" node opens itself, a "subpage"
+// node the page it names by number.
+inline constexpr QLatin1String kPageType("page");
+inline constexpr QLatin1String kSubpageType("subpage");
 
 struct TzarvoCellKind {
     // The component types, compared exactly.
@@ -23,6 +30,11 @@ struct TzarvoCellKind {
     // The cell of a photo page's pop-up; nothing: the node gets no cell. Unset: as on the list page.
     std::function<std::optional<TCellRecipe>(const TCellKindIn& in)> popupRecipe;
     TPhotoKind photo;
+    // Its plain cell is a group header from the start, in the list and in a pop-up.
+    bool header = false;
+    // A page node of the kind shows itself as its one cell: the page there is before any
+    // configuration.
+    bool fillsPage = false;
 };
 
 class TzarvoCellKinds {
@@ -36,6 +48,8 @@ public:
     const TzarvoCellKind* find(const QString& type) const;
     // The photo behaviour of a type; an unclaimed type's icon is a plain picture.
     const TPhotoKind& photo(const QString& type) const;
+    // The type of a page that fills itself (the first kind that does); empty when none does.
+    QString pageFillingType() const;
     // Every kind, in the order they were added.
     const std::deque<TzarvoCellKind>& kinds() const { return kinds_; }
 

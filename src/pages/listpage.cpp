@@ -170,7 +170,7 @@ void TzarvoListPage::RebuildPage()
         placeCells();
         return;
     }
-    if (pc->componentType() == QLatin1String("emptystartup")) {
+    if (const TzarvoCellKind* k = kit.parts.kinds.find(pc->componentType()); k && k->fillsPage) {
         addCell(createCell(pc, false), true);
         placeCells();
         return;

@@ -1,12 +1,13 @@
 #include "pages/page.h"
 
 #include "model/pagecomponent.h"
+#include "pages/cellkinds.h"
 
 #include <QWidget>
 
 TzarvoPageComponent* NavigationTarget(TzarvoPageComponent* node, TzarvoPageComponent* root)
 {
-    if (!node || node->componentType() != QLatin1String("subpage"))
+    if (!node || node->componentType() != kSubpageType)
         return node;
     bool ok = false;
     const int number = node->nodeValue().trimmed().toInt(&ok);

@@ -77,7 +77,7 @@ void TzarvoPageBase::doLayoutFR()
 
 void TzarvoPageBase::GotoPage(TzarvoPageComponent* pagecomponent)
 {
-    // A "subpage" node opens the page it names by number.
+    // A sub-page node opens the page it names by number.
     TzarvoPageController* c = controller();
     if (!c)
         return;

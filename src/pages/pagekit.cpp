@@ -10,7 +10,7 @@ TzarvoPageParts::TzarvoPageParts()
 {
     // Pages and sub-pages are the framework's own: the tree is made of them.
     TzarvoCellKind nav;
-    nav.types = {QStringLiteral("page"), QStringLiteral("subpage")};
+    nav.types = {kPageType, kSubpageType};
     nav.recipe = [](const TCellKindIn&) {
         return TCellRecipe {kPageCell, {CellStep(TCellStepKind::IndiColor), CellStep(TCellStepKind::Title)}};
     };

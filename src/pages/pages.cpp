@@ -28,7 +28,7 @@ TzarvoPages::TzarvoPages(
     setAttribute(Qt::WA_NoSystemBackground);
     if (!pci) {
         ownNode_ = std::make_unique<TzarvoPageComponent>();
-        ownNode_->setComponentType(QStringLiteral("emptystartup"));
+        ownNode_->setComponentType(kit.parts.kinds.pageFillingType());
         ownNode_->initVisEn();
         pci = ownNode_.get();
     }

@@ -10,9 +10,12 @@ std::optional<TCellRecipe> PopupCellRecipeFor(const TzarvoCellKinds& kinds, cons
     const TzarvoCellKind* k = kinds.find(in.type);
     if (!k)
         return TCellRecipe {};
-    if (k->popupRecipe)
-        return k->popupRecipe(in);
-    return k->recipe ? k->recipe(in) : TCellRecipe {};
+    std::optional<TCellRecipe> r = k->popupRecipe ? k->popupRecipe(in)
+        : k->recipe                               ? k->recipe(in)
+                                                  : TCellRecipe {};
+    if (r)
+        r->header = k->header;
+    return r;
 }
 
 std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(

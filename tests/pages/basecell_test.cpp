@@ -149,7 +149,7 @@ TEST_F(BaseCellTest, ForegroundColourAppliesOptionsAgain)
 TEST_F(BaseCellTest, ClassicHeaderInvertsUnlessTheRawOptionsSayNot)
 {
     auto n = node("groupheader");
-    TzarvoBaseCell header(kit(), nullptr, n.get());
+    TzarvoBaseCell header(kit(), nullptr, n.get(), true);
     header.setExtra(QString());
     EXPECT_TRUE(header.isHeader);
     EXPECT_TRUE(header.headerinvers);
@@ -165,7 +165,7 @@ TEST_F(BaseCellTest, DesignOneHeaderHeightAfterShadow)
 {
     DesignScope d1(1);
     auto n = node("groupheader");
-    TzarvoBaseCell header(kit(), nullptr, n.get());
+    TzarvoBaseCell header(kit(), nullptr, n.get(), true);
     header.doLayout(nullptr);
     EXPECT_EQ(header.height(), 40);
     header.prevHasShadow = true;

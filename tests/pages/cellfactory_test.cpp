@@ -3,6 +3,7 @@
 #include "pages/cellfactory.h"
 #include "pages/cellkinds.h"
 #include "pages/pagecell.h"
+#include "pages/photopopup.h"
 
 #include "pages/pagestestkit.h"
 
@@ -91,6 +92,28 @@ TEST_F(CellFactoryTest, UnknownTypesAndHeaders)
     EXPECT_TRUE(header->isHeader);
     EXPECT_TRUE(header->prevHasShadow);
     EXPECT_EQ(header->leftLabel->text(), "LIVING ROOM");
+}
+
+TEST_F(CellFactoryTest, AKindFlaggedAsHeaderMakesHeadersInTheListAndThePopUp)
+{
+    TzarvoCellKind banner;
+    banner.types = {QStringLiteral("banner")};
+    banner.header = true;
+    ASSERT_TRUE(pageParts.kinds.add(banner));
+    TzarvoBaseCell* listed = make("banner");
+    EXPECT_TRUE(listed->isHeader);
+    EXPECT_EQ(listed->height(), 35);
+    EXPECT_EQ(listed->leftLabel->text(), ""); // the flag alone: no title step
+    // A pop-up cell of a header kind is a header too, whatever its recipe.
+    for (const char* type : {"banner", "groupheader"}) {
+        auto n = std::make_unique<TzarvoPageComponent>();
+        n->setComponentType(QString::fromLatin1(type));
+        std::unique_ptr<TzarvoBaseCell> popped = CreatePopupCellFor(kit(), nullptr, n.get(), 0xff000000, 0);
+        ASSERT_TRUE(popped) << type;
+        EXPECT_TRUE(popped->isHeader) << type;
+        nodes.push_back(std::move(n));
+    }
+    EXPECT_FALSE(make("switch")->isHeader);
 }
 
 TEST_F(CellFactoryTest, NavigationCellTakesThePageIconColour)

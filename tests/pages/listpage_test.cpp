@@ -203,6 +203,28 @@ TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
     EXPECT_EQ(CellClassName(p.cells[0]->factoryEntry.cls), "TzarvoEmptyStartCell");
 }
 
+TEST_F(ListPageTest, APageNodeOfAKindThatFillsItsPageIsItsOneCell)
+{
+    TzarvoCellKind welcome;
+    welcome.types = {QStringLiteral("welcome")};
+    welcome.recipe = TitledCell(kPlainCell);
+    welcome.fillsPage = true;
+    ASSERT_TRUE(pageParts.kinds.add(welcome));
+    // The program's start kind comes first among those that fill their page.
+    EXPECT_EQ(pageParts.kinds.pageFillingType(), "emptystartup");
+    for (const bool fills : {true, false}) {
+        TzarvoPageComponent node;
+        node.setComponentType(fills ? QStringLiteral("welcome") : QStringLiteral("page"));
+        node.setName(QStringLiteral("Hello"));
+        node.addChild({QStringLiteral("section")});
+        Tree::addCell(&node, "switch", "A");
+        TzarvoListPage p(kit(), nullptr, &node);
+        ASSERT_EQ(p.cells.size(), 1) << fills;
+        EXPECT_EQ(p.cells[0]->leftLabel->text(), fills ? "Hello" : "A");
+        EXPECT_EQ(p.cells[0]->pagecomponent == &node, fills);
+    }
+}
+
 TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
 {
     Tree::addCell(page, "switch", "A");
