@@ -81,6 +81,7 @@ struct Pictures {
         QDir().mkpath(cache->imageFolder(0));
         pic.save(cache->imageFile(*item), "PNG");
         cache->info.push_back(std::move(item));
+        BenchKit().page.pictures.images = cache.get();
     }
 };
 

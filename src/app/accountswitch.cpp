@@ -76,11 +76,12 @@ std::optional<QUrl> SonosPortalAddress(const QString& base, const QString& token
 }
 
 TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop,
-    const TzarvoLanguages& words, Hooks hooks)
+    const TzarvoLanguages& words, TLocalImages* images, Hooks hooks)
     : controller_(controller)
     , dialogs_(dialogs)
     , desktop_(desktop)
     , words_(words)
+    , images_(images)
     , hooks_(std::move(hooks))
 {
     if (!hooks_.resource)
@@ -88,8 +89,6 @@ TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoD
     if (!hooks_.setDesign)
         hooks_.setDesign
             = [](int type, int scheme, bool autoDark) { setDesign(type, scheme, autoDark, nullptr); };
-    if (!hooks_.images)
-        hooks_.images = [] { return TLocalImages::instance(); };
 }
 
 TAccountSwitch::~TAccountSwitch() = default;
@@ -158,7 +157,7 @@ void TAccountSwitch::GotoAccountEx1(int i, bool donotdisplay)
     dialogs_->loadingID = dialogs_->showPopupEx(ls(words_, "Loading . . ."), QString(), QString(), QString(),
         QString(), nullptr, nullptr, false, QString());
     m->setActive(true);
-    TLocalImages* images = hooks_.images();
+    TLocalImages* images = images_;
     if (images)
         images->Load();
     // 4.3; with donotdisplay the caller loads the layout.

@@ -42,13 +42,12 @@ public:
         std::function<std::optional<QByteArray>(const QString& name)> resource;
         // The design without saving (default: the theme's setDesign).
         std::function<void(int type, int scheme, bool autoDark)> setDesign;
-        std::function<TLocalImages*()> images;
     };
 
     // controller: the main window's controller object; desktop: where the player account's link
-    // opens.
+    // opens; images: the main window's image cache (none: no images are loaded).
     TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop,
-        const TzarvoLanguages& words, Hooks hooks = {});
+        const TzarvoLanguages& words, TLocalImages* images, Hooks hooks = {});
     ~TAccountSwitch() override;
     // Tests replace single hooks.
     Hooks& hooks() { return hooks_; }
@@ -80,5 +79,6 @@ private:
     TDialogLayer* dialogs_;
     IzarvoDesktop& desktop_;
     const TzarvoLanguages& words_;
+    TLocalImages* images_;
     Hooks hooks_;
 };

@@ -286,15 +286,14 @@ void TMainForm::createController(const MainFormOptions& options)
         if (self && self->mivo_)
             self->mivo_->OtherWarning = true;
     };
-    // The pages, built on every configuration the controller takes.
-    pageUI_ = std::make_unique<TPageUI>(
-        *mivo_, *dialogs_, *desktop_, *words_, *this, *pageParts_, statistics, bool(options.pageParts));
-    mivo_->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
-                               TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
-
-    // 14.
+    // 14. The pages draw the configuration's images the controller downloads.
     images_ = std::make_unique<TLocalImages>();
     mivo_->bindImageCache(*images_);
+    // The pages, built on every configuration the controller takes.
+    pageUI_ = std::make_unique<TPageUI>(*mivo_, *dialogs_, *desktop_, *words_, *this, *pageParts_, statistics,
+        *images_, bool(options.pageParts));
+    mivo_->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
+                               TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 }
 
 void TMainForm::layoutMainPanel()

@@ -37,10 +37,8 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
     modes_ = std::make_unique<TWindowModes>(form, wh);
     TWindowModes* modes = modes_.get();
 
-    TAccountSwitch::Hooks ah;
-    ah.images = [&form] { return form.images(); };
-    accounts_
-        = std::make_unique<TAccountSwitch>(m, form.dialogs(), form.desktopService(), form.languages(), ah);
+    accounts_ = std::make_unique<TAccountSwitch>(
+        m, form.dialogs(), form.desktopService(), form.languages(), form.images());
     TAccountSwitch* accounts = accounts_.get();
 
     TMainMenus::Hooks mh;

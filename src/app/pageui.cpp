@@ -9,15 +9,18 @@
 
 TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
     const TzarvoLanguages& words, IzarvoPageHost& host, TzarvoPageParts& parts,
-    IzarvoStatisticsRegistry* statistics, bool pages)
+    IzarvoStatisticsRegistry* statistics, const TLocalImages& images, bool pages)
     : parts_(parts)
+    , pictures_ {.images = &images}
     , popups_({dialogs, controller})
     , fullScreen_(words)
     , kit_ {{controller, controller, controller, controller, dialogs, desktop, pictures_, popups_, words,
-                statistics, &fullScreen_},
+                scrollGuard_, statistics, &fullScreen_},
           parts, host}
     , pages_(pages)
 {
+    // As at the program's start: no tap counts in the first moments.
+    scrollGuard_.mark();
 }
 
 IzarvoLayout* TPageUI::makeLayout(QObject* owner, TzarvoPageComponent* tree, TzarvoFrameData* frames) const

@@ -16,8 +16,6 @@
 
 namespace {
 
-TLocalImages* g_instance = nullptr;
-
 // An index holds one record per image of a configuration; this caps a damaged one.
 constexpr size_t kMaxImageRecords = 1'000'000;
 
@@ -156,29 +154,12 @@ bool IsFetchableImageURL(const QString& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-TLocalImages::TLocalImages()
-{
-    if (!g_instance)
-        g_instance = this;
-}
-
-TLocalImages::~TLocalImages()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TLocalImages* TLocalImages::instance()
-{
-    return g_instance;
-}
-
 int TLocalImages::accountNr() const
 {
     return hooks.accountNr ? hooks.accountNr() : 0;
 }
 
-QString TLocalImages::indexFile(int account) const
+QString TLocalImages::indexFile(int account)
 {
     return AppDataFolder() + QStringLiteral("ImageInfo.%1.dat").arg(account);
 }

@@ -50,13 +50,9 @@ bool IsFetchableImageURL(const QString& url);
 
 class TLocalImages {
 public:
-    TLocalImages();
-    ~TLocalImages();
+    TLocalImages() = default;
     TLocalImages(const TLocalImages&) = delete;
     TLocalImages& operator=(const TLocalImages&) = delete;
-
-    // The instance the main window created (the first one alive), or none.
-    static TLocalImages* instance();
 
     TLocalImagesHooks hooks;
     std::vector<std::unique_ptr<TImageInfo>> info;
@@ -66,14 +62,15 @@ public:
     static constexpr int kMaxAddressDownloads = 200;
 
     int accountNr() const;
-    QString indexFile(int account) const;
+    static QString indexFile(int account);
     QString imageFolder(int account) const;
     QString imageFile(const TImageInfo& item) const;
 
     // Index and downloads.
     void Load();
     void Save();
-    void ClearImagesOfAccount(int account);
+    // Removes the stored index of an account's images (the account's user changed).
+    static void ClearImagesOfAccount(int account);
     void switchAccountImages(int a, int b);
     TImageInfo* findImageInfo(int identifier) const;
     void processImageArray(std::vector<std::unique_ptr<TImageInfo>> images);

@@ -14,9 +14,5 @@ extern QString DataFolder;
 extern int AppVersionNumber;
 extern QString AppVersionParts[4];
 
-// Scroll guard of cells: taps within 400 ms after a list scroll are ignored.
-void MarkScrollTime();
-bool ScrolledRecently();
-
 // Called once by the main window while it is created, before any other routine here but Log.
 void InitZarvoBase();

@@ -5,31 +5,21 @@
 #include <memory>
 #include <vector>
 
-pugi::xml_document& NewXMLDocument()
+std::unique_ptr<pugi::xml_document> LoadXMLDocument(const QByteArray& text, QString* error)
 {
-    static std::unique_ptr<pugi::xml_document> doc;
-    if (!doc)
-        doc = std::make_unique<pugi::xml_document>();
-    return *doc;
-}
-
-bool LoadXMLDocument(const QByteArray& text, QString* error)
-{
-    pugi::xml_document& doc = NewXMLDocument();
     try {
-        const pugi::xml_parse_result r = doc.load_buffer(
+        auto doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result r = doc->load_buffer(
             text.constData(), size_t(text.size()), pugi::parse_default, pugi::encoding_auto);
         if (r)
-            return true;
-        doc.reset();
+            return doc;
         if (error)
             *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
     } catch (const std::exception& e) {
-        doc.reset();
         if (error)
             *error = QString::fromLocal8Bit(e.what());
     }
-    return false;
+    return nullptr;
 }
 
 void WalkXMLNodes(pugi::xml_node parent, const XMLNodeProc& leave, const XMLNodeProc& enter)

@@ -1,17 +1,15 @@
 #pragma once
-// The shared XML document of the reply parsers and the depth-first walk over it.
+// Parsing an XML text into a document of its own and the depth-first walk over it.
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 
-// The one shared document (made on first call). UI thread only.
-pugi::xml_document& NewXMLDocument();
-
-// Loads text into the shared document, replacing what it held. A malformed text leaves the
-// document empty and gives false (with the reason in error when asked); it never throws.
-bool LoadXMLDocument(const QByteArray& text, QString* error = nullptr);
+// The document of text, owned by the caller. A malformed text gives none (with the reason in
+// error when asked); it never throws.
+std::unique_ptr<pugi::xml_document> LoadXMLDocument(const QByteArray& text, QString* error = nullptr);
 
 using XMLNodeProc = std::function<void(pugi::xml_node node)>;
 

@@ -6,13 +6,13 @@
 
 #include <QHash>
 
-QImage LoadCellPicture(int icon, int id, bool inverted, const QString& name)
+QImage LoadCellPicture(const TzarvoPictures& pictures, int icon, int id, bool inverted, const QString& name)
 {
     QImage b;
     if (icon >= 1 && icon <= 998) {
         b = TLocalImages::getResourceImage(TLocalImages::iconName(icon));
     } else if (icon == 999) {
-        if (TLocalImages* cache = TLocalImages::instance())
+        if (const TLocalImages* cache = pictures.images)
             return cache->getIcon(icon, id, inverted);
         return QImage();
     } else if (!name.isEmpty()) {

@@ -6,9 +6,10 @@
 #include <QImage>
 #include <QString>
 
-// An icon number 1..998, 999 with an image id of the account, or a named picture when the number
-// is 0; inverted on request. A null image when there is none.
-QImage LoadCellPicture(int icon, int id, bool inverted, const QString& name);
+struct TzarvoPictures;
+// An icon number 1..998, 999 with an image id of the account (from the pictures' image cache), or
+// a named picture when the number is 0; inverted on request. A null image when there is none.
+QImage LoadCellPicture(const TzarvoPictures& pictures, int icon, int id, bool inverted, const QString& name);
 // The picture with every pixel in one colour, keeping its alpha; colour 0 leaves it as it is.
 QImage TintedPicture(const QImage& picture, TAlphaColor colour);
 

@@ -86,7 +86,8 @@ void TRowIcon::setFGSel(const QString& s)
     if (p.size() < 3)
         return;
     fginvsel = getDesignType() != 1 && p[2] == QLatin1String("1");
-    fgBmpSel = LoadCellPicture(SafeStrToInt(p[0], -1), SafeStrToInt(p[1], -1), false, QString());
+    fgBmpSel = LoadCellPicture(
+        row_->kit.pictures, SafeStrToInt(p[0], -1), SafeStrToInt(p[1], -1), false, QString());
     update();
 }
 
@@ -97,7 +98,7 @@ void TRowIcon::setFGUnsel(const QString& s, bool fgcolorinv)
         return;
     const int nr = SafeStrToInt(p[0], -1);
     fginvunsel = getDesignType() != 1 && (p[2] == QLatin1String("1") || (nr >= 100 && fgcolorinv));
-    fgBmpUnsel = LoadCellPicture(nr, SafeStrToInt(p[1], -1), false, QString());
+    fgBmpUnsel = LoadCellPicture(row_->kit.pictures, nr, SafeStrToInt(p[1], -1), false, QString());
     update();
 }
 

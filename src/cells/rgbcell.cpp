@@ -1,7 +1,6 @@
 #include "cells/rgbcell.h"
 
 #include "base/listitems.h"
-#include "base/modulestate.h"
 #include "base/text.h"
 #include "cells/cellpictures.h"
 #include "cells/colorwheelpopup.h"
@@ -147,7 +146,7 @@ void TzarvoRGBCell::setToColor(TAlphaColor k)
 
 void TzarvoRGBCell::SelectCell(QObject*)
 {
-    if (doNotSelectCell || ScrolledRecently())
+    if (doNotSelectCell || kit.scrollGuard.scrolledRecently())
         return;
     QPointer<TzarvoRGBCell> self(this);
     if (!baseSelect() || !self)

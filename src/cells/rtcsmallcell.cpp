@@ -2,7 +2,6 @@
 
 #include "base/colors.h"
 #include "base/localimages.h"
-#include "base/modulestate.h"
 #include "cells/cellpictures.h"
 #include "cells/rtcpopup.h"
 #include "model/pagecomponent.h"
@@ -147,7 +146,7 @@ void TzarvoRTCSmallCell::doLayout(QObject* Sender)
 
 void TzarvoRTCSmallCell::SelectCell(QObject*)
 {
-    if (doNotSelectCell || ScrolledRecently())
+    if (doNotSelectCell || kit.scrollGuard.scrolledRecently())
         return;
     QPointer<TzarvoRTCSmallCell> self(this);
     if (!baseSelect() || !self)

@@ -93,7 +93,7 @@ void TzarvoSwitchCell::setFGColor(TAlphaColor colour)
 
 QImage TzarvoSwitchCell::loadPicture(const TPictureRef& r) const
 {
-    return LoadCellPicture(r.icon, r.id, r.inverted, r.name);
+    return LoadCellPicture(kit.pictures, r.icon, r.id, r.inverted, r.name);
 }
 
 void TzarvoSwitchCell::setExtra(const QString& e)

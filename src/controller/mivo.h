@@ -224,7 +224,8 @@ public:
     // Reads a profile configuration (the controller's, or a demo's with demo set); false when
     // the document could not be read.
     bool parseProfileXML(const QString& xml);
-    // The image cache downloads through the controller object.
+    // The image cache downloads through the controller object, which feeds it the configuration's
+    // images and the finished downloads. The cache outlives this object.
     void bindImageCache(TLocalImages& cache);
     bool reconnectTimerActive() const;
     bool activeTimerRunning() const;
@@ -428,6 +429,8 @@ private:
     // Relay-service diagnosis of the last account asked about.
     TZCSRect zcsInfo_;
     std::unique_ptr<IzarvoStatisticsRegistry> statistics_;
+    // None until bound: configurations then keep no images.
+    TLocalImages* images_ = nullptr;
     std::unique_ptr<TDemoConnector> demoConnector_;
     void bindDemoConnector();
     // What the nodes of the trees this object makes ask of it.

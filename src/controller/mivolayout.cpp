@@ -71,8 +71,8 @@ void TMivo::rescaleLayout()
 
 void TMivo::switchAccountFiles(int a, int b)
 {
-    if (TLocalImages* images = TLocalImages::instance())
-        images->switchAccountImages(a, b);
+    if (images_)
+        images_->switchAccountImages(a, b);
     SwitchAccountCacheFiles(a, b);
 }
 
@@ -113,8 +113,8 @@ bool TMivo::parseProfileXML(const QString& xml)
     }
     TzarvoSettings* acc = currentAccount();
     if (demo == 0 && acc) {
-        if (TLocalImages* images = TLocalImages::instance())
-            images->processImageArray(std::move(r.images));
+        if (images_)
+            images_->processImageArray(std::move(r.images));
         if (complete) {
             settings_.app.DeviceNameChanged = true;
             SetDeviceToken();
@@ -151,6 +151,7 @@ bool TMivo::parseProfileXML(const QString& xml)
 
 void TMivo::bindImageCache(TLocalImages& cache)
 {
+    images_ = &cache;
     cache.hooks.accountNr = [this] { return settings_.accounts.current; };
     cache.hooks.accountProfile = [this] {
         TzarvoSettings* acc = currentAccount();
@@ -177,7 +178,7 @@ void TMivo::getLocalImage(TImageInfo* item)
     startWebCallTo(
         item->LoadURL, QByteArray(), QString(),
         [this, identifier](IzarvoWebCall*, const WebCallResult& r) {
-            TLocalImages* images = TLocalImages::instance();
+            TLocalImages* images = images_;
             if (!images)
                 return;
             if (!r.ok) {

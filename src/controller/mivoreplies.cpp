@@ -316,15 +316,15 @@ struct TReplyDispatch {
             {.code = C::ConfigImage,
                 .success =
                     [](TMivo& m, TzarvoRequest& r) {
-                        if (TLocalImages* images = TLocalImages::instance())
-                            images->parseData(r.nid, r.requestData);
+                        if (m.images_)
+                            m.images_->parseData(r.nid, r.requestData);
                         if (m.layout)
                             m.layout->RefreshImages();
                     },
                 .failure =
-                    [](TMivo&, TzarvoRequest&) {
-                        if (TLocalImages* images = TLocalImages::instance())
-                            images->tryLoadNextImage();
+                    [](TMivo& m, TzarvoRequest&) {
+                        if (m.images_)
+                            m.images_->tryLoadNextImage();
                     },
                 .failureStep = S::First,
                 .warnings = W::Silent,

@@ -1,7 +1,6 @@
 #include "pages/basecell.h"
 
 #include "base/localimages.h"
-#include "base/modulestate.h"
 #include "base/text.h"
 #include "model/pagecomponent.h"
 #include "pages/cellgeometry.h"
@@ -280,7 +279,7 @@ void TzarvoBaseCell::doLayout(QObject*)
 
 bool TzarvoBaseCell::baseSelect()
 {
-    if (ScrolledRecently() || doNotSelectCell)
+    if (kit.scrollGuard.scrolledRecently() || doNotSelectCell)
         return false;
     QPointer<TzarvoBaseCell> self(this);
     userActive();
@@ -462,7 +461,7 @@ void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
         im->dockMargins = QMarginsF(5, 5, 5, 5);
     }
     QImage bmp;
-    if (TLocalImages* cache = TLocalImages::instance())
+    if (const TLocalImages* cache = kit.pictures.images)
         bmp = cache->getIcon(NR, ID, inv);
     if (d1 && !bmp.isNull())
         TLocalImages::colorBitmap(bmp, designAccentColor());

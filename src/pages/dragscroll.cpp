@@ -1,6 +1,6 @@
 #include "pages/dragscroll.h"
 
-#include "base/modulestate.h"
+#include "base/scrollguard.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -152,28 +152,35 @@ private:
     QPointer<TDragScroll> active_;
 };
 
-TDragScroll::TDragScroll(QAbstractScrollArea* area, Qt::Orientations directions)
+TDragScroll::TDragScroll(QAbstractScrollArea* area, TScrollGuard* guard, Qt::Orientations directions)
     : QObject(area)
     , area_(area)
+    , guard_(guard)
     , directions_(directions)
 {
     glide_.setInterval(kGlideTickMs);
     connect(&glide_, &TzTimer::timeout, this, &TDragScroll::glideStep);
 }
 
-TDragScroll* TDragScroll::enable(QAbstractScrollArea* area, Qt::Orientations directions)
+TDragScroll* TDragScroll::enable(QAbstractScrollArea* area, TScrollGuard* guard, Qt::Orientations directions)
 {
     if (!area)
         return nullptr;
     if (TDragScroll* existing = of(area))
         return existing;
     TDragFilter::instance();
-    return new TDragScroll(area, directions);
+    return new TDragScroll(area, guard, directions);
 }
 
 TDragScroll* TDragScroll::of(const QAbstractScrollArea* area)
 {
     return area ? area->findChild<TDragScroll*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TDragScroll::markGuard()
+{
+    if (guard_)
+        guard_->mark();
 }
 
 void TDragScroll::stopGlide()
@@ -214,7 +221,7 @@ bool TDragScroll::move(const QPointF& global)
             return false;
         }
         state_ = State::Dragging;
-        MarkScrollTime();
+        markGuard();
         endTargetPress();
         // The content follows from here on, without jumping by the distance already travelled.
         last_ = global;
@@ -230,7 +237,7 @@ bool TDragScroll::move(const QPointF& global)
     samples_.push_back({now, global});
     while (samples_.size() > 2 && now - samples_.front().ms > kSampleWindowMs)
         samples_.pop_front();
-    MarkScrollTime();
+    markGuard();
     return true;
 }
 
@@ -242,7 +249,7 @@ bool TDragScroll::release(const QPointF& global)
         return false;
     if (global != last_)
         scrollBy(global - last_);
-    MarkScrollTime();
+    markGuard();
     velocity_ = DragVelocity(samples_, Clock().elapsedMs());
     if (!(directions_ & Qt::Horizontal) || !canScroll(Qt::Horizontal))
         velocity_.setX(0);
@@ -302,7 +309,7 @@ void TDragScroll::glideStep()
     const int before = vb->value() + hb->value();
     scrollBy((velocity_ + v) / 2 * (dt / 1000.0));
     velocity_ = v;
-    MarkScrollTime();
+    markGuard();
     const bool stalled
         = vb->value() + hb->value() == before && dt > 0 && std::hypot(v.x(), v.y()) * dt > 2000;
     if (std::hypot(v.x(), v.y()) < kStopSpeed || stalled)

@@ -4,7 +4,7 @@
 // widget under it as usual; once the pointer has moved past a small distance along a direction
 // the area can scroll in, the drag belongs to the area: the pressed widget gets its press ended
 // outside itself (so it never counts the drag as a tap), the content follows the pointer, and on
-// release it glides on and slows down. Every step marks the cells' scroll guard.
+// release it glides on and slows down. Every step marks the scroll guard of the cells in the area.
 #include "base/clock.h"
 
 #include <QObject>
@@ -16,6 +16,7 @@
 class QAbstractScrollArea;
 class QMouseEvent;
 class QWidget;
+class TScrollGuard;
 
 // A widget with this property set to true handles drags itself (track bars, colour wheels): a
 // press on it or inside it never turns into a scroll.
@@ -34,8 +35,10 @@ class TDragScroll : public QObject {
     Q_OBJECT
 public:
     // Gives area drag scrolling along the given directions (once; a second call returns the
-    // first object). The object is a child of the area.
-    static TDragScroll* enable(QAbstractScrollArea* area, Qt::Orientations directions = Qt::Vertical);
+    // first object). The object is a child of the area. guard: the one the cells in the area
+    // ask, which outlives the area; none for an area without cells.
+    static TDragScroll* enable(
+        QAbstractScrollArea* area, TScrollGuard* guard, Qt::Orientations directions = Qt::Vertical);
     static TDragScroll* of(const QAbstractScrollArea* area);
 
     // Pointer travel before a press becomes a drag.
@@ -46,7 +49,7 @@ public:
     void stopGlide();
 
 private:
-    TDragScroll(QAbstractScrollArea* area, Qt::Orientations directions);
+    TDragScroll(QAbstractScrollArea* area, TScrollGuard* guard, Qt::Orientations directions);
     friend class TDragFilter;
 
     enum class State { Idle, Pending, Dragging, Declined };
@@ -59,8 +62,10 @@ private:
     bool canScroll(Qt::Orientation o) const;
     void endTargetPress();
     void glideStep();
+    void markGuard();
 
     QPointer<QAbstractScrollArea> area_;
+    TScrollGuard* guard_;
     Qt::Orientations directions_;
     State state_ = State::Idle;
     QPointer<QWidget> target_;

@@ -10,10 +10,8 @@ namespace {
 const char* const kPlayerName = "zarvoGifPlayer";
 }
 
-void setImageToImage(QLabel* control, int identifier, int kind, TLocalImages* cache)
+void setImageToImage(QLabel* control, int identifier, int kind, const TLocalImages* cache)
 {
-    if (!cache)
-        cache = TLocalImages::instance();
     if (!control || !cache)
         return;
     const TImageInfo* item = cache->findImageInfo(identifier);

@@ -1,6 +1,5 @@
 #include "pages/listpage.h"
 
-#include "base/modulestate.h"
 #include "model/pagecomponent.h"
 #include "pages/basecell.h"
 #include "pages/cellfactory.h"
@@ -80,7 +79,7 @@ TzarvoListPage::TzarvoListPage(const TzarvoPageKit& kit, QObject* AOwner, Tzarvo
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
     doLayout(nullptr);
     // The scroll bars stay hidden: a finger or a held button scrolls the list.
-    TDragScroll::enable(this);
+    TDragScroll::enable(this, &kit.scrollGuard);
 
     QPointer<TzarvoListPage> self(this);
     delayedtask = RunDelayed(300, [self] {
@@ -115,7 +114,7 @@ void TzarvoListPage::delayedInit()
     dodi = true;
     delayedtask = {};
     placeCells();
-    MarkScrollTime();
+    kit.scrollGuard.mark();
     verticalScrollBar()->setValue(0);
     doLayout(nullptr);
     update();
@@ -139,7 +138,7 @@ void TzarvoListPage::setScrollPlace(int y)
 
 void TzarvoListPage::onScroll()
 {
-    MarkScrollTime();
+    kit.scrollGuard.mark();
     doLayout(nullptr);
     viewport()->update();
 }

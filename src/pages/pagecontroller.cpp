@@ -119,7 +119,7 @@ void TzarvoPageController::buildPage()
         page->SetspColor(c.pageSp);
         pageHeader->setBgColor(c.headerBg);
         if (c.bgImageID > 0) {
-            TLocalImages* cache = TLocalImages::instance();
+            const TLocalImages* cache = kit.pictures.images;
             const QImage picture = cache ? cache->getImage(c.bgImageID, 0) : QImage();
             page->setBGimage(picture, c.bgImageMode);
             // A page without a text colour of its own: its default black must read on the picture.
@@ -177,7 +177,7 @@ void TzarvoPageController::RefreshImages()
         return;
     page->RefreshImages();
     if (pc && pc->backgroundImageId() > 0) {
-        TLocalImages* cache = TLocalImages::instance();
+        const TLocalImages* cache = kit.pictures.images;
         page->setBGimage(
             cache ? cache->getImage(pc->backgroundImageId(), 0) : QImage(), pc->backgroundImageMode());
         page->doLayout(nullptr);

@@ -272,7 +272,7 @@ void TzarvoPageHeader::setStatusIcon(int iconNr)
     statusIconNr = iconNr;
     QImage b;
     if (iconNr > 0) {
-        if (TLocalImages* cache = TLocalImages::instance())
+        if (const TLocalImages* cache = kit.pictures.images)
             b = cache->getIcon(iconNr, 0, false);
         else
             b = TLocalImages::getResourceImage(TLocalImages::iconName(iconNr));

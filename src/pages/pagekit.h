@@ -3,11 +3,12 @@
 // window's dialogs and desktop, and the parts the cell and media layers offer. Frames, page
 // stacks and pages pass it down to every cell they make; nothing reaches these through a global.
 #include "base/dialogs.h"
+#include "base/scrollguard.h"
 #include "base/types.h"
 #include "controller/frontdoor.h"
 #include "pages/cellfactory.h"
-#include "pages/cellpopups.h"
 #include "pages/cellkinds.h"
+#include "pages/cellpopups.h"
 #include "pages/photoviews.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@
 
 class QObject;
 class QWidget;
+class TLocalImages;
 class TzarvoLanguages;
 class TzarvoPageController;
 struct TzarvoPageKit;
@@ -53,6 +55,8 @@ struct TzarvoPictures {
     std::function<QImage(const QString& name)> named;
     // Unset: ExeFolder() + "Images/".
     std::function<QString()> folder;
+    // The configuration's downloaded images; none: pictures that need one are null.
+    const TLocalImages* images = nullptr;
 
     QImage picture(const QString& name) const;
     // Ends with "/".
@@ -61,7 +65,8 @@ struct TzarvoPictures {
 
 // What a cell uses: the values it reads and writes, the function data its scene edits preview
 // through, the session it reads, the energy manager, the dialogs and desktop for its questions,
-// the pictures it draws, the pop-ups it opens and the words its texts are in.
+// the pictures it draws, the pop-ups it opens, the words its texts are in and the guard against
+// taps that end a scroll.
 // References to objects that outlive every cell.
 struct TzarvoCellKit {
     IzarvoDeviceValues& values;
@@ -73,6 +78,8 @@ struct TzarvoCellKit {
     const TzarvoPictures& pictures;
     TCellPopups& popups;
     const TzarvoLanguages& words;
+    // Marked by the scrolling areas the cells are in: a tap just after a scroll is no choice.
+    TScrollGuard& scrollGuard;
     // The registry of the charts' statistics the controller keeps; none: charts show no points.
     IzarvoStatisticsRegistry* statistics = nullptr;
     // Where camera frames and charts go full screen; none: they stay in their cells.

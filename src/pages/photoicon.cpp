@@ -74,7 +74,7 @@ QImage named(const TzarvoPictures& pictures, const QString& name)
 QImage numbered(const TzarvoPictures& pictures, int nr, int id, bool invert)
 {
     if (nr == 999) {
-        TLocalImages* cache = TLocalImages::instance();
+        const TLocalImages* cache = pictures.images;
         return cache && id > 0 ? cache->getIcon(nr, id, invert) : QImage();
     }
     QImage b;
@@ -184,7 +184,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
             staticImage_ = new QLabel(this);
             staticImage_->setScaledContents(true);
             staticImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
-            setImageToImage(staticImage_, SafeStrToInt(id, 0), 0);
+            setImageToImage(staticImage_, SafeStrToInt(id, 0), 0, kit.pictures.images);
             staticImage_->show();
         }
     }

@@ -52,7 +52,7 @@ TzarvoPhotoPage::TzarvoPhotoPage(const TzarvoPageKit& kit, QObject* AOwner, Tzar
     BGfill->setGeometry(rect());
     BGimage->setGeometry(rect());
     if (options.fgImageID) {
-        if (TLocalImages* cache = TLocalImages::instance())
+        if (const TLocalImages* cache = kit.pictures.images)
             FGbitmap = cache->getImage(*options.fgImageID, 0);
     }
     FGimage = new TRoundedImage(this);
@@ -613,7 +613,7 @@ void TzarvoPhotoPage::RefreshImages()
 {
     if (FGbitmap.isNull() && pc) {
         options.fgImageID = PhotoPageOptionsFor(*pc, false).fgImageID;
-        TLocalImages* cache = TLocalImages::instance();
+        const TLocalImages* cache = kit.pictures.images;
         if (options.fgImageID && cache)
             FGbitmap = cache->getImage(*options.fgImageID, 0);
         if (FGimage)

@@ -2,7 +2,7 @@
 
 #include "pages/dragscroll.h"
 
-TScrollBoxFix::TScrollBoxFix(QWidget* parent)
+TScrollBoxFix::TScrollBoxFix(QWidget* parent, TScrollGuard* guard)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -11,7 +11,7 @@ TScrollBoxFix::TScrollBoxFix(QWidget* parent)
     inner->setObjectName(QStringLiteral("scrollboxcontent"));
     setWidget(inner);
     // A box clamped to a small window scrolls by finger as well as by its bars.
-    TDragScroll::enable(this, Qt::Vertical | Qt::Horizontal);
+    TDragScroll::enable(this, guard, Qt::Vertical | Qt::Horizontal);
 }
 
 void TScrollBoxFix::setShowScrollBars(bool on)

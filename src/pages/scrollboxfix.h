@@ -3,10 +3,13 @@
 // inside one of its sub-windows.
 #include <QScrollArea>
 
+class TScrollGuard;
+
 class TScrollBoxFix : public QScrollArea {
     Q_OBJECT
 public:
-    explicit TScrollBoxFix(QWidget* parent = nullptr);
+    // guard: the one the cells in the content ask (see TDragScroll::enable); none without cells.
+    explicit TScrollBoxFix(QWidget* parent = nullptr, TScrollGuard* guard = nullptr);
 
     // The size the main window gives the sub-window panel when it hosts this box.
     double preferedWidth = 0;

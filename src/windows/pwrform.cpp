@@ -108,7 +108,7 @@ TPWRForm::TPWRForm(const TzarvoCellKit& cells, QWidget* parent)
 {
     setObjectName(QStringLiteral("pwr"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight, &cellKit_.scrollGuard);
 
     auto* page = AddBoxPage(ScrollBox, QStringLiteral("pwrcontent"));
     auto* root = new QVBoxLayout(page);

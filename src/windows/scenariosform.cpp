@@ -57,7 +57,7 @@ TScenariosForm::TScenariosForm(IzarvoDeviceValues& values, IzarvoFunctionData& d
 {
     setObjectName(QStringLiteral("scenarios"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight, &cells_.scrollGuard);
     svl = new TSetValueListener(this);
     QPointer<TScenariosForm> self(this);
     svl->setValue = [self](const QString& id, const QString& eis, const QString& value, int tag) {

@@ -54,7 +54,7 @@ TzarvoSceneController::TzarvoSceneController(
     content_->setObjectName(QStringLiteral("sceneitemrows"));
     setWidget(content_);
     // A wall panel has no wheel: a finger (or a held mouse button) drags the list, as on pages.
-    TDragScroll::enable(this);
+    TDragScroll::enable(this, &kit_.scrollGuard);
     backItem_ = std::make_unique<SceneListItem>();
     backItem_->rtype = -1;
     backItem_->id = 0;

@@ -113,7 +113,7 @@ TSchedulerForm::TSchedulerForm(IzarvoDeviceValues& values, IzarvoFunctionData& d
 {
     setObjectName(QStringLiteral("scheduler"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight, &cells_.scrollGuard);
     buildControls();
 }
 
@@ -198,7 +198,7 @@ void TSchedulerForm::buildControls()
     detailStack->addWidget(DetailPanelStandard);
     detailStack->addWidget(DetailPanelDayWeek);
     // The schedule's controls scroll by drag in a low window; name, type and the buttons stay.
-    detail->addWidget(DragScrolledMiddle(DetailPanel, detailStack), 1);
+    detail->addWidget(DragScrolledMiddle(DetailPanel, detailStack, &cells_.scrollGuard), 1);
     body->addWidget(DetailPanel);
     root->addWidget(body, 1);
 

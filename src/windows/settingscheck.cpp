@@ -76,8 +76,7 @@ void TsettingsForm::ApplyButtonClick()
         rec->AppToken.clear();
         rec->appcert.clear();
         rec->profiles.clear();
-        if (TLocalImages* images = TLocalImages::instance())
-            images->ClearImagesOfAccount(prevIndex);
+        TLocalImages::ClearImagesOfAccount(prevIndex);
         rec->AlertSinceWhen = 0;
         doprofilesload = true;
     }

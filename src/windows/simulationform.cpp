@@ -52,7 +52,7 @@ TSimulationForm::TSimulationForm(IzarvoDeviceValues& values, IzarvoFunctionData&
 {
     setObjectName(QStringLiteral("presence simulation"));
     setWindowTitle(QStringLiteral("zarvo"));
-    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight);
+    ScrollBox = MakeHostedBox(this, kDesignWidth, kDesignHeight, &cells_.scrollGuard);
     buildControls();
 }
 

@@ -167,9 +167,9 @@ void ApplyWindowLook(QWidget* root)
         WindowStyleSheet(root->objectName(), WindowPalette(designOne, getColorScheme()), designOne));
 }
 
-TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height)
+TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height, TScrollGuard* guard)
 {
-    auto* box = new TScrollBoxFix(owner);
+    auto* box = new TScrollBoxFix(owner, guard);
     box->setObjectName(QStringLiteral("ScrollBox"));
     box->preferedWidth = width;
     box->preferedHeight = height;
@@ -187,7 +187,7 @@ QWidget* AddBoxPage(TScrollBoxFix* box, const QString& name)
     return page;
 }
 
-QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content)
+QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content, TScrollGuard* guard)
 {
     auto* area = new QScrollArea(parent);
     area->setObjectName(QStringLiteral("middle"));
@@ -199,7 +199,7 @@ QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content)
     // The window's own background shows through.
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    TDragScroll::enable(area, Qt::Vertical);
+    TDragScroll::enable(area, guard, Qt::Vertical);
     return area;
 }
 

@@ -13,6 +13,7 @@
 class QScrollArea;
 class QWidget;
 class TScrollBoxFix;
+class TScrollGuard;
 
 // Colours of a window in one look, as 0xAARRGGBB.
 struct TWindowPalette {
@@ -40,15 +41,16 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
 // Puts the look in force on root (its object name names it in the sheet).
 void ApplyWindowLook(QWidget* root);
 
-// The scroll box the main window hosts for a window, at the window's design size.
-TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height);
+// The scroll box the main window hosts for a window, at the window's design size; guard: that of
+// the cells it shows, if any.
+TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height, TScrollGuard* guard = nullptr);
 // The content page that fills box, named for the window's style sheet.
 QWidget* AddBoxPage(TScrollBoxFix* box, const QString& name);
 
 // The middle of a window that scrolls by drag when the window is given less height than it
 // would like, so that its title and its buttons always stay in view. Transparent, without a
 // frame or scroll bars; content becomes its widget.
-QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content);
+QScrollArea* DragScrolledMiddle(QWidget* parent, QWidget* content, TScrollGuard* guard = nullptr);
 
 // Realigns and repaints a hosted box now and 200 and 400 ms later, while context lives.
 void RealignHostedBox(TScrollBoxFix* box, QObject* context);

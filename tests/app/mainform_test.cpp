@@ -104,6 +104,20 @@ TEST(MainForm, HandsOutItsOwnDialogs)
     }
 }
 
+TEST(MainForm, HandsItsImageCacheAndScrollGuardToThePages)
+{
+    TManualClockScope clock;
+    TMainForm form(options({}));
+    ASSERT_TRUE(form.images());
+    EXPECT_EQ(form.pageUI().kit().pictures.images, form.images());
+    // As at the start of the program: the first moments take no tap.
+    const TScrollGuard& guard = form.pageUI().kit().scrollGuard;
+    EXPECT_EQ(&guard, &form.pageUI().scrollGuard());
+    EXPECT_TRUE(guard.scrolledRecently());
+    clock.advance(TScrollGuard::kQuietMs);
+    EXPECT_FALSE(guard.scrolledRecently());
+}
+
 TEST(MainForm, CommandLineAppliesAtTheFirstShow)
 {
     TMainForm form(options({"--maximized", "--size=640x480"}));

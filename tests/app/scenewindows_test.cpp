@@ -316,7 +316,8 @@ TEST_F(SimulationShowcase, ListsStatusAndSavedIdsRoundTripThroughTheDevice)
 
     QTest::mouseClick(simulation->Label1, Qt::LeftButton);
     // A tap right after a page scrolled is taken for the end of the scroll.
-    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+    ASSERT_TRUE(
+        testutil::waitUntil([this] { return !form->pageUI().scrollGuard().scrolledRecently(); }, 5000));
     TzarvoBaseCell* terrace = nullptr;
     for (const auto& r : simulation->scdi->cells)
         if (auto* p = qobject_cast<TzarvoPartCell*>(r.data());
@@ -428,7 +429,8 @@ protected:
     void tapRow(TzarvoBaseCell* r)
     {
         // A tap right after the list moved is taken for the end of the move.
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+        ASSERT_TRUE(
+            testutil::waitUntil([this] { return !form->pageUI().scrollGuard().scrolledRecently(); }, 5000));
         const QPoint p = r->mapTo(form.get(), QPoint(30, r->height() / 2));
         pointer::press(form.get(), p);
         pointer::release(form.get(), p);

@@ -284,7 +284,7 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
         15000))
         << (sp ? setPointText(*sp).toStdString() : std::string("no cell"));
     // Taps right after the page scrolled are refused, as a finger ending a drag.
-    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !form->pageUI().scrollGuard().scrolledRecently(); }, 5000));
     QTest::mouseClick(sp, Qt::LeftButton, {}, sp->plusButton->geometry().center());
     ASSERT_TRUE(
         testutil::waitUntil([&] { return device.writes().contains(QStringLiteral("1/6/21=100")); }, 15000))

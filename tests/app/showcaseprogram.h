@@ -107,6 +107,7 @@ protected:
                 return false;
             },
             5000));
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }, 5000));
+        ASSERT_TRUE(
+            testutil::waitUntil([this] { return !form->pageUI().scrollGuard().scrolledRecently(); }, 5000));
     }
 };

@@ -163,40 +163,11 @@ TEST(Folders, GraphicsFixMarker)
 
 TEST(ModuleState, InitZarvoBaseSetsFoldersAndVersion)
 {
-    TManualClockScope clock;
     InitZarvoBase();
     EXPECT_EQ(DataFolder, AppDataFolder());
     EXPECT_TRUE(QFileInfo(DataFolder + QStringLiteral("LImages")).isDir());
     EXPECT_EQ(
         AppVersionNumber, ZARVO_VERSION_MAJOR * 1000000 + ZARVO_VERSION_MINOR * 1000 + ZARVO_VERSION_PATCH);
-    EXPECT_TRUE(ScrolledRecently()); // the scroll time starts at the init
-    clock.advance(400);
-    EXPECT_FALSE(ScrolledRecently());
-}
-
-TEST(ModuleState, ScrollGuardLastsFourHundredMillisecondsOnTheClockItWasMarkedOn)
-{
-    std::optional<TManualClockScope> first(std::in_place);
-    first->advance(1000);
-    MarkScrollTime();
-    EXPECT_TRUE(ScrolledRecently());
-    first->advance(399);
-    EXPECT_TRUE(ScrolledRecently());
-    first->advance(1);
-    EXPECT_FALSE(ScrolledRecently());
-    first->advance(1000); // a later mark starts over
-    MarkScrollTime();
-    ASSERT_TRUE(ScrolledRecently());
-
-    // The clocks after it, made at any time, never see that mark: neither a test's nor the
-    // system clock.
-    first.reset();
-    for (const qint64 at : {2400, 2500, 2799}) {
-        TManualClockScope later;
-        later.advance(at);
-        EXPECT_FALSE(ScrolledRecently()) << at;
-    }
-    EXPECT_FALSE(ScrolledRecently()) << "system clock";
 }
 
 } // namespace

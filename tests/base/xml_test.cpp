@@ -20,48 +20,53 @@ QStringList walk(pugi::xml_node parent)
 
 TEST(XML, WalkIsDepthFirstWithEnterAndLeave)
 {
-    ASSERT_TRUE(LoadXMLDocument("<a><b><c/></b><d>x</d></a><e/>"));
-    pugi::xml_document& doc = NewXMLDocument();
+    const auto doc = LoadXMLDocument("<a><b><c/></b><d>x</d></a><e/>");
+    ASSERT_TRUE(doc);
     const QStringList expected {"+a", "+b", "+c", "-c", "-b", "+d", "+#x", "-#x", "-d", "-a", "+e", "-e"};
-    EXPECT_EQ(walk(doc), expected);
+    EXPECT_EQ(walk(*doc), expected);
 }
 
 TEST(XML, EitherCallbackMayBeUnbound)
 {
-    ASSERT_TRUE(LoadXMLDocument("<r><s/><t/></r>"));
+    const auto doc = LoadXMLDocument("<r><s/><t/></r>");
+    ASSERT_TRUE(doc);
     QStringList entered;
-    WalkXMLNodes(NewXMLDocument(), nullptr, [&](pugi::xml_node n) { entered << XMLNodeName(n); });
+    WalkXMLNodes(*doc, nullptr, [&](pugi::xml_node n) { entered << XMLNodeName(n); });
     EXPECT_EQ(entered, (QStringList {"r", "s", "t"}));
     QStringList left;
     WalkXMLNodes(
-        NewXMLDocument(), [&](pugi::xml_node n) { left << XMLNodeName(n); }, nullptr);
+        *doc, [&](pugi::xml_node n) { left << XMLNodeName(n); }, nullptr);
     EXPECT_EQ(left, (QStringList {"s", "t", "r"}));
 }
 
-TEST(XML, LoadReplacesTheSharedDocument)
+TEST(XML, EachLoadGivesADocumentOfItsOwn)
 {
-    pugi::xml_document* first = &NewXMLDocument();
-    ASSERT_TRUE(LoadXMLDocument("<old/>"));
-    ASSERT_TRUE(LoadXMLDocument(QString::fromUtf8("<new name=\"Küche\">2.5</new>").toUtf8()));
-    EXPECT_EQ(&NewXMLDocument(), first);
-    pugi::xml_node n = NewXMLDocument().first_child();
+    const auto old = LoadXMLDocument("<old/>");
+    ASSERT_TRUE(old);
+    const auto doc = LoadXMLDocument(QString::fromUtf8("<new name=\"Küche\">2.5</new>").toUtf8());
+    ASSERT_TRUE(doc);
+    ASSERT_NE(doc.get(), old.get());
+    pugi::xml_node n = doc->first_child();
     EXPECT_EQ(XMLNodeName(n), QStringLiteral("new"));
     EXPECT_EQ(XMLAttribute(n, "name"), QString::fromUtf8("Küche"));
     EXPECT_EQ(XMLNodeText(n), QStringLiteral("2.5"));
-    EXPECT_FALSE(NewXMLDocument().child("old"));
+    EXPECT_FALSE(doc->child("old"));
+    // A later load leaves what an earlier one gave as it was.
+    EXPECT_EQ(walk(*old), (QStringList {"+old", "-old"}));
 }
 
-TEST(XML, MalformedTextGivesFalseAndAnEmptyDocument)
+TEST(XML, MalformedTextGivesNoDocumentAndLeavesOthersAlone)
 {
+    const auto kept = LoadXMLDocument("<keep/>");
+    ASSERT_TRUE(kept);
     const QByteArray cases[] = {"<a><b></a>", "<a", "", "\xff\xfe<", "<a x=\"1></a>", "text only"};
     for (const QByteArray& c : cases) {
-        ASSERT_TRUE(LoadXMLDocument("<keep/>"));
         QString error;
         EXPECT_FALSE(LoadXMLDocument(c, &error)) << c.toHex().constData();
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_FALSE(NewXMLDocument().first_child()) << c.toHex().constData();
-        EXPECT_TRUE(walk(NewXMLDocument()).isEmpty());
+        EXPECT_FALSE(error.isEmpty()) << c.toHex().constData();
+        EXPECT_FALSE(LoadXMLDocument(c)) << "without asking for the reason: " << c.toHex().constData();
     }
+    EXPECT_EQ(walk(*kept), (QStringList {"+keep", "-keep"}));
 }
 
 TEST(XML, DeepNestingDoesNotExhaustTheStack)
@@ -73,14 +78,14 @@ TEST(XML, DeepNestingDoesNotExhaustTheStack)
         text += "<n>";
     for (int i = 0; i < depth; ++i)
         text += "</n>";
-    if (!LoadXMLDocument(text))
+    const auto doc = LoadXMLDocument(text);
+    if (!doc)
         GTEST_SKIP() << "the parser refuses this depth";
     int entered = 0, left = 0;
     WalkXMLNodes(
-        NewXMLDocument(), [&](pugi::xml_node) { ++left; }, [&](pugi::xml_node) { ++entered; });
+        *doc, [&](pugi::xml_node) { ++left; }, [&](pugi::xml_node) { ++entered; });
     EXPECT_EQ(entered, depth);
     EXPECT_EQ(left, depth);
-    LoadXMLDocument("<small/>"); // pugixml frees nodes without recursion, but keep it tidy
 }
 
 } // namespace

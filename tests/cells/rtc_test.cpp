@@ -580,7 +580,7 @@ TEST_F(RTCCellTest, ClassicTapRightAfterThePageMovedCountsWhileADragIsNoTap)
     cell->setGeometry(0, 100, 400, 130);
     cell->show();
     area->setWidget(content);
-    TDragScroll::enable(area);
+    TDragScroll::enable(area, &pk.scrollGuard);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const auto plusAt = [&] { return cell->plusButton->picture.center() + cell->mapTo(&window, QPoint()); };
@@ -591,7 +591,7 @@ TEST_F(RTCCellTest, ClassicTapRightAfterThePageMovedCountsWhileADragIsNoTap)
     pointer::release(&window, p);
     EXPECT_GT(area->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(door.sends.isEmpty()) << "the drag that began on plus";
-    ASSERT_TRUE(ScrolledRecently());
+    ASSERT_TRUE(pk.scrollGuard.scrolledRecently());
     pointer::press(&window, plusAt());
     pointer::release(&window, plusAt());
     EXPECT_EQ(commands(), QStringList {"rtc5,4,1,0.0"});

@@ -255,8 +255,8 @@ TEST_F(ValueCells, ATapRightAfterThePageMovedCounts)
     pc->setCurrentFValue(20);
     auto cell = make<TzarvoFreeControlCell>(pc);
     TManualClockScope clock;
-    MarkScrollTime();
-    ASSERT_TRUE(ScrolledRecently());
+    pk.scrollGuard.mark();
+    ASSERT_TRUE(pk.scrollGuard.scrolledRecently());
     cell->PlusClick();
     EXPECT_EQ(controller.sends.size(), 1);
 }

@@ -2,6 +2,7 @@
 #include "mivofakes.h"
 
 #include "base/languages.h"
+#include "base/localimages.h"
 #include "base/log.h"
 #include "base/valuestore.h"
 #include "controller/replytable.h"
@@ -629,6 +630,36 @@ TEST_F(ReplyDispatch, ConfigurationImageRefreshesTheLayout)
     mivo->getLocalImage(1, 9);
     answer(last(), 200, QString());
     EXPECT_EQ(layout->imageRefreshes, 1);
+}
+
+TEST_F(ReplyDispatch, ConfigurationImagesGoToTheCacheBoundToTheController)
+{
+    TLocalImages cache;
+    mivo->bindImageCache(cache);
+    for (const int id : {9, 10}) {
+        auto item = std::make_unique<TImageInfo>();
+        item->identifier = id;
+        item->profile = 7;
+        item->itype = 1;
+        cache.info.push_back(std::move(item));
+    }
+    // The cache asks the controller for one download at a time; a failed one moves on.
+    cache.tryLoadNextImage();
+    ASSERT_EQ(con->sent.size(), 1u);
+    EXPECT_EQ(last()->nid, 9);
+    fail(last(), 1, 500);
+    ASSERT_EQ(con->sent.size(), 2u);
+    EXPECT_EQ(last()->nid, 10);
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QBuffer png;
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly) && picture.save(&png, "PNG"));
+    last()->requestData = png.data();
+    answer(last(), 200, QString());
+    ASSERT_TRUE(cache.findImageInfo(10));
+    EXPECT_TRUE(cache.findImageInfo(10)->loaded);
+    EXPECT_EQ(cache.getImage(10, 1).size(), QSize(4, 4));
+    EXPECT_FALSE(cache.findImageInfo(9)->loaded);
 }
 
 TEST_F(ReplyDispatch, CompletedRequestsAreFreedByALaterCompletionAfter21Seconds)

@@ -116,7 +116,7 @@ void DesktopProgram::gotoPage(int nr)
     ASSERT_TRUE(waitFor([&] { return !sliding(); }));
     form->controller()->currentLayout()->GotoPageNr(nr);
     // Taps count once the page stands still.
-    ASSERT_TRUE(waitFor([&] { return !sliding() && !ScrolledRecently(); }));
+    ASSERT_TRUE(waitFor([&] { return !sliding() && !form->pageUI().scrollGuard().scrolledRecently(); }));
 }
 
 void DesktopProgram::click(QPoint global, int times)

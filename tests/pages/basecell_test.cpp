@@ -37,9 +37,9 @@ protected:
     // Past the scroll guard (a page set up on the way scrolls it).
     void waitGuard()
     {
-        for (int i = 0; i < 20 && ScrolledRecently(); ++i)
+        for (int i = 0; i < 20 && kit().scrollGuard.scrolledRecently(); ++i)
             clock.advance(100);
-        ASSERT_FALSE(ScrolledRecently());
+        ASSERT_FALSE(kit().scrollGuard.scrolledRecently());
     }
 };
 
@@ -73,7 +73,7 @@ TEST_F(BaseCellTest, TapWithinScrollGuardDoesNothing)
     waitGuard();
     auto n = node();
     TzarvoBaseCell cell(kit(), nullptr, n.get());
-    MarkScrollTime();
+    kit().scrollGuard.mark();
     cell.SelectCell(nullptr);
     EXPECT_EQ(activity, 0);
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
@@ -301,7 +301,7 @@ TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)
     ASSERT_EQ(page.cells.size(), 1);
     auto* nav = qobject_cast<TzarvoPageCell*>(page.cells[0]);
     ASSERT_TRUE(nav);
-    MarkScrollTime();
+    kit().scrollGuard.mark();
     nav->SelectCell(nullptr);
     EXPECT_EQ(page.asked.size(), 1);
     EXPECT_EQ(nav->flashPhase(), TzarvoBaseCell::FlashPhase::None); // no flash within the guard

@@ -217,7 +217,7 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
         return false;
     };
     time.advance(1000);
-    ASSERT_FALSE(ScrolledRecently());
+    ASSERT_FALSE(pk.scrollGuard.scrolledRecently());
     tap(cell, card.center(), card.center());
     EXPECT_EQ(taps, 1);
 }

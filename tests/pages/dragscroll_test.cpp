@@ -21,6 +21,8 @@ namespace {
 
 // A window with a list of tappable rows, 60 high each, in a 300 x 200 scroll area.
 struct RowList {
+    // Of the list's cells, were there any.
+    TScrollGuard guard;
     QWidget window;
     QScrollArea* area = nullptr;
     QList<TzTapTarget*> rows;
@@ -42,7 +44,7 @@ struct RowList {
             rows << row;
         }
         area->setWidget(content);
-        TDragScroll::enable(area, directions);
+        TDragScroll::enable(area, &guard, directions);
         window.resize(300, 200);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -64,9 +66,9 @@ void flickUp(QWidget& window, int steps, int step)
     pointer::release(&window, p);
 }
 
-void waitForGuard()
+void waitForGuard(const RowList& list)
 {
-    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !list.guard.scrolledRecently(); }));
 }
 
 } // namespace
@@ -98,7 +100,7 @@ TEST(DragScroll, SpeedFromTheLastMomentsOfADrag)
 TEST(DragScroll, DragMovesTheContentAndIsNoTapButATapStillIs)
 {
     RowList list;
-    waitForGuard();
+    waitForGuard(list);
     // Finger down on row 1 and up by 90 px in steps: the content follows once past the start
     // distance, by what the finger travelled from there.
     const QPoint p = list.at(1);
@@ -106,13 +108,13 @@ TEST(DragScroll, DragMovesTheContentAndIsNoTapButATapStillIs)
     pointer::move(&list.window, p - QPoint(0, 6));
     EXPECT_EQ(list.value(), 0); // still a possible tap
     pointer::move(&list.window, p - QPoint(0, 30));
-    EXPECT_TRUE(ScrolledRecently());
+    EXPECT_TRUE(list.guard.scrolledRecently());
     pointer::move(&list.window, p - QPoint(0, 60));
     pointer::move(&list.window, p - QPoint(0, 90));
     pointer::release(&list.window, p - QPoint(0, 90));
     EXPECT_EQ(list.value(), 60);
     EXPECT_EQ(list.taps, 0);
-    EXPECT_TRUE(ScrolledRecently());
+    EXPECT_TRUE(list.guard.scrolledRecently());
 
     // Back down, released over the row it started on: still no tap.
     const QPoint q = list.at(2);
@@ -128,7 +130,7 @@ TEST(DragScroll, DragMovesTheContentAndIsNoTapButATapStillIs)
     // A plain tap once the guard is over, with a jitter below the start distance. On a busy
     // machine the moves above arrive far apart and the release may still carry a glide: let it end.
     ASSERT_TRUE(testutil::waitUntil([&] { return !TDragScroll::of(list.area)->gliding(); }, 5000));
-    waitForGuard();
+    waitForGuard(list);
     const int settled = list.value();
     pointer::press(&list.window, list.at(3));
     pointer::move(&list.window, list.at(3) + QPoint(3, -5));
@@ -140,7 +142,7 @@ TEST(DragScroll, DragMovesTheContentAndIsNoTapButATapStillIs)
 TEST(DragScroll, SidewaysSwipesAndListsThatFitStayWithTheWidget)
 {
     RowList list;
-    waitForGuard();
+    waitForGuard(list);
     // Sideways on a vertical list: no scroll; the row keeps its press and takes the tap.
     pointer::press(&list.window, list.at(1));
     pointer::move(&list.window, list.at(1) + QPoint(40, 5));
@@ -151,13 +153,13 @@ TEST(DragScroll, SidewaysSwipesAndListsThatFitStayWithTheWidget)
 
     // Two rows fit the view: nothing to scroll, so a vertical drag is the row's as well.
     RowList fits(2);
-    waitForGuard();
+    waitForGuard(fits);
     pointer::press(&fits.window, fits.at(0));
     pointer::move(&fits.window, fits.at(0) + QPoint(0, 25));
     pointer::release(&fits.window, fits.at(0) + QPoint(0, 25));
     EXPECT_EQ(fits.value(), 0);
     EXPECT_EQ(fits.taps, 1);
-    EXPECT_FALSE(ScrolledRecently());
+    EXPECT_FALSE(fits.guard.scrolledRecently());
 }
 
 TEST(DragScroll, WidgetsThatTakeDragsThemselvesKeepThem)
@@ -188,7 +190,7 @@ TEST(DragScroll, AnInnerViewWithNothingToScrollLeavesTheDragToTheList)
         content->resize(240, innerScrolls ? 400 : 40);
         inner->setWidget(content);
         inner->show();
-        waitForGuard();
+        waitForGuard(list);
         const QPoint p = inner->mapTo(&list.window, inner->rect().center());
         pointer::press(&list.window, p);
         pointer::move(&list.window, p - QPoint(0, 30));
@@ -201,7 +203,7 @@ TEST(DragScroll, AnInnerViewWithNothingToScrollLeavesTheDragToTheList)
 TEST(DragScroll, AFlickGlidesOnAndAPressStopsIt)
 {
     RowList list(100);
-    waitForGuard();
+    waitForGuard(list);
     flickUp(list.window, 6, 25);
     TDragScroll* drag = TDragScroll::of(list.area);
     ASSERT_TRUE(drag->gliding());
@@ -256,8 +258,9 @@ TEST(DragScroll, OnAManualClockAGlideFollowsThatClock)
 
 TEST(DragScroll, HostedBoxesScrollBothWaysByFinger)
 {
+    TScrollGuard guard;
     QWidget window;
-    auto* box = new TScrollBoxFix(&window);
+    auto* box = new TScrollBoxFix(&window, &guard);
     box->setShowScrollBars(false);
     box->setGeometry(0, 0, 200, 200);
     box->content()->setMinimumSize(600, 600);
@@ -273,4 +276,20 @@ TEST(DragScroll, HostedBoxesScrollBothWaysByFinger)
     // The drag took over at (150, 100); from there the content follows both ways.
     EXPECT_EQ(box->verticalScrollBar()->value(), 20);
     EXPECT_EQ(box->horizontalScrollBar()->value(), 50);
+    EXPECT_TRUE(guard.scrolledRecently()) << "the box marks the guard of the cells it holds";
+}
+
+TEST(DragScroll, ADragMarksTheGuardOfItsOwnAreaOnly)
+{
+    RowList dragged;
+    RowList other;
+    waitForGuard(dragged);
+    const QPoint p = dragged.at(1);
+    pointer::press(&dragged.window, p);
+    pointer::move(&dragged.window, p - QPoint(0, 30));
+    pointer::move(&dragged.window, p - QPoint(0, 60));
+    pointer::release(&dragged.window, p - QPoint(0, 60));
+    EXPECT_GT(dragged.value(), 0);
+    EXPECT_TRUE(dragged.guard.scrolledRecently());
+    EXPECT_FALSE(other.guard.scrolledRecently());
 }

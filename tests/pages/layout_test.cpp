@@ -399,7 +399,7 @@ TEST_F(LayoutTest, CellsOpenPagesInTheirFramesTarget)
             nav = p;
     ASSERT_TRUE(nav);
     time.advance(1000);
-    ASSERT_FALSE(ScrolledRecently());
+    ASSERT_FALSE(kit().scrollGuard.scrolledRecently());
     nav->SelectCell(nullptr);
     // Frame 10 opens its pages in frame 11, as first page, found by number deep in the tree.
     EXPECT_EQ(stackOf(*l, 11)->top()->pc, deep);

@@ -360,7 +360,8 @@ struct TappableList {
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         // Past the start-up scroll mark and the guard it sets.
-        EXPECT_TRUE(testutil::waitUntil([this] { return page->dodi && !ScrolledRecently(); }));
+        EXPECT_TRUE(
+            testutil::waitUntil([this] { return page->dodi && !page->kit.scrollGuard.scrolledRecently(); }));
     }
     int value() const { return page->verticalScrollBar()->value(); }
     QPoint centreOf(int cell) const
@@ -384,12 +385,12 @@ TEST_F(ListPageTest, FingerDragScrollsTheListWithoutTappingACell)
     EXPECT_EQ(list.value(), 100);
     EXPECT_EQ(list.taps, 0);
     // The guard follows the drag: a tap right after it is refused like one after a wheel scroll.
-    EXPECT_TRUE(ScrolledRecently());
+    EXPECT_TRUE(kit().scrollGuard.scrolledRecently());
     const QPoint q = list.centreOf(4);
     pointer::press(list.page.get(), q);
     pointer::release(list.page.get(), q);
     EXPECT_EQ(list.taps, 0);
-    ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+    ASSERT_TRUE(testutil::waitUntil([this] { return !kit().scrollGuard.scrolledRecently(); }));
     pointer::press(list.page.get(), q);
     pointer::release(list.page.get(), q);
     EXPECT_EQ(list.taps, 1);

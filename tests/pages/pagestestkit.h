@@ -145,6 +145,7 @@ protected:
     TFakeDialogs pageDialogs;
     TzarvoPictures pagePictures;
     std::unique_ptr<TCellPopups> pagePopups;
+    TScrollGuard pageScrollGuard;
     TRecordingPageHost pageHost;
     // Made with the fixture: kinds may be registered before SetUp.
     TzarvoPageParts pageParts;
@@ -156,8 +157,8 @@ protected:
     {
         MivoFixture::SetUp();
         pagePopups = std::make_unique<TCellPopups>(TCellPopupServices {pageDialogs, *mivo});
-        pageKit.reset(new TzarvoPageKit {
-            {*mivo, *mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures, *pagePopups, words},
+        pageKit.reset(new TzarvoPageKit {{*mivo, *mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures,
+                                             *pagePopups, words, pageScrollGuard},
             pageParts, pageHost});
     }
     // The pop-ups send through the controller object: they go before it.

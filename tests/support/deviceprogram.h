@@ -112,7 +112,7 @@ protected:
             return false;
         })) << "page "
             << nr;
-        ASSERT_TRUE(testutil::waitUntil([] { return !ScrolledRecently(); }));
+        ASSERT_TRUE(testutil::waitUntil([this] { return !form->pageUI().scrollGuard().scrolledRecently(); }));
     }
     // The shown cell of that kind on the status group; none while there is none.
     template <typename Cell> Cell* shownCell(const QString& group) const

@@ -36,7 +36,8 @@ class TTestPageKit {
 public:
     explicit TTestPageKit(IzarvoController& controller)
         : popups({dialogs, controller})
-        , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words},
+        , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words,
+                   scrollGuard},
               parts, host}
     {
         RegisterProgramCellKinds(parts.kinds);
@@ -50,6 +51,8 @@ public:
     TzarvoLanguages words;
     // The cells' pop-ups, shown through the recording dialogs.
     TCellPopups popups;
+    // Of the test's own: no other test's scroll reaches its cells.
+    TScrollGuard scrollGuard;
     TzarvoPageParts parts;
     TRecordingPageHost host;
     TzarvoPageKit kit;
@@ -64,7 +67,8 @@ class TTestCellKit {
 public:
     TTestCellKit(IzarvoController& controller, TFakeDialogs& dialogs, const TzarvoLanguages& words)
         : popups({dialogs, controller})
-        , kit {controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words}
+        , kit {controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words,
+              scrollGuard}
     {
     }
     TTestCellKit(const TTestCellKit&) = delete;
@@ -72,5 +76,6 @@ public:
 
     TzarvoPictures pictures;
     TCellPopups popups;
+    TScrollGuard scrollGuard;
     TzarvoCellKit kit;
 };
