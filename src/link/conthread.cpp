@@ -148,9 +148,10 @@ bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
     return true;
 }
 
-std::shared_ptr<TzarvoConThread> TzarvoConThread::Create(std::shared_ptr<TLinkClock> clock)
+std::shared_ptr<TzarvoConThread> TzarvoConThread::Create(
+    const TLinkConfig& config, std::shared_ptr<TLinkClock> clock)
 {
-    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread(std::move(clock)));
+    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread(config, std::move(clock)));
 }
 
 TzarvoConThread::~TzarvoConThread()
@@ -633,7 +634,7 @@ void TzarvoConThread::failDropped(std::deque<Outgoing>& dropped, int errorNr)
 
 void TzarvoConThread::run()
 {
-    auto con = std::make_unique<TzarvoConnectorSocket>();
+    auto con = std::make_unique<TzarvoConnectorSocket>(config_);
     con->setClock(clock_);
     {
         QMutexLocker lock(&conMutex_);
@@ -675,7 +676,7 @@ void TzarvoConThread::run()
         {
             TzarvoSettings::Pin account = TzarvoSettings::pin(accountId);
             if (account) {
-                hash = account->getNewZCSHash(false, ec);
+                hash = account->getNewZCSHash(config_, false, ec);
                 relay = account->relayTarget();
             }
         }
@@ -827,7 +828,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
     // The socket is this thread's, but while the loop waits on it a request may be written
     // from the thread that queues it (writeWhileIdle).
     std::unique_lock io(ioMutex_);
-    const TLinkConfig cfg = GetLinkConfig();
+    const TLinkConfig& cfg = config_;
     const int firmware = con.firmwareversion;
     const int status = con.FStatusCode;
     StatusCode.store(status);

@@ -119,18 +119,12 @@ class Link : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallLinkServices();
-        saved_ = GetLinkConfig();
-        TLinkConfig cfg = saved_;
-        cfg.replyTimeoutMs = 1500;
-        cfg.relayTimeoutMs = 1500;
-        SetLinkConfig(cfg);
+        config.replyTimeoutMs = 1500;
+        config.relayTimeoutMs = 1500;
         account.Username = QStringLiteral("anna");
         account.Password = QStringLiteral("pw");
         account.SharedKey = QStringLiteral("sk");
-        connector = std::make_unique<TzarvoConnector>();
-        connector->settings = &account;
-        events.bind(*connector);
+        remake();
     }
     void TearDown() override
     {
@@ -141,8 +135,7 @@ protected:
         }
         // Every connection thread ends once its connector is gone.
         EXPECT_TRUE(settled());
-        SetLinkConfig(saved_);
-        SetHttpsPostImpl(LinkHttpsPostForm);
+        InstallLinkServices(TLinkConfig());
     }
     void trust(const LinkDevice& c) { account.appcert = c.cert()->fingerprintHex(); }
     void local(const LinkDevice& c)
@@ -166,16 +159,24 @@ protected:
         connector->Connect();
         return waitUntil([&] { return !events.succeeded.isEmpty() || !events.failed.isEmpty(); });
     }
-    // A connector whose connections keep time by clock: it moves only when the test says.
-    void onClock()
+    // A new connector going by config, and the web service's transport with it.
+    void remake()
     {
-        connector = std::make_unique<TzarvoConnector>(nullptr, clock);
+        InstallLinkServices(config);
+        connector = std::make_unique<TzarvoConnector>(config, nullptr, onClock_ ? clock : nullptr);
         connector->settings = &account;
         events.bind(*connector);
     }
+    // A connector whose connections keep time by clock: it moves only when the test says.
+    void onClock()
+    {
+        onClock_ = true;
+        remake();
+    }
 
     const std::shared_ptr<TLinkManualClock> clock = std::make_shared<TLinkManualClock>();
-    TLinkConfig saved_;
+    bool onClock_ = false;
+    TLinkConfig config;
     TzarvoSettings account;
     std::unique_ptr<TzarvoConnector> connector;
     Events events;
@@ -285,9 +286,8 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
 {
     // The remote side hangs in its handshake far longer than the test waits.
     Server mute([](Conn& c) { c.waitClosed(30000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 30000;
-    SetLinkConfig(cfg);
+    config.connectTimeoutMs = 30000;
+    remake();
     LinkDevice ctl;
     trust(ctl);
     local(ctl);
@@ -314,10 +314,9 @@ TEST_F(Link, ARaceLostBeforeItsRunBeganStillGivesUpTheHandshake)
 {
     // On a busy machine the winner's Terminate may reach the loser before its run has begun.
     Server mute([](Conn& c) { c.waitClosed(30000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 30000;
-    SetLinkConfig(cfg);
-    auto loser = TzarvoConThread::Create();
+    config.connectTimeoutMs = 30000;
+    remake();
+    auto loser = TzarvoConThread::Create(config);
     loser->Host = QStringLiteral("127.0.0.1");
     loser->Port = mute.port();
     loser->Terminate();
@@ -797,7 +796,7 @@ TEST_F(Link, RejectedCertificateOnTheRace)
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(std::get<0>(events.failed[0]), 101);
     // The code of the presented certificate reached the account before the failure.
-    EXPECT_EQ(account.MVC, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex()));
+    EXPECT_EQ(account.MVC, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex(), config));
     EXPECT_EQ(events.settingsChanged, changesBefore);
 
     // With the code typed by the user the next race accepts it and stores the fingerprint.
@@ -828,10 +827,9 @@ TEST_F(Link, UnknownCertificateIsLearntFromTheWebServiceOverVerifiedHttps)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ca->certPem());
     f.close();
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.webServiceBase = service.url(QString());
-    cfg.httpsCaFile = caFile;
-    SetLinkConfig(cfg);
+    config.webServiceBase = service.url(QString());
+    config.httpsCaFile = caFile;
+    remake();
     local(ctl);
     account.RemoteHost = QStringLiteral("box.example");
 
@@ -951,9 +949,8 @@ TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
 TEST_F(Link, DisconnectWhileAConnectHangsReturnsWithinItsBound)
 {
     Server mute([](Conn& c) { c.waitClosed(30000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 30000;
-    SetLinkConfig(cfg);
+    config.connectTimeoutMs = 30000;
+    remake();
     account.LocalHost = QStringLiteral("127.0.0.1");
     account.LocalPort = mute.port();
     connector->Connect();
@@ -1062,9 +1059,8 @@ TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
 
 TEST_F(Link, ATrickledReplyFailsWithinItsTimeAndTheConnectionIsDropped)
 {
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.exchangeTimeoutMs = 1500;
-    SetLinkConfig(cfg);
+    config.exchangeTimeoutMs = 1500;
+    remake();
     onClock();
     LinkDevice ctl;
     PacedPeer trickle;
