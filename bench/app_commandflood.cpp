@@ -41,9 +41,8 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
 {
     const bool flood = state.range(0) != 0;
     const bool pages = state.range(0) == 2;
-    TLinkConfig cfg = GetLinkConfig();
+    TLinkConfig cfg;
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:9");
-    SetLinkConfig(cfg);
 
     // Ids never repeat, so the status waiting for the UI thread grows to its cap.
     std::atomic<int> nextId {0};
@@ -59,7 +58,7 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
             return b;
         };
     }
-    LinkedForm linked(ctl);
+    LinkedForm linked(ctl, cfg);
     TMivo* mivo = linked.mivo;
     if (pages) {
         RegisterPageKinds(BenchKit().parts);

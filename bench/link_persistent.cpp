@@ -78,7 +78,7 @@ void runUntil(const std::function<bool()>& done, bool poll = false)
 struct LinkRig {
     BenchController ctl;
     TzarvoSettings account;
-    TzarvoConnector connector;
+    TzarvoConnector connector {TLinkConfig()};
     int answered = 0;
     int connected = 0;
     int disconnected = 0;
@@ -533,7 +533,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    InstallLinkServices();
+    InstallLinkServices(TLinkConfig());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

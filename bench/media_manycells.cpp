@@ -408,7 +408,7 @@ void BM_SnapshotFlood(benchmark::State& state)
         while (TzarvoConThread::LiveCount() > 0 && settle.elapsed() < 60000)
             spinFor(100);
         auto mivo = std::make_unique<TTestMivo>(
-            nullptr, [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+            nullptr, [](QObject*) { return std::make_unique<TzarvoConnector>(TLinkConfig()); });
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");
         acc->LocalPort = peers.controller;

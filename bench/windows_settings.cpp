@@ -39,11 +39,11 @@ public:
     void setBackground(bool) override { }
 };
 
-std::unique_ptr<TMivo> controllerWithAccounts()
+std::unique_ptr<TMivo> controllerWithAccounts(const TLinkConfig& linkConfig)
 {
     auto mivo = std::make_unique<TTestMivo>(
         nullptr, [](QObject*) { return std::make_unique<IdleConnector>(); },
-        [](QObject*) { return std::unique_ptr<IzarvoWebCall>(); });
+        [](QObject*) { return std::unique_ptr<IzarvoWebCall>(); }, linkConfig);
     mivo->editAccountList().clear();
     for (int i = 0; i < kAccounts; ++i) {
         auto a = std::make_unique<TzarvoSettings>();
@@ -65,10 +65,9 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
 {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    TLinkConfig cfg = GetLinkConfig();
+    TLinkConfig cfg;
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:9");
-    SetLinkConfig(cfg);
-    auto mivo = controllerWithAccounts();
+    auto mivo = controllerWithAccounts(cfg);
     setDesign(1, 1, false, nullptr);
     QWidget host;
     host.resize(900, 760);

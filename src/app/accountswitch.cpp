@@ -240,7 +240,7 @@ void TAccountSwitch::SonosAuthTokenSucces(const QString& tok)
     }
     const std::optional<QString> token = SonosTokenFromReply(tok);
     const std::optional<QUrl> url = token
-        ? SonosPortalAddress(GetLinkConfig().accountPortalBase, *token, words_.currentCode())
+        ? SonosPortalAddress(controller_.linkConfig().accountPortalBase, *token, words_.currentCode())
         : std::nullopt;
     if (!url) {
         sonosError(error);

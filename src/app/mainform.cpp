@@ -257,7 +257,8 @@ void TMainForm::createController(const MainFormOptions& options)
     if (options.pageParts)
         options.pageParts(*pageParts_);
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
-    mivo_ = options.makeController ? options.makeController(this, ui, *words_) : MakeMivo(this, ui, *words_);
+    mivo_ = options.makeController ? options.makeController(this, ui, *words_)
+                                   : MakeMivo(this, ui, *words_, options.linkConfig);
     IzarvoStatisticsRegistry* statistics = nullptr;
     if (pageParts_->makeStatistics) {
         std::unique_ptr<IzarvoStatisticsRegistry> registry = pageParts_->makeStatistics(*mivo_);

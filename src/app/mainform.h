@@ -9,6 +9,7 @@
 #include "app/pageui.h"
 #include "app/subwindowlayer.h"
 #include "base/types.h"
+#include "link/linkconfig.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +39,8 @@ struct MainFormOptions {
     std::function<std::unique_ptr<TMivo>(
         QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words)>
         makeController;
+    // What the real controller object's link goes by (the program: its environment's).
+    TLinkConfig linkConfig;
     // The dialogs and the desktop's services (sound, wake, raise, links) the program's objects are
     // handed; none: the window's own. Tests hand doubles.
     IzarvoDialogs* dialogs = nullptr;

@@ -8,6 +8,7 @@
 #include "app/signalwatch.h"
 #include "app/smallwindows.h"
 #include "base/folders.h"
+#include "link/linkconfig.h"
 #include "link/linkservices.h"
 #include "media/browserframe.h"
 
@@ -66,10 +67,10 @@ void PrepareProcess()
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void InstallProgramParts()
+void InstallProgramParts(const TLinkConfig& linkConfig)
 {
     // HTTPS for the web service (relay tokens, certificate fingerprints) before any account is read.
-    InstallLinkServices();
+    InstallLinkServices(linkConfig);
     RegisterSettingsWindow();
     RegisterSmallWindows();
     RegisterSceneWindows();
@@ -80,13 +81,15 @@ int RunProgram(int argc, char** argv)
     PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
-    InstallProgramParts();
+    const TLinkConfig linkConfig = LinkConfigFromEnvironment(QProcessEnvironment::systemEnvironment());
+    InstallProgramParts(linkConfig);
 
     // A stop request ends the process within 2 s even when the UI thread cannot run the shut-down.
     constexpr int kSignalExitDeadlineMs = 1800;
     TSignalWatcher signalWatch(nullptr, kSignalExitDeadlineMs);
     MainFormOptions options;
     options.arguments = QApplication::arguments().mid(1);
+    options.linkConfig = linkConfig;
     options.parts.discovery = DiscoveryOptions {};
     options.parts.powerBusAddress = QString();
     options.pageParts = ProgramPageParts();

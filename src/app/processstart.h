@@ -1,6 +1,8 @@
 #pragma once
 // Process start: the graphics and browser-engine settings that must be made before the
 // application object exists, then the windows in their order and the event loop.
+#include "link/linkconfig.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -26,7 +28,7 @@ void PrepareProcess();
 
 // The services, the page framework with its cells and the function windows the program is made
 // of; once, after the application object and before the main window.
-void InstallProgramParts();
+void InstallProgramParts(const TLinkConfig& linkConfig);
 
 // The program: returns when the main window has closed or a signal ended it.
 int RunProgram(int argc, char** argv);

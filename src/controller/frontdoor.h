@@ -7,6 +7,7 @@
 #include "controller/services.h"
 #include "controller/settingsrecord.h"
 #include "link/connectorapi.h"
+#include "link/linkconfig.h"
 #include "link/settings.h"
 
 #include <QByteArray>
@@ -144,6 +145,10 @@ public:
 class IzarvoSession {
 public:
     virtual ~IzarvoSession() = default;
+
+    // What the link goes by (the maker's addresses, time-outs, limits), for the calls and
+    // connections the views make themselves.
+    virtual const TLinkConfig& linkConfig() const = 0;
 
     // --- state the views read ---
     // Non-zero while a built-in demo runs (its number).

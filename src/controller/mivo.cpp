@@ -21,11 +21,12 @@ namespace {
 constexpr int kTimerMs = 2000;
 }
 
-std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words)
+std::unique_ptr<TMivo> MakeMivo(
+    QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words, const TLinkConfig& config)
 {
     return std::make_unique<TMivo>(
-        owner, ui, words, [](QObject*) { return std::make_unique<TzarvoConnector>(); },
-        DefaultWebCallFactory());
+        owner, ui, words, config, [config](QObject*) { return std::make_unique<TzarvoConnector>(config); },
+        DefaultWebCallFactory(config));
 }
 
 void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> registry)
@@ -34,16 +35,18 @@ void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> regi
 }
 
 TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
-    ConnectorFactory connectorFactory, WebCallFactory webCallFactory, DemoConnectorFactory demoFactory)
+    const TLinkConfig& linkConfig, ConnectorFactory connectorFactory, WebCallFactory webCallFactory,
+    DemoConnectorFactory demoFactory)
     : QObject(owner)
     , dialogs_(ui.dialogs)
     , desktop_(ui.desktop)
     , words_(words)
+    , linkConfig_(linkConfig)
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
     settings_.app.DeviceName = DefaultDeviceName();
-    supportForumAddress = GetLinkConfig().supportForumAddress;
+    supportForumAddress = linkConfig_.supportForumAddress;
     auto accountLink = [this] { return zarvoConnector.get(); };
     if (demoFactory)
         demoConnector_ = demoFactory(accountLink);

@@ -74,11 +74,12 @@ using WebCallFactory = std::function<std::unique_ptr<IzarvoWebCall>(QObject* own
 // The demo device's connector, given the account's link as the controller object holds it.
 using DemoConnectorFactory
     = std::function<std::unique_ptr<TDemoConnector>(std::function<TzarvoConnectorBase*()> accountLink)>;
-// Calls over the link's HTTPS component.
-WebCallFactory DefaultWebCallFactory();
+// Calls over the link's HTTPS component, going by config.
+WebCallFactory DefaultWebCallFactory(const TLinkConfig& config);
 
-// The controller object of the program: the link's connector and HTTPS calls.
-std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words);
+// The controller object of the program: the link's connector and HTTPS calls, going by config.
+std::unique_ptr<TMivo> MakeMivo(
+    QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words, const TLinkConfig& config);
 
 // A start-up message of the web service, read from its flat JSON form.
 struct StartupMessage {
@@ -125,10 +126,12 @@ class TMivo : public QObject, public IzarvoController, private IzarvoRequestKeep
     Q_OBJECT
 public:
     // ui: where its warnings and questions are shown; words: the languages its texts are in, which
-    // its settings change. connectorFactory empty: no connector; demoFactory empty: the demo device.
+    // its settings change; linkConfig: what the link goes by (the factories' connectors and calls
+    // are made with it by whoever made the factories). connectorFactory empty: no connector;
+    // demoFactory empty: the demo device.
     TMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
-        ConnectorFactory connectorFactory = {}, WebCallFactory webCallFactory = {},
-        DemoConnectorFactory demoFactory = {});
+        const TLinkConfig& linkConfig, ConnectorFactory connectorFactory = {},
+        WebCallFactory webCallFactory = {}, DemoConnectorFactory demoFactory = {});
     ~TMivo() override;
 
     // --- fields, in the order the rest of the program knows them ---
@@ -297,6 +300,7 @@ public:
     TzarvoAccountResults& accountResults() override { return accountResults_; }
     TzarvoFirmwareResults& firmwareResults() override { return firmwareResults_; }
     bool multiRequestOpen() const override { return MultiGetStarted; }
+    const TLinkConfig& linkConfig() const override { return linkConfig_; }
     int demoMode() const override { return demo; }
     LinkState linkState() const override;
     bool connectionIsLocal() const override;
@@ -424,6 +428,7 @@ private:
     IzarvoDialogs& dialogs_;
     IzarvoDesktop& desktop_;
     TzarvoLanguages& words_;
+    const TLinkConfig linkConfig_;
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;
     // Relay-service diagnosis of the last account asked about.

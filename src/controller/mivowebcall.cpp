@@ -6,7 +6,8 @@ namespace {
 
 class HttpWebCall : public IzarvoWebCall {
 public:
-    HttpWebCall()
+    explicit HttpWebCall(const TLinkConfig& config)
+        : call_(config)
     {
         call_.OnFinished = [this](THTTPcall* c, int status, int http, bool text, const QString& body) {
             WebCallResult r;
@@ -41,7 +42,8 @@ private:
 
 } // namespace
 
-WebCallFactory DefaultWebCallFactory()
+WebCallFactory DefaultWebCallFactory(const TLinkConfig& config)
 {
-    return [](QObject*) -> std::unique_ptr<IzarvoWebCall> { return std::make_unique<HttpWebCall>(); };
+    return [config](
+               QObject*) -> std::unique_ptr<IzarvoWebCall> { return std::make_unique<HttpWebCall>(config); };
 }

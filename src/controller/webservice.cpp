@@ -97,7 +97,7 @@ std::optional<std::pair<QString, int>> SplitHostPort(const QString& ht)
 IzarvoWebCall* TMivo::startWebCall(const QString& path, const QByteArray& body, const QString& method,
     std::function<void(IzarvoWebCall*, const WebCallResult&)> handler)
 {
-    return startWebCallTo(GetLinkConfig().webServiceBase + path, body, method, std::move(handler));
+    return startWebCallTo(linkConfig_.webServiceBase + path, body, method, std::move(handler));
 }
 
 IzarvoWebCall* TMivo::startWebCallTo(const QString& url, const QByteArray& body, const QString& method,
@@ -373,7 +373,7 @@ void TMivo::runCertificateQuestion()
     if (since < 900000)
         return;
     lastCertLoad = now;
-    acc->getNewAppCert();
+    acc->getNewAppCert(linkConfig_);
     getDeviceAppCertSync();
 }
 

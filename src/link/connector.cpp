@@ -199,9 +199,10 @@ void TConListener::onAccountChanged(TzarvoConThread*, bool save)
 
 // ---- connector ----
 
-TzarvoConnector::TzarvoConnector(QObject* owner, std::shared_ptr<TLinkClock> clock)
+TzarvoConnector::TzarvoConnector(const TLinkConfig& config, QObject* owner, std::shared_ptr<TLinkClock> clock)
     : QObject(owner)
     , Listener(std::make_shared<TConListener>(this))
+    , config_(config)
     , clock_(std::move(clock))
 {
 }
@@ -275,7 +276,7 @@ void TzarvoConnector::stopThread(const ThreadPtr& t)
 
 TzarvoConnector::ThreadPtr TzarvoConnector::newThread(bool remoteSide)
 {
-    ThreadPtr t = TzarvoConThread::Create(clock_);
+    ThreadPtr t = TzarvoConThread::Create(config_, clock_);
     t->Username = settings->Username;
     t->Password = settings->Password;
     t->SharedKey = settings->SharedKey;
@@ -408,7 +409,7 @@ void TzarvoConnector::RequestS(TzarvoRequest* r, const QString& host, int port, 
     if (!settings || !r)
         return;
     syncLogWish();
-    ThreadPtr t = TzarvoConThread::Create(clock_);
+    ThreadPtr t = TzarvoConThread::Create(config_, clock_);
     t->Host = host;
     t->Port = port;
     t->useZCS = useZCS;

@@ -38,8 +38,10 @@ public:
 class TzarvoConnector : public QObject, public TzarvoConnectorBase {
     Q_OBJECT
 public:
-    // clock: what every connection's time-outs are measured on (none: the system's).
-    explicit TzarvoConnector(QObject* owner = nullptr, std::shared_ptr<TLinkClock> clock = {});
+    // config: what every connection goes by; clock: what their time-outs are measured on (none:
+    // the system's).
+    explicit TzarvoConnector(
+        const TLinkConfig& config, QObject* owner = nullptr, std::shared_ptr<TLinkClock> clock = {});
     ~TzarvoConnector() override;
 
     void Connect() override;
@@ -77,6 +79,7 @@ private:
     void logOnChange(TLogOnChange& kind, const QString& text);
     TLogOnChange sideFail_[2];
     TLogOnChange requestFail_;
+    const TLinkConfig config_;
     const std::shared_ptr<TLinkClock> clock_;
     void dropSingle(TzarvoConThread* t);
     void clearSlots(TzarvoConThread* t);

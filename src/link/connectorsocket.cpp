@@ -124,9 +124,8 @@ bool ApplyHeaderLine(const QString& line, TReplyHeader& header)
     return true;
 }
 
-int ComputeMVC(const QString& fingerprintHex)
+int ComputeMVC(const QString& fingerprintHex, const TLinkConfig& cfg)
 {
-    const TLinkConfig cfg = GetLinkConfig();
     const QByteArray bytes = QByteArray::fromHex(fingerprintHex.toLatin1());
     quint64 sum = 0;
     for (int i = 0; i < bytes.size() && i < int(cfg.mvcWeights.size()); ++i)
@@ -174,7 +173,8 @@ SSL_CTX* controllerContext()
 
 } // namespace
 
-TzarvoConnectorSocket::TzarvoConnectorSocket()
+TzarvoConnectorSocket::TzarvoConnectorSocket(const TLinkConfig& config)
+    : cfg_(config)
 {
     InitComponent();
 }
@@ -192,7 +192,7 @@ void TzarvoConnectorSocket::InitComponent()
     FConnectedX = false;
     fconnecting = false;
     firmwareversion = 2005000;
-    replyTimeoutMs_ = GetLinkConfig().replyTimeoutMs;
+    replyTimeoutMs_ = cfg_.replyTimeoutMs;
     FPersistant = false;
     FContentType.clear();
     stop.store(true);
@@ -244,7 +244,7 @@ bool TzarvoConnectorSocket::connectDirect(bool viaRelay)
         sock_.stop();
         return false;
     }
-    const TLinkConfig cfg = GetLinkConfig();
+    const TLinkConfig& cfg = cfg_;
     ErrorNr = 0;
     ErrorText.clear();
     sslfail = false;
@@ -437,7 +437,7 @@ bool TzarvoConnectorSocket::readReplyHeader()
         if (!ConnectorFraming::ApplyHeaderLine(l, header))
             return fail(104, QStringLiteral("the reply's length is no number"));
     }
-    const int maxBody = GetLinkConfig().maxBodyBytes;
+    const int maxBody = cfg_.maxBodyBytes;
     if (header.contentLength > maxBody)
         return fail(kErrReplyTooLarge,
             QString::fromLatin1(kReasonReplyLarger)
@@ -454,7 +454,7 @@ bool TzarvoConnectorSocket::readReplyHeader()
 
 bool TzarvoConnectorSocket::VerifyPeer(X509* cert)
 {
-    const TLinkConfig cfg = GetLinkConfig();
+    const TLinkConfig& cfg = cfg_;
     // One digest serves both forms.
     const QString hex = CertFingerprintHex(cert);
     const QString colon = FingerprintColonForm(hex);
@@ -472,14 +472,14 @@ bool TzarvoConnectorSocket::VerifyPeer(X509* cert)
         {
             TzarvoSettings::Pin account = TzarvoSettings::pin(accountId);
             if (account)
-                fetched = account->fetchNewAppCert();
+                fetched = account->fetchNewAppCert(cfg_);
         }
         if (fetched)
             change({TAccountChange::Kind::AppCert, *fetched, 0, false});
     } else {
         accepted = hex.compare(CertStr, Qt::CaseInsensitive) == 0;
     }
-    const int mvc = ConnectorFraming::ComputeMVC(hex);
+    const int mvc = ConnectorFraming::ComputeMVC(hex, cfg_);
     if (manMVC >= 0 && manMVC == mvc) {
         accepted = true;
         change({TAccountChange::Kind::AppCert, hex, 0, true});
@@ -509,7 +509,7 @@ QByteArray TzarvoConnectorSocket::readBuffer()
         return {};
     QByteArray out;
     // However slowly it comes, the body has a bound: the reply time and a least rate.
-    const TLinkConfig cfg = GetLinkConfig();
+    const TLinkConfig& cfg = cfg_;
     sock_.setDeadline(sock_.nowMs() + replyTimeoutMs_
         + FContentLength * 1000 / qMax<qint64>(1, cfg.minTransferBytesPerSecond));
     const bool ok = FConnectedX && sock_.readExact(FContentLength, out, replyTimeoutMs_);

@@ -3,6 +3,7 @@
 // the persistent start, the request framing, the reply header and the certificate decision.
 // Owned and driven by one connection thread; only CloseCon may come from another thread, and
 // SendRequestNow while the owner waits and lets it (under the owner's lock).
+#include "link/linkconfig.h"
 #include "link/linksocket.h"
 
 #include <QByteArray>
@@ -48,12 +49,14 @@ bool IsServerLine(const QString& line);
 // Content-Length is no number.
 bool ApplyHeaderLine(const QString& line, TReplyHeader& header);
 // The validation code of a fingerprint (64 hex digits) under the configured weights.
-int ComputeMVC(const QString& fingerprintHex);
+int ComputeMVC(const QString& fingerprintHex, const TLinkConfig& config);
 } // namespace ConnectorFraming
 
 class TzarvoConnectorSocket {
 public:
-    TzarvoConnectorSocket();
+    // config: what the connection goes by (time-outs, limits, the maker's certificate, the web
+    // service of the fingerprint fetch).
+    explicit TzarvoConnectorSocket(const TLinkConfig& config);
     ~TzarvoConnectorSocket();
     TzarvoConnectorSocket(const TzarvoConnectorSocket&) = delete;
     TzarvoConnectorSocket& operator=(const TzarvoConnectorSocket&) = delete;
@@ -150,6 +153,7 @@ private:
     void beginRequest();
     void change(const TAccountChange& c);
 
+    const TLinkConfig cfg_;
     std::atomic<bool> stop {true};
     std::atomic<bool> Closing {false};
     TLinkSocket sock_;

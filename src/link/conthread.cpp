@@ -148,9 +148,10 @@ bool ApplyAccountChange(quint64 accountId, const TAccountChange& change)
     return true;
 }
 
-std::shared_ptr<TzarvoConThread> TzarvoConThread::Create(std::shared_ptr<TLinkClock> clock)
+std::shared_ptr<TzarvoConThread> TzarvoConThread::Create(
+    const TLinkConfig& config, std::shared_ptr<TLinkClock> clock)
 {
-    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread(std::move(clock)));
+    return std::shared_ptr<TzarvoConThread>(new TzarvoConThread(config, std::move(clock)));
 }
 
 TzarvoConThread::~TzarvoConThread()
@@ -283,7 +284,8 @@ void TzarvoConThread::readReplyOnUi(TzarvoConnectorSocket& con)
                 self->readOnUi();
         });
     }
-    if (!uiWatch_->usable())
+    // Still watched from the reply before: nothing to switch.
+    if (!uiWatch_->usable() || uiReads_)
         return;
     con.watchInWaits(false);
     uiWatch_->watchOnce(con.descriptor());
@@ -314,24 +316,29 @@ void TzarvoConThread::readOnUi()
             uiWatch_->watchOnce(con.descriptor());
             return;
         }
-        TPersistentParser trial = parser_;
-        trial.requestWritten();
-        trial.append(got);
         std::vector<TPersistentParser::Event> events;
-        trial.process(events);
-        const bool whole = alive && events.size() == 1
-            && events[0].kind == TPersistentParser::Event::Kind::Reply && trial.ready() && !trial.inFlight()
-            && !trial.blockOpen() && trial.pendingBytes() == 0;
-        socketBackToLoop(con);
+        bool whole = false;
+        // Without a request of its own out, whatever came (pushed status) is the loop's.
+        if (alive && writtenWhileIdle_) {
+            TPersistentParser trial = parser_;
+            trial.requestWritten();
+            trial.append(got);
+            trial.process(events);
+            whole = events.size() == 1 && events[0].kind == TPersistentParser::Event::Kind::Reply
+                && trial.ready() && !trial.inFlight() && !trial.blockOpen() && trial.pendingBytes() == 0;
+        }
         if (!whole) {
             // A status block, a reply in pieces, a broken connection: the loop takes the exchange
             // up with what was read here, as if it had read it itself.
+            socketBackToLoop(con);
             handedBack_.append(got);
             con.wake();
             return;
         }
         // The exchange is over and the loop's state is as before the write: the loop sleeps on,
-        // and the next request may go out from here again.
+        // and the next request may go out from here again. The socket stays with this watch
+        // until the loop wakes, so the next request switches no watch.
+        uiWatch_->watchOnce(con.descriptor());
         uiActivityAt_ = con.nowMs();
         idleReady_ = true;
         postLog(got);
@@ -627,7 +634,7 @@ void TzarvoConThread::failDropped(std::deque<Outgoing>& dropped, int errorNr)
 
 void TzarvoConThread::run()
 {
-    auto con = std::make_unique<TzarvoConnectorSocket>();
+    auto con = std::make_unique<TzarvoConnectorSocket>(config_);
     con->setClock(clock_);
     {
         QMutexLocker lock(&conMutex_);
@@ -669,7 +676,7 @@ void TzarvoConThread::run()
         {
             TzarvoSettings::Pin account = TzarvoSettings::pin(accountId);
             if (account) {
-                hash = account->getNewZCSHash(false, ec);
+                hash = account->getNewZCSHash(config_, false, ec);
                 relay = account->relayTarget();
             }
         }
@@ -821,7 +828,7 @@ bool TzarvoConThread::runPersistentLoop(TzarvoConnectorSocket& con)
     // The socket is this thread's, but while the loop waits on it a request may be written
     // from the thread that queues it (writeWhileIdle).
     std::unique_lock io(ioMutex_);
-    const TLinkConfig cfg = GetLinkConfig();
+    const TLinkConfig& cfg = config_;
     const int firmware = con.firmwareversion;
     const int status = con.FStatusCode;
     StatusCode.store(status);

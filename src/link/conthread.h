@@ -3,6 +3,7 @@
 // connection carrying one request at a time and pushed status) or one-shot (one request).
 // Every report reaches the listener on the UI thread, in the order it arose.
 #include "link/connectorsocket.h"
+#include "link/linkconfig.h"
 #include "link/persistentparser.h"
 #include "link/statusbacklog.h"
 
@@ -44,8 +45,10 @@ bool ApplyAccountChange(quint64 accountId, const TAccountChange& change);
 
 class TzarvoConThread : public std::enable_shared_from_this<TzarvoConThread> {
 public:
-    // clock: what the connection's time-outs are measured on (none: the system's).
-    static std::shared_ptr<TzarvoConThread> Create(std::shared_ptr<TLinkClock> clock = {});
+    // config: what the connection goes by; clock: what its time-outs are measured on (none: the
+    // system's).
+    static std::shared_ptr<TzarvoConThread> Create(
+        const TLinkConfig& config, std::shared_ptr<TLinkClock> clock = {});
     ~TzarvoConThread();
     TzarvoConThread(const TzarvoConThread&) = delete;
     TzarvoConThread& operator=(const TzarvoConThread&) = delete;
@@ -115,8 +118,9 @@ public:
     quint64 repliesReadOnUi() const { return repliesReadOnUi_.load(); }
 
 private:
-    explicit TzarvoConThread(std::shared_ptr<TLinkClock> clock)
-        : clock_(std::move(clock))
+    TzarvoConThread(const TLinkConfig& config, std::shared_ptr<TLinkClock> clock)
+        : config_(config)
+        , clock_(std::move(clock))
     {
     }
 
@@ -168,6 +172,7 @@ private:
     void postLog(const QByteArray& utf8);
     void postAccountChange(const TAccountChange& c);
 
+    const TLinkConfig config_;
     const std::shared_ptr<TLinkClock> clock_;
     std::atomic<bool> terminated_ {false};
     std::atomic<bool> runEnded_ {false};
@@ -186,9 +191,10 @@ private:
     qint64 writtenWhileIdleAt_ = 0;
     // Under ioMutex_: the persistent loop's reading side.
     TPersistentParser parser_;
-    // Under ioMutex_: the UI thread reads the reply to the request it wrote (the loop waits
-    // without the socket); bytes it read and left to the loop; when it last completed an
-    // exchange (0: not since the loop looked).
+    // Under ioMutex_: the UI thread watches the socket, the loop waiting without it: for the
+    // reply to the request it wrote, and after that reply until the loop next wakes; bytes it
+    // read and left to the loop; when it last completed an exchange (0: not since the loop
+    // looked).
     bool uiReads_ = false;
     QByteArray handedBack_;
     qint64 uiActivityAt_ = 0;

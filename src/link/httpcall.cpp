@@ -21,6 +21,8 @@ struct THTTPcall::State {
     QString basic;
     bool useZCS = false;
     quint64 accountId = 0;
+    TLinkConfig config;
+    std::function<QString()> newCnonce;
     std::shared_ptr<TLinkClock> clock;
 
     std::atomic<bool> stop {false};
@@ -53,7 +55,7 @@ struct THTTPcall::State {
                 {
                     TzarvoSettings::Pin account = TzarvoSettings::pin(accountId);
                     if (account) {
-                        p.relayHash = account->getNewZCSHash(false, code);
+                        p.relayHash = account->getNewZCSHash(config, false, code);
                         relay = account->relayTarget();
                     }
                 }
@@ -88,7 +90,7 @@ struct THTTPcall::State {
                 authLine = DigestAuthLine(challenge, username, password,
                     p.method.isEmpty() ? (p.body.isEmpty() ? QStringLiteral("GET") : QStringLiteral("POST"))
                                        : p.method,
-                    p.url.path, p.body, NewDigestCnonce());
+                    p.url.path, p.body, newCnonce ? newCnonce() : NewDigestCnonce());
                 continue;
             }
             return;
@@ -96,8 +98,9 @@ struct THTTPcall::State {
     }
 };
 
-THTTPcall::THTTPcall(QObject* owner, std::shared_ptr<TLinkClock> clock)
+THTTPcall::THTTPcall(const TLinkConfig& config, QObject* owner, std::shared_ptr<TLinkClock> clock)
     : QObject(owner)
+    , cfg_(config)
     , clock_(std::move(clock))
 {
 }
@@ -132,7 +135,7 @@ void THTTPcall::Connect(const QString& URI, bool useZCS, const QString& Method)
         finishRefused(-6, QStringLiteral("only http and https addresses are fetched"));
         return;
     }
-    deadline_ = (clock_ ? clock_->nowMs() : LinkMonotonicMs()) + GetLinkConfig().httpCallDeadlineMs;
+    deadline_ = (clock_ ? clock_->nowMs() : LinkMonotonicMs()) + cfg_.httpCallDeadlineMs;
     startPass(URI);
 }
 
@@ -159,7 +162,7 @@ void THTTPcall::finishRefused(int status, const QString& why)
 void THTTPcall::startPass(const QString& uri)
 {
     uri_ = uri;
-    const TLinkConfig cfg = GetLinkConfig();
+    const TLinkConfig& cfg = cfg_;
     auto st = std::make_shared<State>();
     st->pass.method = method_;
     st->pass.url = ParseCallUrl(uri);
@@ -169,6 +172,9 @@ void THTTPcall::startPass(const QString& uri)
     st->pass.guard = guard;
     st->pass.deadline = deadline_;
     st->pass.minBytesPerSecond = cfg.minTransferBytesPerSecond;
+    st->pass.httpsCaFile = cfg.httpsCaFile;
+    st->config = cfg;
+    st->newCnonce = newCnonce;
     st->username = username_;
     st->password = password_;
     st->basic = BasicAuthValue(username_, password_);
@@ -209,7 +215,7 @@ void THTTPcall::threadEnded(const std::shared_ptr<State>& st)
         return;
     const THttpResult& r = st->result;
     if (r.status == -5) {
-        const TLinkConfig cfg = GetLinkConfig();
+        const TLinkConfig& cfg = cfg_;
         const QString target = ResolveRedirect(uri_, r.redirect);
         const THttpUrl from = ParseCallUrl(uri_);
         const THttpUrl to = ParseCallUrl(target);

@@ -5,6 +5,7 @@
 // StatusCode a failure (handlers must branch on it).
 #include "link/httpengine.h"
 #include "link/linkclock.h"
+#include "link/linkconfig.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -26,8 +27,10 @@ using THTTPcallEvent = std::function<void(
 class THTTPcall : public QObject {
     Q_OBJECT
 public:
-    // clock: what the call's time-outs are measured on (none: the system's).
-    explicit THTTPcall(QObject* owner = nullptr, std::shared_ptr<TLinkClock> clock = {});
+    // config: the call's time-outs, limits and trust anchors; clock: what the time-outs are
+    // measured on (none: the system's).
+    explicit THTTPcall(
+        const TLinkConfig& config, QObject* owner = nullptr, std::shared_ptr<TLinkClock> clock = {});
     ~THTTPcall() override;
 
     THTTPcallEvent OnFinished;
@@ -47,6 +50,8 @@ public:
     std::function<const TzarvoSettings*()> currentAccount;
     // Set before Connect for an address the configuration names; redirects obey it too.
     TFetchGuard guard;
+    // The Digest cnonce of each answer to a challenge (any thread).
+    std::function<QString()> newCnonce = NewDigestCnonce;
     // Why the call failed, in words (after OnFinished with a failure).
     QString errorText() const { return error_; }
 
@@ -72,6 +77,7 @@ private:
     void startPass(const QString& uri);
     void threadEnded(const std::shared_ptr<State>& st);
 
+    const TLinkConfig cfg_;
     const std::shared_ptr<TLinkClock> clock_;
     std::shared_ptr<State> state_;
     QString uri_;

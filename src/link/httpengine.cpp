@@ -23,9 +23,6 @@
 
 namespace {
 
-QMutex cnonceMutex;
-std::function<QString()> cnonceSource;
-
 QByteArray md5Hex(const QByteArray& data)
 {
     unsigned char md[EVP_MAX_MD_SIZE];
@@ -267,19 +264,8 @@ QString DigestAuthLine(const QString& challengeLine, const QString& user, const 
     return QStringLiteral("Authorization: Digest ") + d.join(QStringLiteral(", "));
 }
 
-void SetDigestCnonceSource(std::function<QString()> source)
-{
-    QMutexLocker lock(&cnonceMutex);
-    cnonceSource = std::move(source);
-}
-
 QString NewDigestCnonce()
 {
-    {
-        QMutexLocker lock(&cnonceMutex);
-        if (cnonceSource)
-            return cnonceSource();
-    }
     unsigned char b[4] = {0, 0, 0, 0};
     RAND_bytes(b, 4);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b), 4).toHex().toUpper());
@@ -364,7 +350,7 @@ THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket)
         }
     }
     if (pass.url.https) {
-        SSL_CTX* ctx = httpsContext(GetLinkConfig().httpsCaFile);
+        SSL_CTX* ctx = httpsContext(pass.httpsCaFile);
         if (!socket.startTls(ctx, pass.url.host, pass.timeoutMs, &why))
             return noConnection(why);
     }
@@ -455,10 +441,9 @@ THttpResult RunHttpPass(const THttpPass& pass, TLinkSocket& socket)
     return r;
 }
 
-HttpsPostResult LinkHttpsPostForm(const QString& url, const QByteArray& body)
+HttpsPostResult LinkHttpsPostForm(const TLinkConfig& cfg, const QString& url, const QByteArray& body)
 {
     HttpsPostResult out;
-    const TLinkConfig cfg = GetLinkConfig();
     QString current = url;
     THttpUrl u = ParseCallUrl(current);
     if (!u.https) {
@@ -476,6 +461,7 @@ HttpsPostResult LinkHttpsPostForm(const QString& url, const QByteArray& body)
         pass.body = body;
         pass.timeoutMs = cfg.httpTimeoutMs;
         pass.maxBody = cfg.maxBodyBytes;
+        pass.httpsCaFile = cfg.httpsCaFile;
         TLinkSocket socket;
         const THttpResult r = RunHttpPass(pass, socket);
         if (r.status == -5) {

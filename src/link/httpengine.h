@@ -15,6 +15,7 @@
 #include <optional>
 
 class TLinkSocket;
+struct TLinkConfig;
 
 struct THttpUrl {
     bool https = false;
@@ -66,9 +67,8 @@ TDigestChallenge ParseDigestChallenge(const QString& line);
 // or algorithm this client does not speak, such as a list of qop options).
 QString DigestAuthLine(const QString& challengeLine, const QString& user, const QString& password,
     const QString& method, const QString& uri, const QByteArray& body, const QString& cnonce);
-// 4 random bytes as 8 upper-case hex digits; tests may fix it.
+// 4 random bytes as 8 upper-case hex digits.
 QString NewDigestCnonce();
-void SetDigestCnonceSource(std::function<QString()> source);
 QString BasicAuthValue(const QString& user, const QString& password);
 
 // One request pass.
@@ -91,6 +91,8 @@ struct THttpPass {
     // body gets its length at minBytesPerSecond on top.
     qint64 deadline = 0;
     int minBytesPerSecond = 32 * 1024;
+    // Extra trust anchors (PEM file) for https; empty: the system store only.
+    QString httpsCaFile;
 };
 
 struct THttpResult {
@@ -119,4 +121,4 @@ QString DecodeBodyText(const QByteArray& body, const QString& contentTypeFull);
 
 // The blocking HTTPS form post behind HttpsPostForm: https only, certificate and host name
 // checked, bounded redirects that never carry the body to another server.
-HttpsPostResult LinkHttpsPostForm(const QString& url, const QByteArray& body);
+HttpsPostResult LinkHttpsPostForm(const TLinkConfig& config, const QString& url, const QByteArray& body);

@@ -1,18 +1,5 @@
 #include "link/linkconfig.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-namespace {
-QMutex configMutex;
-
-TLinkConfig& current()
-{
-    static TLinkConfig config = LinkConfigFromEnvironment(QProcessEnvironment::systemEnvironment());
-    return config;
-}
-} // namespace
-
 TLinkConfig LinkConfigFromEnvironment(const QProcessEnvironment& env)
 {
     // Lets an installation point the client at the maker's addresses without a rebuild, once
@@ -27,16 +14,4 @@ TLinkConfig LinkConfigFromEnvironment(const QProcessEnvironment& env)
     take("ZARVO_PORTAL_BASE", c.accountPortalBase);
     take("ZARVO_SUPPORT_ADDRESS", c.supportForumAddress);
     return c;
-}
-
-TLinkConfig GetLinkConfig()
-{
-    QMutexLocker lock(&configMutex);
-    return current();
-}
-
-void SetLinkConfig(const TLinkConfig& config)
-{
-    QMutexLocker lock(&configMutex);
-    current() = config;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Values the link must share with the controllers, the relay service and the maker's web
-// service. They live here, in one place, with their defaults; tests and the app may replace them.
+// service. They live here, in one place, with their defaults; the app makes one set at its start
+// and hands it to what it makes (the controller object, which hands it on to its connectors and
+// calls); a test makes its own.
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -57,7 +59,3 @@ struct TLinkConfig {
 // The defaults with what the environment sets: ZARVO_WEBSERVICE_BASE, ZARVO_PORTAL_BASE,
 // ZARVO_SUPPORT_ADDRESS (an empty variable changes nothing).
 TLinkConfig LinkConfigFromEnvironment(const QProcessEnvironment& env);
-// A copy of the current values; safe from any thread.
-TLinkConfig GetLinkConfig();
-// Replaces the values (app start, tests). Connections already running keep what they read.
-void SetLinkConfig(const TLinkConfig& config);

@@ -132,9 +132,9 @@ QString bodyFor(qint64 cliID, const QString& host, const QString& user, const QS
         + QStringLiteral("&password=") + URLEncodeForm(password);
 }
 
-QString serviceUrl(const char* path)
+QString serviceUrl(const TLinkConfig& config, const char* path)
 {
-    return GetLinkConfig().webServiceBase + QLatin1String(path);
+    return config.webServiceBase + QLatin1String(path);
 }
 
 void splitHostPort(const QString& text, QString& host, int& port)
@@ -336,12 +336,12 @@ void TzarvoSettings::registerLogSecrets() const
         RegisterLogSecret(*s);
 }
 
-QString TzarvoSettings::getNewZCSHash(bool forceNew, int& ec)
+QString TzarvoSettings::getNewZCSHash(const TLinkConfig& config, bool forceNew, int& ec)
 {
     QMutexLocker lock(webLock_.get());
     QString result;
     if (forceNew || nextNewHash || nowMsSince1899() - hashValidto > 600000) {
-        const HttpsPostResult reply = HttpsPostForm(serviceUrl("/iphone/getZCSClientToken.php"),
+        const HttpsPostResult reply = HttpsPostForm(serviceUrl(config, "/iphone/getZCSClientToken.php"),
             bodyFor(cliID, RemoteHost, Username, Password).toLatin1());
         if (reply.status == 200 && !reply.text.startsWith(QLatin1Char('-'))) {
             const QStringList parts = reply.text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -363,7 +363,7 @@ QString TzarvoSettings::getNewZCSHash(bool forceNew, int& ec)
             return result;
         }
     }
-    const char marker = GetLinkConfig().relayMarker;
+    const char marker = config.relayMarker;
     QByteArray input;
     input.append(marker);
     input.append(QByteArray::number(ZCSHashVN));
@@ -379,20 +379,20 @@ QString TzarvoSettings::getNewZCSHash(bool forceNew, int& ec)
     return result;
 }
 
-std::optional<QString> TzarvoSettings::fetchNewAppCert() const
+std::optional<QString> TzarvoSettings::fetchNewAppCert(const TLinkConfig& config) const
 {
     QMutexLocker lock(webLock_.get());
-    const HttpsPostResult reply = HttpsPostForm(
-        serviceUrl("/iphone/getAppCert.php"), bodyFor(cliID, RemoteHost, Username, Password).toLatin1());
+    const HttpsPostResult reply = HttpsPostForm(serviceUrl(config, "/iphone/getAppCert.php"),
+        bodyFor(cliID, RemoteHost, Username, Password).toLatin1());
     if (reply.status != 200 || !reply.text.startsWith(QLatin1String("OK")))
         return std::nullopt;
     // A line end after the fingerprint would make every comparison fail.
     return reply.text.mid(3).trimmed();
 }
 
-void TzarvoSettings::getNewAppCert()
+void TzarvoSettings::getNewAppCert(const TLinkConfig& config)
 {
-    if (auto cert = fetchNewAppCert())
+    if (auto cert = fetchNewAppCert(config))
         appcert = *cert;
 }
 

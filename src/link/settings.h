@@ -11,6 +11,7 @@
 #include <optional>
 
 class QIODevice;
+struct TLinkConfig;
 
 struct TzarvoProfileItem {
     int Id = 0;
@@ -73,12 +74,13 @@ public:
     void registerLogSecrets() const;
 
     // The relay hash for one connection; ec is 0 on success, else the reason (98, the
-    // service's number, -1). Blocking web request; serialised per account; any thread.
-    QString getNewZCSHash(bool forceNew, int& ec);
+    // service's number, -1). Blocking web request to config's web service; serialised per
+    // account; any thread.
+    QString getNewZCSHash(const TLinkConfig& config, bool forceNew, int& ec);
     // Fetches the expected certificate fingerprint from the web service. Blocking; any thread.
-    void getNewAppCert();
+    void getNewAppCert(const TLinkConfig& config);
     // The fetch alone, without storing: what a worker thread hands to the UI thread.
-    std::optional<QString> fetchNewAppCert() const;
+    std::optional<QString> fetchNewAppCert(const TLinkConfig& config) const;
 
     // Where a relayed connection goes, read consistently with getNewZCSHash (any thread).
     struct RelayTarget {

@@ -582,7 +582,7 @@ void TCameraView::onFailed(int code)
 void TCameraView::sendCommand(const QString& path, const QString& body, const QString& method)
 {
     const TCameraRoute r = route();
-    auto* call = new THTTPcall(this);
+    auto* call = new THTTPcall(kit.session.linkConfig(), this);
     call->SetAuth(FUsername, FPassword);
     call->currentAccount = [&session = kit.session] { return session.currentAccount(); };
     // The address comes from the configuration.

@@ -216,6 +216,8 @@ public:
         QString path;
         bool useZCS = false;
         quint64 accountId = 0;
+        // What the relay token is fetched by.
+        TLinkConfig linkConfig;
         QString username;
         QString password;
         TMJPEGLimits limits;
@@ -425,7 +427,7 @@ private:
             // held only for the hash, whose service serialises itself per account.
             const TzarvoSettings::Pin account = TzarvoSettings::pin(job.accountId);
             if (account) {
-                hash = account->getNewZCSHash(false, ec);
+                hash = account->getNewZCSHash(job.linkConfig, false, ec);
                 relay = account->relayTarget();
             }
         }
@@ -771,6 +773,7 @@ void TMJPEGDecoder::startConnection()
     job.path = path_;
     job.useZCS = useZCS_;
     job.accountId = accountId_;
+    job.linkConfig = session_.linkConfig();
     job.username = username_;
     job.password = password_;
     job.limits = MJPEGLimits();

@@ -252,21 +252,21 @@ class SonosLinkTest : public AccountSwitchTest {
 protected:
     TFakeDialogs fakeDesktop;
     const QList<QUrl>& opened = fakeDesktop.openedUrls;
+    // The maker's account portal the controller object is made with.
+    QString portal = QStringLiteral("https://127.0.0.1:9/portal/");
     void SetUp() override
     {
         desktop = &fakeDesktop;
+        linkConfig.accountPortalBase = portal;
         AccountSwitchTest::SetUp();
-        TLinkConfig c = before;
-        c.accountPortalBase = QStringLiteral("https://127.0.0.1:9/portal/");
-        SetLinkConfig(c);
-    }
-    void TearDown() override
-    {
-        SetLinkConfig(before);
-        AccountSwitchTest::TearDown();
     }
     QString message() const { return form->dialogs()->label2()->text(); }
-    const TLinkConfig before = GetLinkConfig();
+};
+
+// A portal address that is no web address.
+class PortalNotOnTheWebTest : public SonosLinkTest {
+protected:
+    PortalNotOnTheWebTest() { portal = QStringLiteral("file:///etc/"); }
 };
 
 } // namespace
@@ -309,11 +309,14 @@ TEST_F(SonosLinkTest, ErrorRepliesShowAMessageAndNoBrowser)
     accounts->SonosAuthTokenFailed(500);
     EXPECT_EQ(message(), form->languages().text("Error occured when retrieving access token."));
     form->dialogs()->defaultClosePopup();
+    EXPECT_TRUE(opened.isEmpty());
+}
 
-    // A portal address that is no web address: the error, no browser.
-    TLinkConfig c = before;
-    c.accountPortalBase = QStringLiteral("file:///etc/");
-    SetLinkConfig(c);
+TEST_F(PortalNotOnTheWebTest, ATokenShowsTheErrorAndNoBrowser)
+{
+    accounts->SonosAuthMenuClick();
+    accounts->SonosAuthTokenFailed(500);
+    form->dialogs()->defaultClosePopup();
     accounts->SonosAuthTokenSucces("OK\nabc");
     EXPECT_EQ(message(), form->languages().text("Error occured when retrieving access token."));
     EXPECT_TRUE(opened.isEmpty());

@@ -12,9 +12,10 @@ struct LinkedForm {
     std::unique_ptr<TMainForm> form;
     TMivo* mivo = nullptr;
 
-    explicit LinkedForm(const TestController& ctl)
+    // linkConfig: what the controller object and its connector go by.
+    explicit LinkedForm(const TestController& ctl, const TLinkConfig& linkConfig = {})
     {
-        form = MakeProgramWindow(QSize(1920, 1080));
+        form = MakeProgramWindow(QSize(1920, 1080), {}, {}, nullptr, nullptr, {}, linkConfig);
         mivo = form->controller();
         auto acc = std::make_unique<TzarvoSettings>();
         acc->Accountname = QStringLiteral("home");

@@ -23,6 +23,8 @@ protected:
     IzarvoDesktop* desktop = nullptr;
     // What the window's pages are built with; none: empty page interfaces.
     TPagePartsFiller pageParts;
+    // What the controller object goes by. Set before SetUp.
+    TLinkConfig linkConfig;
 
     void SetUp() override
     {
@@ -33,7 +35,7 @@ protected:
                 con = c.get();
                 return c;
             },
-            {}, desktop, dialogs, pageParts);
+            {}, desktop, dialogs, pageParts, linkConfig);
         mivo = form->controller();
         mivo->editAccountList().clear();
         mivo->editAccountList().push_back(makeAccount());

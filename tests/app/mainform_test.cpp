@@ -36,12 +36,12 @@
 namespace {
 
 // The controller object asks the maker's web service at its creation: only ever on loopback.
-const bool loopbackOnly = [] {
-    TLinkConfig c = GetLinkConfig();
+TLinkConfig loopbackOnly()
+{
+    TLinkConfig c;
     c.webServiceBase = QStringLiteral("https://127.0.0.1:9");
-    SetLinkConfig(c);
-    return true;
-}();
+    return c;
+}
 
 QString settingsPath()
 {
@@ -70,6 +70,7 @@ int countOf(const QString& text, const QString& what)
 MainFormOptions options(QStringList args, int* quits = nullptr)
 {
     MainFormOptions o;
+    o.linkConfig = loopbackOnly();
     o.arguments = std::move(args);
     o.screenSize = QSize(1920, 1080);
     o.quit = [quits] {

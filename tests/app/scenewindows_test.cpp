@@ -245,7 +245,7 @@ protected:
 
     void SetUp() override
     {
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         RegisterSceneWindows();
         form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services(), nullptr, nullptr, pageParts);
         windows = std::make_unique<TFunctionWindows>(

@@ -175,15 +175,15 @@ protected:
 
     void SetUp() override
     {
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         RegisterSceneWindows();
         QFile::remove(TMivo::settingsFilePath());
         MainFormOptions o;
         o.screenSize = QSize(1280, 900);
         o.quit = [] {};
         o.makeController = [this](QObject* owner, const TzarvoDialogServices&, TzarvoLanguages& words) {
-            return std::make_unique<TMivo>(owner, dialogs.services(), words,
-                [](QObject*) { return std::make_unique<TzarvoConnector>(); });
+            return std::make_unique<TMivo>(owner, dialogs.services(), words, TLinkConfig(),
+                [](QObject*) { return std::make_unique<TzarvoConnector>(TLinkConfig()); });
         };
         form = std::make_unique<TMainForm>(o);
         dialogs.answer = true;

@@ -45,14 +45,6 @@
 
 namespace {
 
-// The maker's web service is never reached from a test: a closed port on loopback.
-void loopbackWebService()
-{
-    TLinkConfig c = GetLinkConfig();
-    c.webServiceBase = QStringLiteral("https://127.0.0.1:9");
-    SetLinkConfig(c);
-}
-
 // A loopback port nobody listens on.
 int closedPort()
 {
@@ -78,6 +70,8 @@ void removeUserFiles()
 MainFormOptions programOptions()
 {
     MainFormOptions o;
+    // The maker's web service is never reached from a test: a closed port on loopback.
+    o.linkConfig.webServiceBase = QStringLiteral("https://127.0.0.1:9");
     o.screenSize = QSize(1280, 800);
     o.quit = [] {};
     o.pageParts = [](TzarvoPageParts& parts) {
@@ -139,8 +133,7 @@ class SettingsWindowProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        loopbackWebService();
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         removeUserFiles();
     }
 };
@@ -275,7 +268,7 @@ TEST_F(SettingsWindowProgram, ANewUserSetsUpTheirControllerOnceAndFindsItAgain)
         return {};
     };
     const QString password = QStringLiteral("first-run-pass");
-    const int code = ConnectorFraming::ComputeMVC(tc.fingerprint());
+    const int code = ConnectorFraming::ComputeMVC(tc.fingerprint(), TLinkConfig());
     int codeQuestions = 0;
     int profileQuestions = 0;
     QSet<int> answered;

@@ -192,7 +192,7 @@ protected:
 
     void SetUp() override
     {
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         form = MakeProgramWindow(QSize(1280, 900), {}, {}, nullptr, nullptr, DevicePageParts);
         // Questions are answered yes: the first one offers the device's configuration.
         dialogs.answer = true;

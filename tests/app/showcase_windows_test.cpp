@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override
     {
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         RegisterSmallWindows();
         form = MakeProgramWindow();
         windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));

@@ -60,7 +60,7 @@ protected:
 
     void SetUp() override
     {
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         form = MakeProgramWindow(QSize(1280, 900), {}, {}, nullptr, nullptr, ProgramPageParts());
         auto account = device.account();
         tuneAccount(*account);

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         QFile::remove(TMivo::settingsFilePath());
-        InstallProgramParts();
+        InstallProgramParts(TLinkConfig());
         MainFormOptions o;
         o.quit = [] {};
         o.pageParts = ProgramPageParts();

@@ -160,7 +160,7 @@ protected:
 
     void SetUp() override
     {
-        mivo = std::make_unique<TMivo>(nullptr, dialogs.services(), words, [this](QObject*) {
+        mivo = std::make_unique<TMivo>(nullptr, dialogs.services(), words, TLinkConfig(), [this](QObject*) {
             auto c = std::make_unique<FakeConnector>();
             con = c.get();
             return c;

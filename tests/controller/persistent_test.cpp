@@ -51,8 +51,8 @@ protected:
 
     void SetUp() override
     {
-        InstallLinkServices();
-        mivo = MakeMivo(nullptr, dialogs.services(), words);
+        InstallLinkServices(TLinkConfig());
+        mivo = MakeMivo(nullptr, dialogs.services(), words, TLinkConfig());
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
         acc->Username = "user";

@@ -185,7 +185,7 @@ TEST(RequestBuildersInADemo, BuildWhatTheyBuildOutsideADemoForTheDemoDevice)
     TFakeDialogs dialogs;
     TzarvoLanguages words;
     TMivo mivo(
-        nullptr, {dialogs, dialogs}, words,
+        nullptr, {dialogs, dialogs}, words, TLinkConfig(),
         [&](QObject*) {
             auto c = std::make_unique<FakeConnector>();
             link = c.get();

@@ -168,12 +168,10 @@ TEST_F(Warnings, OnlyAShownWarningBringsTheWindowForward)
 
 TEST_F(Warnings, TheSupportAddressComesFromTheLinkConfiguration)
 {
-    const TLinkConfig before = GetLinkConfig();
-    TLinkConfig c = before;
+    TLinkConfig c;
     c.supportForumAddress = QStringLiteral("https://support.example/forum");
-    SetLinkConfig(c);
-    TTestMivo configured(nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); });
-    SetLinkConfig(before);
+    TTestMivo configured(
+        nullptr, [](QObject*) { return std::make_unique<FakeConnector>(); }, {}, c);
     EXPECT_EQ(configured.supportForumAddress, QStringLiteral("https://support.example/forum"));
 }
 

@@ -106,11 +106,10 @@ protected:
 
     void SetUp() override
     {
-        TLinkConfig cfg = GetLinkConfig();
+        TLinkConfig cfg;
         cfg.webServiceBase = "https://127.0.0.1:1";
-        SetLinkConfig(cfg);
         mivo = std::make_unique<TMivo>(
-            nullptr, dialogs.services(), words,
+            nullptr, dialogs.services(), words, cfg,
             [this](QObject*) {
                 auto c = std::make_unique<FakeConnector>();
                 con = c.get();

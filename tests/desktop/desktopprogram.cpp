@@ -40,7 +40,7 @@ void DesktopProgram::SetUp()
         GTEST_SKIP() << "no X server with a window manager: " << why.toStdString();
     QFile::remove(TMivo::settingsFilePath());
     writeUnreachableAccount();
-    InstallProgramParts();
+    InstallProgramParts(TLinkConfig());
     program = std::make_unique<TAppContext>(
         ProgramOptions(QSize(), {}, {}, nullptr, nullptr, ProgramPageParts()));
     form = &program->mainWindow();

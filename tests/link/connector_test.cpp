@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -118,18 +119,12 @@ class Link : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallLinkServices();
-        saved_ = GetLinkConfig();
-        TLinkConfig cfg = saved_;
-        cfg.replyTimeoutMs = 1500;
-        cfg.relayTimeoutMs = 1500;
-        SetLinkConfig(cfg);
+        config.replyTimeoutMs = 1500;
+        config.relayTimeoutMs = 1500;
         account.Username = QStringLiteral("anna");
         account.Password = QStringLiteral("pw");
         account.SharedKey = QStringLiteral("sk");
-        connector = std::make_unique<TzarvoConnector>();
-        connector->settings = &account;
-        events.bind(*connector);
+        remake();
     }
     void TearDown() override
     {
@@ -140,8 +135,7 @@ protected:
         }
         // Every connection thread ends once its connector is gone.
         EXPECT_TRUE(settled());
-        SetLinkConfig(saved_);
-        SetHttpsPostImpl(LinkHttpsPostForm);
+        InstallLinkServices(TLinkConfig());
     }
     void trust(const LinkDevice& c) { account.appcert = c.cert()->fingerprintHex(); }
     void local(const LinkDevice& c)
@@ -165,16 +159,24 @@ protected:
         connector->Connect();
         return waitUntil([&] { return !events.succeeded.isEmpty() || !events.failed.isEmpty(); });
     }
-    // A connector whose connections keep time by clock: it moves only when the test says.
-    void onClock()
+    // A new connector going by config, and the web service's transport with it.
+    void remake()
     {
-        connector = std::make_unique<TzarvoConnector>(nullptr, clock);
+        InstallLinkServices(config);
+        connector = std::make_unique<TzarvoConnector>(config, nullptr, onClock_ ? clock : nullptr);
         connector->settings = &account;
         events.bind(*connector);
     }
+    // A connector whose connections keep time by clock: it moves only when the test says.
+    void onClock()
+    {
+        onClock_ = true;
+        remake();
+    }
 
     const std::shared_ptr<TLinkManualClock> clock = std::make_shared<TLinkManualClock>();
-    TLinkConfig saved_;
+    bool onClock_ = false;
+    TLinkConfig config;
     TzarvoSettings account;
     std::unique_ptr<TzarvoConnector> connector;
     Events events;
@@ -284,9 +286,8 @@ TEST_F(Link, TheSideThatLostTheRaceGivesUpItsHandshake)
 {
     // The remote side hangs in its handshake far longer than the test waits.
     Server mute([](Conn& c) { c.waitClosed(30000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 30000;
-    SetLinkConfig(cfg);
+    config.connectTimeoutMs = 30000;
+    remake();
     LinkDevice ctl;
     trust(ctl);
     local(ctl);
@@ -313,10 +314,9 @@ TEST_F(Link, ARaceLostBeforeItsRunBeganStillGivesUpTheHandshake)
 {
     // On a busy machine the winner's Terminate may reach the loser before its run has begun.
     Server mute([](Conn& c) { c.waitClosed(30000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 30000;
-    SetLinkConfig(cfg);
-    auto loser = TzarvoConThread::Create();
+    config.connectTimeoutMs = 30000;
+    remake();
+    auto loser = TzarvoConThread::Create(config);
     loser->Host = QStringLiteral("127.0.0.1");
     loser->Port = mute.port();
     loser->Terminate();
@@ -607,6 +607,63 @@ TEST_F(Link, AReplyTheBusyUiThreadCannotReadIsReadByTheConnectionInItsTime)
     EXPECT_TRUE(events.requestFailed.isEmpty());
 }
 
+TEST_F(Link, WhatArrivesOnTheIdleConnectionAfterAReplyReadOnTheUiThreadIsReported)
+{
+    // The controller sends more once the reply was taken; the connection thread's clock stands
+    // still, so only what the UI thread hands it wakes it.
+    struct Case {
+        const char* what;
+        QByteArray then;
+        bool close;
+        QStringList seen;
+    };
+    const std::vector<Case> cases = {
+        {"pushed status", "#S 7 1.001 1" + kEndMarker, false, {"answered done", "status S 7 1.001 1"}},
+        {"the controller closing", {}, true, {"answered done", "disconnected"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events = Events();
+        onClock();
+        std::promise<void> taken;
+        std::shared_future<void> wasTaken = taken.get_future().share();
+        LinkDevice ctl;
+        ctl.persistentWriter = [&c, wasTaken](Conn& conn, const CtlRequest& r) {
+            if (r.command != QLatin1String("/iphone/case")) {
+                conn.write(PersistentReply(200, "ok"));
+                return;
+            }
+            conn.write(PersistentReply(200, "done"));
+            wasTaken.wait();
+            if (!c.then.isEmpty())
+                conn.write(c.then);
+            if (c.close)
+                conn.close();
+        };
+        trust(ctl);
+        local(ctl);
+        ASSERT_TRUE(connect());
+        ASSERT_TRUE(probeUntilReadOnUi(*connector, events));
+        const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
+        QStringList seen;
+        connector->onRequestSucces
+            = [&](TzarvoRequest* r) { seen << QStringLiteral("answered ") + r->requestResultString; };
+        connector->onStatusData = [&](const QString& s) { seen << QStringLiteral("status ") + s; };
+        connector->onConnectionDisconnected = [&](const QString&) { seen << QStringLiteral("disconnected"); };
+        const quint64 onUi = thread->repliesReadOnUi();
+        auto r = request(QStringLiteral("/iphone/case"));
+        connector->RequestEx(r.get(), true, 0);
+        const bool answered = waitUntil([&] { return !seen.isEmpty(); });
+        taken.set_value();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(thread->repliesReadOnUi(), onUi + 1);
+        EXPECT_TRUE(waitUntil([&] { return seen.size() >= c.seen.size(); }));
+        EXPECT_EQ(seen, c.seen);
+        connector->Disconnect();
+        ASSERT_TRUE(settled());
+    }
+}
+
 TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
 {
     LinkDevice ctl;
@@ -739,7 +796,7 @@ TEST_F(Link, RejectedCertificateOnTheRace)
     ASSERT_EQ(events.failed.size(), 1);
     EXPECT_EQ(std::get<0>(events.failed[0]), 101);
     // The code of the presented certificate reached the account before the failure.
-    EXPECT_EQ(account.MVC, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex()));
+    EXPECT_EQ(account.MVC, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex(), config));
     EXPECT_EQ(events.settingsChanged, changesBefore);
 
     // With the code typed by the user the next race accepts it and stores the fingerprint.
@@ -770,10 +827,9 @@ TEST_F(Link, UnknownCertificateIsLearntFromTheWebServiceOverVerifiedHttps)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ca->certPem());
     f.close();
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.webServiceBase = service.url(QString());
-    cfg.httpsCaFile = caFile;
-    SetLinkConfig(cfg);
+    config.webServiceBase = service.url(QString());
+    config.httpsCaFile = caFile;
+    remake();
     local(ctl);
     account.RemoteHost = QStringLiteral("box.example");
 
@@ -893,9 +949,8 @@ TEST_F(Link, NewAppTokenReachesTheConnectionsAccountNotTheCurrentOne)
 TEST_F(Link, DisconnectWhileAConnectHangsReturnsWithinItsBound)
 {
     Server mute([](Conn& c) { c.waitClosed(30000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 30000;
-    SetLinkConfig(cfg);
+    config.connectTimeoutMs = 30000;
+    remake();
     account.LocalHost = QStringLiteral("127.0.0.1");
     account.LocalPort = mute.port();
     connector->Connect();
@@ -1004,9 +1059,8 @@ TEST_F(Link, AFloodOfStatusOnEveryKeepAliveWaitsForTheUiThreadAndStaysBounded)
 
 TEST_F(Link, ATrickledReplyFailsWithinItsTimeAndTheConnectionIsDropped)
 {
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.exchangeTimeoutMs = 1500;
-    SetLinkConfig(cfg);
+    config.exchangeTimeoutMs = 1500;
+    remake();
     onClock();
     LinkDevice ctl;
     PacedPeer trickle;

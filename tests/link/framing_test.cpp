@@ -141,21 +141,19 @@ TEST(ReplyHeader, HeaderLines)
 TEST(ValidationCode, InRangeAndFollowsTheConfiguration)
 {
     const QString fp = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-    const int code = ComputeMVC(fp);
+    const TLinkConfig defaults;
+    const int code = ComputeMVC(fp, defaults);
     EXPECT_GE(code, 0);
     EXPECT_LT(code, 10000000);
-    EXPECT_EQ(ComputeMVC(fp.toUpper()), code);
-    TLinkConfig cfg = GetLinkConfig();
-    const TLinkConfig saved = cfg;
+    EXPECT_EQ(ComputeMVC(fp.toUpper(), defaults), code);
+    TLinkConfig cfg;
     cfg.mvcWeights.fill(1);
     cfg.mvcConstant = 0;
-    SetLinkConfig(cfg);
     // 2 * (0x00 + 0x11 + ... + 0xff) with every weight 1 and no constant.
     int sum = 0;
     for (int i = 0; i < 16; ++i)
         sum += 0x11 * i;
-    EXPECT_EQ(ComputeMVC(fp), 2 * sum);
-    SetLinkConfig(saved);
+    EXPECT_EQ(ComputeMVC(fp, cfg), 2 * sum);
 }
 
 TEST(RelayHello, LayoutOfTheControllerTarget)

@@ -38,17 +38,12 @@ class HttpCall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallLinkServices();
-        saved_ = GetLinkConfig();
-        TLinkConfig cfg = saved_;
-        cfg.httpTimeoutMs = 3000;
-        SetLinkConfig(cfg);
+        config.httpTimeoutMs = 3000;
+        InstallLinkServices(config);
     }
     void TearDown() override
     {
-        SetLinkConfig(saved_);
-        SetDigestCnonceSource({});
-        SetHttpsPostImpl(LinkHttpsPostForm);
+        InstallLinkServices(TLinkConfig());
         EXPECT_TRUE(waitUntil([] { return THTTPcall::LiveCount() == 0; }));
     }
     // Runs one call to its end.
@@ -70,7 +65,7 @@ protected:
         EXPECT_TRUE(testutil::flushPosted());
         return o;
     }
-    TLinkConfig saved_;
+    TLinkConfig config;
 };
 
 QByteArray ok(const QByteArray& body, const QByteArray& type = "text/plain")
@@ -84,7 +79,7 @@ QByteArray ok(const QByteArray& body, const QByteArray& type = "text/plain")
 TEST_F(HttpCall, GetRequestBytesAndTextReply)
 {
     HttpServer srv([](const HttpRequest&, int) { return ok("Grüße", "text/plain; charset=utf-8"); });
-    THTTPcall call;
+    THTTPcall call(config);
     const Outcome o = run(call, srv.url(QStringLiteral("/cam?x=1")));
     EXPECT_EQ(o.calls, 1);
     EXPECT_EQ(o.status, 1);
@@ -100,7 +95,7 @@ TEST_F(HttpCall, GetRequestBytesAndTextReply)
 TEST_F(HttpCall, PostBodyAndBasicAuthorisation)
 {
     HttpServer srv([](const HttpRequest&, int) { return ok("done"); });
-    THTTPcall call;
+    THTTPcall call(config);
     call.post = QStringLiteral("a=1&b=%C3%A9");
     call.SetAuth(QStringLiteral("Aladdin"), QStringLiteral("open sesame"));
     const Outcome o = run(call, srv.url(QStringLiteral("/form")));
@@ -135,7 +130,7 @@ TEST_F(HttpCall, RepliesOfDifferentShapes)
     };
     for (const Case& c : cases) {
         HttpServer srv([&](const HttpRequest&, int) { return c.reply; });
-        THTTPcall call;
+        THTTPcall call(config);
         const Outcome o = run(call, srv.url(QStringLiteral("/x")));
         EXPECT_EQ(o.calls, 1) << c.what;
         EXPECT_EQ(o.status, c.status) << c.what;
@@ -148,7 +143,7 @@ TEST_F(HttpCall, RepliesOfDifferentShapes)
 
 TEST_F(HttpCall, ConnectionFailures)
 {
-    THTTPcall refused;
+    THTTPcall refused(config);
     // A port nobody listens on: bind one, then let it go.
     int port = 0;
     {
@@ -156,13 +151,13 @@ TEST_F(HttpCall, ConnectionFailures)
         port = gone.port();
     }
     EXPECT_EQ(run(refused, QStringLiteral("http://127.0.0.1:%1/").arg(port)).status, -3);
-    THTTPcall nohost;
+    THTTPcall nohost(config);
     EXPECT_EQ(run(nohost, QStringLiteral("http:///x")).status, -2);
 }
 
 TEST_F(HttpCall, DigestChallengeIsAnsweredOnce)
 {
-    SetDigestCnonceSource([] { return QStringLiteral("0a4f113b"); });
+    const auto fixedCnonce = [] { return QStringLiteral("0a4f113b"); };
     const QByteArray challenge
         = "WWW-Authenticate: Digest realm=\"testrealm@host.com\", qop=\"auth\", "
           "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"";
@@ -171,7 +166,8 @@ TEST_F(HttpCall, DigestChallengeIsAnsweredOnce)
             return ok("in");
         return HttpReply(401, "Unauthorized", {}, {challenge, "Content-Length: 0"});
     });
-    THTTPcall call;
+    THTTPcall call(config);
+    call.newCnonce = fixedCnonce;
     call.SetAuth(QStringLiteral("Mufasa"), QStringLiteral("Circle Of Life"));
     const Outcome o = run(call, srv.url(QStringLiteral("/dir/index.html")));
     EXPECT_EQ(o.status, 1);
@@ -182,7 +178,8 @@ TEST_F(HttpCall, DigestChallengeIsAnsweredOnce)
     // A second refusal ends the call.
     HttpServer never(
         [&](const HttpRequest&, int) { return HttpReply(401, "Unauthorized", {}, {challenge}); });
-    THTTPcall again;
+    THTTPcall again(config);
+    again.newCnonce = fixedCnonce;
     again.SetAuth(QStringLiteral("Mufasa"), QStringLiteral("wrong"));
     const Outcome o2 = run(again, never.url(QStringLiteral("/dir/index.html")));
     EXPECT_EQ(o2.status, -4);
@@ -205,7 +202,7 @@ TEST_F(HttpCall, ChallengesWithoutAnAnswer)
     for (const Case& c : cases) {
         HttpServer srv(
             [&](const HttpRequest&, int) { return HttpReply(401, "Unauthorized", {}, {c.header}); });
-        THTTPcall call;
+        THTTPcall call(config);
         call.SetAuth(QStringLiteral("u"), QStringLiteral("p"));
         EXPECT_EQ(run(call, srv.url(QStringLiteral("/"))).status, -4) << c.what;
         ASSERT_EQ(srv.requests().size(), c.requests) << c.what;
@@ -223,7 +220,7 @@ TEST_F(HttpCall, RedirectsAreFollowedWithinBounds)
             return HttpReply(302, "Found", {}, {"Location: /second"});
         return HttpReply(301, "Moved", {}, {"Location: " + target.url(QStringLiteral("/final")).toLatin1()});
     });
-    THTTPcall get;
+    THTTPcall get(config);
     get.SetAuth(QStringLiteral("u"), QStringLiteral("p"));
     const Outcome o = run(get, hop.url(QStringLiteral("/first")));
     EXPECT_EQ(o.status, 1);
@@ -236,9 +233,9 @@ TEST_F(HttpCall, RedirectsAreFollowedWithinBounds)
 
     HttpServer loop(
         [&](const HttpRequest&, int) { return HttpReply(302, "Found", {}, {"Location: /again"}); });
-    THTTPcall looping;
+    THTTPcall looping(config);
     EXPECT_EQ(run(looping, loop.url(QStringLiteral("/"))).status, -5);
-    EXPECT_EQ(loop.requests().size(), GetLinkConfig().maxRedirects + 1);
+    EXPECT_EQ(loop.requests().size(), config.maxRedirects + 1);
 }
 
 TEST_F(HttpCall, ABodyIsSentAgainOnlyToTheSameServer)
@@ -251,13 +248,13 @@ TEST_F(HttpCall, ABodyIsSentAgainOnlyToTheSameServer)
             return ok("fine");
         return HttpReply(302, "Found", {}, {"Location: " + other.url(QStringLiteral("/x")).toLatin1()});
     });
-    THTTPcall same;
+    THTTPcall same(config);
     same.post = QStringLiteral("k=v");
     EXPECT_EQ(run(same, srv.url(QStringLiteral("/a"))).status, 1);
     EXPECT_EQ(srv.requests().last().requestLine, QByteArray("POST /b HTTP/1.1"));
     EXPECT_EQ(srv.requests().last().body, QByteArray("k=v"));
 
-    THTTPcall away;
+    THTTPcall away(config);
     away.post = QStringLiteral("k=v");
     EXPECT_EQ(run(away, srv.url(QStringLiteral("/elsewhere"))).status, -5);
     EXPECT_TRUE(other.requests().isEmpty());
@@ -269,7 +266,7 @@ TEST_F(HttpCall, HttpsUnderATestAuthority)
     const KeyCertPtr leaf = MakeLeaf(*ca, QStringLiteral("127.0.0.1"));
     HttpServer srv([](const HttpRequest& r, int) { return ok("secure " + r.body); }, leaf);
 
-    THTTPcall untrusted;
+    THTTPcall untrusted(config);
     EXPECT_EQ(run(untrusted, srv.url(QStringLiteral("/"))).status, -3);
 
     QTemporaryDir dir;
@@ -278,11 +275,10 @@ TEST_F(HttpCall, HttpsUnderATestAuthority)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ca->certPem());
     f.close();
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.httpsCaFile = caFile;
-    SetLinkConfig(cfg);
+    config.httpsCaFile = caFile;
+    InstallLinkServices(config);
 
-    THTTPcall trusted;
+    THTTPcall trusted(config);
     const Outcome o = run(trusted, srv.url(QStringLiteral("/")));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.body, QStringLiteral("secure "));
@@ -310,7 +306,7 @@ TEST_F(HttpCall, ThroughTheRelay)
             QStringLiteral("%1 1 5 127.0.0.1 %2").arg(QString(64, QLatin1Char('A'))).arg(relay.port()), {}};
     });
     TzarvoSettings account;
-    THTTPcall call;
+    THTTPcall call(config);
     call.relayAccount = &account;
     const Outcome o = run(call, QStringLiteral("http://192.168.77.5:%1/snap").arg(cam.port()), true);
     EXPECT_EQ(o.status, 1);
@@ -326,12 +322,12 @@ TEST_F(HttpCall, ThroughTheRelay)
             QStringLiteral("%1 1 5 127.0.0.1 %2").arg(QString(64, QLatin1Char('A'))).arg(refusing.port()),
             {}};
     });
-    THTTPcall refused;
+    THTTPcall refused(config);
     refused.relayAccount = &account;
     EXPECT_EQ(run(refused, QStringLiteral("http://10.0.0.1/x"), true).status, -3);
 
     SetHttpsPostImpl([](const QString&, const QByteArray&) { return HttpsPostResult {false, 503, {}, {}}; });
-    THTTPcall nohash;
+    THTTPcall nohash(config);
     nohash.relayAccount = &account;
     EXPECT_EQ(run(nohash, QStringLiteral("http://10.0.0.1/x"), true).status, -1);
     EXPECT_EQ(nohash.EC(), 98);
@@ -342,7 +338,7 @@ TEST_F(HttpCall, CancelledCallsReportNothingAndAHandlerMayFreeItsCall)
     Server mute([](Conn& c) { c.waitClosed(20000); });
     int calls = 0;
     {
-        THTTPcall call;
+        THTTPcall call(config);
         call.OnFinished = [&](THTTPcall*, int, int, bool, const QString&) { ++calls; };
         call.Connect(QStringLiteral("http://127.0.0.1:%1/").arg(mute.port()), false);
         ASSERT_TRUE(waitUntil([&] { return mute.accepted() == 1; }));
@@ -355,7 +351,7 @@ TEST_F(HttpCall, CancelledCallsReportNothingAndAHandlerMayFreeItsCall)
     EXPECT_EQ(calls, 0);
 
     HttpServer srv([](const HttpRequest&, int) { return ok("x"); });
-    auto* owned = new THTTPcall;
+    auto* owned = new THTTPcall(config);
     bool done = false;
     owned->OnFinished = [&](THTTPcall* c, int, int, bool, const QString&) {
         delete c;
@@ -443,7 +439,7 @@ TEST_F(HttpCall, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect)
     };
     for (const Case& c : cases) {
         const int before = srv.requests().size();
-        THTTPcall call;
+        THTTPcall call(config);
         EXPECT_EQ(run(call, c.url).status, c.status) << c.url.toStdString();
         EXPECT_EQ(srv.requests().size() - before, c.requests) << c.url.toStdString();
         if (c.status != 1)
@@ -479,7 +475,7 @@ TEST_F(HttpCall, AConfigurationAddressReachesNoLocalServiceButTheControllersOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = admin.requests().size();
-        THTTPcall call;
+        THTTPcall call(config);
         call.guard.active = c.guarded;
         call.guard.allowedHosts = c.own;
         EXPECT_EQ(run(call, c.url).status, c.status);
@@ -489,9 +485,7 @@ TEST_F(HttpCall, AConfigurationAddressReachesNoLocalServiceButTheControllersOwn)
 
 TEST_F(HttpCall, ATrickledReplyEndsTheCallInItsTime)
 {
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.httpCallDeadlineMs = 1500;
-    SetLinkConfig(cfg);
+    config.httpCallDeadlineMs = 1500;
     // A byte every 100 ms of the clock, well within each wait (3 s).
     PacedPeer trickle;
     Server peer([&](Conn& conn) {
@@ -501,7 +495,7 @@ TEST_F(HttpCall, ATrickledReplyEndsTheCallInItsTime)
     });
     auto clock = std::make_shared<TLinkManualClock>();
     const qint64 start = clock->nowMs();
-    THTTPcall call(nullptr, clock);
+    THTTPcall call(config, nullptr, clock);
     int status = 0;
     call.OnFinished = [&](THTTPcall*, int st, int, bool, const QString&) { status = st; };
     call.Connect(QStringLiteral("http://127.0.0.1:%1/x").arg(peer.port()), false);

@@ -461,7 +461,7 @@ struct FakeService {
 
 QString expectedHash(int counter, const QByteArray& tokenHex)
 {
-    const char m = GetLinkConfig().relayMarker;
+    const char m = TLinkConfig().relayMarker;
     return QString::fromLatin1(QCryptographicHash::hash(
         QByteArray(1, m) + QByteArray::number(counter) + QByteArray(1, m) + QByteArray::fromHex(tokenHex),
         QCryptographicHash::Sha256)
@@ -475,9 +475,8 @@ constexpr qint64 kValidForever = std::numeric_limits<qint64>::max() / 2;
 
 TEST_F(AccountRecord, RelayHashFetchesATokenAndCountsUp)
 {
-    TLinkConfig cfg = GetLinkConfig();
+    TLinkConfig cfg;
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:1");
-    SetLinkConfig(cfg);
     FakeService svc;
     svc.reply(200, QStringLiteral("A1B2C3D4 12345 17 relay.example 4711\n"));
     TzarvoSettings s;
@@ -487,7 +486,7 @@ TEST_F(AccountRecord, RelayHashFetchesATokenAndCountsUp)
     s.Password = QStringLiteral("p=1");
 
     int ec = 99;
-    const QString first = s.getNewZCSHash(false, ec);
+    const QString first = s.getNewZCSHash(cfg, false, ec);
     EXPECT_EQ(ec, 0);
     ASSERT_EQ(svc.calls.size(), 1);
     EXPECT_EQ(svc.calls[0].first, QStringLiteral("https://127.0.0.1:1/iphone/getZCSClientToken.php"));
@@ -501,7 +500,7 @@ TEST_F(AccountRecord, RelayHashFetchesATokenAndCountsUp)
     EXPECT_EQ(first, expectedHash(0, "A1B2C3D4"));
 
     s.hashValidto = kValidForever;
-    const QString second = s.getNewZCSHash(false, ec);
+    const QString second = s.getNewZCSHash(cfg, false, ec);
     EXPECT_EQ(svc.calls.size(), 1);
     EXPECT_EQ(second, expectedHash(1, "A1B2C3D4"));
     EXPECT_NE(first, second);
@@ -509,7 +508,7 @@ TEST_F(AccountRecord, RelayHashFetchesATokenAndCountsUp)
 
     // A reply of four fields stores nothing; the hash still comes from the old token.
     svc.reply(200, QStringLiteral("FFFF 1 2 host"));
-    const QString third = s.getNewZCSHash(true, ec);
+    const QString third = s.getNewZCSHash(cfg, true, ec);
     EXPECT_EQ(ec, 0);
     EXPECT_EQ(s.ZCSHashID, QStringLiteral("A1B2C3D4"));
     EXPECT_EQ(third, expectedHash(2, "A1B2C3D4"));
@@ -533,7 +532,7 @@ TEST_F(AccountRecord, RelayHashFailures)
         svc.reply(c.status, c.text);
         TzarvoSettings s;
         int ec = 0;
-        EXPECT_TRUE(s.getNewZCSHash(false, ec).isEmpty());
+        EXPECT_TRUE(s.getNewZCSHash(TLinkConfig(), false, ec).isEmpty());
         EXPECT_EQ(ec, c.ec) << c.text.toStdString();
         EXPECT_EQ(s.ZCSHashVN, 0);
     }
@@ -542,7 +541,7 @@ TEST_F(AccountRecord, RelayHashFailures)
     svc.reply(200, QString());
     TzarvoSettings s;
     int ec = 0;
-    EXPECT_TRUE(s.getNewZCSHash(false, ec).isEmpty());
+    EXPECT_TRUE(s.getNewZCSHash(TLinkConfig(), false, ec).isEmpty());
     EXPECT_EQ(ec, -1);
 }
 
@@ -555,13 +554,12 @@ TEST_F(AccountRecord, LoadedAndFetchedSecretsAreMaskedInTheLog)
     x.appToken = QStringLiteral("loaded-tok-3");
     TzarvoSettings s;
     load(s, buildRecord(14, x));
-    TLinkConfig cfg = GetLinkConfig();
+    TLinkConfig cfg;
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:1");
-    SetLinkConfig(cfg);
     FakeService svc;
     svc.reply(200, QStringLiteral("FEEDC0DE1234 12345 17 relay.example 4711\n"));
     int ec = 99;
-    s.getNewZCSHash(false, ec);
+    s.getNewZCSHash(cfg, false, ec);
     ASSERT_EQ(ec, 0);
 
     QTemporaryDir dir;
@@ -586,11 +584,11 @@ TEST_F(AccountRecord, ExpectedCertificateFetch)
     svc.reply(404, QStringLiteral("OK nope"));
     TzarvoSettings s;
     s.appcert = QStringLiteral("old");
-    s.getNewAppCert();
+    s.getNewAppCert(TLinkConfig());
     EXPECT_EQ(s.appcert, fp);
     EXPECT_TRUE(svc.calls[0].first.endsWith(QLatin1String("/iphone/getAppCert.php")));
-    s.getNewAppCert();
-    s.getNewAppCert();
+    s.getNewAppCert(TLinkConfig());
+    s.getNewAppCert(TLinkConfig());
     EXPECT_EQ(s.appcert, fp);
 }
 

@@ -36,18 +36,11 @@ class ControllerSocket : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallLinkServices();
-        saved_ = GetLinkConfig();
-        TLinkConfig cfg = saved_;
-        cfg.replyTimeoutMs = 1500;
-        cfg.relayTimeoutMs = 1500;
-        SetLinkConfig(cfg);
+        config.replyTimeoutMs = 1500;
+        config.relayTimeoutMs = 1500;
+        InstallLinkServices(config);
     }
-    void TearDown() override
-    {
-        SetLinkConfig(saved_);
-        SetHttpsPostImpl(LinkHttpsPostForm);
-    }
+    void TearDown() override { InstallLinkServices(TLinkConfig()); }
 
     // A socket aimed at the controller, trusting its certificate.
     void aim(TzarvoConnectorSocket& s, LinkDevice& c)
@@ -82,7 +75,7 @@ protected:
         return ended;
     }
 
-    TLinkConfig saved_;
+    TLinkConfig config;
     TzarvoSettings account_;
     std::vector<TAccountChange> changes_;
     const std::shared_ptr<TLinkManualClock> clock_ = std::make_shared<TLinkManualClock>();
@@ -95,7 +88,7 @@ TEST_F(ControllerSocket, OneShotRequestBytesAndTextReply)
     LinkDevice ctl;
     ctl.oneShotAnswer
         = [](const CtlRequest&) { return OneShotReply(200, "grüße", "text/plain; charset=utf-8"); };
-    TzarvoConnectorSocket s;
+    TzarvoConnectorSocket s(config);
     aim(s, ctl);
     ASSERT_TRUE(s.ConnectSSL()) << s.ErrorNr;
     const QStringList body = {QStringLiteral("a=1\r\nb=2")};
@@ -136,7 +129,7 @@ TEST_F(ControllerSocket, ReplyHeaderFailures)
     for (const Case& c : cases) {
         LinkDevice ctl;
         ctl.oneShotAnswer = [&](const CtlRequest&) { return c.reply; };
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         aim(s, ctl);
         ASSERT_TRUE(s.ConnectSSL()) << c.what;
         EXPECT_FALSE(s.POST(QStringLiteral("/iphone/x"), 2, -1, nullptr)) << c.what;
@@ -153,7 +146,7 @@ TEST_F(ControllerSocket, StrayCharactersBeforeTheStatusAndBinaryBody)
     LinkDevice ctl;
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0", 10);
     ctl.oneShotAnswer = [&](const CtlRequest&) { return "\r\r" + OneShotReply(203, png, "image/png"); };
-    TzarvoConnectorSocket s;
+    TzarvoConnectorSocket s(config);
     aim(s, ctl);
     ASSERT_TRUE(s.ConnectSSL());
     ASSERT_TRUE(s.POST(QStringLiteral("/iphone/img"), 2, -1, nullptr)) << s.ErrorNr;
@@ -165,7 +158,7 @@ TEST_F(ControllerSocket, SilentControllerTimesOutWith103)
 {
     LinkDevice ctl;
     ctl.silent = true;
-    TzarvoConnectorSocket s;
+    TzarvoConnectorSocket s(config);
     s.setClock(clock_);
     aim(s, ctl);
     ASSERT_TRUE(s.ConnectSSL());
@@ -191,7 +184,7 @@ TEST_F(ControllerSocket, AppTokenIsHandedOverOnlyWhenNew)
     };
     for (const QString& sent : {QStringLiteral("SAME"), QString()}) {
         changes_.clear();
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         aim(s, ctl);
         s.FxAppToken = sent;
         ASSERT_TRUE(s.ConnectSSL());
@@ -230,7 +223,7 @@ TEST_F(ControllerSocket, PersistentStart)
         LinkDevice ctl;
         ctl.persistentLine = c.line;
         ctl.startStatus = c.status;
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         aim(s, ctl);
         EXPECT_EQ(s.ConnectPersistant(), c.ok) << c.line.constData();
         EXPECT_EQ(s.ErrorNr, c.errorNr) << c.line.constData();
@@ -256,7 +249,7 @@ TEST_F(ControllerSocket, PersistentStartNeverConfirmedFailsInsteadOfHanging)
     LinkDevice ctl;
     ctl.persistentLine = QByteArray();
     ctl.sendReadyAfterStart = false;
-    TzarvoConnectorSocket s;
+    TzarvoConnectorSocket s(config);
     s.setClock(clock_);
     aim(s, ctl);
     const qint64 start = clock_->nowMs();
@@ -277,7 +270,7 @@ TEST_F(ControllerSocket, UnknownCertificateIsRefusedAndItsFingerprintFetched)
         urls << url;
         return HttpsPostResult {true, 200, QStringLiteral("OK ") + ctl.cert()->fingerprintHex(), {}};
     });
-    TzarvoConnectorSocket s;
+    TzarvoConnectorSocket s(config);
     aim(s, ctl);
     s.CertStr.clear();
     EXPECT_FALSE(s.ConnectSSL());
@@ -290,14 +283,14 @@ TEST_F(ControllerSocket, UnknownCertificateIsRefusedAndItsFingerprintFetched)
     EXPECT_EQ(changes_[0].text, ctl.cert()->fingerprintHex());
     EXPECT_FALSE(changes_[0].save);
     EXPECT_EQ(changes_[1].kind, TAccountChange::Kind::MVC);
-    EXPECT_EQ(changes_[1].number, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex()));
+    EXPECT_EQ(changes_[1].number, ConnectorFraming::ComputeMVC(ctl.cert()->fingerprintHex(), config));
 }
 
 TEST_F(ControllerSocket, CertificateDecisions)
 {
     LinkDevice ctl;
     const QString fp = ctl.cert()->fingerprintHex();
-    const int code = ConnectorFraming::ComputeMVC(fp);
+    const int code = ConnectorFraming::ComputeMVC(fp, config);
     struct Case {
         const char* what;
         QString certStr;
@@ -316,7 +309,7 @@ TEST_F(ControllerSocket, CertificateDecisions)
     SetHttpsPostImpl([](const QString&, const QByteArray&) { return HttpsPostResult {}; });
     for (const Case& c : cases) {
         changes_.clear();
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         aim(s, ctl);
         s.CertStr = c.certStr;
         s.manMVC = c.manMVC;
@@ -335,14 +328,12 @@ TEST_F(ControllerSocket, MakersIssuerIsAcceptedOnlyWithThePinnedFingerprint)
 {
     const KeyCertPtr cert = MakeSelfSigned(QStringLiteral("maker device"), QStringLiteral("maker"));
     LinkDevice ctl(cert);
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.makerIssuer = QStringLiteral("/O=maker/CN=maker device");
+    config.makerIssuer = QStringLiteral("/O=maker/CN=maker device");
     for (const auto& [pin, ok] : std::vector<std::pair<QString, bool>> {
              {cert->fingerprintColon(), true}, {QString(), false}, {QString(95, QLatin1Char('A')), false}}) {
-        cfg.makerPinnedFingerprint = pin;
-        SetLinkConfig(cfg);
+        config.makerPinnedFingerprint = pin;
         changes_.clear();
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         aim(s, ctl);
         s.CertStr = cert->fingerprintHex(); // an account pin does not count for the maker's issuer
         EXPECT_EQ(s.ConnectSSL(), ok) << pin.toStdString();
@@ -354,10 +345,8 @@ TEST_F(ControllerSocket, CloseConEndsAHangingHandshakeAtOnce)
 {
     // A peer that accepts and then says nothing.
     Server mute([](Conn& c) { c.waitClosed(20000); });
-    TLinkConfig cfg = GetLinkConfig();
-    cfg.connectTimeoutMs = 20000;
-    SetLinkConfig(cfg);
-    TzarvoConnectorSocket s;
+    config.connectTimeoutMs = 20000;
+    TzarvoConnectorSocket s(config);
     s.Host = QStringLiteral("127.0.0.1");
     s.Port = mute.port();
     // Closed once the peer has taken the connection: the handshake is under way or about to be.
@@ -562,7 +551,7 @@ TEST_F(ControllerSocket, RelayAnswers)
     };
     for (const RelayCase& c : cases) {
         FakeRelay relay(c.answers, ctl.port());
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         s.setClock(clock_);
         aim(s, ctl);
         s.Host = QStringLiteral("127.0.0.1");
@@ -611,7 +600,7 @@ TEST_F(ControllerSocket, RelayThatHangsUpGivesMinusTwo)
     LinkDevice ctl;
     FakeRelay relay({"OK"}, ctl.port());
     relay.closeInstead = true;
-    TzarvoConnectorSocket s;
+    TzarvoConnectorSocket s(config);
     aim(s, ctl);
     s.Port = relay.port();
     EXPECT_FALSE(s.ConnectZCS(QString(64, QLatin1Char('0')), false));
@@ -662,7 +651,7 @@ TEST_F(ControllerSocket, EveryExchangeEndsInItsTimeHoweverTheBytesTrickle)
             conn.write(c.before);
             trickle.serve([&] { return conn.write("a"); });
         });
-        TzarvoConnectorSocket s;
+        TzarvoConnectorSocket s(config);
         s.setClock(clock_);
         s.Host = QStringLiteral("127.0.0.1");
         s.Port = peer.port();

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(device.profileXML().isEmpty()) << "no such showcase fragment";
-        InstallLinkServices();
+        InstallLinkServices(TLinkConfig());
         dialogs.answer = true;
         form = MakeProgramWindow(QSize(1280, 900), {}, TzarvoDialogServices {dialogs, dialogs}, nullptr,
             nullptr, ProgramPageParts());

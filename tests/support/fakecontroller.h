@@ -56,6 +56,8 @@ public:
 
     // What the controller answers.
     int demo = 0;
+    // What the views' own calls and connections go by.
+    TLinkConfig linkValues;
     LinkState link = LinkState::Connected;
     bool local = true;
     float scale = 1.0f;
@@ -190,6 +192,7 @@ public:
         calls << QStringLiteral("getAlertLog %1").arg(since);
     }
     void getProfiles(QObject*) override { calls << QStringLiteral("getProfiles"); }
+    const TLinkConfig& linkConfig() const override { return linkValues; }
     int demoMode() const override { return demo; }
     LinkState linkState() const override { return link; }
     bool connectionIsLocal() const override { return local; }

@@ -15,20 +15,22 @@
 // controller object shows its warnings and questions (none: the window's own dialogs). desktop:
 // the desktop's services, dialogs: the dialogs the program's objects are handed (none: the
 // window's own). pageParts: what its pages are built with (none: empty page interfaces).
+// linkConfig: what the controller object and the real connector go by.
 inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), ConnectorFactory connectors = {},
     std::optional<TzarvoDialogServices> controllerDialogs = {}, IzarvoDesktop* desktop = nullptr,
-    IzarvoDialogs* dialogs = nullptr, TPagePartsFiller pageParts = {})
+    IzarvoDialogs* dialogs = nullptr, TPagePartsFiller pageParts = {}, const TLinkConfig& linkConfig = {})
 {
     if (!connectors)
-        connectors = [](QObject*) { return std::make_unique<TzarvoConnector>(); };
+        connectors = [linkConfig](QObject*) { return std::make_unique<TzarvoConnector>(linkConfig); };
     MainFormOptions o;
     o.screenSize = screen;
     o.quit = [] {};
     o.desktop = desktop;
     o.dialogs = dialogs;
-    o.makeController = [connectors, controllerDialogs](
+    o.linkConfig = linkConfig;
+    o.makeController = [connectors, controllerDialogs, linkConfig](
                            QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words) {
-        return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), words, connectors);
+        return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), words, linkConfig, connectors);
     };
     o.pageParts = std::move(pageParts);
     return o;
@@ -37,8 +39,9 @@ inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), Connector
 // The main window alone, made with ProgramOptions.
 inline std::unique_ptr<TMainForm> MakeProgramWindow(QSize screen = QSize(1280, 900),
     ConnectorFactory connectors = {}, std::optional<TzarvoDialogServices> controllerDialogs = {},
-    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr, TPagePartsFiller pageParts = {})
+    IzarvoDesktop* desktop = nullptr, IzarvoDialogs* dialogs = nullptr, TPagePartsFiller pageParts = {},
+    const TLinkConfig& linkConfig = {})
 {
-    return std::make_unique<TMainForm>(ProgramOptions(
-        screen, std::move(connectors), controllerDialogs, desktop, dialogs, std::move(pageParts)));
+    return std::make_unique<TMainForm>(ProgramOptions(screen, std::move(connectors), controllerDialogs,
+        desktop, dialogs, std::move(pageParts), linkConfig));
 }

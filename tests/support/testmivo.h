@@ -14,8 +14,12 @@ struct TOwnDialogs {
 
 class TTestMivo : public TOwnDialogs, public TMivo {
 public:
-    explicit TTestMivo(QObject* owner, ConnectorFactory connectors = {}, WebCallFactory webCalls = {})
-        : TMivo(owner, {ownDialogs, ownDialogs}, ownWords, std::move(connectors), std::move(webCalls))
+    // linkConfig: what the controller object's web calls go by (the factories' own objects are
+    // made by whoever made the factories).
+    explicit TTestMivo(QObject* owner, ConnectorFactory connectors = {}, WebCallFactory webCalls = {},
+        const TLinkConfig& linkConfig = {})
+        : TMivo(
+            owner, {ownDialogs, ownDialogs}, ownWords, linkConfig, std::move(connectors), std::move(webCalls))
     {
     }
 };
