@@ -40,6 +40,10 @@ template <typename View> View* visiblePlayer(QWidget* root, const QString& udn)
 
 class ShowcasePlayers : public TDeviceProgram<> {
 protected:
+    ShowcasePlayers()
+        : TDeviceProgram({.fragment = QStringLiteral("40-players.xml")})
+    {
+    }
     bool wrote(const QString& w) const { return device.writes().contains(w); }
 };
 

@@ -35,6 +35,10 @@ namespace {
 
 class ShowcaseSwitches : public TDeviceProgram<> {
 protected:
+    ShowcaseSwitches()
+        : TDeviceProgram({.fragment = QStringLiteral("10-switches.xml")})
+    {
+    }
     bool wrote(const QString& w) const { return device.writes().contains(w); }
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, w->height() / 2)); }
 };

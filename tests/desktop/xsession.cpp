@@ -96,7 +96,7 @@ bool TXSession::start(QSize screen)
         // Woken by the display number or by the server's end (its end of the pipe closes); a
         // server that ends without closing it is seen within 100 ms.
         pollfd ready {fds[0], POLLIN, 0};
-        if (::poll(&ready, 1, int(qBound<qint64>(0, deadline.remainingTime(), 100))) <= 0)
+        if (::poll(&ready, 1, int(qBound(qint64(0), deadline.remainingTime(), qint64(100)))) <= 0)
             continue;
         char buf[16];
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
