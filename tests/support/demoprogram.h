@@ -24,9 +24,9 @@ protected:
     // window's dialogs.
     TDemoProgram()
         : TProgram<::testing::TestWithParam<Param>>({.screen = QSize(1920, 1080),
-              .pageParts = ProgramPageParts(),
-              .fakeLink = true,
-              .recordControllerDialogs = false})
+            .pageParts = ProgramPageParts(),
+            .fakeLink = true,
+            .recordControllerDialogs = false})
     {
     }
 

@@ -127,7 +127,8 @@ inline ::testing::AssertionResult ShowPage(TMainForm& form, int nr, int timeoutM
             seen << (c->pc ? c->pc->nodeValue() : QString()) + (c->isVis() ? "+" : "-");
         for (auto* st : form.findChildren<TzarvoPages*>())
             seen << QStringLiteral("stack%1/%2").arg(st->animating).arg(st->pagesL.size());
-        return ::testing::AssertionFailure() << "page " << nr << " is not on top: " << seen.join(',').toStdString();
+        return ::testing::AssertionFailure()
+            << "page " << nr << " is not on top: " << seen.join(',').toStdString();
     }
     if (!testutil::waitUntil([] { return !ScrolledRecently(); }, timeoutMs))
         return ::testing::AssertionFailure() << "page " << nr << " kept scrolling";
