@@ -7,7 +7,6 @@
 // 70 cells a page shown, every line (each id new) routed through its pages. Latencies over 15 s
 // count as 15 s (the command had not gone out by then). Median, 90th percentile, min and max over
 // 30 commands.
-#include "app/linkedform.h"
 #include "cells/cellclasses.h"
 #include "link/linkconfig.h"
 #include "media/camerastreams.h"
@@ -15,6 +14,7 @@
 #include "pages/pageframework.h"
 #include "support/benchkit.h"
 #include "support/profilegen.h"
+#include "support/program.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
 #include "support/widgetmain.h"
@@ -58,14 +58,15 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
             return b;
         };
     }
-    LinkedForm linked(ctl, cfg);
-    TMivo* mivo = linked.mivo;
+    std::unique_ptr<TMainForm> form = MakeProgramWindow(QSize(1920, 1080), {}, {}, nullptr, nullptr, {}, cfg);
+    TMivo* mivo = form->controller();
+    UseOnlyAccount(*mivo, AccountOn(ctl));
     if (pages) {
         RegisterPageKinds(BenchKit().parts);
         RegisterDeviceCells(BenchKit().parts);
         RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
-        linked.form->resize(1000, 800);
-        linked.form->show();
+        form->resize(1000, 800);
+        form->show();
         mivo->demo = 0;
         mivo->parseProfileXML(QString::fromUtf8(profilegen::Generate(20).xml));
     }
@@ -86,7 +87,7 @@ void BM_CommandLatencyUnderFlood(benchmark::State& state)
             const qsizetype before = ctl.requests().size();
             const Clock::time_point tapped = Clock::now();
             QMetaObject::invokeMethod(
-                linked.form.get(),
+                form.get(),
                 [mivo, i] { mivo->setValueForGroup(QStringLiteral("1/1/%1").arg(i), "1", "1", nullptr); },
                 Qt::QueuedConnection);
             double took = kGiveUpMs;

@@ -4,9 +4,9 @@
 #include "base/folders.h"
 #include "base/languages.h"
 #include "link/linkconfig.h"
-#include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "support/fakedialogs.h"
+#include "support/program.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -74,8 +74,12 @@ struct Design {
     bool operator==(const Design&) const = default;
 };
 
-class AccountSwitchTest : public MainFormFixture {
+class AccountSwitchTest : public TProgram<> {
 protected:
+    AccountSwitchTest()
+        : TProgram(FakeLinkProgram())
+    {
+    }
     TAccountSwitch* accounts = nullptr;
     TMainMenus* menus = nullptr;
     QList<Design> designs;
@@ -86,7 +90,7 @@ protected:
 
     void SetUp() override
     {
-        MainFormFixture::SetUp();
+        TProgram::SetUp();
         accounts = form->parts()->accounts();
         menus = form->parts()->menus();
         TAccountSwitch::Hooks& h = accounts->hooks();
@@ -195,7 +199,7 @@ TEST_F(AccountSwitchTest, TheCurrentAccountWithoutDemoChangesNothing)
 
 TEST_F(AccountSwitchTest, SwitchingToAnotherAccount)
 {
-    auto second = makeAccount("second");
+    auto second = LoopbackAccount("second");
     second->designType = 0;
     second->designColorScheme = 2;
     mivo->editAccountList().push_back(std::move(second));
@@ -256,8 +260,8 @@ protected:
     QString portal = QStringLiteral("https://127.0.0.1:9/portal/");
     void SetUp() override
     {
-        desktop = &fakeDesktop;
-        linkConfig.accountPortalBase = portal;
+        options.desktop = &fakeDesktop;
+        options.linkConfig.accountPortalBase = portal;
         AccountSwitchTest::SetUp();
     }
     QString message() const { return form->dialogs()->label2()->text(); }

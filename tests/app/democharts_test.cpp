@@ -16,9 +16,8 @@
 #include "pages/layout.h"
 #include "pages/listpage.h"
 #include "pages/pageframework.h"
+#include "support/demoprogram.h"
 #include "support/testutil.h"
-
-#include "demofixture.h"
 
 #include <QChartView>
 #include <QValueAxis>
@@ -30,7 +29,7 @@ struct DemoCharts {
     int graphCells;
 };
 
-class DemoGraphCells : public TDemoFixture<DemoCharts> {
+class DemoGraphCells : public TDemoProgram<DemoCharts> {
 protected:
     void SetUp() override { startDemo(GetParam().demo); }
 

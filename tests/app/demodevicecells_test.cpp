@@ -26,10 +26,9 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/photopage.h"
+#include "support/demoprogram.h"
 #include "support/fakedialogs.h"
 #include "support/testutil.h"
-
-#include "mainfixture.h"
 
 #include <QChartView>
 #include <QRegularExpression>
@@ -57,9 +56,8 @@ std::optional<double> deviceValue(const TMivo* m, const QString& group)
     return si.t == TStatusInfo::Integer ? double(si.i) : double(si.f);
 }
 
-class DemoDeviceCells : public MainFormFixture, public ::testing::WithParamInterface<DemoRun> {
+class DemoDeviceCells : public TDemoProgram<DemoRun> {
 protected:
-    TManualClockScope clock;
     QStringList pushed; // status lines the demo device pushed
     int driven = 0;
     QStringList driveLog;
@@ -70,15 +68,15 @@ protected:
     {
         fakeDialogs.answerWith
             = [](const TFakeDialogs::Asked& a) { return a.kind == TFakeDialogs::Kind::OC; };
-        dialogs = &fakeDialogs;
+        options.windowDialogs = &fakeDialogs;
         // As the program starts: the page framework and its cells before the first pages, the
         // charts with the statistics registry before the controller object.
-        pageParts = [](TzarvoPageParts& parts) {
+        options.pageParts = [](TzarvoPageParts& parts) {
             RegisterPageKinds(parts);
             RegisterDeviceCells(parts);
             RegisterChartCells(parts);
         };
-        MainFormFixture::SetUp();
+        makeProgram();
         // The layer, not the window: the pop-ups close their boxes while the window goes.
         QPointer<TSubWindowLayer> layer = form->subWindows();
         fakeDialogs.showWindow = [layer](QWidget* box, bool panel, bool backgroundCloses, bool closeOthers) {
@@ -92,13 +90,7 @@ protected:
         const DemoRun run = GetParam();
         mivo->editAppSettings().Lang = QString::fromLatin1(run.lang);
         form->languages().load(mivo->appSettings().Lang);
-        showForm();
-        // Page slides run on the real clock: pages open at once, as before the window shows.
-        form->mainWindowShown = false;
-        form->parts()->accounts()->GotoAccount(-run.demo);
-        ASSERT_EQ(mivo->demo, run.demo);
-        clock.advance(1000);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(startDemo(run.demo));
         ASSERT_TRUE(mivo->demoDevice());
         auto forward = mivo->demoDevice()->onStatusData;
         mivo->demoDevice()->onStatusData = [this, forward](const QString& s) {
@@ -107,7 +99,7 @@ protected:
                 forward(s);
         };
     }
-    void TearDown() override { MainFormFixture::TearDown(); }
+    void TearDown() override { TDemoProgram::TearDown(); }
 
     // Time passes: the action's delay and the device's status push.
     void settle() { clock.advance(400); }

@@ -4,8 +4,7 @@
 #include "pages/cellparts.h"
 #include "pages/layout.h"
 #include "pages/zlabel.h"
-
-#include "demofixture.h"
+#include "support/demoprogram.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,7 +12,7 @@
 
 namespace {
 
-class DemoNumbers : public TDemoFixture<int> {
+class DemoNumbers : public TDemoProgram<int> {
 protected:
     QLocale before;
 
@@ -24,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        TDemoFixture::TearDown();
+        TDemoProgram::TearDown();
         QLocale::setDefault(before);
     }
 };

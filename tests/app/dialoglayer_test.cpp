@@ -226,10 +226,13 @@ TEST_F(DialogLayer, WrongPinShakesTheBoxBeforeItCloses)
         // Still there, moving: the wrong entry is seen before the question ends.
         EXPECT_TRUE(layer->shaking());
         EXPECT_TRUE(layer->isVisible());
-        for (int i = 0; i < 8; ++i) {
-            QTest::qWait(30);
-            xs << layer->box()->x() - home;
-        }
+        // The box swings out by a few pixels while the question is still open.
+        testutil::waitUntil(
+            [&] {
+                xs << layer->box()->x() - home;
+                return std::abs(xs.last()) >= 3 || !layer->shaking();
+            },
+            TDialogLayer::kShakeMs);
         shookWhileOpen = layer->isVisible();
         // Taps during the shake change nothing.
         layer->button1()->click();

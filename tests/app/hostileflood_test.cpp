@@ -1,13 +1,12 @@
 // The program under a controller that answers every keep-alive with a million status lines
 // while its UI thread is busy with the last ones: memory stays bounded, and SIGTERM still
 // shuts down in order, saving the settings and the values.
-#include "linkedform.h"
-
 #include "app/mainform.h"
 #include "app/signalwatch.h"
 #include "base/modulestate.h"
 #include "base/valuestore.h"
 #include "controller/mivo.h"
+#include "support/program.h"
 #include "support/testcontroller.h"
 #include "support/testutil.h"
 
@@ -32,15 +31,22 @@ qint64 statusKb(const char* field)
     return -1;
 }
 
-TEST(HostileController, AMillionLinesOnEveryKeepAliveStayBoundedAndSigtermStillSaves)
-{
-    const QByteArray flood = testutil::statusFlood(1000000);
+// The program on the real link to a loopback controller, warning in its own dialogs.
+class HostileController : public TProgram<> {
+protected:
+    HostileController()
+        : TProgram({.screen = QSize(1920, 1080), .recordControllerDialogs = false})
+    {
+    }
     TestController ctl;
-    ctl.keepAliveAnswer = [&flood] { return flood; };
+};
 
-    LinkedForm linked(ctl);
-    std::unique_ptr<TMainForm>& form = linked.form;
-    TMivo* mivo = linked.mivo;
+TEST_F(HostileController, AMillionLinesOnEveryKeepAliveStayBoundedAndSigtermStillSaves)
+{
+    // By value: the controller outlives the test's frame and may ask for one more block.
+    const QByteArray flood = testutil::statusFlood(1000000);
+    ctl.keepAliveAnswer = [flood] { return flood; };
+    UseOnlyAccount(*mivo, AccountOn(ctl));
     SetStatusValue(QStringLiteral("0.kept.S1"), QStringLiteral("yes"));
 
     // The peak is measured from here on.

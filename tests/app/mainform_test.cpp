@@ -667,8 +667,9 @@ TEST(MainForm, ModalWindowsOpenFramedInsideTheMainWindowOverTheOpenOne)
         panelled = about.parentWidget() == form.subWindows()->panel();
         // Growing content grows the panel around it.
         text->setText(QString(60, QLatin1Char('x')));
-        QTest::qWait(50);
-        EXPECT_GE(form.subWindows()->panel()->width(), about.sizeHint().width());
+        EXPECT_TRUE(testutil::waitUntil(
+            [&] { return form.subWindows()->panel()->width() >= about.sizeHint().width(); }, 5000))
+            << form.subWindows()->panel()->width() << " " << about.sizeHint().width();
         about.reject();
     });
     ShowModalWindow(*form.subWindows(), &about);

@@ -3,10 +3,10 @@
 #include "app/menus.h"
 #include "base/clock.h"
 #include "base/languages.h"
-#include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/scrollboxfix.h"
 #include "support/fakedialogs.h"
+#include "support/program.h"
 #include "support/testmivo.h"
 #include "support/testutil.h"
 
@@ -95,9 +95,12 @@ public:
     TScrollBoxFix* ScrollBox = nullptr;
 };
 
-class MenusTest : public MainFormFixture {
+class MenusTest : public TProgram<> {
 protected:
-    std::unique_ptr<TFunctionWindows> windows;
+    MenusTest()
+        : TProgram(FakeLinkProgram())
+    {
+    }
     TMainMenus* menus = nullptr;
     FakeSettingsWindow* settingsWindow = nullptr;
     // The PIN questions are answered here; every other question no.
@@ -119,11 +122,10 @@ protected:
             ++pinAsked;
             return pinAnswer;
         };
-        dialogs = &fakeDialogs;
-        MainFormFixture::SetUp();
-        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
+        options.windowDialogs = &fakeDialogs;
+        TProgram::SetUp();
+        hostWindows();
         settingsWindow = FakeSettingsWindow::last;
-        form->setFunctionWindows(windows.get());
         menus = form->parts()->menus();
         TMainMenus::Hooks& h = menus->hooks();
         h.setWebsitesVisible = [this](bool visible) { websites << visible; };
@@ -144,11 +146,7 @@ protected:
     }
     void TearDown() override
     {
-        form->subWindows()->releaseAll();
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        MainFormFixture::TearDown();
+        TProgram::TearDown();
         RegisterFunctionWindow(FunctionWindow::Settings, {});
     }
     QWidget* hosted() const { return form->subWindows()->windowpopupitem(); }
@@ -525,7 +523,7 @@ TEST_F(MenusTest, ReportsCloseTheSubWindowAndTheDesignWindowEndsTheConfiguration
 TEST_F(MenusTest, SettingsReportReloadsOnlyWhenNeeded)
 {
     TManualClockScope time; // the sub-window closes on a delayed task
-    mivo->editAccountList().push_back(makeAccount("second"));
+    mivo->editAccountList().push_back(LoopbackAccount("second"));
     const auto open = [&] {
         pinAnswer = true;
         menus->GeneralSettingsMenuClick();

@@ -21,7 +21,8 @@
 #include "pages/cellfactory.h"
 #include "pages/pageframework.h"
 #include "pages/scrollboxfix.h"
-#include "showcaseprogram.h"
+#include "support/demoprogram.h"
+#include "support/deviceprogram.h"
 #include "support/fakedialogs.h"
 #include "support/pointer.h"
 #include "support/showcase.h"
@@ -29,9 +30,6 @@
 #include "support/testutil.h"
 #include "windows/scenecontroller.h"
 #include "windows/scenerows.h"
-
-#include "controller/mivofakes.h"
-#include "windowsfixture.h"
 
 #include <QFile>
 
@@ -68,7 +66,7 @@ TzarvoPageComponent* sceneButton(TzarvoPageComponent* node)
     return nullptr;
 }
 
-class SceneWindowsDemo : public FunctionWindowsFixture, public ::testing::WithParamInterface<int> {
+class SceneWindowsDemo : public TDemoProgram<int> {
 protected:
     // A demo part's name as the demo device gives it, in the window's languages.
     QString dm(const char* key) const
@@ -77,29 +75,23 @@ protected:
     }
     QString partValue(const char* key, int v) const { return dm(key) + QStringLiteral("=%1").arg(v); }
 
-    TManualClockScope clock;
     TScenariosForm* editor = nullptr;
 
     void SetUp() override
     {
-        pageParts = [](TzarvoPageParts& parts) {
+        options.pageParts = [](TzarvoPageParts& parts) {
             RegisterPageKinds(parts);
             RegisterDeviceCells(parts);
         };
         RegisterSceneWindows();
-        MainFormFixture::SetUp();
-        hostFunctionWindows();
+        makeProgram();
+        hostWindowsOnDoubles();
         editor = dynamic_cast<TScenariosForm*>(windows->window(FunctionWindow::Scenarios));
-        showForm();
-        form->mainWindowShown = false;
-        form->parts()->accounts()->GotoAccount(-GetParam());
-        ASSERT_EQ(mivo->demo, GetParam());
-        clock.advance(1000);
-        QCoreApplication::processEvents();
+        startDemo(GetParam());
     }
     void TearDown() override
     {
-        FunctionWindowsFixture::TearDown();
+        TDemoProgram::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
     }
@@ -233,41 +225,28 @@ INSTANTIATE_TEST_SUITE_P(EachDemo, SceneWindowsDemo, ::testing::Values(1, 2, 3))
 
 namespace {
 
-class SimulationShowcase : public ::testing::Test {
+// The device's configuration is the one loaded: it answers rather than report a change. The
+// windows' questions go to the recorder and answer no.
+class SimulationShowcase : public TDeviceProgram<> {
 protected:
-    // What the window's pages are built with; none: empty page interfaces.
-    TPagePartsFiller pageParts;
-    TShowcaseDevice device;
-    DialogRecorder dialogs;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TFunctionWindows> windows;
+    SimulationShowcase()
+        : TDeviceProgram({.loadPages = false, .pageParts = {}})
+    {
+    }
     TSimulationForm* simulation = nullptr;
 
     void SetUp() override
     {
-        InstallLinkServices(TLinkConfig());
         RegisterSceneWindows();
-        form = MakeProgramWindow(QSize(1280, 900), {}, dialogs.services(), nullptr, nullptr, pageParts);
-        windows = std::make_unique<TFunctionWindows>(
-            WindowServicesOf(*form->controller(), dialogs, form->pageUI().kit()));
-        form->setFunctionWindows(windows.get());
+        makeProgram();
+        hostWindows(WindowServicesOf(*mivo, dialogs, form->pageUI().kit()));
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
-        auto account = device.account();
-        // The device's configuration is the one loaded: it answers rather than report a change.
-        account->MD5 = ShowcaseChecksum(device.profileXML());
-        ConnectWith(std::move(account), *form);
+        ASSERT_NO_FATAL_FAILURE(TDeviceProgram::SetUp());
+        dialogs.answer = false;
     }
     void TearDown() override
     {
-        if (form)
-            form->controller()->Disconnect();
-        form->subWindows()->releaseAll();
-        // Questions asked while the window goes answer no.
-        dialogs.answer = false;
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        form.reset();
+        TDeviceProgram::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
     }
@@ -366,7 +345,7 @@ protected:
 
     void SetUp() override
     {
-        pageParts = [](TzarvoPageParts& parts) {
+        options.pageParts = [](TzarvoPageParts& parts) {
             RegisterPageKinds(parts);
             RegisterDeviceCells(parts);
         };

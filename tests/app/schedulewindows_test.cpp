@@ -12,6 +12,8 @@
 #include "link/connector.h"
 #include "link/linkservices.h"
 #include "pages/scrollboxfix.h"
+#include "support/demoprogram.h"
+#include "support/deviceprogram.h"
 #include "support/fakedialogs.h"
 #include "support/showcase.h"
 #include "support/testpagekit.h"
@@ -20,7 +22,6 @@
 #include "windows/scenecontroller.h"
 
 #include "controller/mivofakes.h"
-#include "windowsfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,26 +65,21 @@ SceneListItem* pickable(const TSchedulerForm& editor, auto match)
     return nullptr;
 }
 
-class SchedulerDemo : public FunctionWindowsFixture, public ::testing::WithParamInterface<int> {
+class SchedulerDemo : public TDemoProgram<int> {
 protected:
-    TManualClockScope clock;
     TSchedulerForm* editor = nullptr;
 
     void SetUp() override
     {
         RegisterSceneWindows();
-        MainFormFixture::SetUp();
-        hostFunctionWindows();
+        makeProgram();
+        hostWindowsOnDoubles();
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
-        showForm();
-        form->parts()->accounts()->GotoAccount(-GetParam());
-        ASSERT_EQ(mivo->demo, GetParam());
-        clock.advance(1000);
-        QCoreApplication::processEvents();
+        startDemo(GetParam());
     }
     void TearDown() override
     {
-        FunctionWindowsFixture::TearDown();
+        TDemoProgram::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Scheduler, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});
@@ -165,53 +161,27 @@ INSTANTIATE_TEST_SUITE_P(EachDemo, SchedulerDemo, ::testing::Values(1, 2, 3));
 
 namespace {
 
-class SchedulerShowcase : public ::testing::Test {
+// The device's configuration is the one loaded; the windows' questions go to the recorder and
+// answer yes.
+class SchedulerShowcase : public TDeviceProgram<> {
 protected:
-    TShowcaseDevice device;
-    DialogRecorder dialogs;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TFunctionWindows> windows;
+    SchedulerShowcase()
+        : TDeviceProgram({.loadPages = false, .pageParts = {}})
+    {
+    }
     TSchedulerForm* editor = nullptr;
 
     void SetUp() override
     {
-        InstallLinkServices(TLinkConfig());
         RegisterSceneWindows();
-        QFile::remove(TMivo::settingsFilePath());
-        MainFormOptions o;
-        o.screenSize = QSize(1280, 900);
-        o.quit = [] {};
-        o.makeController = [this](QObject* owner, const TzarvoDialogServices&, TzarvoLanguages& words) {
-            return std::make_unique<TMivo>(owner, dialogs.services(), words, TLinkConfig(),
-                [](QObject*) { return std::make_unique<TzarvoConnector>(TLinkConfig()); });
-        };
-        form = std::make_unique<TMainForm>(o);
-        dialogs.answer = true;
-        windows = std::make_unique<TFunctionWindows>(
-            WindowServicesOf(*form->controller(), dialogs, form->pageUI().kit()));
-        form->setFunctionWindows(windows.get());
+        makeProgram();
+        hostWindows(WindowServicesOf(*mivo, dialogs, form->pageUI().kit()));
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
-        TMivo* m = form->controller();
-        m->editAccountList().clear();
-        m->editAccountList().push_back(device.account());
-        m->editAccountList().front()->MD5 = ShowcaseChecksum(device.profileXML());
-        m->setAccountNr(0);
-        form->resize(1000, 800);
-        form->show();
-        m->Reconnect();
-        ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
+        ASSERT_NO_FATAL_FAILURE(TDeviceProgram::SetUp());
     }
     void TearDown() override
     {
-        if (form)
-            form->controller()->Disconnect();
-        form->subWindows()->releaseAll();
-        // Questions asked while the window goes answer no.
-        dialogs.answer = false;
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        form.reset();
+        TDeviceProgram::TearDown();
         RegisterFunctionWindow(FunctionWindow::Scenarios, {});
         RegisterFunctionWindow(FunctionWindow::Scheduler, {});
         RegisterFunctionWindow(FunctionWindow::Simulation, {});

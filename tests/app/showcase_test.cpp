@@ -19,7 +19,7 @@
 #include "pages/pagecontroller.h"
 #include "pages/pageframework.h"
 #include "pages/pages.h"
-#include "showcaseprogram.h"
+#include "support/deviceprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -170,97 +170,34 @@ void DevicePageParts(TzarvoPageParts& parts)
     RegisterDeviceCells(parts);
 }
 
-template <typename Cell> Cell* findCell(QWidget* root, const QString& group)
-{
-    for (Cell* c : root->findChildren<Cell*>())
-        if (c->pagecomponent && c->pagecomponent->statusGroup() == group && c->isVisible())
-            return c;
-    return nullptr;
-}
-
 // The set point as shown: between the buttons in design one, below the title in the classic one.
 QString setPointText(const TzarvoFreeControlCell& c)
 {
     return c.DesignOne() ? c.valLabel2->text() : c.valLabel->text();
 }
 
-class ShowcaseProgram : public ::testing::Test {
+// The device cells on photo pages; questions are answered yes: the first one offers the device's
+// configuration.
+class ShowcaseProgram : public TDeviceProgram<> {
 protected:
-    TShowcaseDevice device;
-    DialogRecorder dialogs;
-    std::unique_ptr<TMainForm> form;
-
-    void SetUp() override
+    ShowcaseProgram()
+        : TDeviceProgram({.pageParts = DevicePageParts})
     {
-        InstallLinkServices(TLinkConfig());
-        form = MakeProgramWindow(QSize(1280, 900), {}, {}, nullptr, nullptr, DevicePageParts);
-        // Questions are answered yes: the first one offers the device's configuration.
-        dialogs.answer = true;
-        dialogs.clear();
-        ConnectWith(device.account(), *form);
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->controller()->Disconnect();
-        form.reset();
-    }
-    // Goes to a page once no slide runs (a push during a slide is dropped) and waits until the
-    // page is on top.
-    void gotoPage(int nr)
-    {
-        ASSERT_TRUE(form->controller()->currentLayout());
-        auto sliding = [&] {
-            for (auto* s : form->findChildren<TzarvoPages*>())
-                if (s->animating)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return !sliding(); }, 5000));
-        form->controller()->currentLayout()->GotoPageNr(nr);
-        ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                for (auto* c : form->findChildren<TzarvoPageController*>())
-                    if (c->pc && c->pc->nodeValue() == QString::number(nr) && c->isVis())
-                        return !sliding();
-                return false;
-            },
-            5000))
-            << nr << " " << [&] {
-                   QStringList l;
-                   for (auto* c : form->findChildren<TzarvoPageController*>())
-                       l << (c->pc ? c->pc->nodeValue() : QString()) + (c->isVis() ? "+" : "-");
-                   for (auto* st : form->findChildren<TzarvoPages*>())
-                       l << QStringLiteral("stack%1/%2").arg(st->animating).arg(st->pagesL.size());
-                   return l.join(',').toStdString();
-               }();
     }
 };
 
 TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
 {
-    // Connected, the user loads the device's configuration from the menu.
-    ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000))
-        << dialogs.messages().join('|').toStdString() << " status "
-        << name(form->controller()->currentStatus);
-    form->parts()->menus()->ReloadProfileMenuClick();
-    ASSERT_TRUE(testutil::waitUntil(
-        [&] { return form->controller()->currentAccount()->MD5 == ShowcaseChecksum(device.profileXML()); },
-        30000))
-        << dialogs.questions().join('|').toStdString() << "\n"
-        << device.requests().join("\n").left(3000).toStdString();
-    ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->currentLayout() != nullptr; }, 10000));
-
     // Values from the device's reads.
     gotoPage(150);
     TzarvoFreeValueCell* energy = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            energy = findCell<TzarvoFreeValueCell>(form.get(), "1/5/1");
+            energy = shownCell<TzarvoFreeValueCell>("1/5/1");
             return energy && energy->rightLabel->text() == QStringLiteral("12.345 kWh");
         },
         15000));
-    auto* humid = findCell<TzarvoFreeValueCell>(form.get(), "1/5/11");
+    auto* humid = shownCell<TzarvoFreeValueCell>("1/5/11");
     ASSERT_TRUE(humid);
     EXPECT_EQ(humid->rightLabel->text(), QStringLiteral("55.00 %"));
 
@@ -268,7 +205,7 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
     device.setValue("1/5/1", "23456");
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            energy = findCell<TzarvoFreeValueCell>(form.get(), "1/5/1");
+            energy = shownCell<TzarvoFreeValueCell>("1/5/1");
             return energy && energy->rightLabel->text() == QStringLiteral("23.456 kWh");
         },
         15000));
@@ -278,7 +215,7 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
     TzarvoFreeControlCell* sp = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            sp = findCell<TzarvoFreeControlCell>(form.get(), "1/5/21");
+            sp = shownCell<TzarvoFreeControlCell>("1/5/21");
             return sp && setPointText(*sp) == QStringLiteral("99.50");
         },
         15000))
@@ -297,7 +234,7 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
     TzarvoClockCell* clock = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            clock = findCell<TzarvoClockCell>(form.get(), "1/5/46");
+            clock = shownCell<TzarvoClockCell>("1/5/46");
             return clock && clock->rightLabel->text().startsWith(QStringLiteral("19-01-2038     03:14:"));
         },
         15000))
@@ -305,7 +242,7 @@ TEST_F(ShowcaseProgram, ConnectsLoadsTheShowcaseAndOperatesTheValuePages)
     gotoPage(153);
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            auto* text = findCell<TzarvoFlexTextCell>(form.get(), "1/5/50");
+            auto* text = shownCell<TzarvoFlexTextCell>("1/5/50");
             return text && text->FLabel->text() == QStringLiteral("Level42%");
         },
         15000));

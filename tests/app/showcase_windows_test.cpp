@@ -9,7 +9,7 @@
 #include "link/connector.h"
 #include "link/linkservices.h"
 #include "link/settings.h"
-#include "showcaseprogram.h"
+#include "support/deviceprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 #include "windows/firmwareform.h"
@@ -23,42 +23,32 @@
 
 namespace {
 
-class ShowcaseWindows : public ::testing::Test {
+// The device's configuration is the one in use: its answers carry status 200.
+class ShowcaseWindows : public TDeviceProgram<> {
 protected:
-    TShowcaseDevice device;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TFunctionWindows> windows;
+    ShowcaseWindows()
+        : TDeviceProgram({.loadPages = false, .pageParts = {}})
+    {
+    }
     QPointer<QWidget> modal;
 
     void SetUp() override
     {
-        InstallLinkServices(TLinkConfig());
         RegisterSmallWindows();
-        form = MakeProgramWindow();
-        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
-        form->setFunctionWindows(windows.get());
+        makeProgram();
+        hostWindows();
         // The modal window stays open, without a nested loop, while the test looks at it.
         form->parts()->menus()->hooks().showModal = [this](QWidget* w) {
             modal = w;
             w->show();
         };
-        auto account = device.account();
-        // The device's configuration is the one in use: its answers carry status 200.
-        account->MD5 = ShowcaseChecksum(device.profileXML());
-        ConnectWith(std::move(account), *form);
-        ASSERT_TRUE(testutil::waitUntil([&] { return form->controller()->connected; }, 15000));
+        ASSERT_NO_FATAL_FAILURE(TDeviceProgram::SetUp());
     }
     void TearDown() override
     {
         if (modal)
             modal->close();
-        form->subWindows()->releaseAll();
-        if (form)
-            form->controller()->Disconnect();
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        form.reset();
+        TDeviceProgram::TearDown();
         UnregisterSmallWindows();
     }
 };

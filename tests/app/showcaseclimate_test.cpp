@@ -20,7 +20,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
-#include "showcaseprogram.h"
+#include "support/deviceprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -35,36 +35,32 @@
 
 namespace {
 
-template <typename Cell> Cell* cellFor(QWidget* root, const QString& id)
-{
-    for (Cell* c : root->findChildren<Cell*>())
-        if (c->pagecomponent && c->pagecomponent->nodeValue() == id && c->isVisible())
-            return c;
-    return nullptr;
-}
-
 QString Num(double v)
 {
     return QLocale().toString(v, 'f', 1);
 }
 
-class ShowcaseClimate : public TShowcaseProgram<::testing::TestWithParam<int>> {
+// The user's own design, kept whatever the configuration prefers.
+void OwnDesign(TzarvoSettings& account)
+{
+    account.preferedDesign = -2;
+    account.designType = ::testing::TestWithParam<int>::GetParam();
+    account.designColorScheme = 1;
+}
+
+class ShowcaseClimate : public TDeviceProgram<::testing::TestWithParam<int>> {
 protected:
-    // The user's own design, kept whatever the configuration prefers.
-    void tuneAccount(TzarvoSettings& account) override
+    ShowcaseClimate()
+        : TDeviceProgram({.tuneAccount = OwnDesign})
     {
-        account.preferedDesign = -2;
-        account.designType = GetParam();
-        account.designColorScheme = 1;
     }
     void TearDown() override
     {
-        TShowcaseProgram::TearDown();
+        TDeviceProgram::TearDown();
         setDesign(0, 1, false, nullptr);
     }
     void loadInDesign()
     {
-        load();
         if (getDesignType() != GetParam()) {
             // The user's design, as the design window stores it: the pages are built again.
             form->controller()->saveDesign(GetParam(), 1, false);
@@ -90,7 +86,7 @@ TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
         TzarvoRTCCell* cell = nullptr;
         ASSERT_TRUE(testutil::waitUntil(
             [&] {
-                cell = cellFor<TzarvoRTCCell>(form.get(), QStringLiteral("201"));
+                cell = ShownCellOfId<TzarvoRTCCell>(form.get(), QStringLiteral("201"));
                 return cell && cell->valLabel->text() == Num(21.0) + QStringLiteral(" °C");
             },
             15000))
@@ -109,7 +105,7 @@ TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
     TzarvoRTCSmallCell* cell = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            cell = cellFor<TzarvoRTCSmallCell>(form.get(), QStringLiteral("202"));
+            cell = ShownCellOfId<TzarvoRTCSmallCell>(form.get(), QStringLiteral("202"));
             return cell && cell->valLabel->text() == Num(22.5) + QStringLiteral(" °C");
         },
         15000));

@@ -22,7 +22,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
-#include "showcaseprogram.h"
+#include "support/deviceprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -35,14 +35,15 @@ namespace {
 
 template <typename View> View* visiblePlayer(QWidget* root, const QString& udn)
 {
-    for (View* v : root->findChildren<View*>())
-        if (v->state.UDN == udn && v->isVisible())
-            return v;
-    return nullptr;
+    return ShownWidget<View>(root, [&](const View& v) { return v.state.UDN == udn; });
 }
 
-class ShowcasePlayers : public TShowcaseProgram<> {
+class ShowcasePlayers : public TDeviceProgram<> {
 protected:
+    ShowcasePlayers()
+        : TDeviceProgram({.fragment = QStringLiteral("40-players.xml")})
+    {
+    }
     bool wrote(const QString& w) const { return device.writes().contains(w); }
 };
 
@@ -50,7 +51,6 @@ const QString kSection = QString(QChar(0x00A7));
 
 TEST_F(ShowcasePlayers, ListCellAlbumArtAndFullScreenPlayerAgainstTheDevice)
 {
-    load();
     gotoPage(400);
     TzarvoSonosCell* living = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
@@ -122,7 +122,6 @@ TEST_F(ShowcasePlayers, ListCellAlbumArtAndFullScreenPlayerAgainstTheDevice)
 
 TEST_F(ShowcasePlayers, CompactPlayerOnAPhotoPage)
 {
-    load();
     gotoPage(401);
     TzarvoSonosCompact* compact = nullptr;
     ASSERT_TRUE(testutil::waitUntil(

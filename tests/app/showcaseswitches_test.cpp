@@ -20,7 +20,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
-#include "showcaseprogram.h"
+#include "support/deviceprogram.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -33,20 +33,23 @@
 
 namespace {
 
-class ShowcaseSwitches : public TShowcaseProgram<> {
+class ShowcaseSwitches : public TDeviceProgram<> {
 protected:
+    ShowcaseSwitches()
+        : TDeviceProgram({.fragment = QStringLiteral("10-switches.xml")})
+    {
+    }
     bool wrote(const QString& w) const { return device.writes().contains(w); }
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, w->height() / 2)); }
 };
 
 TEST_F(ShowcaseSwitches, BlindsAndColourTemperaturePopupsSetTheDevice)
 {
-    load();
     gotoPage(101);
     TzarvoSwitchCell* blind = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            blind = visibleCell<TzarvoSwitchCell>(form.get(), QStringLiteral("1/1/11"));
+            blind = shownCell<TzarvoSwitchCell>(QStringLiteral("1/1/11"));
             return blind && blind->pos == 30;
         },
         15000));
@@ -77,7 +80,7 @@ TEST_F(ShowcaseSwitches, BlindsAndColourTemperaturePopupsSetTheDevice)
     TzarvoDimmerCell* dimmer = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            dimmer = visibleCell<TzarvoDimmerCell>(form.get(), QStringLiteral("1/1/30"));
+            dimmer = shownCell<TzarvoDimmerCell>(QStringLiteral("1/1/30"));
             return dimmer && dimmer->slider->value() == 70;
         },
         15000));

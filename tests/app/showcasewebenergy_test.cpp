@@ -23,7 +23,7 @@
 #include "pages/pageframework.h"
 #include "pages/pages.h"
 #include "pages/scrollboxfix.h"
-#include "showcaseprogram.h"
+#include "support/deviceprogram.h"
 #include "support/loopbackweb.h"
 #include "support/showcase.h"
 #include "support/showcase_webenergy.h"
@@ -61,10 +61,10 @@ struct TServedPage {
     TLoopbackWeb web;
 };
 
-class ShowcaseWebEnergy : public TServedPage, public TShowcaseProgram<> {
+class ShowcaseWebEnergy : public TServedPage, public TDeviceProgram<> {
 protected:
     ShowcaseWebEnergy()
-        : TShowcaseProgram(servePage(web))
+        : TDeviceProgram({.vars = servePage(web)})
     {
     }
 
@@ -84,14 +84,13 @@ protected:
 
 TEST_F(ShowcaseWebEnergy, EnergyStationAndWeatherShowTheDeviceAndTapsReachIt)
 {
-    load();
     gotoPage(350);
 
     // The consumers ask the energy manager and show its answer.
     TzarvoPWRElementCell* dishwasher = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            dishwasher = visibleCell<TzarvoPWRElementCell>(form.get(), "3501");
+            dishwasher = shownCell<TzarvoPWRElementCell>("3501");
             return dishwasher && dishwasher->topLabel->text() == QStringLiteral("Dishwasher");
         },
         15000))
@@ -100,7 +99,7 @@ TEST_F(ShowcaseWebEnergy, EnergyStationAndWeatherShowTheDeviceAndTapsReachIt)
     EXPECT_EQ(dishwasher->bottomLabel->text(), QStringLiteral("Scheduled for  17:30"));
     ASSERT_EQ(dishwasher->currentButtonIcon, 1);
     EXPECT_FALSE(dishwasher->buttonselected);
-    auto* heatPump = visibleCell<TzarvoPWRElementCell>(form.get(), "3502");
+    auto* heatPump = shownCell<TzarvoPWRElementCell>("3502");
     ASSERT_TRUE(heatPump);
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return heatPump->topLabel->text() == QStringLiteral("Heat pump"); }, 15000));
@@ -113,7 +112,7 @@ TEST_F(ShowcaseWebEnergy, EnergyStationAndWeatherShowTheDeviceAndTapsReachIt)
     EXPECT_TRUE(asked("/pwrset", R"({"id":3501,"prio":true})"));
 
     // The flows the device holds.
-    auto* flow = visibleCell<TzarvoPWROverviewCell>(form.get(), "0");
+    auto* flow = shownCell<TzarvoPWROverviewCell>("0");
     ASSERT_TRUE(flow);
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return flow->overview->look().batteryLevel == QStringLiteral("62%"); }, 15000))
@@ -125,7 +124,7 @@ TEST_F(ShowcaseWebEnergy, EnergyStationAndWeatherShowTheDeviceAndTapsReachIt)
     TzarvoOCPPChargerCell* station = nullptr;
     ASSERT_TRUE(testutil::waitUntil(
         [&] {
-            station = visibleCell<TzarvoOCPPChargerCell>(form.get(), "7");
+            station = shownCell<TzarvoOCPPChargerCell>("7");
             return station && station->currentButtonIcon == 2;
         },
         15000));
@@ -153,7 +152,6 @@ TEST_F(ShowcaseWebEnergy, EnergyStationAndWeatherShowTheDeviceAndTapsReachIt)
 
 TEST_F(ShowcaseWebEnergy, WebPageShowsAndTakesTaps)
 {
-    load();
     gotoPage(351);
     auto* cell = [&]() -> TzarvoWebCell* {
         for (auto* c : form->findChildren<TzarvoWebCell*>())
@@ -199,7 +197,6 @@ TEST_F(ShowcaseWebEnergy, WebPageShowsAndTakesTaps)
 
 TEST_F(ShowcaseWebEnergy, PhotoPageIconsHoldTheFlowAndTheWeather)
 {
-    load();
     gotoPage(352);
     TzarvoPWROverview* flow = nullptr;
     TWeatherView* weather = nullptr;

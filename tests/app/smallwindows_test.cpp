@@ -4,8 +4,8 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
-#include "mainfixture.h"
 #include "pages/scrollboxfix.h"
+#include "support/program.h"
 #include "support/testutil.h"
 #include "windows/aboutform.h"
 #include "windows/cleanscreenform.h"
@@ -24,18 +24,20 @@
 namespace {
 
 // The main window with the real small windows in their slots.
-class SmallWindowsTest : public MainFormFixture {
+class SmallWindowsTest : public TProgram<> {
 protected:
-    std::unique_ptr<TFunctionWindows> windows;
+    SmallWindowsTest()
+        : TProgram(FakeLinkProgram())
+    {
+    }
     TMainMenus* menus = nullptr;
     QList<QWidget*> modal;
 
     void SetUp() override
     {
         RegisterSmallWindows();
-        MainFormFixture::SetUp();
-        windows = std::make_unique<TFunctionWindows>(MainWindowServices(*form));
-        form->setFunctionWindows(windows.get());
+        TProgram::SetUp();
+        hostWindows();
         menus = form->parts()->menus();
         menus->hooks().showModal = [this](QWidget* w) {
             // What a user sees in the modal window, then it closes.
@@ -49,11 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        form->subWindows()->releaseAll();
-        // The windows hold the main window's controller and dialogs: they go first.
-        form->setFunctionWindows(nullptr);
-        windows.reset();
-        MainFormFixture::TearDown();
+        TProgram::TearDown();
         UnregisterSmallWindows();
     }
     QWidget* hosted() const { return form->subWindows()->windowpopupitem(); }

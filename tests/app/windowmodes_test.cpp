@@ -4,11 +4,11 @@
 #include "base/clock.h"
 #include "cells/cellclasses.h"
 #include "cells/clockcell.h"
-#include "mainfixture.h"
 #include "model/pagecomponent.h"
 #include "pages/layout.h"
 #include "pages/pageframework.h"
 #include "pages/pageheader.h"
+#include "support/program.h"
 #include "support/showcase.h"
 #include "support/testutil.h"
 
@@ -152,8 +152,12 @@ namespace {
 
 // The main window with the window modes on a fake screen and a manual clock: the hide timer
 // ticks at every 250 ms, the idle check at every 5 s from the start.
-class WindowModesTest : public MainFormFixture {
+class WindowModesTest : public TProgram<> {
 protected:
+    WindowModesTest()
+        : TProgram(FakeLinkProgram())
+    {
+    }
     std::unique_ptr<TManualClockScope> time;
     TWindowModes* modes = nullptr;
     QAction* fullscreenItem = nullptr;
@@ -166,7 +170,7 @@ protected:
     void SetUp() override
     {
         time = std::make_unique<TManualClockScope>();
-        MainFormFixture::SetUp();
+        TProgram::SetUp();
         TWindowModes::Hooks h;
         h.controller = [this] { return mivo; };
         h.isActiveApplication = [this] { return foreground; };
@@ -513,7 +517,7 @@ class WindowModesPages : public WindowModesTest {
 protected:
     void SetUp() override
     {
-        pageParts = [](TzarvoPageParts& parts) {
+        options.pageParts = [](TzarvoPageParts& parts) {
             RegisterPageKinds(parts);
             RegisterDeviceCells(parts);
         };

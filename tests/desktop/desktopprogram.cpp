@@ -10,6 +10,7 @@
 #include "link/settings.h"
 #include "pages/layout.h"
 #include "pages/pages.h"
+#include "support/program.h"
 #include "support/programwindow.h"
 #include "support/showcase.h"
 #include "support/testmivo.h"
@@ -106,17 +107,7 @@ int DesktopProgram::showcasePage(const QString& fragment)
 
 void DesktopProgram::gotoPage(int nr)
 {
-    ASSERT_TRUE(form->controller() && form->controller()->currentLayout());
-    const auto sliding = [&] {
-        for (auto* s : form->findChildren<TzarvoPages*>())
-            if (s->animating)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(waitFor([&] { return !sliding(); }));
-    form->controller()->currentLayout()->GotoPageNr(nr);
-    // Taps count once the page stands still.
-    ASSERT_TRUE(waitFor([&] { return !sliding() && !form->pageUI().scrollGuard().scrolledRecently(); }));
+    ASSERT_TRUE(ShowPage(*form, nr));
 }
 
 void DesktopProgram::click(QPoint global, int times)

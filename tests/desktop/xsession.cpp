@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,12 +93,17 @@ bool TXSession::start(QSize screen)
     const QDeadlineTimer deadline(kStartMs);
     ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
     while (!number.contains('\n') && !deadline.hasExpired() && !exited(server_)) {
+        // Woken by the display number or by the server's end (its end of the pipe closes); a
+        // server that ends without closing it is seen within 100 ms.
+        pollfd ready {fds[0], POLLIN, 0};
+        if (::poll(&ready, 1, int(qBound(qint64(0), deadline.remainingTime(), qint64(100)))) <= 0)
+            continue;
         char buf[16];
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
         if (n > 0)
             number.append(buf, n);
-        else
-            QThread::msleep(20);
+        else if (n == 0)
+            break;
     }
     ::close(fds[0]);
     if (!number.contains('\n')) {

@@ -29,8 +29,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -75,7 +77,7 @@ bool busyUntil(const std::function<bool()>& pred, int timeoutMs = 30000)
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(1);
+        std::this_thread::yield();
     }
     return true;
 }
@@ -465,11 +467,13 @@ TEST_F(Link, AReplyIsNotHeldBackBehindASlowOne)
     LinkDevice ctl;
     trust(ctl);
     local(ctl);
-    std::atomic<bool> open {false};
-    ctl.persistentAnswer = [&](const CtlRequest& q) {
+    // Let go by the test, or by its end.
+    std::promise<void> open;
+    const std::shared_future<void> opened = open.get_future().share();
+    ctl.persistentAnswer = [opened](const CtlRequest& q) {
         // The second request hangs until the test lets it go; the third waits behind it.
-        for (int i = 0; q.command.endsWith(QLatin1String("slow")) && !open.load() && i < 2000; ++i)
-            QThread::msleep(5);
+        if (q.command.endsWith(QLatin1String("slow")))
+            opened.wait_for(std::chrono::seconds(10));
         return PersistentReply(200, "ok:" + q.command.toUtf8());
     };
     ASSERT_TRUE(connect());
@@ -480,7 +484,7 @@ TEST_F(Link, AReplyIsNotHeldBackBehindASlowOne)
         connector->RequestEx(r, true, 0);
     ASSERT_TRUE(waitUntil([&] { return !events.answered.isEmpty(); }));
     EXPECT_EQ(events.answered, QList<TzarvoRequest*> {quick.get()});
-    open.store(true);
+    open.set_value();
     ASSERT_TRUE(waitUntil([&] { return events.answered.size() == 3; }));
     EXPECT_EQ(events.answered, (QList<TzarvoRequest*> {quick.get(), slow.get(), after.get()}));
 }

@@ -53,13 +53,13 @@ struct RowList {
     QPoint at(int row) const { return rows[row]->mapTo(&window, rows[row]->rect().center()); }
 };
 
-// A quick upward swipe from (150, 150): a step of step px every 10 ms.
-void flickUp(QWidget& window, int steps, int step)
+// A quick upward swipe from (150, 150): a step of step px every 10 ms of the clock.
+void flickUp(QWidget& window, TManualClockScope& clock, int steps, int step)
 {
     QPoint p(150, 150);
     pointer::press(&window, p);
     for (int i = 0; i < steps; ++i) {
-        QTest::qWait(10);
+        clock.advance(10);
         p -= QPoint(0, step);
         pointer::move(&window, p);
     }
@@ -203,23 +203,26 @@ TEST(DragScroll, AnInnerViewWithNothingToScrollLeavesTheDragToTheList)
 TEST(DragScroll, AFlickGlidesOnAndAPressStopsIt)
 {
     RowList list(100);
-    waitForGuard(list);
-    flickUp(list.window, 6, 25);
+    TManualClockScope clock;
+    flickUp(list.window, clock, 6, 25);
     TDragScroll* drag = TDragScroll::of(list.area);
     ASSERT_TRUE(drag->gliding());
     const int released = list.value();
-    ASSERT_TRUE(testutil::waitUntil([&] { return list.value() > released + 50; }, 2000));
+    clock.advance(200);
+    ASSERT_GT(list.value(), released + 50);
     // A tap on a moving list stops it and is no tap.
     pointer::press(&list.window, {150, 100});
     EXPECT_FALSE(drag->gliding());
     pointer::release(&list.window, {150, 100});
     EXPECT_EQ(list.taps, 0);
     const int stopped = list.value();
-    QTest::qWait(100);
+    clock.advance(100);
     EXPECT_EQ(list.value(), stopped);
     // Left alone, a glide slows down and ends.
-    flickUp(list.window, 4, 20);
-    EXPECT_TRUE(testutil::waitUntil([&] { return !drag->gliding(); }, 5000));
+    flickUp(list.window, clock, 4, 20);
+    ASSERT_TRUE(drag->gliding());
+    clock.advance(5000);
+    EXPECT_FALSE(drag->gliding());
 }
 
 // On a test's clock the finger's speed and the glide follow that clock alone, however busy the
@@ -246,7 +249,8 @@ TEST(DragScroll, OnAManualClockAGlideFollowsThatClock)
     swipe(10);
     ASSERT_TRUE(drag->gliding());
     const int released = list.value();
-    QTest::qWait(50);
+    // Real time passes (the loop runs its timers) while the test's clock stands.
+    ASSERT_FALSE(testutil::waitUntil([&] { return list.value() != released; }, 50));
     EXPECT_EQ(list.value(), released) << "the glide ran on real time";
     clock.advance(100);
     const int after100 = list.value();

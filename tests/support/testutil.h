@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers for tests that wait on the Qt event loop.
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -7,21 +8,37 @@
 #include <QJsonObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace testutil {
 
-// Runs the event loop until pred() holds or timeoutMs passes; returns pred().
+// Runs the event loop until pred() holds or timeoutMs passes; returns pred(). The loop sleeps
+// until an event comes (another thread's hand-over wakes it too) and looks again every 2 ms, for
+// a condition no event tells of (another thread's state).
 inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
+    if (pred())
+        return true;
+    if (!QAbstractEventDispatcher::instance()) {
+        // A thread without an event loop has nothing to run while it waits.
+        while (!pred()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.start(2);
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -44,11 +61,7 @@ inline bool flushPosted(int rounds = 4, int timeoutMs = 10000)
 // Runs the event loop for ms milliseconds.
 inline void spin(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    waitUntil([] { return false; }, ms);
 }
 
 // A status block of a hostile controller: that many "S" lines, each id once (about 20 bytes a

@@ -4,6 +4,7 @@
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "support/fakedialogs.h"
+#include "support/testutil.h"
 #include "windows/introform.h"
 
 #include <QLabel>
@@ -57,7 +58,8 @@ TEST_P(IntroFinalButton, FollowsTheAccountState)
     EXPECT_EQ(form.buttonText(), QString::fromLatin1(c.lastButton));
     form.buttonTextClick();
     EXPECT_EQ(closed, 1);
-    QTest::qWait(1);
+    // The design window opens once the tap has been handled.
+    ASSERT_TRUE(testutil::flushPosted());
     EXPECT_EQ(designs, c.opensDesign ? 1 : 0);
     // Every showing starts at page 1 again.
     form.FormShow();
