@@ -77,7 +77,8 @@ bool busyUntil(const std::function<bool()>& pred, int timeoutMs = 30000)
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        std::this_thread::yield();
+        // A step of real time: the connection thread looks at each step of the test's clock.
+        QThread::msleep(1);
     }
     return true;
 }
