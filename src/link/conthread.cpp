@@ -284,8 +284,7 @@ void TzarvoConThread::readReplyOnUi(TzarvoConnectorSocket& con)
                 self->readOnUi();
         });
     }
-    // Still watched from the reply before: nothing to switch.
-    if (!uiWatch_->usable() || uiReads_)
+    if (!uiWatch_->usable())
         return;
     con.watchInWaits(false);
     uiWatch_->watchOnce(con.descriptor());
@@ -316,29 +315,24 @@ void TzarvoConThread::readOnUi()
             uiWatch_->watchOnce(con.descriptor());
             return;
         }
+        TPersistentParser trial = parser_;
+        trial.requestWritten();
+        trial.append(got);
         std::vector<TPersistentParser::Event> events;
-        bool whole = false;
-        // Without a request of its own out, whatever came (pushed status) is the loop's.
-        if (alive && writtenWhileIdle_) {
-            TPersistentParser trial = parser_;
-            trial.requestWritten();
-            trial.append(got);
-            trial.process(events);
-            whole = events.size() == 1 && events[0].kind == TPersistentParser::Event::Kind::Reply
-                && trial.ready() && !trial.inFlight() && !trial.blockOpen() && trial.pendingBytes() == 0;
-        }
+        trial.process(events);
+        const bool whole = alive && events.size() == 1
+            && events[0].kind == TPersistentParser::Event::Kind::Reply && trial.ready() && !trial.inFlight()
+            && !trial.blockOpen() && trial.pendingBytes() == 0;
+        socketBackToLoop(con);
         if (!whole) {
             // A status block, a reply in pieces, a broken connection: the loop takes the exchange
             // up with what was read here, as if it had read it itself.
-            socketBackToLoop(con);
             handedBack_.append(got);
             con.wake();
             return;
         }
         // The exchange is over and the loop's state is as before the write: the loop sleeps on,
-        // and the next request may go out from here again. The socket stays with this watch
-        // until the loop wakes, so the next request switches no watch.
-        uiWatch_->watchOnce(con.descriptor());
+        // and the next request may go out from here again.
         uiActivityAt_ = con.nowMs();
         idleReady_ = true;
         postLog(got);

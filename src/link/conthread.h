@@ -191,10 +191,9 @@ private:
     qint64 writtenWhileIdleAt_ = 0;
     // Under ioMutex_: the persistent loop's reading side.
     TPersistentParser parser_;
-    // Under ioMutex_: the UI thread watches the socket, the loop waiting without it: for the
-    // reply to the request it wrote, and after that reply until the loop next wakes; bytes it
-    // read and left to the loop; when it last completed an exchange (0: not since the loop
-    // looked).
+    // Under ioMutex_: the UI thread reads the reply to the request it wrote (the loop waits
+    // without the socket); bytes it read and left to the loop; when it last completed an
+    // exchange (0: not since the loop looked).
     bool uiReads_ = false;
     QByteArray handedBack_;
     qint64 uiActivityAt_ = 0;

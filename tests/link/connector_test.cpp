@@ -612,63 +612,6 @@ TEST_F(Link, AReplyTheBusyUiThreadCannotReadIsReadByTheConnectionInItsTime)
     EXPECT_TRUE(events.requestFailed.isEmpty());
 }
 
-TEST_F(Link, WhatArrivesOnTheIdleConnectionAfterAReplyReadOnTheUiThreadIsReported)
-{
-    // The controller sends more once the reply was taken; the connection thread's clock stands
-    // still, so only what the UI thread hands it wakes it.
-    struct Case {
-        const char* what;
-        QByteArray then;
-        bool close;
-        QStringList seen;
-    };
-    const std::vector<Case> cases = {
-        {"pushed status", "#S 7 1.001 1" + kEndMarker, false, {"answered done", "status S 7 1.001 1"}},
-        {"the controller closing", {}, true, {"answered done", "disconnected"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        events = Events();
-        onClock();
-        std::promise<void> taken;
-        std::shared_future<void> wasTaken = taken.get_future().share();
-        LinkDevice ctl;
-        ctl.persistentWriter = [&c, wasTaken](Conn& conn, const CtlRequest& r) {
-            if (r.command != QLatin1String("/iphone/case")) {
-                conn.write(PersistentReply(200, "ok"));
-                return;
-            }
-            conn.write(PersistentReply(200, "done"));
-            wasTaken.wait();
-            if (!c.then.isEmpty())
-                conn.write(c.then);
-            if (c.close)
-                conn.close();
-        };
-        trust(ctl);
-        local(ctl);
-        ASSERT_TRUE(connect());
-        ASSERT_TRUE(probeUntilReadOnUi(*connector, events));
-        const std::shared_ptr<TzarvoConThread> thread = connector->activeCon;
-        QStringList seen;
-        connector->onRequestSucces
-            = [&](TzarvoRequest* r) { seen << QStringLiteral("answered ") + r->requestResultString; };
-        connector->onStatusData = [&](const QString& s) { seen << QStringLiteral("status ") + s; };
-        connector->onConnectionDisconnected = [&](const QString&) { seen << QStringLiteral("disconnected"); };
-        const quint64 onUi = thread->repliesReadOnUi();
-        auto r = request(QStringLiteral("/iphone/case"));
-        connector->RequestEx(r.get(), true, 0);
-        const bool answered = waitUntil([&] { return !seen.isEmpty(); });
-        taken.set_value();
-        ASSERT_TRUE(answered);
-        EXPECT_EQ(thread->repliesReadOnUi(), onUi + 1);
-        EXPECT_TRUE(waitUntil([&] { return seen.size() >= c.seen.size(); }));
-        EXPECT_EQ(seen, c.seen);
-        connector->Disconnect();
-        ASSERT_TRUE(settled());
-    }
-}
-
 TEST_F(Link, LostConnectionReportsOnceAndRequestsGoOneShotAfterwards)
 {
     LinkDevice ctl;
