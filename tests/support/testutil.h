@@ -1,6 +1,5 @@
 #pragma once
 // Small helpers for tests that wait on the Qt event loop.
-#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,37 +7,22 @@
 #include <QJsonObject>
 #include <QString>
 #include <QThread>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace testutil {
 
-// Runs the event loop until pred() holds or timeoutMs passes; returns pred(). The loop sleeps
-// until an event comes (another thread's hand-over wakes it too) and looks again every 2 ms, for
-// a condition no event tells of (another thread's state).
+// Runs the event loop until pred() holds or timeoutMs passes; returns pred(). It looks again
+// every millisecond: a condition on another thread's state has no event to wake it.
 inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    if (pred())
-        return true;
-    if (!QAbstractEventDispatcher::instance()) {
-        // A thread without an event loop has nothing to run while it waits.
-        while (!pred()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::yieldCurrentThread();
-        }
-        return true;
-    }
-    QTimer look;
-    look.setTimerType(Qt::PreciseTimer);
-    look.start(2);
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
     }
     return true;
 }
