@@ -75,8 +75,8 @@ struct Fixture {
     Fixture()
     {
         RegisterDeviceCells(BenchKit().parts);
-        setDesign(1, 1, false, nullptr);
-        refreshStyleSheet();
+        BenchKit().design.setDesign(1, 1, false, nullptr);
+        BenchKit().design.refreshStyleSheet();
     }
 };
 

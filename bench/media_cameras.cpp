@@ -378,12 +378,14 @@ void BM_PaintedPictureAgainstDecode(benchmark::State& state)
     const QByteArray jpeg = sizedPicture(state.range(0) == 1);
     BenchCamera cam(jpeg);
     const bool rounded = state.range(0) == 2;
-    const int design = getDesignType();
+    TzarvoDesign& look = BenchKit().design;
+    const int design = look.theme().designType();
+    const int scheme = look.theme().colorScheme();
     if (rounded)
-        setDesign(1, 1, false, nullptr);
+        look.setDesign(1, 1, false, nullptr);
     const auto restore = qScopeGuard([&] {
         if (rounded)
-            setDesign(design, getColorScheme(), false, nullptr);
+            look.setDesign(design, scheme, false, nullptr);
     });
     std::vector<double> ratios;
     double floorSum = 0, stepSum = 0;

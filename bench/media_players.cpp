@@ -70,7 +70,7 @@ void addMinMax(benchmark::internal::Benchmark* b)
 void BM_FullScreenSlideFrames(benchmark::State& state)
 {
     TFakeController door;
-    setDesignState(int(state.range(0)), 1);
+    BenchKit().page.theme.setDesign(int(state.range(0)), 1);
     QWidget top;
     top.resize(1280, 800);
     auto* v = new TSonosFSView(BenchKit().kit, &top);
@@ -108,7 +108,7 @@ void BM_FullScreenSlideFrames(benchmark::State& state)
     }
     state.counters["slowest_frame_ms"] = frames.back();
     state.counters["frames"] = double(frames.size());
-    setDesignState(0, 1);
+    BenchKit().page.theme.setDesign(0, 1);
 }
 BENCHMARK(BM_FullScreenSlideFrames)
     ->ArgName("design")
@@ -126,7 +126,7 @@ BENCHMARK(BM_FullScreenSlideFrames)
 void BM_StatusPushToTenCells(benchmark::State& state)
 {
     TFakeController door;
-    setDesignState(0, 1);
+    BenchKit().page.theme.setDesign(0, 1);
     RegisterMediaCells(BenchKit().parts, TCameraStreams::Create());
     QWidget page;
     page.resize(480, 1600);

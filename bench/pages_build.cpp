@@ -91,7 +91,7 @@ struct Fixture {
     Fixture()
     {
         RegisterPageKinds(BenchKit().parts);
-        setDesign(1, 1, false, nullptr);
+        BenchKit().design.setDesign(1, 1, false, nullptr);
     }
 };
 

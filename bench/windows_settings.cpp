@@ -68,13 +68,15 @@ void BM_SettingsWindowOpensWith20Accounts(benchmark::State& state)
     TLinkConfig cfg;
     cfg.webServiceBase = QStringLiteral("https://127.0.0.1:9");
     auto mivo = controllerWithAccounts(cfg);
-    setDesign(1, 1, false, nullptr);
+    TzarvoTheme theme;
+    TzarvoDesign design(theme);
+    design.setDesign(1, 1, false, nullptr);
     QWidget host;
     host.resize(900, 760);
     host.show();
     TFakeDialogs dialogs;
     const TzarvoLanguages words;
-    TsettingsForm form(*mivo, *mivo, *mivo, dialogs, words);
+    TsettingsForm form(*mivo, *mivo, *mivo, dialogs, words, theme);
     QImage target(627, 689, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         form.FormShow();

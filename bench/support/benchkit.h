@@ -10,6 +10,8 @@ struct TBenchKit {
     TFakeController controller;
     TTestPageKit page {controller};
     TzarvoPageParts& parts = page.parts;
+    // The look the pages are built in.
+    TzarvoDesign& design = page.design;
     const TzarvoPageKit& kit = page.kit;
 };
 

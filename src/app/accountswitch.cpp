@@ -76,7 +76,7 @@ std::optional<QUrl> SonosPortalAddress(const QString& base, const QString& token
 }
 
 TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop,
-    const TzarvoLanguages& words, TLocalImages* images, Hooks hooks)
+    const TzarvoLanguages& words, TLocalImages* images, TzarvoDesign& design, Hooks hooks)
     : controller_(controller)
     , dialogs_(dialogs)
     , desktop_(desktop)
@@ -87,8 +87,9 @@ TAccountSwitch::TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoD
     if (!hooks_.resource)
         hooks_.resource = [](const QString& name) { return BuiltinResource(name); };
     if (!hooks_.setDesign)
-        hooks_.setDesign
-            = [](int type, int scheme, bool autoDark) { setDesign(type, scheme, autoDark, nullptr); };
+        hooks_.setDesign = [&design](int type, int scheme, bool autoDark) {
+            design.setDesign(type, scheme, autoDark, nullptr);
+        };
 }
 
 TAccountSwitch::~TAccountSwitch() = default;

@@ -15,6 +15,7 @@
 class TDialogLayer;
 class TLocalImages;
 class TMivo;
+class TzarvoDesign;
 
 constexpr int kDemoCount = 3;
 
@@ -40,14 +41,15 @@ public:
     struct Hooks {
         // Built-in resources by name (default: the program's own).
         std::function<std::optional<QByteArray>(const QString& name)> resource;
-        // The design without saving (default: the theme's setDesign).
+        // The design without saving (default: the design's setDesign).
         std::function<void(int type, int scheme, bool autoDark)> setDesign;
     };
 
     // controller: the main window's controller object; desktop: where the player account's link
-    // opens; images: the main window's image cache (none: no images are loaded).
+    // opens; images: the main window's image cache (none: no images are loaded); design: the look an
+    // account's design is set in.
     TAccountSwitch(TMivo& controller, TDialogLayer* dialogs, IzarvoDesktop& desktop,
-        const TzarvoLanguages& words, TLocalImages* images, Hooks hooks = {});
+        const TzarvoLanguages& words, TLocalImages* images, TzarvoDesign& design, Hooks hooks = {});
     ~TAccountSwitch() override;
     // Tests replace single hooks.
     Hooks& hooks() { return hooks_; }

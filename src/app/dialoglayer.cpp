@@ -51,15 +51,15 @@ void setShownText(const TzarvoLanguages& words, QWidget* w, const QString& text)
 
 } // namespace
 
-TDialogLayer::TDialogLayer(const TzarvoLanguages& words, QWidget* parent)
-    : TStyledPanel(QStringLiteral("panelpopupbgstyle"), parent)
+TDialogLayer::TDialogLayer(const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
+    : TStyledPanel(theme, QStringLiteral("panelpopupbgstyle"), parent)
     , words_(words)
 {
     setObjectName(QStringLiteral("popupbgpanel"));
     setFocusPolicy(Qt::StrongFocus);
     hide();
 
-    popuppanel_ = new TStyledPanel(QStringLiteral("panelaboutstyle"), this);
+    popuppanel_ = new TStyledPanel(theme, QStringLiteral("panelaboutstyle"), this);
     popuppanel_->setObjectName(QStringLiteral("popuppanel"));
 
     popupbiglabel_ = makeLabel(popuppanel_, Qt::AlignCenter);

@@ -22,7 +22,7 @@ class TDialogLayer : public TStyledPanel {
     Q_OBJECT
 public:
     // words: what the texts shown are translated with.
-    TDialogLayer(const TzarvoLanguages& words, QWidget* parent);
+    TDialogLayer(const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent);
     ~TDialogLayer() override;
 
     int showPopupEx(const QString& bigl, const QString& l1, const QString& l2, const QString& b1,

@@ -83,7 +83,7 @@ TFunctionWindowServices MainWindowServices(TMainForm& form)
 {
     // The main window makes its controller when it is made.
     Q_ASSERT(form.controller());
-    return WindowServicesOf(*form.controller(), form.dialogService(), form.pageUI().kit());
+    return WindowServicesOf(*form.controller(), form.dialogService(), form.pageUI().kit(), form.design());
 }
 
 TFunctionWindows::~TFunctionWindows()

@@ -103,8 +103,8 @@ TMainForm::TMainForm(const MainFormOptions& options)
     setCentralWidget(client);
 
     // 1. No code entry open, no sub-window stacked: both layers start empty.
-    windowpopupbgpanel_ = new TSubWindowLayer(mainPanel_);
-    popupbgpanel_ = new TDialogLayer(*words_, mainPanel_);
+    windowpopupbgpanel_ = new TSubWindowLayer(design_.theme(), mainPanel_);
+    popupbgpanel_ = new TDialogLayer(*words_, design_.theme(), mainPanel_);
     mainDialogs_ = std::make_unique<TMainDialogs>(
         this, popupbgpanel_, windowpopupbgpanel_, [this] { return userWindowInFront(); });
     dialogs_ = options.dialogs ? options.dialogs : mainDialogs_.get();
@@ -121,7 +121,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     autoHiding = false;
     // 6. The base layer: data folder, image folder, value store, version; the theme's fonts.
     InitZarvoBase();
-    applyDesign();
+    design_.applyDesign();
     // 7.
     OpenLogFile(DataFolder + QStringLiteral("log.txt"));
     // The value store was read before the log opened.
@@ -142,7 +142,7 @@ TMainForm::TMainForm(const MainFormOptions& options)
     mivo_->loadSettings(TMivo::settingsFilePath());
     // 17.
     if (TzarvoSettings* acc = mivo_->currentAccount())
-        setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, nullptr);
+        design_.setDesign(acc->designType, acc->designColorScheme, acc->autoDarkMode, nullptr);
     // 18.
     menuBar()->hide();
     // 19. The saved bounds; a saved left edge below 0 leaves the window where the platform puts it,
@@ -257,8 +257,8 @@ void TMainForm::createController(const MainFormOptions& options)
     if (options.pageParts)
         options.pageParts(*pageParts_);
     const TzarvoDialogServices ui {*dialogs_, *desktop_};
-    mivo_ = options.makeController ? options.makeController(this, ui, *words_)
-                                   : MakeMivo(this, ui, *words_, options.linkConfig);
+    mivo_ = options.makeController ? options.makeController(this, ui, *words_, design_.theme())
+                                   : MakeMivo(this, ui, *words_, options.linkConfig, design_.theme());
     IzarvoStatisticsRegistry* statistics = nullptr;
     if (pageParts_->makeStatistics) {
         std::unique_ptr<IzarvoStatisticsRegistry> registry = pageParts_->makeStatistics(*mivo_);
@@ -281,7 +281,10 @@ void TMainForm::createController(const MainFormOptions& options)
         if (self)
             self->popupbgpanel_->ShowLoadingForm();
     };
-    mivo_->onDesignChanged = [] { refreshStyleSheet(); };
+    mivo_->onDesignChanged = [self] {
+        if (self)
+            self->design_.refreshStyleSheet();
+    };
     // A code-entry dialog keeps the warnings that share its flag silent.
     popupbgpanel_->onCodeEntry = [self] {
         if (self && self->mivo_)
@@ -292,7 +295,7 @@ void TMainForm::createController(const MainFormOptions& options)
     mivo_->bindImageCache(*images_);
     // The pages, built on every configuration the controller takes.
     pageUI_ = std::make_unique<TPageUI>(*mivo_, *dialogs_, *desktop_, *words_, *this, *pageParts_, statistics,
-        *images_, bool(options.pageParts));
+        *images_, bool(options.pageParts), design_.theme());
     mivo_->layoutFactory = [ui = pageUI_.get()](QObject* owner, TzarvoPageComponent* tree,
                                TzarvoFrameData* frames) { return ui->makeLayout(owner, tree, frames); };
 }

@@ -10,6 +10,7 @@
 #include "app/subwindowlayer.h"
 #include "base/types.h"
 #include "link/linkconfig.h"
+#include "pages/design.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,9 +36,9 @@ struct MainFormOptions {
     // application exits with 0.
     std::function<void()> quit;
     // Makes the controller object, showing its warnings in this window's dialogs in the window's
-    // languages; empty: the real one (the link's connector, HTTPS calls).
+    // languages and setting the window's theme; empty: the real one (the link's connector, HTTPS calls).
     std::function<std::unique_ptr<TMivo>(
-        QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words)>
+        QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words, TzarvoTheme& theme)>
         makeController;
     // What the real controller object's link goes by (the program: its environment's).
     TLinkConfig linkConfig;
@@ -131,6 +132,8 @@ public:
     TzarvoLanguages& languages() const { return *words_; }
     // The controller object this window made; none only while the window goes.
     TMivo* controller() const { return mivo_.get(); }
+    // The program's look, which the controller, the pages and the windows are handed.
+    TzarvoDesign& design() { return design_; }
     // The pages' parts and the kit they are built with.
     const TPageUI& pageUI() const { return *pageUI_; }
     // The pop-ups the cells of its pages open.
@@ -177,6 +180,9 @@ private:
     // The bounds the window was given for want of saved ones, until it is shown.
     std::optional<QRect> defaultBounds_;
     std::function<void()> quit_;
+    // The program's one theme; it outlives everything that is handed it.
+    TzarvoTheme theme_;
+    TzarvoDesign design_ {theme_};
     // Outlive the controller, whose page interface they build.
     std::unique_ptr<TzarvoPageParts> pageParts_;
     std::unique_ptr<TPageUI> pageUI_;

@@ -38,7 +38,7 @@ TMainParts::TMainParts(TMainForm& form, const TMainPartsOptions& options)
     TWindowModes* modes = modes_.get();
 
     accounts_ = std::make_unique<TAccountSwitch>(
-        m, form.dialogs(), form.desktopService(), form.languages(), form.images());
+        m, form.dialogs(), form.desktopService(), form.languages(), form.images(), form.design());
     TAccountSwitch* accounts = accounts_.get();
 
     TMainMenus::Hooks mh;

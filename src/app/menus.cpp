@@ -926,7 +926,7 @@ void TMainMenus::GeneralSettingsDone()
         if (TLocalImages* images = form_.images())
             images->Load();
         if (TzarvoSettings* a = m->currentAccount())
-            setDesign(a->designType, a->designColorScheme, a->autoDarkMode, nullptr);
+            form_.design().setDesign(a->designType, a->designColorScheme, a->autoDarkMode, nullptr);
         m->loadLayout();
     } else if (result == 2 && m->accountNr() != lastACNr && lastACNr >= 0 && lastACNr < count) {
         // 4.

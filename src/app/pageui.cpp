@@ -9,13 +9,13 @@
 
 TPageUI::TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
     const TzarvoLanguages& words, IzarvoPageHost& host, TzarvoPageParts& parts,
-    IzarvoStatisticsRegistry* statistics, const TLocalImages& images, bool pages)
+    IzarvoStatisticsRegistry* statistics, const TLocalImages& images, bool pages, const TzarvoTheme& theme)
     : parts_(parts)
     , pictures_ {.images = &images}
-    , popups_({dialogs, controller})
+    , popups_({dialogs, controller, theme})
     , fullScreen_(words)
     , kit_ {{controller, controller, controller, controller, dialogs, desktop, pictures_, popups_, words,
-                scrollGuard_, statistics, &fullScreen_},
+                scrollGuard_, theme, statistics, &fullScreen_},
           parts, host}
     , pages_(pages)
 {

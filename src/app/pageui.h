@@ -19,10 +19,12 @@ class TPageUI {
 public:
     // parts: filled in by the program; statistics: the charts' registry the controller keeps
     // (none: none); images: the configuration's images, outliving this object; pages false: an
-    // empty page interface on every configuration (a window tested alone).
+    // empty page interface on every configuration (a window tested alone); theme: the look the
+    // pages are drawn in.
     TPageUI(IzarvoController& controller, IzarvoDialogs& dialogs, IzarvoDesktop& desktop,
         const TzarvoLanguages& words, IzarvoPageHost& host, TzarvoPageParts& parts,
-        IzarvoStatisticsRegistry* statistics, const TLocalImages& images, bool pages);
+        IzarvoStatisticsRegistry* statistics, const TLocalImages& images, bool pages,
+        const TzarvoTheme& theme);
     TPageUI(const TPageUI&) = delete;
     TPageUI& operator=(const TPageUI&) = delete;
 

@@ -10,7 +10,7 @@ class TAppSettingsWindow : public TsettingsForm, public IHostedWindow, public IM
     Q_OBJECT
 public:
     explicit TAppSettingsWindow(const TFunctionWindowServices& s)
-        : TsettingsForm(s.values, s.session, s.accounts, s.dialogs, s.cells.words)
+        : TsettingsForm(s.values, s.session, s.accounts, s.dialogs, s.cells.words, s.cells.theme)
     {
     }
 

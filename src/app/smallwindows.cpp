@@ -5,7 +5,7 @@
 #include "windows/firmwareform.h"
 
 TAppAlertLogWindow::TAppAlertLogWindow(const TFunctionWindowServices& s)
-    : TAlertLogForm(s.values, s.data, s.session, s.accounts, s.cells.words)
+    : TAlertLogForm(s.values, s.data, s.session, s.accounts, s.cells.words, s.cells.theme)
 {
     hooks.done = [this] {
         if (TMainMenus* menus = menus_.get())
@@ -23,7 +23,7 @@ TAppIntroWindow::TAppIntroWindow(const TFunctionWindowServices& s)
 }
 
 TAppStyleWindow::TAppStyleWindow(const TFunctionWindowServices& s)
-    : TStyleForm(s.session, s.accounts, s.cells.words)
+    : TStyleForm(s.session, s.accounts, s.cells.words, s.design)
 {
     hooks.done = [this] {
         if (TMainMenus* menus = menus_.get())
@@ -62,14 +62,17 @@ const struct {
 } kSmallWindows[] = {
     {FunctionWindow::PWR, made<TAppPWRWindow>},
     {FunctionWindow::AlertLog, made<TAppAlertLogWindow>},
-    {FunctionWindow::About, madeAlone<TAboutForm>},
+    {FunctionWindow::About,
+        [](Services s) -> std::unique_ptr<QWidget> {
+            return std::make_unique<TAboutForm>(s.cells.words, s.cells.theme);
+        }},
     {FunctionWindow::Style, made<TAppStyleWindow>},
     {FunctionWindow::Intro, made<TAppIntroWindow>},
     {FunctionWindow::CleanScreen, madeAlone<TCleanScreenForm>},
     {FunctionWindow::FirmwareUpdate,
         [](Services s) -> std::unique_ptr<QWidget> {
             return std::make_unique<TFirmwareUpdateForm>(
-                s.values, s.session, s.accounts, s.firmware, s.cells.words);
+                s.values, s.session, s.accounts, s.firmware, s.cells.words, s.cells.theme);
         }},
 };
 

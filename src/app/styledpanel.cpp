@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-PanelLook panelLook(const QString& name)
+PanelLook panelLook(const QString& name, bool dark)
 {
     if (name == QLatin1String("panelpopupbgstyle"))
         return {0x80000000, 0, 0};
@@ -16,7 +16,6 @@ PanelLook panelLook(const QString& name)
     if (name == QLatin1String("panelpopupbgstylenv"))
         return {};
     // The dark schemes put light texts on these panels: the panels turn dark with them.
-    const bool dark = isDarkScheme();
     if (name == QLatin1String("panelwindowstyle"))
         return dark ? PanelLook {0xff212436, 0xff10101c, 10} : PanelLook {0xffffffff, 0xffd0d0d4, 10};
     if (name == QLatin1String("panelaboutstyle"))
@@ -24,8 +23,9 @@ PanelLook panelLook(const QString& name)
     return {};
 }
 
-TStyledPanel::TStyledPanel(const QString& styleName, QWidget* parent)
+TStyledPanel::TStyledPanel(const TzarvoTheme& theme, const QString& styleName, QWidget* parent)
     : QWidget(parent)
+    , theme_(theme)
     , styleName_(styleName)
 {
     setObjectName(styleName);
@@ -41,7 +41,7 @@ void TStyledPanel::setStyleName(const QString& name)
 
 void TStyledPanel::paintEvent(QPaintEvent*)
 {
-    const PanelLook look = panelLook(styleName_);
+    const PanelLook look = panelLook(styleName_, theme_.isDark());
     if ((look.fill >> 24) == 0 && (look.border >> 24) == 0)
         return;
     QPainter p(this);

@@ -9,19 +9,22 @@
 
 #include <functional>
 
+class TzarvoTheme;
+
 struct PanelLook {
     TAlphaColor fill = 0;
     TAlphaColor border = 0;
     int radius = 0;
 };
-// The plain look of a named panel style in the colour scheme in force; unknown names paint
+// The plain look of a named panel style, in a dark scheme or a light one; unknown names paint
 // nothing.
-PanelLook panelLook(const QString& styleName);
+PanelLook panelLook(const QString& styleName, bool darkScheme);
 
 class TStyledPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TStyledPanel(const QString& styleName, QWidget* parent = nullptr);
+    // theme: the scheme it paints in.
+    TStyledPanel(const TzarvoTheme& theme, const QString& styleName, QWidget* parent);
     void setStyleName(const QString& name);
     QString styleName() const { return styleName_; }
     // A click on the panel itself (not on a child); empty: the click goes nowhere.
@@ -30,6 +33,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+
+protected:
+    const TzarvoTheme& theme_;
 
 private:
     QString styleName_;

@@ -23,12 +23,12 @@ QSizeF preferedSizeOf(const QWidget* box)
     return QSizeF(s);
 }
 
-TSubWindowLayer::TSubWindowLayer(QWidget* parent)
-    : TStyledPanel(QStringLiteral("panelpopupbgstyle"), parent)
+TSubWindowLayer::TSubWindowLayer(const TzarvoTheme& theme, QWidget* parent)
+    : TStyledPanel(theme, QStringLiteral("panelpopupbgstyle"), parent)
 {
     setObjectName(QStringLiteral("windowpopupbgpanel"));
     hide();
-    windowpopuppanel_ = new TStyledPanel(kWindowStyle, this);
+    windowpopuppanel_ = new TStyledPanel(theme, kWindowStyle, this);
     windowpopuppanel_->setObjectName(QStringLiteral("windowpopuppanel"));
     onClick = [this] {
         if (hosted_.bgcanclose)

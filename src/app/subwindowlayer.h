@@ -26,7 +26,7 @@ struct TPopupWindowInfo {
 class TSubWindowLayer : public TStyledPanel {
     Q_OBJECT
 public:
-    explicit TSubWindowLayer(QWidget* parent);
+    TSubWindowLayer(const TzarvoTheme& theme, QWidget* parent);
     ~TSubWindowLayer() override;
 
     // The dialog layer, which stays in front of every sub-window.

@@ -259,7 +259,7 @@ void TWindowModes::UpdateFSButtons()
     reserveButtonRoom();
     // The pages follow the window's size by themselves; only a new page scale rebuilds them. A
     // rebuild restarts all they show (the demo's running time, camera streams, web pages).
-    if (m && !qFuzzyCompare(getDesignScale(), double(m->appSettings().GSF))) {
+    if (m && !qFuzzyCompare(form_.design().theme().scale(), double(m->appSettings().GSF))) {
         QPointer<TMivo> guard(m);
         // A demo keeps its pages: they are built again from memory, not from the caches.
         RunDelayed(500, [guard] {

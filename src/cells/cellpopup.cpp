@@ -75,8 +75,9 @@ QString PopupPanelStyle(bool designOne, int scheme)
 }
 
 TzCellPopupForm::TzCellPopupForm(
-    IzarvoDialogs& dialogs, const QSize& box, const QSize& panel, bool closeOthers)
-    : dialogs_(dialogs)
+    IzarvoDialogs& dialogs, const TzarvoTheme& theme, const QSize& box, const QSize& panel, bool closeOthers)
+    : theme(theme)
+    , dialogs_(dialogs)
     , closeOthers_(closeOthers)
 {
     ScrollBoxFix1 = new TScrollBoxFix;
@@ -111,7 +112,7 @@ TzCellPopupForm::~TzCellPopupForm()
 
 bool TzCellPopupForm::designOne() const
 {
-    return getDesignType() == 1;
+    return theme.designOne();
 }
 
 void TzCellPopupForm::beginOpening()
@@ -141,9 +142,9 @@ QString TzCellPopupForm::title() const
 void TzCellPopupForm::FormShow()
 {
     const bool d1 = designOne();
-    static_cast<TzPopupCard*>(MainPanel)->setStyleName(PopupPanelStyle(d1, getColorScheme()));
-    TitleLabel->setLabelFont(designTitleFont());
-    TitleLabel->setFontColor(d1 ? designHeaderTextColor() : 0xffffffff);
+    static_cast<TzPopupCard*>(MainPanel)->setStyleName(PopupPanelStyle(d1, theme.colorScheme()));
+    TitleLabel->setLabelFont(theme.titleFont());
+    TitleLabel->setFontColor(d1 ? theme.headerTextColor() : 0xffffffff);
 }
 
 void TzCellPopupForm::host()

@@ -22,6 +22,7 @@ class QWidget;
 class TScrollBoxFix;
 class TzarvoBaseCell;
 class TzLabel;
+class TzarvoTheme;
 
 // Rounding of the pop-ups and their cells: to the nearest whole number, halves to even.
 int RoundHalfEven(double v);
@@ -33,7 +34,8 @@ class TzCellPopupForm : public QObject {
     Q_OBJECT
 public:
     // box: the designed size of the scroll box; panel: the card's size inside it.
-    TzCellPopupForm(IzarvoDialogs& dialogs, const QSize& box, const QSize& panel, bool closeOthers);
+    TzCellPopupForm(IzarvoDialogs& dialogs, const TzarvoTheme& theme, const QSize& box, const QSize& panel,
+        bool closeOthers);
     ~TzCellPopupForm() override;
 
     TScrollBoxFix* ScrollBoxFix1 = nullptr;
@@ -61,6 +63,9 @@ public:
     virtual void FormShow();
 
 protected:
+    // The look the pop-up is drawn in.
+    const TzarvoTheme& theme;
+
     // Clears the pop-up's own links (scene editor items, callbacks) at the start of an opening.
     virtual void clearLinks() { }
     // The look: the design in force, unless the pop-up takes it from its opener.

@@ -29,7 +29,7 @@ int PopupKelvinFromSlider(double s)
 }
 
 TColorTempPopupForm::TColorTempPopupForm(const TCellPopupServices& services)
-    : TzCellPopupForm(services.dialogs, kBox, kPanel, false)
+    : TzCellPopupForm(services.dialogs, services.theme, kBox, kPanel, false)
 {
     const int x = (kPanel.width() - kSliderLength) / 2;
     percentLabel = new TzLabel(MainPanel);
@@ -37,7 +37,7 @@ TColorTempPopupForm::TColorTempPopupForm(const TCellPopupServices& services)
     percentLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
     percentLabel->setGeometry(x + kSliderLength - 250, 45, 250, 32);
     auto slider = [&](const char* name, int y) {
-        auto* s = new TzSlider(Qt::Horizontal, MainPanel);
+        auto* s = new TzSlider(theme, Qt::Horizontal, MainPanel);
         s->setObjectName(QLatin1String(name));
         s->setRange(0, 100);
         s->setTracking(false);
@@ -71,18 +71,18 @@ void TColorTempPopupForm::FormShow()
 {
     TzCellPopupForm::FormShow();
     const bool d1 = designOne();
-    const int scheme = getColorScheme();
+    const int scheme = theme.colorScheme();
     if (d1) {
         TrackBar1->setStyleName(
             QStringLiteral("trackbarstyleD01C0%1").arg(scheme >= 1 && scheme <= 6 ? scheme : 1));
         TrackBar2->setStyleName(QStringLiteral("trackbarstyleD01CT"));
-        percentLabel->setFontColor(designHeaderTextColor());
+        percentLabel->setFontColor(theme.headerTextColor());
     } else {
         TrackBar1->setStyleName(QStringLiteral("trackbarstyle"));
         TrackBar2->setStyleName(QStringLiteral("trackbarstyleCT"));
         percentLabel->setFontColor(0xffffffff);
     }
-    percentLabel->setLabelFont(designMediumFont());
+    percentLabel->setLabelFont(theme.mediumFont());
     fromS = false;
 }
 

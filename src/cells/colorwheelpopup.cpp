@@ -343,7 +343,7 @@ void TzColorQuad::mouseMoveEvent(QMouseEvent* e)
 }
 
 TColorWheelPopupForm::TColorWheelPopupForm(const TCellPopupServices& services)
-    : TzCellPopupForm(services.dialogs, QSize(627, 525), QSize(617, 505), false)
+    : TzCellPopupForm(services.dialogs, services.theme, QSize(627, 525), QSize(617, 505), false)
 {
     innerPanel = new QWidget(MainPanel);
     innerPanel->setObjectName(QStringLiteral("innerPanel"));
@@ -380,7 +380,7 @@ TColorWheelPopupForm::TColorWheelPopupForm(const TCellPopupServices& services)
             setCurrentColor(v);
     };
     auto slider = [this](const char* name) {
-        auto* s = new TzSlider(Qt::Horizontal, innerPanel);
+        auto* s = new TzSlider(theme, Qt::Horizontal, innerPanel);
         s->setObjectName(QLatin1String(name));
         s->setRange(0, 255);
         s->setTracking(true);
@@ -513,7 +513,7 @@ void TColorWheelPopupForm::setSelectionType(int st)
         setSliders(FcurrentColor);
     } else if (shownType == 3) {
         FbaseColor = FcurrentColor;
-        const int scheme = getColorScheme();
+        const int scheme = theme.colorScheme();
         greenSlider->setGeometry(cx - 137, kWheel / 2 - 50, 275, sliderH);
         alphaSlider->setGeometry(cx - 137, kWheel / 2 + 6, 275, sliderH);
         greenSlider->setStyleName(
@@ -546,12 +546,12 @@ void TColorWheelPopupForm::styleModeButtons()
             b->overlay = i == 2 ? picture(QStringLiteral("rgbmode3d1")) : QImage();
             // The schemes' own button colours put the picture at about 2:1 on its square.
             b->icon = b->lit
-                ? designButtonSelectedIconColor()
-                : (ShadeToContrast(designButtonIconColor(), {designButtonColor()}, kControlContrast)
+                ? theme.buttonSelectedIconColor()
+                : (ShadeToContrast(theme.buttonIconColor(), {theme.buttonColor()}, kControlContrast)
                     | 0xff000000u);
             b->bg = b->lit
-                ? (ShadeToContrast(designButtonSelectedColor(), {b->icon}, kControlContrast) | 0xff000000u)
-                : designButtonColor();
+                ? (ShadeToContrast(theme.buttonSelectedColor(), {b->icon}, kControlContrast) | 0xff000000u)
+                : theme.buttonColor();
             const int side = b->lit ? 100 : 80;
             const int y = 55 + 420 + (b->lit ? 0 : 10);
             const int x = i == 0 ? 30 : i == 1 ? (w - side) / 2 : w - 30 - side;

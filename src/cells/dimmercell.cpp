@@ -139,7 +139,7 @@ TzarvoDimmerCell::TzarvoDimmerCell(const TzarvoCellKit& kit, QObject* AOwner, Tz
         sendGroup_ = pc->sendGroup();
     }
     sliderScale = DesignOne() ? 0.8 * SF : SF;
-    slider = new TzSlider(Qt::Horizontal, this);
+    slider = new TzSlider(kit.theme, Qt::Horizontal, this);
     slider->setObjectName(QStringLiteral("slider"));
     slider->setRange(0, 100);
     slider->setLookScale(sliderScale);
@@ -207,7 +207,7 @@ void TzarvoDimmerCell::showValueText(double v)
 void TzarvoDimmerCell::applySliderStyles()
 {
     const bool d1 = DesignOne();
-    const int scheme = getColorScheme();
+    const int scheme = kit.theme.colorScheme();
     if (d1)
         slider->setStyleName(isEnabled
                 ? QStringLiteral("trackbarstyleD01C0%1").arg(scheme >= 1 && scheme <= 6 ? scheme : 1)
@@ -263,7 +263,7 @@ void TzarvoDimmerCell::setExtra(const QString& e)
         rightBox = nullptr;
         if (d1 && !percentageLabel) {
             percentageLabel = std::make_unique<TzCellLabel>(this);
-            percentageLabel->setLabelFont(designValueFont());
+            percentageLabel->setLabelFont(kit.theme.valueFont());
             percentageLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
         }
     }
@@ -276,7 +276,7 @@ void TzarvoDimmerCell::setExtra(const QString& e)
             CTvalue = pagecomponent->currentIValue2();
         if (ctInline) {
             if (!sliderCT) {
-                sliderCT = new TzSlider(Qt::Horizontal, this);
+                sliderCT = new TzSlider(kit.theme, Qt::Horizontal, this);
                 sliderCT->setObjectName(QStringLiteral("sliderCT"));
                 sliderCT->setRange(0, 100);
                 sliderCT->setTracking(false);
@@ -323,7 +323,7 @@ void TzarvoDimmerCell::makeValueEdit()
     valueedit->setMaxLength(8);
     const bool d1 = DesignOne();
     valueedit->setProperty("zstyle", d1 ? QStringLiteral("editD01style") : QStringLiteral("editstyle"));
-    QFont f = d1 ? designValueFont() : FS;
+    QFont f = d1 ? kit.theme.valueFont() : FS;
     setDesignFontSize(f, (d1 ? 14 : 12) * SF);
     valueedit->setFont(f);
     valueedit->installEventFilter(new EnterLeaves(valueedit));
@@ -365,10 +365,10 @@ void TzarvoDimmerCell::updatePlusMinusLook(int pressed)
             const bool down = pressed == b;
             TzCellRoundRect* bg = b == 1 ? minbuttonbg.get() : plusbuttonbg.get();
             TzCellImage* im = b == 1 ? minButton.get() : plusButton.get();
-            bg->setFill(down ? designButtonSelectedColor() : designButtonColor());
-            const TAlphaColor c = !isEnabled ? designDisabledIconColor()
-                : down                       ? designButtonSelectedIconColor()
-                                             : designButtonIconColor();
+            bg->setFill(down ? kit.theme.buttonSelectedColor() : kit.theme.buttonColor());
+            const TAlphaColor c = !isEnabled ? kit.theme.disabledIconColor()
+                : down                       ? kit.theme.buttonSelectedIconColor()
+                                             : kit.theme.buttonIconColor();
             im->setBitmap(
                 TintedPicture(TLocalImages::getResourceImage(b == 1 ? QStringLiteral("design01iconmin")
                                                                     : QStringLiteral("design01iconplus")),
@@ -438,7 +438,7 @@ void TzarvoDimmerCell::doLayout(QObject* Sender)
     if (percentageLabel) {
         percentageLabel->setVisible(!o.percent.isNull());
         percentageLabel->setGeometry(DockPixels(o.percent));
-        percentageLabel->setFontColor(designTextColor());
+        percentageLabel->setFontColor(kit.theme.textColor());
     }
     if (CTbol) {
         CTbol->setGeometry(DockPixels(o.dot));

@@ -170,7 +170,7 @@ TzarvoEmptyStartCell::~TzarvoEmptyStartCell() = default;
 
 TzzButton* TzarvoEmptyStartCell::makeButton(const QString& caption)
 {
-    auto* b = new TzzButton(this, caption, false);
+    auto* b = new TzzButton(kit.theme, this, caption, false);
     b->bg->setFill(0xffffffff);
     b->bg->setRadius(3);
     b->bg->setStroke(season.colour, 3);

@@ -26,7 +26,7 @@ TzarvoFlexTextCell::TzarvoFlexTextCell(const TzarvoCellKit& kit, QObject* AOwner
     rightLabel->hide();
     if (pc)
         statusGroup_ = pc->statusGroup();
-    FLabel = new TzFlexLabel(this);
+    FLabel = new TzFlexLabel(kit.theme, this);
     FLabel->FLabelx->setLabelFont(FS);
     FLabel->show();
     doLayout(nullptr);

@@ -84,10 +84,10 @@ TzarvoFreeControlCell::TzarvoFreeControlCell(
     valLabel = std::make_unique<TzCellLabel>(this);
     valLabel2 = std::make_unique<TzCellLabel>(this);
     if (d1) {
-        valLabel->setLabelFont(designSmallFont());
+        valLabel->setLabelFont(kit.theme.smallFont());
         valLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
-        valLabel->setFontColor(designSecondaryTextColor());
-        valLabel2->setLabelFont(designMediumFont());
+        valLabel->setFontColor(kit.theme.secondaryTextColor());
+        valLabel2->setLabelFont(kit.theme.mediumFont());
         valLabel2->setTextAlign(Qt::AlignHCenter | Qt::AlignVCenter);
     } else {
         valLabel->setLabelFont(FS);
@@ -130,10 +130,10 @@ void TzarvoFreeControlCell::restyleButtons()
         minButton->setBitmap(minus);
         plusButton->setBitmap(plus);
         for (TzSetPointButton* b : {minButton.get(), plusButton.get()}) {
-            b->fill = b->pressed ? designButtonSelectedColor() : designButtonColor();
-            const TAlphaColor icon = !isEnabled ? designDisabledIconColor()
-                : b->pressed                    ? designButtonSelectedIconColor()
-                                                : designButtonIconColor();
+            b->fill = b->pressed ? kit.theme.buttonSelectedColor() : kit.theme.buttonColor();
+            const TAlphaColor icon = !isEnabled ? kit.theme.disabledIconColor()
+                : b->pressed                    ? kit.theme.buttonSelectedIconColor()
+                                                : kit.theme.buttonIconColor();
             b->setTint(icon);
             b->update();
         }

@@ -47,7 +47,7 @@ TRowIcon::TRowIcon(TzarvoIconRowCell* row)
     , row_(row)
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    fgmarge = getDesignType() == 1 ? 8 : 4;
+    fgmarge = row_->kit.theme.designOne() ? 8 : 4;
     hide();
 }
 
@@ -67,15 +67,17 @@ QString TRowIcon::storeName(const char* suffix) const
 
 void TRowIcon::setBGSel(const QString& name)
 {
-    bgBmpSel = getDesignType() == 1 ? TLocalImages::getResourceImage(QStringLiteral("design01buttonbg"))
-                                    : TLocalImages::getResourceImage(name);
+    bgBmpSel = row_->kit.theme.designOne()
+        ? TLocalImages::getResourceImage(QStringLiteral("design01buttonbg"))
+        : TLocalImages::getResourceImage(name);
     update();
 }
 
 void TRowIcon::setBGUnsel(const QString& name)
 {
-    bgBmpUnsel = getDesignType() == 1 ? TLocalImages::getResourceImage(QStringLiteral("design01buttonbg"))
-                                      : TLocalImages::getResourceImage(name);
+    bgBmpUnsel = row_->kit.theme.designOne()
+        ? TLocalImages::getResourceImage(QStringLiteral("design01buttonbg"))
+        : TLocalImages::getResourceImage(name);
     show();
     update();
 }
@@ -85,7 +87,7 @@ void TRowIcon::setFGSel(const QString& s)
     const QStringList p = s.split(QLatin1Char('-'));
     if (p.size() < 3)
         return;
-    fginvsel = getDesignType() != 1 && p[2] == QLatin1String("1");
+    fginvsel = !row_->kit.theme.designOne() && p[2] == QLatin1String("1");
     fgBmpSel = LoadCellPicture(
         row_->kit.pictures, SafeStrToInt(p[0], -1), SafeStrToInt(p[1], -1), false, QString());
     update();
@@ -97,7 +99,7 @@ void TRowIcon::setFGUnsel(const QString& s, bool fgcolorinv)
     if (p.size() < 3)
         return;
     const int nr = SafeStrToInt(p[0], -1);
-    fginvunsel = getDesignType() != 1 && (p[2] == QLatin1String("1") || (nr >= 100 && fgcolorinv));
+    fginvunsel = !row_->kit.theme.designOne() && (p[2] == QLatin1String("1") || (nr >= 100 && fgcolorinv));
     fgBmpUnsel = LoadCellPicture(row_->kit.pictures, nr, SafeStrToInt(p[1], -1), false, QString());
     update();
 }
@@ -173,17 +175,18 @@ void TRowIcon::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool d1 = getDesignType() == 1;
+    const TzarvoTheme& theme = row_->kit.theme;
+    const bool d1 = theme.designOne();
     const bool off = !takesInput();
     const QRectF r(rect());
     const QImage& bg = FSelected ? bgBmpSel : bgBmpUnsel;
     const QImage& fg = FSelected && !fgBmpSel.isNull() ? fgBmpSel : fgBmpUnsel;
     TAlphaColor bgTint = 0, fgTint;
     if (d1) {
-        bgTint = off ? (FSelected ? designButtonDisabledSelectedColor() : designButtonDisabledColor())
-                     : (FSelected ? designButtonSelectedColor() : designButtonColor());
-        fgTint = off ? (FSelected ? designDisabledSelectedIconColor() : designDisabledIconColor())
-                     : (FSelected ? designButtonSelectedIconColor() : designButtonIconColor());
+        bgTint = off ? (FSelected ? theme.buttonDisabledSelectedColor() : theme.buttonDisabledColor())
+                     : (FSelected ? theme.buttonSelectedColor() : theme.buttonColor());
+        fgTint = off ? (FSelected ? theme.disabledSelectedIconColor() : theme.disabledIconColor())
+                     : (FSelected ? theme.buttonSelectedIconColor() : theme.buttonIconColor());
     } else {
         const bool inverted = FSelected ? fginvsel : fginvunsel;
         fgTint = off ? 0xFF808080 : inverted ? 0xFFFFFFFF : 0xFF000000;

@@ -164,7 +164,7 @@ void TzTiltRing::mouseReleaseEvent(QMouseEvent* e)
 // --- the pop-up ---
 
 TJalzPopupForm::TJalzPopupForm(const TCellPopupServices& services)
-    : TzCellPopupForm(services.dialogs, kBox, kPanel, false)
+    : TzCellPopupForm(services.dialogs, services.theme, kBox, kPanel, false)
 {
     Panel2 = new TzTiltRing(MainPanel);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -173,7 +173,7 @@ TJalzPopupForm::TJalzPopupForm(const TCellPopupServices& services)
     Panel2->onMove = [this](QPointF p) { Panel1MouseMove(p); };
     Panel2->onRelease = [this](QPointF p) { Panel1MouseUp(p); };
 
-    TrackBar1 = new TzSlider(Qt::Vertical, MainPanel);
+    TrackBar1 = new TzSlider(theme, Qt::Vertical, MainPanel);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 100);
     TrackBar1->setTracking(false);
@@ -257,23 +257,23 @@ void TJalzPopupForm::FormShow()
 {
     TzCellPopupForm::FormShow();
     const bool d1 = designOne();
-    const int scheme = getColorScheme();
+    const int scheme = theme.colorScheme();
     if (d1) {
         TrackBar1->setStyleName(
             QStringLiteral("trackbarstyleD01XXC0%1").arg(scheme >= 1 && scheme <= 6 ? scheme : 1));
         const bool six = scheme == 6;
         Panel2->setLook(true, six ? 0xff727272 : 0xffa0a0a0,
-            six ? designSelectedTextColor() : designAccentColor(),
-            TLocalImages::imageNamedOfColor(QStringLiteral("lamel"), designAccentColor()),
-            designAccentColor());
-        percentLabel->setFontColor(designHeaderTextColor());
+            six ? theme.selectedTextColor() : theme.accentColor(),
+            TLocalImages::imageNamedOfColor(QStringLiteral("lamel"), theme.accentColor()),
+            theme.accentColor());
+        percentLabel->setFontColor(theme.headerTextColor());
     } else {
         TrackBar1->setStyleName(QStringLiteral("trackbarstyle"));
         Panel2->setLook(
             false, 0xff6e796d, 0xffffffff, TLocalImages::getResourceImage(QStringLiteral("lamel")), 0);
         percentLabel->setFontColor(0xffffffff);
     }
-    percentLabel->setLabelFont(designSmallFont());
+    percentLabel->setLabelFont(theme.smallFont());
     placeControls();
     setToArc(ArcFromTilt(tilt));
     fromS = false;

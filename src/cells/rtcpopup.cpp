@@ -187,7 +187,7 @@ void TzRTCPopupButton::mouseReleaseEvent(QMouseEvent* e)
 }
 
 TRTCPopupForm::TRTCPopupForm(const TCellPopupServices& services)
-    : TzCellPopupForm(services.dialogs, QSize(kBoxW, kBoxH), QSize(kPanelW, kBoxH - 30), true)
+    : TzCellPopupForm(services.dialogs, services.theme, QSize(kBoxW, kBoxH), QSize(kPanelW, kBoxH - 30), true)
     , values_(services.values)
     , ticktimer(this)
 {
@@ -253,8 +253,8 @@ TRTCPopupForm::TRTCPopupForm(const TCellPopupServices& services)
             if (!status.canOperate)
                 return;
             const QString name = plus ? QStringLiteral("rtc035d1") : QStringLiteral("rtc036d1");
-            b->setLook(picture(name), down ? designButtonSelectedColor() : designButtonColor(),
-                down ? designButtonSelectedIconColor() : designButtonIconColor());
+            b->setLook(picture(name), down ? theme.buttonSelectedColor() : theme.buttonColor(),
+                down ? theme.buttonSelectedIconColor() : theme.buttonIconColor());
         };
     }
 
@@ -312,12 +312,12 @@ void TRTCPopupForm::FormShow()
         return;
     placePanels();
     TitleLabel->setGeometry(10, 15, kPanelW - 20, 34);
-    TempLabel1->setLabelFont(designMediumFont());
-    TempLabel1->setFontColor(designSecondaryTextColor());
-    TempLabel2->setLabelFont(designLargeFont());
-    TempLabel2->setFontColor(designLabelColor());
-    FanLabel->setLabelFont(designMediumFont());
-    FanLabel->setFontColor(designLabelColor());
+    TempLabel1->setLabelFont(theme.mediumFont());
+    TempLabel1->setFontColor(theme.secondaryTextColor());
+    TempLabel2->setLabelFont(theme.largeFont());
+    TempLabel2->setFontColor(theme.labelColor());
+    FanLabel->setLabelFont(theme.mediumFont());
+    FanLabel->setFontColor(theme.labelColor());
     CirclePanel->invalidate();
     TempPanelMouseDown = false;
     sendModeAfter = 0;
@@ -343,7 +343,7 @@ void TRTCPopupForm::setRTCstatus(const QString& s)
 
 void TRTCPopupForm::UpdateRTC()
 {
-    const int scheme = getColorScheme();
+    const int scheme = theme.colorScheme();
     const QString knob
         = scheme >= 4 && scheme <= 6 ? QStringLiteral("rtcdesign01-r4dm") : QStringLiteral("rtcdesign01-r4");
     CirclePanel->setFraction(RTCDialFraction(status.setPoint, options.tempMin, options.tempMax), knob);
@@ -355,11 +355,11 @@ void TRTCPopupForm::UpdateRTC()
     TempLabel1->setText(options.showCurrentTemp ? RTCTempText(status.currentTemp, known, unit) : QString());
     TempLabel2->setText(RTCTempText(status.setPoint, known, unit));
     heatCoolPicture = RTCPopupHeatCoolPicture(status.heatCoolState);
-    HeatCoolImage->setBitmap(TintedPicture(picture(heatCoolPicture), designAccentColor()));
+    HeatCoolImage->setBitmap(TintedPicture(picture(heatCoolPicture), theme.accentColor()));
     statePicture = RTCCompactStatePicture(status.iconState, options.ecoType);
     const bool tinted = statePicture != QLatin1String("rtc006") && RTCStatePictureTinted(status.iconState);
     StateIcon->setBitmap(
-        tinted ? TintedPicture(picture(statePicture), designAccentColor()) : picture(statePicture));
+        tinted ? TintedPicture(picture(statePicture), theme.accentColor()) : picture(statePicture));
     const bool dial = q == 3;
     CirclePanel->setVisible(dial);
     TempLabel1->setVisible(dial);
@@ -368,9 +368,9 @@ void TRTCPopupForm::UpdateRTC()
     StateIcon->setVisible(!dial);
     if (options.fanButton) {
         const QImage minus = picture(QStringLiteral("rtc036d1")), plus = picture(QStringLiteral("rtc035d1"));
-        const TAlphaColor icon = status.canOperate ? designButtonIconColor() : kGrey;
-        FanButton1->setLook(minus, designButtonColor(), icon);
-        FanButton2->setLook(plus, designButtonColor(), icon);
+        const TAlphaColor icon = status.canOperate ? theme.buttonIconColor() : kGrey;
+        FanButton1->setLook(minus, theme.buttonColor(), icon);
+        FanButton2->setLook(plus, theme.buttonColor(), icon);
         FanPanel->setVisible(RTCFanApplies(options, status.heatCoolState) && q == 3);
         FanLabel->setText(RTCPopupFanText(status.setFanSpeed, status.currentFanSpeed));
     } else {
@@ -395,10 +395,10 @@ void TRTCPopupForm::layoutButtons(int q)
         const int size = int(std::lround(at->size)) + (lit ? 20 : 0);
         const int x = int(at->x) - (lit ? 10 : 0);
         b->setGeometry(x, (100 - size) / 2, size, size);
-        const TAlphaColor bg = lit ? designButtonSelectedColor() : designButtonColor();
+        const TAlphaColor bg = lit ? theme.buttonSelectedColor() : theme.buttonColor();
         const TAlphaColor icon = grey ? kGrey
-            : lit                     ? designButtonSelectedIconColor()
-                                      : designButtonIconColor();
+            : lit                     ? theme.buttonSelectedIconColor()
+                                      : theme.buttonIconColor();
         b->setLook(picture(pic), bg, icon);
         b->show();
         if (lit)

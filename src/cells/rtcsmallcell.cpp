@@ -25,10 +25,10 @@ TzarvoRTCSmallCell::TzarvoRTCSmallCell(const TzarvoCellKit& kit, QObject* AOwner
         leftLabel->setText(pc->name());
     }
     valLabel = std::make_unique<TzCellLabel>(this);
-    valLabel->setLabelFont(designMediumFont());
+    valLabel->setLabelFont(kit.theme.mediumFont());
     valLabel->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
     valLabel2 = std::make_unique<TzCellLabel>(this);
-    valLabel2->setLabelFont(designValueFont());
+    valLabel2->setLabelFont(kit.theme.valueFont());
     valLabel2->setTextAlign(Qt::AlignRight | Qt::AlignVCenter);
     valLabel2->hide();
     mainImage = std::make_unique<TzCellImage>(this);
@@ -53,7 +53,7 @@ void TzarvoRTCSmallCell::setFGColor(TAlphaColor colour)
     TzarvoBaseCell::setFGColor(colour);
     if (DesignOne() && !forceClassic) {
         valLabel->setFontColor(colour);
-        valLabel2->setFontColor(designSecondaryTextColor());
+        valLabel2->setFontColor(kit.theme.secondaryTextColor());
     } else {
         valLabel->setFontColor(colour);
         valLabel2->setFontColor(colour != 0 && IsLightColor(colour) ? 0xCCB3B3B3 : 0xCC4D4D4D);
@@ -107,7 +107,7 @@ void TzarvoRTCSmallCell::UpdateRTC()
     }
     QImage pic = TLocalImages::getResourceImage(mainImageName);
     if (mainImageName != QLatin1String("rtc006"))
-        pic = TintedPicture(pic, designAccentColor());
+        pic = TintedPicture(pic, kit.theme.accentColor());
     mainImage->setBitmap(pic);
     mainImage->setVisible(options.showMode);
     doLayout(nullptr);

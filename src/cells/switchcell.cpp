@@ -36,7 +36,7 @@ TzarvoSwitchCell::TzarvoSwitchCell(const TzarvoCellKit& kit, QObject* AOwner, Tz
         fonoff = pc->currentIValue() == 1;
     }
     switchPart = std::make_unique<TzCellToggle>(this);
-    switchPart->setLook(ToggleLookFor(DesignOne(), getColorScheme()));
+    switchPart->setLook(ToggleLookFor(DesignOne(), kit.theme.colorScheme()));
     // Taps on the toggle reach the cell.
     switchPart->setHitTest(false);
     // The button squares of design one lie under the pictures: parts paint in the order made.
@@ -222,8 +222,9 @@ void TzarvoSwitchCell::retint()
     const bool d1 = DesignOne();
     // The program's pictures are white glyphs: the classic look draws them in the row's text colour,
     // which the page chose to stand out from its background; a downloaded picture keeps its own.
-    const TAlphaColor iconColour = d1 ? (isEnabled ? designButtonIconColor() : designDisabledIconColor())
-                                      : (FfgColor != 0 ? FfgColor : 0xff000000);
+    const TAlphaColor iconColour = d1
+        ? (isEnabled ? kit.theme.buttonIconColor() : kit.theme.disabledIconColor())
+        : (FfgColor != 0 ? FfgColor : 0xff000000);
     auto tint
         = [&](const QImage& im, TAlphaColor c) { return d1 || !customPictures_ ? TintedPicture(im, c) : im; };
     if (l == Look::TwoButtons) {
@@ -231,10 +232,10 @@ void TzarvoSwitchCell::retint()
             // The square of the current state is the selected one; its picture takes the
             // selected icon colour, or it would vanish on a square of its own colour.
             const bool on = fonoff;
-            bgImage2->setFill(on ? designButtonSelectedColor() : designButtonColor());
-            bgImage1->setFill(on ? designButtonColor() : designButtonSelectedColor());
-            const TAlphaColor onIcon = isEnabled && on ? designButtonSelectedIconColor() : iconColour;
-            const TAlphaColor offIcon = isEnabled && !on ? designButtonSelectedIconColor() : iconColour;
+            bgImage2->setFill(on ? kit.theme.buttonSelectedColor() : kit.theme.buttonColor());
+            bgImage1->setFill(on ? kit.theme.buttonColor() : kit.theme.buttonSelectedColor());
+            const TAlphaColor onIcon = isEnabled && on ? kit.theme.buttonSelectedIconColor() : iconColour;
+            const TAlphaColor offIcon = isEnabled && !on ? kit.theme.buttonSelectedIconColor() : iconColour;
             const QString up
                 = positionIcon > 0 ? BlindsPictureName(positionIcon, 1) : QStringLiteral("design01icon5");
             const QString down
@@ -260,8 +261,9 @@ void TzarvoSwitchCell::updatePositionIcon()
     if (positionIcon <= 0 || !isJalz || posID <= 0)
         return;
     TzCellImage* target = twoButtonDesignOne() && !onlypos ? swImage3.get() : swImage.get();
-    const TAlphaColor colour = DesignOne() ? (isEnabled ? designButtonIconColor() : designDisabledIconColor())
-                                           : (FfgColor != 0 ? FfgColor : 0xff000000);
+    const TAlphaColor colour = DesignOne()
+        ? (isEnabled ? kit.theme.buttonIconColor() : kit.theme.disabledIconColor())
+        : (FfgColor != 0 ? FfgColor : 0xff000000);
     if (int(colour) != jposColour) {
         jposImages = {};
         jposColour = int(colour);
@@ -484,8 +486,8 @@ void TzarvoSwitchCell::SWMouseDown(int button)
     if (twoButtonDesignOne() && !bgImage1->isHidden()) {
         TzCellRoundRect* square = button == 1 ? bgImage2.get() : bgImage1.get();
         TzCellImage* picture = button == 1 ? swImage.get() : swImage2.get();
-        square->setFill(designButtonSelectedColor());
-        picture->setBitmap(TintedPicture(picture->bitmap(), designButtonSelectedIconColor()));
+        square->setFill(kit.theme.buttonSelectedColor());
+        picture->setBitmap(TintedPicture(picture->bitmap(), kit.theme.buttonSelectedIconColor()));
     }
     if (twobutton) {
         longpressed = false;

@@ -51,7 +51,7 @@ TAlphaColor grooveOf(int scheme)
 
 } // namespace
 
-TSliderLook SliderLookFor(const QString& styleName)
+TSliderLook SliderLookFor(const QString& styleName, bool darkScheme)
 {
     TSliderLook l;
     l.grooveColor = kClassicGroove;
@@ -68,7 +68,7 @@ TSliderLook SliderLookFor(const QString& styleName)
     }
     if (styleName == QLatin1String("trackbarstyleD01C00")) {
         l.thumb = 20;
-        l.grooveColor = isDarkScheme() ? 0xff404358 : 0xfff7f7f9;
+        l.grooveColor = darkScheme ? 0xff404358 : 0xfff7f7f9;
         l.fillColor = 0;
         l.thumbColor = 0xffd5dadf;
         l.thumbBorder = 0;
@@ -109,14 +109,15 @@ double SliderValueAt(double pos, double min, double max, double length, double t
     return min + t * (max - min);
 }
 
-TzSlider::TzSlider(Qt::Orientation o, QWidget* parent)
+TzSlider::TzSlider(const TzarvoTheme& theme, Qt::Orientation o, QWidget* parent)
     : QWidget(parent)
+    , theme_(theme)
     , orientation_(o)
 {
     setProperty(kOwnsDragProperty, true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    look_ = SliderLookFor(styleName_);
+    look_ = SliderLookFor(styleName_, theme_.isDark());
 }
 
 bool TzSlider::event(QEvent* e)
@@ -153,7 +154,7 @@ void TzSlider::setStyleName(const QString& name)
     if (name == styleName_)
         return;
     styleName_ = name;
-    look_ = SliderLookFor(name);
+    look_ = SliderLookFor(name, theme_.isDark());
     update();
 }
 

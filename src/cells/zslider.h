@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class TzarvoTheme;
+
 // How a named track-bar style looks ("trackbarstyle", "trackbarstyleD01C03", "trackbarstyleD01XXC01",
 // "trackbarstyleD01CT", "trackbarstyleD01C00" ...). Unknown names look like "trackbarstyle".
 struct TSliderLook {
@@ -23,7 +25,8 @@ struct TSliderLook {
     bool colorTemperature = false;
     bool operator==(const TSliderLook&) const = default;
 };
-TSliderLook SliderLookFor(const QString& styleName);
+// darkScheme: the design-one scheme in force is a dark one (for the style that names no scheme).
+TSliderLook SliderLookFor(const QString& styleName, bool darkScheme);
 
 // Where the thumb's centre lies along a groove of the given length for a value (0 at the start
 // of the groove, the thumb kept inside it) and the value under a point along it. A horizontal
@@ -34,7 +37,7 @@ double SliderValueAt(double pos, double min, double max, double length, double t
 class TzSlider : public QWidget {
     Q_OBJECT
 public:
-    explicit TzSlider(Qt::Orientation o, QWidget* parent = nullptr);
+    TzSlider(const TzarvoTheme& theme, Qt::Orientation o, QWidget* parent);
 
     void setRange(double min, double max);
     double minimum() const { return min_; }
@@ -73,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    const TzarvoTheme& theme_;
     // Distance from the start of the groove along it.
     double alongAt(const QPointF& p) const;
     double valueAtPoint(const QPointF& p) const;

@@ -21,11 +21,12 @@ namespace {
 constexpr int kTimerMs = 2000;
 }
 
-std::unique_ptr<TMivo> MakeMivo(
-    QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words, const TLinkConfig& config)
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
+    const TLinkConfig& config, TzarvoTheme& theme)
 {
     return std::make_unique<TMivo>(
-        owner, ui, words, config, [config](QObject*) { return std::make_unique<TzarvoConnector>(config); },
+        owner, ui, words, config, theme,
+        [config](QObject*) { return std::make_unique<TzarvoConnector>(config); },
         DefaultWebCallFactory(config));
 }
 
@@ -35,13 +36,14 @@ void TMivo::setStatisticsRegistry(std::unique_ptr<IzarvoStatisticsRegistry> regi
 }
 
 TMivo::TMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
-    const TLinkConfig& linkConfig, ConnectorFactory connectorFactory, WebCallFactory webCallFactory,
-    DemoConnectorFactory demoFactory)
+    const TLinkConfig& linkConfig, TzarvoTheme& theme, ConnectorFactory connectorFactory,
+    WebCallFactory webCallFactory, DemoConnectorFactory demoFactory)
     : QObject(owner)
     , dialogs_(ui.dialogs)
     , desktop_(ui.desktop)
     , words_(words)
     , linkConfig_(linkConfig)
+    , theme_(theme)
     , connectorFactory_(std::move(connectorFactory))
     , webCallFactory_(std::move(webCallFactory))
 {
@@ -145,7 +147,7 @@ void TMivo::TNodeBinding::resetVisible()
 
 int TMivo::TNodeBinding::designType() const
 {
-    return getDesignType();
+    return m_.theme_.designType();
 }
 
 TDemoController* TMivo::demoDevice() const

@@ -41,6 +41,7 @@ class TMivo;
 class TzarvoConnectorBase;
 class TzarvoSettings;
 class TzarvoLanguages;
+class TzarvoTheme;
 
 // One call to the maker's web service on its own thread. The result always arrives on the UI
 // thread, failures included.
@@ -78,8 +79,8 @@ using DemoConnectorFactory
 WebCallFactory DefaultWebCallFactory(const TLinkConfig& config);
 
 // The controller object of the program: the link's connector and HTTPS calls, going by config.
-std::unique_ptr<TMivo> MakeMivo(
-    QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words, const TLinkConfig& config);
+std::unique_ptr<TMivo> MakeMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
+    const TLinkConfig& config, TzarvoTheme& theme);
 
 // A start-up message of the web service, read from its flat JSON form.
 struct StartupMessage {
@@ -127,10 +128,10 @@ class TMivo : public QObject, public IzarvoController, private IzarvoRequestKeep
 public:
     // ui: where its warnings and questions are shown; words: the languages its texts are in, which
     // its settings change; linkConfig: what the link goes by (the factories' connectors and calls
-    // are made with it by whoever made the factories). connectorFactory empty: no connector;
-    // demoFactory empty: the demo device.
+    // are made with it by whoever made the factories); theme: the look a configuration or the scale
+    // factor sets. connectorFactory empty: no connector; demoFactory empty: the demo device.
     TMivo(QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words,
-        const TLinkConfig& linkConfig, ConnectorFactory connectorFactory = {},
+        const TLinkConfig& linkConfig, TzarvoTheme& theme, ConnectorFactory connectorFactory = {},
         WebCallFactory webCallFactory = {}, DemoConnectorFactory demoFactory = {});
     ~TMivo() override;
 
@@ -429,6 +430,7 @@ private:
     IzarvoDesktop& desktop_;
     TzarvoLanguages& words_;
     const TLinkConfig linkConfig_;
+    TzarvoTheme& theme_;
     ConnectorFactory connectorFactory_;
     WebCallFactory webCallFactory_;
     // Relay-service diagnosis of the last account asked about.

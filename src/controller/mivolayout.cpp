@@ -41,7 +41,7 @@ void TMivo::loadLayout()
 
 void TMivo::recreateLayout()
 {
-    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
+    theme_.setScaledCellFontSize(16.0 * double(settings_.app.GSF));
     // Every frame keeps the pages its user opened and where the lists were scrolled, as far as
     // the tree still holds them (entering full screen rebuilds the pages at a new scale).
     const TLayoutPlace place = layout ? layout->place() : TLayoutPlace {};
@@ -53,8 +53,8 @@ void TMivo::recreateLayout()
 
 void TMivo::rescaleLayout()
 {
-    setDesignScale(double(settings_.app.GSF));
-    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
+    theme_.setScale(double(settings_.app.GSF));
+    theme_.setScaledCellFontSize(16.0 * double(settings_.app.GSF));
     CancelAllDelayed();
     cancelAllHTTPcalls();
     // A demo's pages exist only in memory (the caches hold the real account's): rebuild those.
@@ -137,7 +137,7 @@ bool TMivo::parseProfileXML(const QString& xml)
                 acc->designType = acc->preferedDesign / 1000;
                 acc->designColorScheme = acc->preferedDesign % 1000;
                 acc->autoDarkMode = true;
-                setDesignState(acc->designType, acc->designColorScheme);
+                theme_.setDesign(acc->designType, acc->designColorScheme);
                 if (onDesignChanged)
                     onDesignChanged();
             }

@@ -332,8 +332,8 @@ void TMivo::SetDeviceToken()
     const QString body = CRLF + QStringLiteral("/iphone/setDeviceToken.php") + CRLF + QStringLiteral("Name=")
         + enc(settings_.app.DeviceName) + QStringLiteral("&Lang=") + enc(settings_.app.Lang)
         + QStringLiteral("&Token=") + enc(GetInstallID()) + QStringLiteral("&DeviceType=3&pid=")
-        + num(acc ? acc->Profile : 0) + QStringLiteral("&ds=") + num(getDesignType())
-        + QStringLiteral("&dsc=") + num(getColorScheme()) + QStringLiteral("&dm=0&ovrn=")
+        + num(acc ? acc->Profile : 0) + QStringLiteral("&ds=") + num(theme_.designType())
+        + QStringLiteral("&dsc=") + num(theme_.colorScheme()) + QStringLiteral("&dm=0&ovrn=")
         + (settings_.app.DeviceNameChanged ? QStringLiteral("1") : QStringLiteral("0")) + CRLF + CRLF;
     for (int side : {1, 2}) {
         auto r = makeRequest(

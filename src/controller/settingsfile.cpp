@@ -57,13 +57,13 @@ void TMivo::loadSettings(const QString& fn)
     settings_.accounts = std::move(read.accounts);
     // The language changes only when the file names one.
     settings_.app.Lang = read.namesLanguage ? words_.change(read.app.Lang) : start.Lang;
-    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
-    setDesignScale(double(settings_.app.GSF));
+    theme_.setScaledCellFontSize(16.0 * double(settings_.app.GSF));
+    theme_.setScale(double(settings_.app.GSF));
 }
 
 void TMivo::saveSettings(const QString& fn)
 {
-    setScaledCellFontSize(16.0 * double(settings_.app.GSF));
+    theme_.setScaledCellFontSize(16.0 * double(settings_.app.GSF));
 
     if (damagedSettingsFile_ == fn && QFile::exists(fn)) {
         // An unreadable file may still hold the user's accounts: it is kept, never overwritten.

@@ -45,7 +45,7 @@ TzarvoCameraCell::TzarvoCameraCell(const TzarvoCellKit& kit, QObject* AOwner, Tz
     leftLabel->setText(pc->name());
     leftLabel->setTextAlign(Qt::AlignLeft | Qt::AlignTop);
     if (DesignOne())
-        leftLabel->setLabelFont(designGroupHeaderFont());
+        leftLabel->setLabelFont(kit.theme.groupHeaderFont());
     cameraFrame = new TCameraFrame(kit, std::move(streams), this);
     const TCameraCellHeight h = CameraCellHeight(
         width(), pc->cameraAspect(), pc->cameraRotation(), hasName(), DesignOne(), SF, true);

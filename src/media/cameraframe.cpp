@@ -40,8 +40,8 @@ TCameraFrame::TCameraFrame(const TzarvoCellKit& kit, std::shared_ptr<TCameraStre
     , streams_(std::move(streams))
 {
     setObjectName(QStringLiteral("panelstylenb"));
-    const int scheme = getColorScheme();
-    roundedcorners = getDesignType() == 1 && scheme != 5 && scheme != 6 ? 21 : 0;
+    const int scheme = kit.theme.colorScheme();
+    roundedcorners = kit.theme.designOne() && scheme != 5 && scheme != 6 ? 21 : 0;
     sti = new TzTimer(this);
     sti->setInterval(3000);
     connect(sti, &TzTimer::timeout, this, [this] { seqTimer(); });

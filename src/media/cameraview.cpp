@@ -82,11 +82,6 @@ QString sliderStyle(bool designOne)
         .arg(thumb / 2);
 }
 
-bool designOneLook()
-{
-    return getDesignType() == 1;
-}
-
 } // namespace
 
 // The picture, in opaque rectangles over its place: a new picture repaints these layers alone
@@ -179,11 +174,12 @@ void TCameraView::makeControls()
     // Made on first use: a page of many cameras builds none until one is tapped.
     if (Fzooms)
         return;
-    const bool d1 = designOneLook();
+    const bool d1 = kit.theme.designOne();
+    const int scheme = kit.theme.colorScheme();
     const QString style = sliderStyle(d1);
-    const QString name = d1 ? QStringLiteral("trackbarstyleD01CamC0%1")
-                                  .arg(getColorScheme() >= 1 && getColorScheme() <= 6 ? getColorScheme() : 1)
-                            : QStringLiteral("trackbarstyleS");
+    const QString name = d1
+        ? QStringLiteral("trackbarstyleD01CamC0%1").arg(scheme >= 1 && scheme <= 6 ? scheme : 1)
+        : QStringLiteral("trackbarstyleS");
     auto slider = [&](Qt::Orientation o, void (TCameraView::*changed)()) {
         auto* s = new QSlider(o, this);
         s->setObjectName(name);
@@ -214,7 +210,7 @@ void TCameraView::placeControls()
 {
     if (!Fzooms)
         return;
-    const TCameraSliderGeometry g = CameraSliderGeometry(designOneLook(), size());
+    const TCameraSliderGeometry g = CameraSliderGeometry(kit.theme.designOne(), size());
     Fzooms->setGeometry(g.zoom);
     Ftilts->setGeometry(g.tilt);
     Fpans->setGeometry(g.pan);

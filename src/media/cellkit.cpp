@@ -23,11 +23,11 @@ QList<QPair<QString, QString>> OptionItems(const QString& text)
     return items;
 }
 
-TButtonColours ButtonColours(bool designOne, bool selected, TAlphaColor classicIcon)
+TButtonColours ButtonColours(const TzarvoTheme& theme, bool designOne, bool selected, TAlphaColor classicIcon)
 {
     if (designOne)
-        return selected ? TButtonColours {designButtonSelectedColor(), designButtonSelectedIconColor()}
-                        : TButtonColours {designButtonColor(), designButtonIconColor()};
+        return selected ? TButtonColours {theme.buttonSelectedColor(), theme.buttonSelectedIconColor()}
+                        : TButtonColours {theme.buttonColor(), theme.buttonIconColor()};
     return {selected ? kClassicButtonSelected : kClassicButton, classicIcon};
 }
 

@@ -26,7 +26,8 @@ struct TButtonColours {
     TAlphaColor background = 0;
     TAlphaColor icon = 0;
 };
-TButtonColours ButtonColours(bool designOne, bool selected, TAlphaColor classicIcon);
+TButtonColours ButtonColours(
+    const TzarvoTheme& theme, bool designOne, bool selected, TAlphaColor classicIcon);
 // The tap area of a button: its place, grown to at least 44 px each way about its centre.
 QRect TouchRect(const QRectF& button);
 

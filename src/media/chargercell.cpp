@@ -196,7 +196,7 @@ QString TzarvoOCPPChargerCell::statusId() const
 
 TAlphaColor TzarvoOCPPChargerCell::iconColour() const
 {
-    return DesignOne() ? designButtonIconColor() : FfgColor;
+    return DesignOne() ? kit.theme.buttonIconColor() : FfgColor;
 }
 
 void TzarvoOCPPChargerCell::setFGColor(TAlphaColor colour)
@@ -267,7 +267,7 @@ void TzarvoOCPPChargerCell::updateCellStatus()
     buttonselected = look.buttonSelected;
     setButtonIcon(int(look.button));
     if (look.animated) {
-        QFont f = designMediumFont();
+        QFont f = kit.theme.mediumFont();
         setDesignFontSize(f, DesignOne() ? 13 * SF : 11);
         currentLabel->setLabelFont(f);
         currentLabel->setFontColor(ic);
@@ -281,7 +281,7 @@ void TzarvoOCPPChargerCell::updateCellStatus()
 
 void TzarvoOCPPChargerCell::setButtonIcon(int i)
 {
-    const TButtonColours c = ButtonColours(DesignOne(), buttonselected, FfgColor);
+    const TButtonColours c = ButtonColours(kit.theme, DesignOne(), buttonselected, FfgColor);
     if (i == 1 || i == 2) {
         button->showIcon(i == 1 ? QStringLiteral("ocpp08") : QStringLiteral("ocpp09"), c);
         currentButtonIcon = i;

@@ -28,14 +28,9 @@ QColor qcolor(TAlphaColor c)
     return QColor::fromRgba(c);
 }
 
-double scale()
+QFont sharedFont(const TzarvoTheme& theme, double size)
 {
-    return getDesignScale();
-}
-
-QFont sharedFont(double size)
-{
-    QFont f = cellFont();
+    QFont f = theme.cellFont();
     setDesignFontSize(f, size);
     return f;
 }
@@ -182,6 +177,7 @@ TChartRowLayout ChartRowLayout(
 TChartView::TChartView(const TzarvoCellKit& kit, QWidget* parent, int ssid)
     : QWidget(parent)
     , sid(ssid)
+    , theme_(kit.theme)
     , registry_(dynamic_cast<TChartStatisticsController*>(kit.statistics))
     , fullScreen_(kit.fullScreen)
     , words_(kit.words)
@@ -264,18 +260,18 @@ void TChartView::setExtra(const QString& e)
 
 void TChartView::styleChart()
 {
-    const int design = getDesignType();
-    look_ = ChartLookFor(design, getColorScheme(), options.themeDark, options.bgStyle, fgColor);
+    const int design = theme_.designType();
+    look_ = ChartLookFor(design, theme_.colorScheme(), options.themeDark, options.bgStyle, fgColor);
     plan_.timetype = ChartTimeType(stats ? stats->stattype() : 0, options.xasType);
     auto* c = contentOf(content_);
     if (look_.designOne) {
-        QFont f = designCellFont();
-        setDesignFontSize(f, 18 * scale());
+        QFont f = theme_.newCellFont();
+        setDesignFontSize(f, 18 * theme_.scale());
         titleLabel_->setFont(f);
         titleShown_ = fulls ? title : QString();
-        c->screenFill = fulls ? DesignColorFor(1, getColorScheme(), DesignColor::Card) : 0;
+        c->screenFill = fulls ? DesignColorFor(1, theme_.colorScheme(), DesignColor::Card) : 0;
     } else {
-        titleLabel_->setFont(sharedFont(18 * scale()));
+        titleLabel_->setFont(sharedFont(theme_, 18 * theme_.scale()));
         titleShown_ = title;
         c->screenFill = fulls ? (options.themeDark ? 0xFF000000 : 0xFFFFFFFF) : 0;
     }
@@ -317,7 +313,7 @@ TChartInput TChartView::input() const
 TChartLabelRoom TChartView::labelRoom() const
 {
     TChartLabelRoom r;
-    const QFontMetricsF fm(sharedFont(12));
+    const QFontMetricsF fm(sharedFont(theme_, 12));
     r.labelHeight = fm.height() + kChartLabelMargin;
     r.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
     // A label starting left of its axis is not drawn at all; one reaching past the chart's right
@@ -446,7 +442,7 @@ void TChartView::nameLines()
     QLegend* legend = chart_->legend();
     legend->setVisible(twoAxes);
     legend->setLabelColor(qcolor(look_.label));
-    legend->setFont(sharedFont(12));
+    legend->setFont(sharedFont(theme_, 12));
     size_t k = 0;
     for (int i = 0; i < int(plan_.series.size()) && k < drawn_.size(); ++i) {
         const TChartSeriesPlan& sp = plan_.series[size_t(i)];
@@ -464,8 +460,8 @@ void TChartView::nameLines()
 
 void TChartView::applyAxes()
 {
-    const QFont labels = sharedFont(12);
-    const QFont titles = sharedFont(16);
+    const QFont labels = sharedFont(theme_, 12);
+    const QFont titles = sharedFont(theme_, 16);
     const QColor label = qcolor(look_.label);
     auto style = [&](QAbstractAxis* a) {
         a->setLabelsFont(labels);
@@ -533,7 +529,7 @@ void TChartView::applyXAxis()
 
 QRect TChartView::chartArea() const
 {
-    const double s = scale();
+    const double s = theme_.scale();
     const bool rowShown = options.hastoprow && (showTopRowInCell || fulls);
     const int top = look_.designOne ? (rowShown ? int(std::lround(70 * s)) : 20) : 20;
     const int bottom = look_.designOne ? 10 : 20;
@@ -551,15 +547,15 @@ std::optional<TChartPeriod> TChartView::currentPeriod() const
 
 void TChartView::styleButtons()
 {
-    const double s = scale();
+    const double s = theme_.scale();
     const std::optional<TChartPeriod> current = currentPeriod();
     for (TChartPeriodButton* b : buttons_) {
         const bool on = current && *current == b->period;
         const QString name = QString::fromLatin1(kPictures[look_.designOne ? 1 : 0][int(b->period)]);
         if (look_.designOne) {
-            b->setLook(on ? designButtonSelectedColor() : designButtonColor(), 0, 5 * s,
+            b->setLook(on ? theme_.buttonSelectedColor() : theme_.buttonColor(), 0, 5 * s,
                 TLocalImages::imageNamedOfColor(
-                    name, on ? designButtonSelectedIconColor() : designButtonIconColor()),
+                    name, on ? theme_.buttonSelectedIconColor() : theme_.buttonIconColor()),
                 2 * s);
         } else {
             b->setLook(on ? 0xFF00AFED : 0, 0xFF000000, 3 * s, TLocalImages::getResourceImage(name), 2 * s);
@@ -574,7 +570,7 @@ void TChartView::doLayout()
     // options that arrive later can still bring the row.
     if (!fulls)
         content_->setGeometry(rect());
-    const double s = scale();
+    const double s = theme_.scale();
     const QRect area = chartArea();
     auto* c = contentOf(content_);
     c->area = area;

@@ -108,6 +108,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The look of the kit the view was handed.
+    const TzarvoTheme& theme_;
     // The statistics registry of the kit the view was handed; none: no points.
     QPointer<TChartStatisticsController> registry_;
     // Where a double click shows the chart; none: it stays in its cell.

@@ -22,7 +22,7 @@ TzarvoGraphCell::TzarvoGraphCell(const TzarvoCellKit& kit, QObject* AOwner, Tzar
     if (DesignOne()) {
         leftLabel->setText(name.toUpper());
         leftLabel->setTextAlign(Qt::AlignLeft | Qt::AlignTop);
-        FS = designGroupHeaderFont();
+        FS = kit.theme.groupHeaderFont();
         leftLabel->setLabelFont(FS);
     } else {
         leftLabel->setText(QString());

@@ -151,7 +151,7 @@ TzarvoPWRElementCell::TzarvoPWRElementCell(const TzarvoCellKit& kit, QObject* AO
     typeicon = std::make_unique<TzCellImage>(this);
     statusicon = std::make_unique<TzCellImage>(this);
     button = std::make_unique<TzCellButton>(kit.pictures, this, [this] { onButtonClick(); });
-    const QFont f = designMediumFont();
+    const QFont f = kit.theme.mediumFont();
     topLabel = std::make_unique<TzCellLabel>(this);
     bottomLabel = std::make_unique<TzCellLabel>(this);
     for (TzCellLabel* l : {topLabel.get(), bottomLabel.get()}) {
@@ -159,7 +159,7 @@ TzarvoPWRElementCell::TzarvoPWRElementCell(const TzarvoCellKit& kit, QObject* AO
         l->setTextAlign(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (DesignOne())
-        setFGColor(designLabelColor());
+        setFGColor(kit.theme.labelColor());
     if (pc) {
         npcid = quint64(std::max<qint64>(0, SafeStrToInt64(pc->statusGroup(), 0)));
         const QString cached = pc->currentSValue();
@@ -177,7 +177,7 @@ TzarvoPWRElementCell::~TzarvoPWRElementCell()
 
 TAlphaColor TzarvoPWRElementCell::pictureColour() const
 {
-    return DesignOne() ? designAccentColor() : FfgColor;
+    return DesignOne() ? kit.theme.accentColor() : FfgColor;
 }
 
 bool TzarvoPWRElementCell::isMyId(const QString& id) const
@@ -231,7 +231,7 @@ void TzarvoPWRElementCell::showPictures()
 
 void TzarvoPWRElementCell::setButtonIcon(int i)
 {
-    const TButtonColours c = ButtonColours(DesignOne(), buttonselected, FfgColor);
+    const TButtonColours c = ButtonColours(kit.theme, DesignOne(), buttonselected, FfgColor);
     button->setBackground(c.background);
     if (i == currentButtonIcon)
         return;

@@ -179,9 +179,9 @@ TzarvoPWROverview::TzarvoPWROverview(const TzarvoCellKit& kit, TzarvoPageCompone
     prodiv = image();
     bativ = image();
     useiv = image();
-    auto label = [this](double size, Qt::Alignment a) {
+    auto label = [this, &kit](double size, Qt::Alignment a) {
         auto l = std::make_unique<TzCellLabel>(this);
-        QFont f = designCellFont();
+        QFont f = kit.theme.newCellFont();
         if (size > 0)
             setDesignFontSize(f, size);
         l->setLabelFont(f);
@@ -212,12 +212,12 @@ TzarvoPWROverview::~TzarvoPWROverview()
 
 TAlphaColor TzarvoPWROverview::pictureColour() const
 {
-    return getDesignType() == 1 ? designAccentColor() : fgColor;
+    return kit.theme.designOne() ? kit.theme.accentColor() : fgColor;
 }
 
 TAlphaColor TzarvoPWROverview::textColour() const
 {
-    return getDesignType() == 1 ? designLabelColor() : fgColor;
+    return kit.theme.designOne() ? kit.theme.labelColor() : fgColor;
 }
 
 void TzarvoPWROverview::setExtra(const QString& e)
@@ -274,7 +274,7 @@ void TzarvoPWROverview::setGifImage(const QString& fn, Animated im, bool gif, TA
 
 void TzarvoPWROverview::updateViewData()
 {
-    const QString suffix = PWRArrowSuffix(getDesignType(), getColorScheme(), fgColor);
+    const QString suffix = PWRArrowSuffix(kit.theme.designType(), kit.theme.colorScheme(), fgColor);
     look_ = PWRFlowLookFor(kit.words, flow, suffix);
     setGifImage(look_.gridArrow, Animated::Grid, !look_.gridArrow.isEmpty(), 0);
     // Parts the options hide play nothing.

@@ -43,17 +43,17 @@ TzarvoSonosCell::TzarvoSonosCell(const TzarvoCellKit& kit, QObject* AOwner, Tzar
         BGfill->setHitTest(false);
 
     if (d1) {
-        if (const auto look = groupShapeLook(false, pc && pc->isBottomOfGroup())) {
+        if (const auto look = groupShapeLook(kit.theme, false, pc && pc->isBottomOfGroup())) {
             bgbottom = std::make_unique<TzCellCard>(this, *look);
-            bgbottom->setFill(designAccentColor());
+            bgbottom->setFill(kit.theme.accentColor());
         }
     }
     midline = std::make_unique<TzCellRect>(this);
 
     controls = std::make_unique<TPlayerControls>(kit.values, this, state, this, true);
     controls->userActive = [this] { userActive(); };
-    controls->setSliderStyle(PlayerSliderStyle(d1, getColorScheme()));
-    musicLabel = new TzFlexLabel(this);
+    controls->setSliderStyle(PlayerSliderStyle(d1, kit.theme.colorScheme()));
+    musicLabel = new TzFlexLabel(kit.theme, this);
     QFont f = FS;
     setDesignFontSize(f, 13 * SF);
     musicLabel->FLabelx->setLabelFont(f);
@@ -69,7 +69,8 @@ TzarvoSonosCell::TzarvoSonosCell(const TzarvoCellKit& kit, QObject* AOwner, Tzar
 
     offlineView = new TzPlayerCover(this);
     if (d1)
-        offlineView->setShape(groupShapeLook(pc && pc->isTopOfGroup(), pc && pc->isBottomOfGroup()));
+        offlineView->setShape(
+            groupShapeLook(kit.theme, pc && pc->isTopOfGroup(), pc && pc->isBottomOfGroup()));
     state.online = false;
     updateColors();
     doLayout(nullptr);
@@ -96,13 +97,13 @@ void TzarvoSonosCell::updateColors()
     if (!controls)
         return;
     const bool d1 = DesignOne();
-    const TAlphaColor first = d1 ? designAccentColor() : FfgColor;
-    const TAlphaColor second = d1 ? designCardColor() : FfgColor;
+    const TAlphaColor first = d1 ? kit.theme.accentColor() : FfgColor;
+    const TAlphaColor second = d1 ? kit.theme.cardColor() : FfgColor;
     controls->setColours(second, first);
     fsButton->setTint(first);
     midline->setFill(HalfAlpha(second));
     // The title lies on the accent band in design one: it takes a colour that reads there.
-    const TAlphaColor title = d1 ? PlayerReadableText(second, designAccentColor()) : second;
+    const TAlphaColor title = d1 ? PlayerReadableText(second, kit.theme.accentColor()) : second;
     musicLabel->FLabelx->setFontColor(title);
 }
 
@@ -149,7 +150,7 @@ void TzarvoSonosCell::updategrouping()
     if (bgbottom)
         bgbottom->restyle(false, bottom);
     if (DesignOne())
-        offlineView->setShape(groupShapeLook(top, bottom));
+        offlineView->setShape(groupShapeLook(kit.theme, top, bottom));
     doLayout(nullptr);
 }
 

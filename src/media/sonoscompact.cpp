@@ -23,20 +23,20 @@ TzarvoSonosCompact::TzarvoSonosCompact(const TzarvoCellKit& kit, QWidget* parent
     setProperty("zstyle", QStringLiteral("panelstylenb"));
     setAttribute(Qt::WA_NoSystemBackground);
     buttonscale = SF < 1 ? SF : 1;
-    designOne_ = getDesignType() == 1;
+    designOne_ = kit.theme.designOne();
     resize(width(), designOne_ ? int(std::lround(202 * SF)) : 145);
     if (pc)
         state.UDN = pc->getExtraValue(QStringLiteral("udn"), true);
 
     controls = std::make_unique<TPlayerControls>(kit.values, this, state, this, false);
     controls->userActive = [this] { userActive(); };
-    controls->setSliderStyle(PlayerSliderStyle(designOne_, getColorScheme()));
+    controls->setSliderStyle(PlayerSliderStyle(designOne_, kit.theme.colorScheme()));
     controls->updateStatus7String(QStringLiteral("-------"));
     state.updatingstatus = false;
 
     offlineView = new TzPlayerCover(this);
     if (designOne_)
-        offlineView->setShape(groupShapeLook(true, true));
+        offlineView->setShape(groupShapeLook(kit.theme, true, true));
     state.online = false;
     updateColors();
     doLayout();
@@ -78,7 +78,7 @@ void TzarvoSonosCompact::setFGColor(TAlphaColor color)
 
 void TzarvoSonosCompact::updateColors()
 {
-    const TAlphaColor c = designOne_ ? designAccentColor() : FfgColor;
+    const TAlphaColor c = designOne_ ? kit.theme.accentColor() : FfgColor;
     controls->setColours(c, c);
 }
 

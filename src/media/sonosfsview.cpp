@@ -29,10 +29,10 @@ constexpr int kSeekDot = 10;
 constexpr TAlphaColor kRowLine = 0x33000000;
 constexpr TAlphaColor kOwnRoomCheck = 0xFFBBBBBB;
 
-QFont playerFont(double size)
+QFont playerFont(const TzarvoTheme& theme, double size)
 {
-    QFont f = designCellFont();
-    setDesignFontSize(f, size * getDesignScale());
+    QFont f = theme.newCellFont();
+    setDesignFontSize(f, size * theme.scale());
     return f;
 }
 
@@ -156,8 +156,8 @@ void TfavplItem::paintEvent(QPaintEvent*)
         if (!img.isNull())
             p.drawImage(QRect(60, 5, 40, 40), img);
     }
-    PaintLabelText(p, QRect(100, 0, std::max(0, width() - 160), height()), entry.name, playerFont(18), c.fg3,
-        Qt::AlignLeft | Qt::AlignVCenter, false);
+    PaintLabelText(p, QRect(100, 0, std::max(0, width() - 160), height()), entry.name,
+        playerFont(fs->kit.theme, 18), c.fg3, Qt::AlignLeft | Qt::AlignVCenter, false);
 }
 
 TgroupItem::TgroupItem(QWidget* parent, TSonosFSView* view, const TPlayerRoom& r)
@@ -171,7 +171,8 @@ TgroupItem::TgroupItem(QWidget* parent, TSonosFSView* view, const TPlayerRoom& r
     muteButton = new TzPlayerButton(this);
     muteButton->onClick = [this] { onClickMute(); };
     vslider = new TzPlayerSlider(this);
-    vslider->setStyleName(PlayerSliderStyle(getDesignType() == 1, getColorScheme()));
+    if (fs)
+        vslider->setStyleName(PlayerSliderStyle(fs->kit.theme.designOne(), fs->kit.theme.colorScheme()));
     connect(vslider, &QSlider::valueChanged, this, [this] { onSliderChange(); });
     const TAlphaColor tint = fs ? fs->colours.fg3 : 0;
     incButton->setTint(room.first ? kOwnRoomCheck : tint);
@@ -229,8 +230,8 @@ void TgroupItem::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), ToQColor(c.bg1));
     p.fillRect(QRect(50, height() - 1, std::max(0, width() - 100), 1), ToQColor(kRowLine));
-    PaintLabelText(p, QRect(110, 0, std::max(0, width() - 170), 50), room.name, playerFont(18), c.fg3,
-        Qt::AlignLeft | Qt::AlignVCenter, false);
+    PaintLabelText(p, QRect(110, 0, std::max(0, width() - 170), 50), room.name, playerFont(fs->kit.theme, 18),
+        c.fg3, Qt::AlignLeft | Qt::AlignVCenter, false);
 }
 
 void TgroupItem::UserActive()
@@ -308,7 +309,7 @@ TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
     , kit(kit)
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    colours = PlayerFullColours(getDesignType(), getColorScheme());
+    colours = PlayerFullColours(kit.theme.designType(), kit.theme.colorScheme());
     state.online = true;
 
     BGfill = new TzRectangle(this);
@@ -325,17 +326,17 @@ TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
 
     metaImage = new TzPlayerArt(this);
     seekImage = new TzPlayerSeekBar(this);
-    seekImage->setColours(getDesignType() == 1 ? colours.fg3b : 0x33000000, colours.progress);
+    seekImage->setColours(kit.theme.designOne() ? colours.fg3b : 0x33000000, colours.progress);
     seekImage->onSeek = [this](double x) { seekMouseUp(x); };
 
     controls = std::make_unique<TPlayerControls>(kit.values, this, state, this, true);
     controls->userActive = [this] { UserActive(); };
-    controls->setSliderStyle(PlayerSliderStyle(getDesignType() == 1, getColorScheme()));
+    controls->setSliderStyle(PlayerSliderStyle(kit.theme.designOne(), kit.theme.colorScheme()));
     controls->setColours(colours.fg1, colours.fg2);
 
-    auto label = [this](double size, Qt::Alignment align, TAlphaColor colour) {
+    auto label = [this, &kit](double size, Qt::Alignment align, TAlphaColor colour) {
         auto* l = new TzLabel(this);
-        l->setLabelFont(playerFont(size));
+        l->setLabelFont(playerFont(kit.theme, size));
         l->setTextAlign(align);
         l->setFontColor(colour);
         return l;
@@ -345,9 +346,9 @@ TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
     seekLabel2 = label(14, Qt::AlignRight | Qt::AlignVCenter, colours.timeText);
     seekLabel1->setText(QStringLiteral("0:00"));
     seekLabel2->setText(QStringLiteral("0:00"));
-    auto flex = [this](double size) {
-        auto* f = new TzFlexLabel(this);
-        f->FLabelx->setLabelFont(playerFont(size));
+    auto flex = [this, &kit](double size) {
+        auto* f = new TzFlexLabel(kit.theme, this);
+        f->FLabelx->setLabelFont(playerFont(kit.theme, size));
         f->FLabelx->setFontColor(colours.fg3);
         f->centerIfFit = true;
         return f;
@@ -400,7 +401,7 @@ TSonosFSView::TSonosFSView(const TzarvoCellKit& kit, QWidget* parent)
     popupPanel1 = panel(groupsLV, roomList_);
     popupPanel2 = panel(favplsLV, favList_);
     groupsTitle = new TzLabel(popupPanel1);
-    groupsTitle->setLabelFont(playerFont(18));
+    groupsTitle->setLabelFont(playerFont(kit.theme, 18));
     groupsTitle->setTextAlign(Qt::AlignCenter);
     groupsTitle->setFontColor(colours.fg3);
     roomsSlide = new QPropertyAnimation(popupPanel1, "pos", this);

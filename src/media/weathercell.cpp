@@ -12,7 +12,7 @@ TzarvoWeatherCell::TzarvoWeatherCell(const TzarvoCellKit& kit, QObject* AOwner, 
     : TzarvoBaseCell(kit, AOwner, pc)
 {
     BGfill->setHitTest(false);
-    weatherview = new TWeatherView(kit.pictures, kit.words, this);
+    weatherview = new TWeatherView(kit.pictures, kit.words, kit.theme, this);
     weatherview->SF = SF;
     weatherview->onTapped = [this] { userActive(); };
     if (pc) {

@@ -135,10 +135,12 @@ TWeatherGeometry WeatherViewLayout(const TWeatherOptions& o, bool designOne, dou
     return g;
 }
 
-TWeatherView::TWeatherView(const TzarvoPictures& pictures, const TzarvoLanguages& words, QWidget* parent)
+TWeatherView::TWeatherView(
+    const TzarvoPictures& pictures, const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
     : TzPartHost(parent)
     , pictures_(pictures)
     , words_(words)
+    , theme_(theme)
 {
     setObjectName(QStringLiteral("panelstylenb"));
     tapArea_ = std::make_unique<TzCellRect>(this);
@@ -205,12 +207,12 @@ void TWeatherView::SelectClick()
 
 TAlphaColor TWeatherView::textColour() const
 {
-    return getDesignType() == 1 ? designLabelColor() : fgColor;
+    return theme_.designOne() ? theme_.labelColor() : fgColor;
 }
 
 void TWeatherView::updateViewData()
 {
-    model_ = WeatherViewModelFor(words_, data, options, Clock().wallMs() / 1000, isDarkScheme(),
+    model_ = WeatherViewModelFor(words_, data, options, Clock().wallMs() / 1000, theme_.isDark(),
         [this](const QString& name) { return MediaPictureExists(pictures_, name); });
     const TWeatherViewModel& m = model_;
     mainIcon_->setBitmap(MediaPicture(pictures_, m.mainPicture, m.mainTinted ? textColour() : 0));
@@ -245,23 +247,23 @@ void TWeatherView::updateViewData()
 
 void TWeatherView::updateViewColors()
 {
-    const bool d1 = getDesignType() == 1;
+    const bool d1 = theme_.designOne();
     const TAlphaColor tc = textColour();
     windvaan_->setBitmap(MediaPicture(
         pictures_, model_.vanePicture.isEmpty() ? QStringLiteral("WI_wind") : model_.vanePicture, tc));
     forecastSeperator_->setBitmap(MediaPicture(pictures_, QStringLiteral("WI_lijn"), tc));
-    shortTextLabel_->setLabelFont(designCellFont());
+    shortTextLabel_->setLabelFont(theme_.newCellFont());
     const bool compact = options.wtype == 1;
-    currentTemp_->setLabelFont(compact ? designMediumRegularFont() : designHugeFont());
-    currentTempMin_->setLabelFont(designMediumFont());
-    currentTempMax_->setLabelFont(designMediumFont());
-    windBft_->setLabelFont(designSmallerFont());
-    const QFont small = d1 ? designValueFont() : designSmallFont();
+    currentTemp_->setLabelFont(compact ? theme_.mediumRegularFont() : theme_.hugeFont());
+    currentTempMin_->setLabelFont(theme_.mediumFont());
+    currentTempMax_->setLabelFont(theme_.mediumFont());
+    windBft_->setLabelFont(theme_.smallerFont());
+    const QFont small = d1 ? theme_.valueFont() : theme_.smallFont();
     windDirection_->setLabelFont(small);
     windSpeed_->setLabelFont(small);
     for (int k = 0; k < 4; ++k) {
         values_[k]->setLabelFont(small);
-        whens_[k]->setLabelFont(designTinyFont());
+        whens_[k]->setLabelFont(theme_.tinyFont());
     }
     for (TzCellLabel* l : {shortTextLabel_.get(), currentTemp_.get(), currentTempMin_.get(),
              currentTempMax_.get(), windDirection_.get(), windSpeed_.get()})
@@ -278,7 +280,7 @@ void TWeatherView::updateViewColors()
 
 void TWeatherView::Layout()
 {
-    const TWeatherGeometry g = WeatherViewLayout(options, getDesignType() == 1, width(), height(), SF);
+    const TWeatherGeometry g = WeatherViewLayout(options, theme_.designOne(), width(), height(), SF);
     tapArea_->setGeometry(rect());
     shortTextLabel_->setGeometry(px(g.title));
     mainIcon_->setGeometry(px(g.mainIcon));

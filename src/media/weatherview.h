@@ -52,7 +52,8 @@ class TzRotatedImage;
 class TWeatherView : public TzPartHost {
     Q_OBJECT
 public:
-    TWeatherView(const TzarvoPictures& pictures, const TzarvoLanguages& words, QWidget* parent = nullptr);
+    TWeatherView(const TzarvoPictures& pictures, const TzarvoLanguages& words, const TzarvoTheme& theme,
+        QWidget* parent = nullptr);
     ~TWeatherView() override;
 
     void setExtra(const QString& e);
@@ -77,6 +78,7 @@ protected:
 private:
     const TzarvoPictures& pictures_;
     const TzarvoLanguages& words_;
+    const TzarvoTheme& theme_;
     TAlphaColor textColour() const;
     std::unique_ptr<TzCellRect> tapArea_;
     std::unique_ptr<TzCellImage> mainIcon_;

@@ -221,5 +221,6 @@ void TzarvoWebCell::PWRHTMLLoaded(const QString& html)
 
 void TzarvoWebCell::updatePWRHTML()
 {
-    webv->loadPageText(htmlraw.isEmpty() ? PWRLoadingPage() : ComposePWRChartPage(htmlraw, isDarkScheme()));
+    webv->loadPageText(
+        htmlraw.isEmpty() ? PWRLoadingPage() : ComposePWRChartPage(htmlraw, kit.theme.isDark()));
 }

@@ -43,7 +43,7 @@ public:
 class TWeatherIconView final : public TWeatherView, public IzarvoPhotoView {
 public:
     TWeatherIconView(const TzarvoCellKit& kit, TzarvoPageComponent* pc, const QString& title, QWidget* parent)
-        : TWeatherView(kit.pictures, kit.words, parent)
+        : TWeatherView(kit.pictures, kit.words, kit.theme, parent)
         , pc_(pc)
     {
         SF = kit.session.pageScale();

@@ -7,28 +7,6 @@
 
 namespace {
 
-int designType = 0;
-int colorScheme = 0;
-double designScale = 1.0;
-
-struct SharedFonts {
-    bool built = false;
-    QFont cell;
-    QFont scaledCell;
-};
-SharedFonts& sharedFonts()
-{
-    static SharedFonts fonts;
-    return fonts;
-}
-void buildSharedFonts()
-{
-    auto& f = sharedFonts();
-    f.cell = designCellFont();
-    f.scaledCell = designCellFont();
-    f.built = true;
-}
-
 constexpr int kSchemes = 6;
 constexpr int kRoles = static_cast<int>(DesignColor::Chart) + 1;
 using SchemeRow = std::array<TAlphaColor, kSchemes>;
@@ -62,39 +40,8 @@ constexpr std::array<SchemeRow, kRoles> kColors {{
     {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffcdc3f4, 0xff4e8c8c, 0xfffdf3f4}, // Chart
 }};
 
-TAlphaColor currentColor(DesignColor role)
-{
-    return DesignDrawnColorFor(designType, colorScheme, role);
-}
-
 const QString kDesignFamily = QStringLiteral("SF Pro Display");
 const QString kClassicFamily = QStringLiteral("Arial");
-
-bool designOne()
-{
-    return designType == 1;
-}
-
-QFont scaled(const QString& family, QFont::Weight weight, double size)
-{
-    return makeDesignFont(family, weight, size * designScale);
-}
-
-// A copy of the cell font (family and weight) at another size.
-QFont cellFontAt(QFont::Weight weight, double size)
-{
-    QFont f = designCellFont();
-    f.setWeight(weight);
-    setDesignFontSize(f, size * designScale);
-    return f;
-}
-
-QFont cellFontCopyAt(double size)
-{
-    QFont f = designCellFont();
-    setDesignFontSize(f, size * designScale);
-    return f;
-}
 
 } // namespace
 
@@ -132,52 +79,6 @@ TAlphaColor DesignDrawnColorFor(int type, int scheme, DesignColor role)
     }
 }
 
-int getDesignType()
-{
-    return designType;
-}
-
-int getColorScheme()
-{
-    return colorScheme;
-}
-
-bool isDarkScheme()
-{
-    return designType == 1 && colorScheme >= 4 && colorScheme <= 6;
-}
-
-double getDesignScale()
-{
-    return designScale;
-}
-
-void setDesignScale(double scale)
-{
-    designScale = scale;
-}
-
-const QFont& cellFont()
-{
-    if (!sharedFonts().built)
-        buildSharedFonts();
-    return sharedFonts().cell;
-}
-
-const QFont& scaledCellFont()
-{
-    if (!sharedFonts().built)
-        buildSharedFonts();
-    return sharedFonts().scaledCell;
-}
-
-void setScaledCellFontSize(double size)
-{
-    if (!sharedFonts().built)
-        buildSharedFonts();
-    setDesignFontSize(sharedFonts().scaledCell, size);
-}
-
 double designFontSize(const QFont& font)
 {
     return font.pixelSize();
@@ -210,174 +111,133 @@ QFont makeDesignFont(const QString& family, QFont::Weight weight, double size)
     return f;
 }
 
-QFont designCellFont()
+TzarvoTheme::TzarvoTheme(int type, int scheme)
+    : type_(type)
+    , scheme_(scheme)
+{
+}
+
+bool TzarvoTheme::isDark() const
+{
+    return type_ == 1 && scheme_ >= 4 && scheme_ <= 6;
+}
+
+void TzarvoTheme::setDesign(int type, int scheme)
+{
+    type_ = type;
+    scheme_ = scheme;
+}
+
+void TzarvoTheme::buildSharedFontsOnce() const
+{
+    if (fontsBuilt_)
+        return;
+    cellFont_ = newCellFont();
+    scaledCellFont_ = newCellFont();
+    fontsBuilt_ = true;
+}
+
+const QFont& TzarvoTheme::cellFont() const
+{
+    buildSharedFontsOnce();
+    return cellFont_;
+}
+
+const QFont& TzarvoTheme::scaledCellFont() const
+{
+    buildSharedFontsOnce();
+    return scaledCellFont_;
+}
+
+void TzarvoTheme::setScaledCellFontSize(double size)
+{
+    buildSharedFontsOnce();
+    setDesignFontSize(scaledCellFont_, size);
+}
+
+void TzarvoTheme::rebuildSharedFonts()
+{
+    fontsBuilt_ = false;
+    buildSharedFontsOnce();
+}
+
+QFont TzarvoTheme::scaled(const QString& family, QFont::Weight weight, double size) const
+{
+    return makeDesignFont(family, weight, size * scale_);
+}
+
+// A copy of the cell font (family and weight) at another size.
+QFont TzarvoTheme::cellFontAt(QFont::Weight weight, double size) const
+{
+    QFont f = newCellFont();
+    f.setWeight(weight);
+    setDesignFontSize(f, size * scale_);
+    return f;
+}
+
+QFont TzarvoTheme::cellFontCopyAt(double size) const
+{
+    QFont f = newCellFont();
+    setDesignFontSize(f, size * scale_);
+    return f;
+}
+
+QFont TzarvoTheme::newCellFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Light, 18) : scaled(kClassicFamily, QFont::Normal, 16);
 }
 
-QFont designTitleFont()
+QFont TzarvoTheme::titleFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::DemiBold, 24) : scaled(kClassicFamily, QFont::Bold, 16);
 }
 
-QFont designValueFont()
+QFont TzarvoTheme::valueFont() const
 {
-    return designOne() ? scaled(kDesignFamily, QFont::Light, 14) : designCellFont();
+    return designOne() ? scaled(kDesignFamily, QFont::Light, 14) : newCellFont();
 }
 
-QFont designSmallFont()
+QFont TzarvoTheme::smallFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Light, 14) : scaled(kClassicFamily, QFont::Normal, 14);
 }
 
-QFont designMediumFont()
+QFont TzarvoTheme::mediumFont() const
 {
-    return designOne() ? scaled(kDesignFamily, QFont::Light, 16) : designCellFont();
+    return designOne() ? scaled(kDesignFamily, QFont::Light, 16) : newCellFont();
 }
 
-QFont designMediumRegularFont()
+QFont TzarvoTheme::mediumRegularFont() const
 {
-    return designOne() ? scaled(kDesignFamily, QFont::Normal, 16) : designCellFont();
+    return designOne() ? scaled(kDesignFamily, QFont::Normal, 16) : newCellFont();
 }
 
-QFont designLargeFont()
+QFont TzarvoTheme::largeFont() const
 {
-    return designOne() ? scaled(kDesignFamily, QFont::Light, 30) : designCellFont();
+    return designOne() ? scaled(kDesignFamily, QFont::Light, 30) : newCellFont();
 }
 
-QFont designHugeFont()
+QFont TzarvoTheme::hugeFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Normal, 40) : cellFontAt(QFont::Normal, 40);
 }
 
-QFont designTinyFont()
+QFont TzarvoTheme::tinyFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Light, 9) : cellFontAt(QFont::Light, 9);
 }
 
-QFont designSmallerFont()
+QFont TzarvoTheme::smallerFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Light, 12) : cellFontAt(QFont::Light, 12);
 }
 
-QFont designGroupHeaderFont()
+QFont TzarvoTheme::groupHeaderFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Light, 12) : cellFontCopyAt(10);
 }
 
-QFont designPhotoIconFont()
+QFont TzarvoTheme::photoIconFont() const
 {
     return designOne() ? scaled(kDesignFamily, QFont::Normal, 18) : cellFontCopyAt(16);
-}
-
-TAlphaColor designAccentColor()
-{
-    return currentColor(DesignColor::Accent);
-}
-TAlphaColor designSelectColor()
-{
-    return currentColor(DesignColor::Select);
-}
-TAlphaColor designReverseTextColor()
-{
-    return currentColor(DesignColor::ReverseText);
-}
-TAlphaColor designTextColor()
-{
-    return currentColor(DesignColor::Text);
-}
-TAlphaColor designSelectedTextColor()
-{
-    return currentColor(DesignColor::SelectedText);
-}
-TAlphaColor designPageColor()
-{
-    return currentColor(DesignColor::Page);
-}
-TAlphaColor designCardColor()
-{
-    return currentColor(DesignColor::Card);
-}
-TAlphaColor designPhotoPageColor()
-{
-    return currentColor(DesignColor::PhotoPage);
-}
-TAlphaColor designHeaderColor()
-{
-    return currentColor(DesignColor::Header);
-}
-TAlphaColor designHeaderTextColor()
-{
-    return currentColor(DesignColor::HeaderText);
-}
-TAlphaColor designBackButtonColor()
-{
-    return currentColor(DesignColor::BackButton);
-}
-TAlphaColor designSeparatorColor()
-{
-    return currentColor(DesignColor::Separator);
-}
-TAlphaColor designShadowColor()
-{
-    return currentColor(DesignColor::Shadow);
-}
-TAlphaColor designPhotoShadowColor()
-{
-    return currentColor(DesignColor::PhotoShadow);
-}
-TAlphaColor designButtonColor()
-{
-    return currentColor(DesignColor::Button);
-}
-TAlphaColor designButtonSelectedColor()
-{
-    return currentColor(DesignColor::ButtonSelected);
-}
-TAlphaColor designButtonIconColor()
-{
-    return currentColor(DesignColor::ButtonIcon);
-}
-TAlphaColor designButtonSelectedIconColor()
-{
-    return currentColor(DesignColor::ButtonSelectedIcon);
-}
-TAlphaColor designButtonDisabledColor()
-{
-    return currentColor(DesignColor::ButtonDisabled);
-}
-TAlphaColor designButtonDisabledSelectedColor()
-{
-    return currentColor(DesignColor::ButtonDisabledSelected);
-}
-TAlphaColor designDisabledIconColor()
-{
-    return currentColor(DesignColor::DisabledIcon);
-}
-TAlphaColor designDisabledSelectedIconColor()
-{
-    return currentColor(DesignColor::DisabledSelectedIcon);
-}
-TAlphaColor designLabelColor()
-{
-    return currentColor(DesignColor::Label);
-}
-TAlphaColor designSecondaryTextColor()
-{
-    return currentColor(DesignColor::SecondaryText);
-}
-TAlphaColor designChartColor()
-{
-    return currentColor(DesignColor::Chart);
-}
-
-void setDesignState(int type, int scheme)
-{
-    designType = type;
-    colorScheme = scheme;
-}
-
-void rebuildSharedFonts()
-{
-    buildSharedFonts();
 }

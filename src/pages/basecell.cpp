@@ -42,10 +42,10 @@ TzarvoBaseCell::TzarvoBaseCell(
     isHeader = pc && header;
     if (pc) {
         SF = double(kit.session.pageScale());
-        FS = scaledCellFont();
+        FS = kit.theme.scaledCellFont();
     } else {
         SF = 1;
-        FS = cellFont();
+        FS = kit.theme.cellFont();
     }
     pagecomponent = pc;
     setAttribute(Qt::WA_NoSystemBackground);
@@ -60,12 +60,13 @@ TzarvoBaseCell::TzarvoBaseCell(
     resize(width(), int(std::lround(h)));
     innerHeight = h;
     if (s.designOne && !s.isSpacerNode && !isHeader) {
-        if (const auto look = groupShapeLook(pc && pc->isTopOfGroup(), pc && pc->isBottomOfGroup())) {
+        if (const auto look
+            = groupShapeLook(kit.theme, pc && pc->isTopOfGroup(), pc && pc->isBottomOfGroup())) {
             bgdesign = std::make_unique<TzCellCard>(this, *look);
-            bgdesign->setFill(designCardColor());
+            bgdesign->setFill(kit.theme.cardColor());
             bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
             bgdesign->setShadow(
-                pc && pc->isInPhotoPage() ? designPhotoShadowColor() : designShadowColor(), 0.3);
+                pc && pc->isInPhotoPage() ? kit.theme.photoShadowColor() : kit.theme.shadowColor(), 0.3);
             innerHeight = 80 * SF;
         }
     } else if (s.designOne && isHeader) {
@@ -78,7 +79,7 @@ TzarvoBaseCell::TzarvoBaseCell(
     spl->setFill(FspColor);
 
     leftLabel = std::make_unique<TzCellLabel>(this);
-    leftLabel->setLabelFont(isHeader ? designGroupHeaderFont() : FS);
+    leftLabel->setLabelFont(isHeader ? kit.theme.groupHeaderFont() : FS);
     leftLabel->setTextAlign(Qt::AlignLeft | (DesignOne() && isHeader ? Qt::AlignBottom : Qt::AlignVCenter));
     leftLabelMargins = QMarginsF(DesignOne() ? 25 * SF : 15, 0, 5, DesignOne() && isHeader ? 5 : 0);
 
@@ -132,12 +133,12 @@ void TzarvoBaseCell::applyHeaderLook()
 {
     setObjectName(QStringLiteral("panelstylenb"));
     if (leftLabel)
-        leftLabel->setLabelFont(designGroupHeaderFont());
+        leftLabel->setLabelFont(kit.theme.groupHeaderFont());
 }
 
 bool TzarvoBaseCell::DesignOne() const
 {
-    return !forceClassic && getDesignType() == 1;
+    return !forceClassic && kit.theme.designOne();
 }
 
 void TzarvoBaseCell::SetEIS(const QString& value)
@@ -163,7 +164,7 @@ void TzarvoBaseCell::setFGColor(TAlphaColor colour)
             BGfill->setFill(colour);
     } else {
         leftLabel->setFontColor(titleColour());
-        rightLabel->setFontColor(DesignOne() ? designSecondaryTextColor() : colour);
+        rightLabel->setFontColor(DesignOne() ? kit.theme.secondaryTextColor() : colour);
     }
     setExtra(Fextra);
 }
@@ -392,7 +393,7 @@ void TzarvoBaseCell::updategrouping()
             bgdesign->setGeometry(6, 0, std::max(0, width() - 12), int(std::lround(80 * SF)));
             bgdesign->restyle(pagecomponent && pagecomponent->isTopOfGroup(),
                 pagecomponent && pagecomponent->isBottomOfGroup());
-            bgdesign->setFill(designCardColor());
+            bgdesign->setFill(kit.theme.cardColor());
             bgdesign->setHitTest(false);
         }
         resize(width(), int(std::lround(*CellGroupingHeight(s))));
@@ -464,7 +465,7 @@ void TzarvoBaseCell::setIcon(bool left, int NR, int ID, bool inv)
     if (const TLocalImages* cache = kit.pictures.images)
         bmp = cache->getIcon(NR, ID, inv);
     if (d1 && !bmp.isNull())
-        TLocalImages::colorBitmap(bmp, designAccentColor());
+        TLocalImages::colorBitmap(bmp, kit.theme.accentColor());
     im->setBitmap(bmp);
     im->setHitTest(true);
     im->onClick = [this] { SelectCell(this); };
@@ -515,9 +516,9 @@ void TzarvoBaseCell::DoAnimation(int aniType)
 
 void TzarvoBaseCell::startCardFlash(FlashPhase p)
 {
-    const TAlphaColor card = designCardColor(), select = designSelectColor(), text = designTextColor(),
-                      selText = designSelectedTextColor(), rev = designReverseTextColor(),
-                      accent = designAccentColor();
+    const TAlphaColor card = kit.theme.cardColor(), select = kit.theme.selectColor(),
+                      text = kit.theme.textColor(), selText = kit.theme.selectedTextColor(),
+                      rev = kit.theme.reverseTextColor(), accent = kit.theme.accentColor();
     if (p == FlashPhase::Forward)
         FfgColorRL = rightLabel->fontColor();
     struct Run {
@@ -575,8 +576,8 @@ void TzarvoBaseCell::startCardFlash(FlashPhase p)
 
 void TzarvoBaseCell::restoreCardAnimation()
 {
-    BGani->from = designCardColor();
-    BGani->to = designSelectColor();
+    BGani->from = kit.theme.cardColor();
+    BGani->to = kit.theme.selectColor();
     setBoxTint(leftBox, std::nullopt);
     setBoxTint(rightBox, std::nullopt);
 }

@@ -62,7 +62,7 @@ std::unique_ptr<TzarvoBaseCell> CreateCellFor(
     const QString group = pc ? pc->statusGroup() : QString();
     const QString extra = pc ? pc->options() : QString();
     const QString value = pc ? pc->nodeValue() : QString();
-    const TCellRecipe r = CellRecipeFor(kit.parts.kinds, {type, getDesignType(), group, extra, value});
+    const TCellRecipe r = CellRecipeFor(kit.parts.kinds, {type, kit.theme.designType(), group, extra, value});
     return BuildCell(kit, owner, pc, r, prevHasShadow, pageIconColor);
 }
 

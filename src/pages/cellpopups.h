@@ -12,11 +12,13 @@
 
 class IzarvoDeviceValues;
 class IzarvoDialogs;
+class TzarvoTheme;
 
 // What a pop-up form is handed when it is made.
 struct TCellPopupServices {
     IzarvoDialogs& dialogs;
     IzarvoDeviceValues& values;
+    const TzarvoTheme& theme;
 };
 
 class TCellPopups {

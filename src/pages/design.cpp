@@ -11,18 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool designOne()
+void TzarvoDesign::setDesign(int type, int scheme, bool autoDark, IzarvoSession* save)
 {
-    return getDesignType() == 1;
-}
-
-} // namespace
-
-void setDesign(int type, int scheme, bool autoDark, IzarvoSession* save)
-{
-    setDesignState(type, scheme);
+    theme_.setDesign(type, scheme);
     refreshStyleSheet();
     if (save && save->saveDesign(type, scheme, autoDark)) {
         applyDesign();
@@ -32,41 +23,38 @@ void setDesign(int type, int scheme, bool autoDark, IzarvoSession* save)
     }
 }
 
-void applyDesign()
+void TzarvoDesign::applyDesign()
 {
-    rebuildSharedFonts();
+    theme_.rebuildSharedFonts();
     refreshStyleSheet();
 }
 
-QString designStyleSheet()
+QString designStyleSheet(const TzarvoTheme& theme)
 {
     const auto light = BuiltinResource(QStringLiteral("AppStyle"));
     if (!light)
         return {};
     QString sheet = QString::fromUtf8(*light);
-    if (isDarkScheme()) {
+    if (theme.isDark()) {
         if (const auto dark = BuiltinResource(QStringLiteral("AppStyleDark")))
             sheet += QLatin1Char('\n') + QString::fromUtf8(*dark);
     }
     return sheet;
 }
 
-void refreshStyleSheet()
+void TzarvoDesign::refreshStyleSheet()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    // Setting a sheet restyles every widget: only when it really changes.
-    static bool lastDark = false;
-    static bool applied = false;
-    if (applied && lastDark == isDarkScheme())
+    if (sheetApplied_ && sheetDark_ == theme_.isDark())
         return;
-    const QString sheet = designStyleSheet();
+    const QString sheet = designStyleSheet(theme_);
     if (sheet.isEmpty())
         return;
     app->setStyleSheet(sheet);
-    applied = true;
-    lastDark = isDarkScheme();
+    sheetApplied_ = true;
+    sheetDark_ = theme_.isDark();
 }
 
 QString groupShapePath(bool top, bool bottom)
@@ -265,29 +253,29 @@ void styleShape(TzarvoGroupShape* shape, bool top, bool bottom)
     shape->update();
 }
 
-bool cutCornerScheme()
+bool cutCornerScheme(const TzarvoTheme& theme)
 {
-    return getColorScheme() == 5 || getColorScheme() == 6;
+    return theme.colorScheme() == 5 || theme.colorScheme() == 6;
 }
 
 } // namespace
 
-TzarvoGroupShape* createGroupShape(QWidget* owner, bool top, bool bottom)
+TzarvoGroupShape* createGroupShape(const TzarvoTheme& theme, QWidget* owner, bool top, bool bottom)
 {
-    if (!designOne())
+    if (!theme.designOne())
         return nullptr;
     auto* shape = new TzarvoGroupShape(
-        cutCornerScheme() ? TzarvoGroupShape::Kind::Path : TzarvoGroupShape::Kind::Rectangle, owner);
+        cutCornerScheme(theme) ? TzarvoGroupShape::Kind::Path : TzarvoGroupShape::Kind::Rectangle, owner);
     styleShape(shape, top, bottom);
     return shape;
 }
 
-std::optional<TGroupShapeLook> groupShapeLook(bool top, bool bottom)
+std::optional<TGroupShapeLook> groupShapeLook(const TzarvoTheme& theme, bool top, bool bottom)
 {
-    if (!designOne())
+    if (!theme.designOne())
         return std::nullopt;
     TGroupShapeLook look;
-    look.kind = cutCornerScheme() ? TzarvoGroupShape::Kind::Path : TzarvoGroupShape::Kind::Rectangle;
+    look.kind = cutCornerScheme(theme) ? TzarvoGroupShape::Kind::Path : TzarvoGroupShape::Kind::Rectangle;
     restyleGroupShapeLook(look, top, bottom);
     return look;
 }
@@ -313,9 +301,9 @@ void fitGroupShapeLook(TGroupShapeLook& look, double w, double h)
         look.pathData = *p;
 }
 
-void styleGroupShape(TzarvoGroupShape* shape, bool top, bool bottom)
+void styleGroupShape(const TzarvoTheme& theme, TzarvoGroupShape* shape, bool top, bool bottom)
 {
-    if (!designOne() || !shape)
+    if (!theme.designOne() || !shape)
         return;
     shape->resizeHandler = false;
     shape->resize(50, 50);

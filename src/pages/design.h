@@ -13,19 +13,40 @@
 
 class IzarvoSession;
 
-// save: the session that stores the choice in its current account (when it has one) and writes
-// the settings file; then applyDesign runs, the connection icon is drawn again and the pages are
-// rebuilt. None: the look changes only.
-void setDesign(int type, int scheme, bool autoDark, IzarvoSession* save);
-// Rebuilds cellFont and scaledCellFont and the style sheet.
-void applyDesign();
+// The look the program applies: a theme, and the application style sheet that follows it.
+class TzarvoDesign {
+public:
+    // theme: outlives the design.
+    explicit TzarvoDesign(TzarvoTheme& theme)
+        : theme_(theme)
+    {
+    }
+    TzarvoDesign(const TzarvoDesign&) = delete;
+    TzarvoDesign& operator=(const TzarvoDesign&) = delete;
 
-// The application style sheet: the built-in "AppStyle", followed by "AppStyleDark" in the
-// dark schemes. Widgets name their style in the dynamic property "zstyle". Follows setDesign
-// and applyDesign; nothing happens without the built-in sheet.
-void refreshStyleSheet();
-// The sheet for the current design ("" when there is no built-in one).
-QString designStyleSheet();
+    TzarvoTheme& theme() { return theme_; }
+    const TzarvoTheme& theme() const { return theme_; }
+
+    // save: the session that stores the choice in its current account (when it has one) and
+    // writes the settings file; then applyDesign runs, the connection icon is drawn again and the
+    // pages are rebuilt. None: the look changes only.
+    void setDesign(int type, int scheme, bool autoDark, IzarvoSession* save);
+    // Rebuilds the theme's shared cell fonts and the style sheet.
+    void applyDesign();
+    // The application style sheet: the built-in "AppStyle", followed by "AppStyleDark" in the
+    // dark schemes. Widgets name their style in the dynamic property "zstyle". Follows setDesign
+    // and applyDesign; nothing happens without the built-in sheet.
+    void refreshStyleSheet();
+
+private:
+    TzarvoTheme& theme_;
+    // Setting a sheet restyles every widget: it is set again only when it changes.
+    bool sheetApplied_ = false;
+    bool sheetDark_ = false;
+};
+
+// The sheet for a theme ("" when there is no built-in one).
+QString designStyleSheet(const TzarvoTheme& theme);
 
 // Corners of a rounded group card.
 enum GroupCorner : unsigned {
@@ -83,7 +104,7 @@ struct TGroupShapeLook {
     bool operator==(const TGroupShapeLook&) const = default;
 };
 // The look createGroupShape gives a card; nothing in the classic design.
-std::optional<TGroupShapeLook> groupShapeLook(bool topOfGroup, bool bottomOfGroup);
+std::optional<TGroupShapeLook> groupShapeLook(const TzarvoTheme& theme, bool topOfGroup, bool bottomOfGroup);
 // The look for a new grouping, as styleGroupShape restyles a card.
 void restyleGroupShapeLook(TGroupShapeLook& look, bool topOfGroup, bool bottomOfGroup);
 // A cut-corner card keeps its cuts at a fixed size when it is resized.
@@ -100,6 +121,7 @@ public:
 const TzarvoShapeMonitor& shapeMonitor();
 
 // A new card for a cell, owned by owner; nullptr in the classic design.
-TzarvoGroupShape* createGroupShape(QWidget* owner, bool topOfGroup, bool bottomOfGroup);
+TzarvoGroupShape* createGroupShape(
+    const TzarvoTheme& theme, QWidget* owner, bool topOfGroup, bool bottomOfGroup);
 // Restyles a card after the cell's grouping changed; nothing in the classic design.
-void styleGroupShape(TzarvoGroupShape* shape, bool topOfGroup, bool bottomOfGroup);
+void styleGroupShape(const TzarvoTheme& theme, TzarvoGroupShape* shape, bool topOfGroup, bool bottomOfGroup);

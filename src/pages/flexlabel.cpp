@@ -63,8 +63,9 @@ double FlexSlideX(const TFlexSlide& s, qint64 msIntoCycle)
     return s.from + (s.to - s.from) * eased;
 }
 
-TzFlexLabel::TzFlexLabel(QWidget* parent)
+TzFlexLabel::TzFlexLabel(const TzarvoTheme& theme, QWidget* parent)
     : QWidget(parent)
+    , theme_(theme)
 {
     setObjectName(QStringLiteral("panelstylenb"));
     // Taps belong to whatever holds the label (a cell or an icon).
@@ -89,7 +90,7 @@ TzFlexLabel::~TzFlexLabel() = default;
 double TzFlexLabel::measure(const QString& t) const
 {
     double w = QFontMetricsF(FLabelx->labelFont()).horizontalAdvance(t);
-    if (getDesignType() == 1)
+    if (theme_.designOne())
         w = w * 1.08 + 10;
     return w;
 }

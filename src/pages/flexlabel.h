@@ -2,6 +2,7 @@
 // The single-line label for texts that may not fit: a text that fits stands still, a longer one
 // slides slowly back and forth so that all of it comes into view. Shared by the text cell, the
 // photo page's text icons and the player views, which set the inner label's font and colour.
+#include "model/theme.h"
 #include "pages/zlabel.h"
 
 #include <QString>
@@ -27,7 +28,8 @@ double FlexSlideX(const TFlexSlide& s, qint64 msIntoCycle);
 class TzFlexLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit TzFlexLabel(QWidget* parent = nullptr);
+    // theme: the look its text is measured in.
+    TzFlexLabel(const TzarvoTheme& theme, QWidget* parent);
     ~TzFlexLabel() override;
 
     // Shows a new text (entities decoded); the same text at the same widths changes nothing and
@@ -54,6 +56,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    const TzarvoTheme& theme_;
     void stopSlide();
     double measure(const QString& t) const;
 

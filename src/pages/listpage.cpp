@@ -174,7 +174,7 @@ void TzarvoListPage::RebuildPage()
         placeCells();
         return;
     }
-    if (getDesignType() == 1) {
+    if (kit.theme.designOne()) {
         auto spacer = std::make_unique<TzarvoBaseCell>(kit, this, pc);
         spacer->prevHasShadow = false;
         spacer->isTopSpacer = true;
@@ -262,10 +262,10 @@ void TzarvoListPage::iconsVisibilityUpdate()
 void TzarvoListPage::SetbgColor(TAlphaColor c)
 {
     BatchUpdate batch(this, batch_);
-    if (getDesignType() == 1) {
-        const TAlphaColor card = designCardColor();
+    if (kit.theme.designOne()) {
+        const TAlphaColor card = kit.theme.cardColor();
         forEachWhileStanding(cells, [card](TzarvoBaseCell* cell) { cell->setBGColor(card); });
-        FbgColor = designPageColor();
+        FbgColor = kit.theme.pageColor();
     } else {
         forEachWhileStanding(cells, [c](TzarvoBaseCell* cell) { cell->setBGColor(c); });
         FbgColor = c;
@@ -322,7 +322,7 @@ void TzarvoListPage::doLayoutE(QObject* Sender, bool forceRepaint)
 
 void TzarvoListPage::GoneToPage(TzarvoPageComponent* pagecomponent)
 {
-    if (getDesignType() != 1)
+    if (!kit.theme.designOne())
         return;
     forEachWhileStanding(cells, [pagecomponent](TzarvoBaseCell* cell) {
         auto* pcell = qobject_cast<TzarvoPageCell*>(cell);

@@ -101,7 +101,7 @@ void TzarvoPageBase::setBGimage(const QImage& bmp, int mode)
     if (BGimage)
         BGimage->setBitmap(QImage());
     // Design one shows no background picture.
-    if (getDesignType() == 1)
+    if (kit.theme.designOne())
         return;
     BGbitmap = bmp;
     bgImageMode = mode;

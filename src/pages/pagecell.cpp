@@ -64,7 +64,7 @@ TzarvoPageCell::TzarvoPageCell(const TzarvoCellKit& kit, QObject* AOwner, Tzarvo
         rightImage->dockMargins = QMarginsF(15, v, 15, v);
         QImage b = TLocalImages::getResourceImage(QStringLiteral("design01pageindi"));
         if (!b.isNull())
-            TLocalImages::colorBitmap(b, designAccentColor());
+            TLocalImages::colorBitmap(b, kit.theme.accentColor());
         rightImage->setBitmap(b);
     } else {
         rightImage->resize(height(), height());

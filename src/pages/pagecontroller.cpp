@@ -15,14 +15,14 @@
 
 #include <cmath>
 
-TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne)
+TPageColors PageColorsFor(const TzarvoPageComponent& pc, const TzarvoTheme& theme)
 {
     TPageColors c;
-    if (designOne) {
-        c.pageFg = designTextColor();
-        c.pageBg = designPageColor();
-        c.pageSp = designSeparatorColor();
-        c.headerFg = designHeaderTextColor();
+    if (theme.designOne()) {
+        c.pageFg = theme.textColor();
+        c.pageBg = theme.pageColor();
+        c.pageSp = theme.separatorColor();
+        c.headerFg = theme.headerTextColor();
         return c;
     }
     c.pageFg = pc.hasFgColor() ? pc.foregroundColor() : 0xff000000;
@@ -105,8 +105,8 @@ void TzarvoPageController::buildPage()
     IzarvoPage* page = getPage();
     if (!page)
         return;
-    const bool d1 = getDesignType() == 1;
-    const TPageColors c = PageColorsFor(*pc, d1);
+    const bool d1 = kit.theme.designOne();
+    const TPageColors c = PageColorsFor(*pc, kit.theme);
     if (d1) {
         page->SetfgColor(c.pageFg);
         page->SetbgColor(c.pageBg);

@@ -28,7 +28,7 @@ struct TPageColors {
     int bgImageMode = 0;
 };
 // From the node's colours (after fillColors) in the classic design, from the theme in design one.
-TPageColors PageColorsFor(const TzarvoPageComponent& pc, bool designOne);
+TPageColors PageColorsFor(const TzarvoPageComponent& pc, const TzarvoTheme& theme);
 
 class TzarvoPageController : public QWidget {
     Q_OBJECT

@@ -100,14 +100,14 @@ double TzarvoPageHeader::gsf() const
 
 void TzarvoPageHeader::applyBackground()
 {
-    if (getDesignType() == 1) {
-        BGfill->setFill(designHeaderColor());
+    if (kit.theme.designOne()) {
+        BGfill->setFill(kit.theme.headerColor());
         bottomLine->show();
-        nameLabel->setLabelFont(designTitleFont());
+        nameLabel->setLabelFont(kit.theme.titleFont());
     } else {
         BGfill->setGradient(kClassicTop, 0xff000000);
         bottomLine->hide();
-        QFont f = scaledCellFont();
+        QFont f = kit.theme.scaledCellFont();
         f.setBold(true);
         nameLabel->setLabelFont(f);
     }
@@ -115,9 +115,9 @@ void TzarvoPageHeader::applyBackground()
 
 void TzarvoPageHeader::setFgColor(TAlphaColor c)
 {
-    if (getDesignType() == 1) {
-        FfgColor = designHeaderTextColor();
-        FfgColor2 = designBackButtonColor();
+    if (kit.theme.designOne()) {
+        FfgColor = kit.theme.headerTextColor();
+        FfgColor2 = kit.theme.backButtonColor();
     } else {
         FfgColor = c;
         FfgColor2 = c;
@@ -127,8 +127,8 @@ void TzarvoPageHeader::setFgColor(TAlphaColor c)
 
 void TzarvoPageHeader::setBgColor(TAlphaColor c)
 {
-    if (getDesignType() == 1) {
-        BGfill->setFill(designHeaderColor());
+    if (kit.theme.designOne()) {
+        BGfill->setFill(kit.theme.headerColor());
         return;
     }
     FbgColor = c;
@@ -199,18 +199,18 @@ void TzarvoPageHeader::setBackButton(const QString& name)
     removeBackButton();
     const double g = gsf();
     TzTapTarget* button = nullptr;
-    if (getDesignType() == 1) {
+    if (kit.theme.designOne()) {
         auto* im = new TzImage(this);
         const int side = int(std::lround(22 * g));
         im->resize(side, side);
         QImage b = TLocalImages::getResourceImage(QStringLiteral("design01icon2"));
         if (!b.isNull())
-            TLocalImages::colorBitmap(b, designBackButtonColor());
+            TLocalImages::colorBitmap(b, kit.theme.backButtonColor());
         im->setBitmap(b);
         im->setHitTest(true);
         button = im;
     } else {
-        QFont f = scaledCellFont();
+        QFont f = kit.theme.scaledCellFont();
         setDesignFontSize(f, 12 * g);
         button = new TzBackButton(this, name, f);
         button->resize(int(std::lround(80 * g)), int(std::lround(22 * g)));

@@ -6,6 +6,7 @@
 #include "base/scrollguard.h"
 #include "base/types.h"
 #include "controller/frontdoor.h"
+#include "model/theme.h"
 #include "pages/cellfactory.h"
 #include "pages/cellkinds.h"
 #include "pages/cellpopups.h"
@@ -65,8 +66,8 @@ struct TzarvoPictures {
 
 // What a cell uses: the values it reads and writes, the function data its scene edits preview
 // through, the session it reads, the energy manager, the dialogs and desktop for its questions,
-// the pictures it draws, the pop-ups it opens, the words its texts are in and the guard against
-// taps that end a scroll.
+// the pictures it draws, the pop-ups it opens, the words its texts are in, the guard against
+// taps that end a scroll and the look it is drawn in.
 // References to objects that outlive every cell.
 struct TzarvoCellKit {
     IzarvoDeviceValues& values;
@@ -80,6 +81,8 @@ struct TzarvoCellKit {
     const TzarvoLanguages& words;
     // Marked by the scrolling areas the cells are in: a tap just after a scroll is no choice.
     TScrollGuard& scrollGuard;
+    // The look cells are drawn in.
+    const TzarvoTheme& theme;
     // The registry of the charts' statistics the controller keeps; none: charts show no points.
     IzarvoStatisticsRegistry* statistics = nullptr;
     // Where camera frames and charts go full screen; none: they stay in their cells.

@@ -111,13 +111,13 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
             = (TAlphaColor(rgbr & 0xFF) << 16) | (TAlphaColor(rgbg & 0xFF) << 8) | TAlphaColor(rgbb & 0xFF);
     }
     if (pc) {
-        traits = PhotoIconTraitsFor(
-            kind, *pc, defaults, isize, ifontsize, getDesignType(), double(kit.session.pageScale()), stored);
+        traits = PhotoIconTraitsFor(kind, *pc, defaults, isize, ifontsize, kit.theme.designType(),
+            double(kit.session.pageScale()), stored);
         route_ = PhotoRouteInfoFor(kind, *pc);
     }
     const bool isRGB = traits.rgbColour;
     if (d1 && !isRGB) {
-        traits.color = designButtonColor();
+        traits.color = kit.theme.buttonColor();
         traits.halfColor = PhotoHalfColor(traits.color);
     }
     bgColor_ = traits.color;
@@ -127,9 +127,9 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
         dimstatus = dimLevel(pc->currentFValue());
 
     if (traits.bgtype == 3 && d1) {
-        card_ = createGroupShape(this, true, true);
+        card_ = createGroupShape(kit.theme, this, true, true);
         if (card_) {
-            card_->setFill(designCardColor());
+            card_->setFill(kit.theme.cardColor());
             card_->setAttribute(Qt::WA_TransparentForMouseEvents);
             card_->lower();
         }
@@ -141,7 +141,7 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
 
     if (traits.istext) {
         if (d1) {
-            font_ = designPhotoIconFont();
+            font_ = kit.theme.photoIconFont();
             setDesignFontSize(font_, traits.fontsize * 34 / 100);
             textColor_ = kWhite;
             textShadow_ = true;
@@ -152,12 +152,12 @@ TzarvoPhotoIcon::TzarvoPhotoIcon(const TzarvoPageKit& kit, QWidget* parent, Izar
         }
         if (traits.text == TPhotoText::Flex) {
             // A long text slides instead of running past the icon.
-            flex_ = new TzFlexLabel(this);
+            flex_ = new TzFlexLabel(kit.theme, this);
             flex_->FLabelx->setLabelFont(font_);
             flex_->FLabelx->setFontColor(textColor_);
             if (textShadow_) {
                 auto* shadow = new QGraphicsDropShadowEffect(flex_->FLabelx);
-                shadow->setColor(qcolor(designPhotoShadowColor()));
+                shadow->setColor(qcolor(kit.theme.photoShadowColor()));
                 shadow->setOffset(0.7, 0.7);
                 shadow->setBlurRadius(2);
                 flex_->FLabelx->setGraphicsEffect(shadow);
@@ -202,7 +202,7 @@ TzarvoPhotoIcon::~TzarvoPhotoIcon()
 
 bool TzarvoPhotoIcon::designOne() const
 {
-    return getDesignType() == 1;
+    return kit.theme.designOne();
 }
 
 void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
@@ -216,7 +216,7 @@ void TzarvoPhotoIcon::makeView(TzarvoPageComponent* defaults)
     if (traits.view == TPhotoViewKind::Chart) {
         r.statisticsId = SafeStrToInt(pc->nodeValue(), 0);
         r.title = pc->name();
-        r.styleLookup = PhotoChartStyleLookup(getDesignType(), getColorScheme());
+        r.styleLookup = PhotoChartStyleLookup(kit.theme.designType(), kit.theme.colorScheme());
         r.fgColor = traits.chartColor.value_or(nodeFgColor(defaults));
     } else if (traits.view == TPhotoViewKind::Weather) {
         r.title = pc->name();
@@ -259,22 +259,22 @@ void TzarvoPhotoIcon::makePictures(TzarvoPageComponent* defaults)
     if (d1) {
         if (fgicon0_.isNull() && !fgicon1_.isNull())
             fgicon0_ = fgicon1_.copy();
-        tint(fgicon0_, designButtonIconColor());
-        tint(fgicon1_, designButtonSelectedIconColor());
+        tint(fgicon0_, kit.theme.buttonIconColor());
+        tint(fgicon1_, kit.theme.buttonSelectedIconColor());
     }
     if (traits.picture == TPhotoPicture::IconRow && fgicon0_.isNull()) {
         const TAlphaColor fg = nodeFgColor(defaults);
         const int r = int((fg >> 16) & 0xFF), g = int((fg >> 8) & 0xFF), b = int(fg & 0xFF);
         islight = r + g + b > 384 || r > 150 || g > 150 || b > 150 || traits.witLight;
         fgicon0_ = numbered(kit.pictures, 475, 0, islight);
-        tint(fgicon0_, designButtonIconColor());
+        tint(fgicon0_, kit.theme.buttonIconColor());
     }
     if (traits.picture == TPhotoPicture::Thermostat) {
         fgicon0_ = named(kit.pictures, QStringLiteral("rtc002"));
         if (traits.whiteicon)
             tint(fgicon0_, kWhite);
         if (d1)
-            tint(fgicon0_, designButtonIconColor());
+            tint(fgicon0_, kit.theme.buttonIconColor());
         fgicon1_ = fgicon0_;
     }
     if (fgicon0_.isNull() && !fgicon1_.isNull())
@@ -286,7 +286,7 @@ void TzarvoPhotoIcon::tintOffRGB()
     if (!designOne())
         return;
     const bool bright = rgbr + rgbg + rgbb > 637.5;
-    tint(fgicon0_, bright ? designButtonIconColor() : kWhite);
+    tint(fgicon0_, bright ? kit.theme.buttonIconColor() : kWhite);
 }
 
 void TzarvoPhotoIcon::showPicture(const QImage& b)
@@ -455,7 +455,7 @@ void TzarvoPhotoIcon::setIValue(int ivalue, int tag)
             if (traits.whiteicon)
                 tint(b, kWhite);
             if (designOne())
-                tint(b, designButtonIconColor());
+                tint(b, kit.theme.buttonIconColor());
         }
         fgicon1_ = b;
         showPicture(fgicon1_);
@@ -497,7 +497,7 @@ void TzarvoPhotoIcon::setOnOff(bool on)
     onoff = on;
     showPicture(on ? fgicon1_ : fgicon0_);
     if (designOne() && traits.bgtype == 1)
-        bgColor_ = on ? designButtonSelectedColor() : designButtonColor();
+        bgColor_ = on ? kit.theme.buttonSelectedColor() : kit.theme.buttonColor();
     update();
 }
 
@@ -507,7 +507,7 @@ void TzarvoPhotoIcon::setOnOff2(bool on, int nr)
         return;
     fgicon1_ = numbered(kit.pictures, nr, 0, islight);
     if (designOne())
-        tint(fgicon1_, designButtonIconColor());
+        tint(fgicon1_, kit.theme.buttonIconColor());
     showPicture(fgicon1_);
 }
 
@@ -715,7 +715,7 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
         break;
     }
     // The light schemes' pale buttons would melt into a pale plan: a grey rim sets them off.
-    if (d1 && !isDarkScheme() && (traits.bgtype == 1 || traits.bgtype == 2) && !shape.isEmpty()) {
+    if (d1 && !kit.theme.isDark() && (traits.bgtype == 1 || traits.bgtype == 2) && !shape.isEmpty()) {
         QPainterPath rim;
         const QRectF inside = R.adjusted(1, 1, -1, -1);
         if (traits.bgtype == 2)
@@ -748,7 +748,7 @@ void TzarvoPhotoIcon::paintEvent(QPaintEvent*)
             p.fillPath(roundedPlate(QFontMetricsF(font_).boundingRect(T, flags, text_)),
                 QColor::fromRgba(kTextPlate));
         if (textShadow_) {
-            p.setPen(qcolor(designPhotoShadowColor()));
+            p.setPen(qcolor(kit.theme.photoShadowColor()));
             p.drawText(T.translated(0.7, 0.7), flags, text_);
         }
         p.setPen(qcolor(textColor_));

@@ -59,11 +59,11 @@ TzarvoPhotoPage::TzarvoPhotoPage(const TzarvoPageKit& kit, QObject* AOwner, Tzar
     FGimage->setGeometry(rect());
     if (!FGbitmap.isNull())
         FGimage->setBitmap(FGbitmap);
-    if (bordertype == 2 && getDesignType() == 1) {
-        const int scheme = getColorScheme();
+    if (bordertype == 2 && kit.theme.designOne()) {
+        const int scheme = kit.theme.colorScheme();
         FGimage->setRadius(scheme == 5 || scheme == 6 ? 3 : 21);
         auto* shadow = new QGraphicsDropShadowEffect(FGimage);
-        shadow->setColor(QColor::fromRgba(designPhotoShadowColor()));
+        shadow->setColor(QColor::fromRgba(kit.theme.photoShadowColor()));
         shadow->setBlurRadius(0.4 * 30);
         shadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
         FGimage->setGraphicsEffect(shadow);
@@ -179,7 +179,7 @@ TPhotoStripIn TzarvoPhotoPage::stripIn(const QString& cType) const
 {
     TPhotoStripIn in;
     in.kind = kit.parts.kinds.photo(cType).strip;
-    in.designType = getDesignType();
+    in.designType = kit.theme.designType();
     in.GSF = scale();
     in.pageW = width();
     in.pageH = height();
@@ -253,7 +253,7 @@ void TzarvoPhotoPage::onIconClick(TzarvoPhotoIcon* pi, bool longPress)
     QPointer<TzarvoPhotoPage> self(this);
     userActive();
     TzarvoPageComponent* node = pi ? pi->pc : nullptr;
-    const bool d1 = getDesignType() == 1;
+    const bool d1 = kit.theme.designOne();
     const bool same = cell && node && cell->pagecomponent == node;
     if (!same) {
         closePopup();
@@ -298,11 +298,11 @@ void TzarvoPhotoPage::showPopup(TzarvoPageComponent* node)
 {
     QPointer<TzarvoPhotoPage> self(this);
     QPointer<TzarvoBaseCell> c = cell;
-    const bool d1 = getDesignType() == 1;
+    const bool d1 = kit.theme.designOne();
     c->setParent(container);
     c->setSPColor(0);
     c->selectanimation = false;
-    c->setFGColor(d1 ? designTextColor() : (pc && pc->hasFgColor() ? pc->foregroundColor() : 0xFF000000));
+    c->setFGColor(d1 ? kit.theme.textColor() : (pc && pc->hasFgColor() ? pc->foregroundColor() : 0xFF000000));
     c->setGeometry(0, 0, width(), c->height());
     c->doLayout(nullptr);
     c->show();
@@ -522,7 +522,7 @@ void TzarvoPhotoPage::RefreshValues(QObject*)
 
 void TzarvoPhotoPage::SetbgColor(TAlphaColor c)
 {
-    FbgColor = getDesignType() == 1 ? designPhotoPageColor() : c;
+    FbgColor = kit.theme.designOne() ? kit.theme.photoPageColor() : c;
     if (BGfill)
         BGfill->setFill(FbgColor);
 }

@@ -28,7 +28,7 @@ std::unique_ptr<TzarvoBaseCell> CreatePopupCellFor(
     const QString extra = pc->options();
     const QString value = pc->nodeValue();
     const std::optional<TCellRecipe> r
-        = PopupCellRecipeFor(kit.parts.kinds, {type, getDesignType(), group, extra, value});
+        = PopupCellRecipeFor(kit.parts.kinds, {type, kit.theme.designType(), group, extra, value});
     if (!r)
         return nullptr;
     // The clock cell of a pop-up never follows a shadowed cell.

@@ -5,7 +5,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
-TzzButton::TzzButton(QWidget* parent, const QString& caption, bool scaledFont)
+TzzButton::TzzButton(const TzarvoTheme& theme, QWidget* parent, const QString& caption, bool scaledFont)
     : TzTapTarget(parent)
 {
     setHitTest(true);
@@ -16,7 +16,7 @@ TzzButton::TzzButton(QWidget* parent, const QString& caption, bool scaledFont)
     bg->setStroke(0xFFD3D3D3, 1);
     text = new TzLabel(bg);
     text->setTextAlign(Qt::AlignCenter);
-    text->setLabelFont(scaledFont ? scaledCellFont() : cellFont());
+    text->setLabelFont(scaledFont ? theme.scaledCellFont() : theme.cellFont());
     text->setText(caption);
     // Above the caption, so the tint reaches every colour of the button; it takes no taps.
     tint_ = new TzRectangle(this);

@@ -3,11 +3,13 @@
 // over it tints it lightly, a press more strongly, whatever its colours.
 #include "pages/zlabel.h"
 
+class TzarvoTheme;
+
 class TzzButton : public TzTapTarget {
     Q_OBJECT
 public:
     // 80 x 35; the caption in the theme's scaled cell font with scaledFont, else its cell font.
-    TzzButton(QWidget* parent, const QString& caption, bool scaledFont);
+    TzzButton(const TzarvoTheme& theme, QWidget* parent, const QString& caption, bool scaledFont);
 
     TzRectangle* bg = nullptr;
     TzLabel* text = nullptr;

@@ -15,9 +15,10 @@ QString AboutVersionText(const TzarvoLanguages& words, const QString parts[4])
         + QLatin1Char('.') + parts[1] + QLatin1Char('.') + parts[2];
 }
 
-TAboutForm::TAboutForm(const TzarvoLanguages& words, QWidget* parent)
+TAboutForm::TAboutForm(const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , words_(words)
+    , theme_(theme)
 {
     setObjectName(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("zarvo"));
@@ -65,7 +66,7 @@ void TAboutForm::showEvent(QShowEvent* e)
 
 void TAboutForm::FormShow()
 {
-    ApplyWindowLook(this);
+    ApplyWindowLook(theme_, this);
     Label1->setText(AboutVersionText(words_, AppVersionParts));
     Label2->setText(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())));
     Button1->setText(words_.text(QStringLiteral("OK")));

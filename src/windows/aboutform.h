@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class TzarvoTheme;
 class QPushButton;
 class TzarvoLanguages;
 
@@ -13,7 +14,7 @@ QString AboutVersionText(const TzarvoLanguages& words, const QString parts[4]);
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutForm(const TzarvoLanguages& words, QWidget* parent = nullptr);
+    explicit TAboutForm(const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent = nullptr);
 
     void FormShow();
 
@@ -28,4 +29,5 @@ protected:
 
 private:
     const TzarvoLanguages& words_;
+    const TzarvoTheme& theme_;
 };

@@ -52,7 +52,11 @@ QFont detailFont()
 // at the bottom; the snapshot picture in the room on the left.
 class AlertRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    AlertRowDelegate(const TzarvoTheme& theme, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , theme_(theme)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -67,8 +71,8 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool designOne = getDesignType() == 1;
-        const TWindowPalette pal = WindowPalette(designOne, getColorScheme());
+        const bool designOne = theme_.designOne();
+        const TWindowPalette pal = WindowPalette(designOne, theme_.colorScheme());
         const QRect r = option.rect;
         p->save();
         if (option.state & QStyle::State_MouseOver)
@@ -104,6 +108,9 @@ public:
 
 private:
     static QString message(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString(); }
+
+private:
+    const TzarvoTheme& theme_;
 };
 
 } // namespace
@@ -123,8 +130,9 @@ qint64 AlertClearTime(qint64 wallMs)
 }
 
 TAlertLogForm::TAlertLogForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
-    IzarvoAccounts& accounts, const TzarvoLanguages& words, QWidget* parent)
+    IzarvoAccounts& accounts, const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
     : QWidget(parent)
+    , theme_(theme)
     , values_(values)
     , data_(data)
     , session_(session)
@@ -160,7 +168,7 @@ void TAlertLogForm::buildControls()
     listBox->setContentsMargins(0, 0, 0, 0);
     AlertsLV = new QListWidget(Panel3);
     AlertsLV->setObjectName(QStringLiteral("AlertsLV"));
-    AlertsLV->setItemDelegate(new AlertRowDelegate(AlertsLV));
+    AlertsLV->setItemDelegate(new AlertRowDelegate(theme_, AlertsLV));
     AlertsLV->setSelectionMode(QAbstractItemView::NoSelection);
     AlertsLV->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     AlertsLV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -214,7 +222,7 @@ void TAlertLogForm::buildControls()
 
     connect(AlertsLV, &QListWidget::itemClicked, this, &TAlertLogForm::AlertsLVItemClick);
     connect(OKButton, &QPushButton::clicked, this, &TAlertLogForm::OKButtonClick);
-    ApplyWindowLook(page);
+    ApplyWindowLook(theme_, page);
 }
 
 bool TAlertLogForm::eventFilter(QObject* watched, QEvent* e)
@@ -245,7 +253,7 @@ void TAlertLogForm::Init()
     TitleLabel->setText(ls(words_, "Alerts log"));
     OKButton->setText(ls(words_, "OK"));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("alertlogcontent")))
-        ApplyWindowLook(page);
+        ApplyWindowLook(theme_, page);
     AlertsLV->clear();
     AlertsLV->setCurrentRow(-1);
     Panel1->hide();

@@ -43,7 +43,8 @@ public:
     };
 
     TAlertLogForm(IzarvoDeviceValues& values, IzarvoFunctionData& data, IzarvoSession& session,
-        IzarvoAccounts& accounts, const TzarvoLanguages& words, QWidget* parent = nullptr);
+        IzarvoAccounts& accounts, const TzarvoLanguages& words, const TzarvoTheme& theme,
+        QWidget* parent = nullptr);
     ~TAlertLogForm() override;
 
     Hooks hooks;
@@ -84,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    const TzarvoTheme& theme_;
     IzarvoDeviceValues& values_;
     IzarvoFunctionData& data_;
     IzarvoSession& session_;

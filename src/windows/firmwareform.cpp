@@ -59,8 +59,10 @@ int FirmwareProgress(const QString& value)
 }
 
 TFirmwareUpdateForm::TFirmwareUpdateForm(IzarvoDeviceValues& values, IzarvoSession& session,
-    IzarvoAccounts& accounts, IzarvoFirmwareEnergy& firmware, const TzarvoLanguages& words, QWidget* parent)
+    IzarvoAccounts& accounts, IzarvoFirmwareEnergy& firmware, const TzarvoLanguages& words,
+    const TzarvoTheme& theme, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , theme_(theme)
     , values_(values)
     , session_(session)
     , accounts_(accounts)
@@ -128,7 +130,7 @@ void TFirmwareUpdateForm::showEvent(QShowEvent* e)
 
 void TFirmwareUpdateForm::FormShow()
 {
-    ApplyWindowLook(this);
+    ApplyWindowLook(theme_, this);
     currentfw = availablefw = statusint = 0;
     Button1->hide();
     ProgressBar1->hide();

@@ -31,7 +31,8 @@ class TFirmwareUpdateForm : public QDialog {
     Q_OBJECT
 public:
     TFirmwareUpdateForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
-        IzarvoFirmwareEnergy& firmware, const TzarvoLanguages& words, QWidget* parent = nullptr);
+        IzarvoFirmwareEnergy& firmware, const TzarvoLanguages& words, const TzarvoTheme& theme,
+        QWidget* parent = nullptr);
     ~TFirmwareUpdateForm() override;
 
     void FormShow();
@@ -59,6 +60,7 @@ protected:
     void done(int r) override;
 
 private:
+    const TzarvoTheme& theme_;
     IzarvoDeviceValues& values_;
     IzarvoSession& session_;
     IzarvoAccounts& accounts_;

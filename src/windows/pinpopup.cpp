@@ -73,9 +73,10 @@ void TPinPad::press(const QString& key)
     edit_->setFocus();
 }
 
-TPINPopupForm::TPINPopupForm(const TzarvoLanguages& words, QWidget* parent)
+TPINPopupForm::TPINPopupForm(const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , words_(words)
+    , theme_(theme)
 {
     setObjectName(QStringLiteral("PINPopupForm"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -126,7 +127,7 @@ void TPINPopupForm::ShowModalT(const QString& text)
     visact = true;
     PINlabel->setText(text);
     translate();
-    setStyleSheet(SettingsStyleSheet(getDesignType() == 1, getColorScheme()));
+    setStyleSheet(SettingsStyleSheet(theme_.designOne(), theme_.colorScheme()));
     PINEdit->clear();
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
         const QRect frame(main->mapToGlobal(QPoint(0, 0)), main->size());

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class TzarvoTheme;
 class QLineEdit;
 class QPushButton;
 class TzarvoLanguages;
@@ -27,7 +28,7 @@ QLineEdit* MakePinEdit(QWidget* parent);
 class TPINPopupForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPINPopupForm(const TzarvoLanguages& words, QWidget* parent = nullptr);
+    TPINPopupForm(const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent);
 
     // The PIN the entry must equal.
     QString PIN;
@@ -48,6 +49,7 @@ public:
 
 private:
     const TzarvoLanguages& words_;
+    const TzarvoTheme& theme_;
     void translate();
     void finishWith(int result);
 };

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPINSetupPanel::TPINSetupPanel(IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent)
+TPINSetupPanel::TPINSetupPanel(
+    IzarvoDialogs& dialogs, const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
     : QWidget(parent)
+    , theme_(theme)
     , dialogs_(dialogs)
     , words_(words)
 {
@@ -127,7 +129,7 @@ void TPINSetupPanel::PINPopupOKButtonClick()
         return;
     }
     if (!popup_)
-        popup_ = new TPINPopupForm(words_, window());
+        popup_ = new TPINPopupForm(words_, theme_, window());
     popup_->PIN = typed;
     Panel2->hide();
     QPointer<TPINSetupPanel> self(this);

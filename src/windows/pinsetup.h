@@ -22,7 +22,8 @@ class TzarvoLanguages;
 class TPINSetupPanel : public QWidget {
     Q_OBJECT
 public:
-    TPINSetupPanel(IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent);
+    TPINSetupPanel(
+        IzarvoDialogs& dialogs, const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent);
 
     // A confirmed choice (a PIN repeated correctly, or no PIN).
     std::function<void(const TzarvoPINChoice&)> onChosen;
@@ -55,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    const TzarvoTheme& theme_;
     IzarvoDialogs& dialogs_;
     const TzarvoLanguages& words_;
     std::array<QCheckBox*, 7> boxes() const;

@@ -159,7 +159,7 @@ TPWRForm::TPWRForm(const TzarvoCellKit& cells, QWidget* parent)
     root->addLayout(buttons);
     connect(SplitButton, &QPushButton::clicked, this, &TPWRForm::SplitButtonClick);
     connect(OKButton, &QPushButton::clicked, this, &TPWRForm::OKButtonClick);
-    ApplyWindowLook(page);
+    ApplyWindowLook(cellKit_.theme, page);
 
     // Esc or a click beside the window gives the box back: that closes the window too.
     new TBoxReturnWatch(ScrollBox, this, [this] { FormClose(); });
@@ -184,7 +184,7 @@ void TPWRForm::Init()
     setWindowTitle(ls(cellKit_.words, "PWR"));
     OKButton->setText(ls(cellKit_.words, "OK"));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("pwrcontent")))
-        ApplyWindowLook(page);
+        ApplyWindowLook(cellKit_.theme, page);
     open_ = true;
     using R = TzarvoFirmwareResults;
     R* r = &firmware_.firmwareResults();

@@ -219,8 +219,8 @@ void TScenariosForm::translate()
     Button1->setText(ls("Cancel"));
     Button2->setText(ls("OK"));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("scenariocontent")))
-        page->setStyleSheet(
-            WindowStyleSheet(QStringLiteral("#scenariocontent"), getDesignType() == 1, getColorScheme())
+        page->setStyleSheet(WindowStyleSheet(QStringLiteral("#scenariocontent"), cells_.theme.designOne(),
+                                cells_.theme.colorScheme())
             + SceneListStyleSheet());
 }
 

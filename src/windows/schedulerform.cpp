@@ -272,9 +272,10 @@ void TSchedulerForm::translate()
     OKButton->setText(ls(cells_.words, "OK"));
     calendar->translate();
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("schedulercontent")))
-        page->setStyleSheet(
-            WindowStyleSheet(QStringLiteral("#schedulercontent"), getDesignType() == 1, getColorScheme())
-            + SceneListStyleSheet() + ScheduleControlsStyleSheet(getDesignType() == 1, getColorScheme()));
+        page->setStyleSheet(WindowStyleSheet(QStringLiteral("#schedulercontent"), cells_.theme.designOne(),
+                                cells_.theme.colorScheme())
+            + SceneListStyleSheet()
+            + ScheduleControlsStyleSheet(cells_.theme.designOne(), cells_.theme.colorScheme()));
     // A pressed tab or mode button writes its caption in bold: it keeps the room for that.
     for (QPushButton* b : ScrollBox->findChildren<QPushButton*>())
         if (b->isCheckable())
@@ -473,7 +474,7 @@ void TSchedulerForm::RebuildList(bool keepSelection)
     const int selected = SchedulersLV->currentRow();
     const QSignalBlocker block(SchedulersLV);
     SchedulersLV->clear();
-    const TWindowPalette palette = WindowPalette(getDesignType() == 1, getColorScheme());
+    const TWindowPalette palette = WindowPalette(cells_.theme.designOne(), cells_.theme.colorScheme());
     const auto addRow = [&](const QString& text, const QString& detail, TAlphaColor colour, int tag,
                             bool add) {
         auto* row = new QListWidgetItem;

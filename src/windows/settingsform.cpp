@@ -136,8 +136,9 @@ void TCheckPanel::setBusy(bool busy)
 }
 
 TsettingsForm::TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
-    IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent)
+    IzarvoDialogs& dialogs, const TzarvoLanguages& words, const TzarvoTheme& theme, QWidget* parent)
     : QWidget(parent)
+    , theme_(theme)
     , values_(values)
     , session_(session)
     , accounts_(accounts)
@@ -301,7 +302,7 @@ void TsettingsForm::buildControls()
     root->addLayout(bottom);
 
     PopupPanel = new TCheckPanel(words_, page);
-    pinPanel = new TPINSetupPanel(dialogs_, words_, page);
+    pinPanel = new TPINSetupPanel(dialogs_, words_, theme_, page);
     page->installEventFilter(this);
 
     connect(settingsLV, &QListWidget::currentRowChanged, this, &TsettingsForm::settingsLVChange);
@@ -339,7 +340,7 @@ void TsettingsForm::buildControls()
 void TsettingsForm::restyle()
 {
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("settingscontent")))
-        page->setStyleSheet(SettingsStyleSheet(getDesignType() == 1, getColorScheme()));
+        page->setStyleSheet(SettingsStyleSheet(theme_.designOne(), theme_.colorScheme()));
 }
 
 void TsettingsForm::initLanguage()

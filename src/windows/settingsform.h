@@ -78,7 +78,8 @@ public:
     };
 
     TsettingsForm(IzarvoDeviceValues& values, IzarvoSession& session, IzarvoAccounts& accounts,
-        IzarvoDialogs& dialogs, const TzarvoLanguages& words, QWidget* parent = nullptr);
+        IzarvoDialogs& dialogs, const TzarvoLanguages& words, const TzarvoTheme& theme,
+        QWidget* parent = nullptr);
     ~TsettingsForm() override;
 
     Hooks hooks;
@@ -171,6 +172,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    const TzarvoTheme& theme_;
     IzarvoDeviceValues& values_;
     IzarvoSession& session_;
     IzarvoAccounts& accounts_;

@@ -140,8 +140,8 @@ void TSimulationForm::Init()
     OKButton->setText(cells_.words.text(QStringLiteral("OK")));
     CancelButton->setText(cells_.words.text(QStringLiteral("Cancel")));
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("simulationcontent")))
-        page->setStyleSheet(
-            WindowStyleSheet(QStringLiteral("#simulationcontent"), getDesignType() == 1, getColorScheme())
+        page->setStyleSheet(WindowStyleSheet(QStringLiteral("#simulationcontent"), cells_.theme.designOne(),
+                                cells_.theme.colorScheme())
             + SceneListStyleSheet());
     ShowAddPanel(false);
     freeListViews();

@@ -91,10 +91,11 @@ QString ScaleLabelText(const TzarvoLanguages& words, float scale)
     return ls(words, "Page scaling") + QStringLiteral(": ") + QLocale().toString(double(scale), 'f', 1);
 }
 
-TStyleForm::TStyleForm(
-    IzarvoSession& session, IzarvoAccounts& accounts, const TzarvoLanguages& words, QWidget* parent)
+TStyleForm::TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, const TzarvoLanguages& words,
+    TzarvoDesign& design, QWidget* parent)
     : QWidget(parent)
     , session_(session)
+    , design_(design)
     , accounts_(accounts)
     , words_(words)
 {
@@ -164,7 +165,7 @@ TStyleForm::TStyleForm(
         l->setAlignment(Qt::AlignCenter);
     }
     root->addWidget(previews, 0, Qt::AlignTop);
-    ApplyWindowLook(page);
+    ApplyWindowLook(design_.theme(), page);
 
     // Esc or a click beside the window hands the box back without Apply or Cancel.
     new TBoxReturnWatch(ScrollBox, this, [this] { closed(); });
@@ -195,10 +196,10 @@ void TStyleForm::Init()
 {
     initLanguage();
     if (auto* page = ScrollBox->content()->findChild<QWidget*>(QStringLiteral("designstylecontent")))
-        ApplyWindowLook(page);
+        ApplyWindowLook(design_.theme(), page);
     accounts_.setConfigWindowOpen(true);
     open_ = true;
-    stylenr = StyleForDesign(getDesignType(), getColorScheme(), stylenr);
+    stylenr = StyleForDesign(design_.theme().designType(), design_.theme().colorScheme(), stylenr);
     {
         const QSignalBlocker block(CheckBox1);
         CheckBox1->setChecked(false);
@@ -264,7 +265,7 @@ void TStyleForm::OKButtonClick()
 {
     const auto [type, scheme] = DesignForStyle(stylenr);
     const bool autoDark = hasNightPreview(stylenr) && CheckBox1->isChecked();
-    setDesign(type, scheme, autoDark, &session_);
+    design_.setDesign(type, scheme, autoDark, &session_);
     CancelButtonClick();
 }
 

@@ -18,6 +18,7 @@ class QRadioButton;
 class QSlider;
 class TScrollBoxFix;
 class TzarvoLanguages;
+class TzarvoDesign;
 
 // The style (1 to 7) a design shows as; a scheme outside 1 to 6 keeps previous.
 int StyleForDesign(int designType, int scheme, int previous);
@@ -37,8 +38,9 @@ public:
         std::function<void()> done;
     };
 
+    // design: the look the window shows and changes.
     TStyleForm(IzarvoSession& session, IzarvoAccounts& accounts, const TzarvoLanguages& words,
-        QWidget* parent = nullptr);
+        TzarvoDesign& design, QWidget* parent = nullptr);
     ~TStyleForm() override;
 
     Hooks hooks;
@@ -68,6 +70,7 @@ public:
 
 private:
     IzarvoSession& session_;
+    TzarvoDesign& design_;
     IzarvoAccounts& accounts_;
     const TzarvoLanguages& words_;
     void initLanguage();

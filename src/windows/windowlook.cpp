@@ -157,14 +157,14 @@ QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool desi
     return s;
 }
 
-void ApplyWindowLook(QWidget* root)
+void ApplyWindowLook(const TzarvoTheme& theme, QWidget* root)
 {
     if (!root)
         return;
-    const bool designOne = getDesignType() == 1;
+    const bool designOne = theme.designOne();
     root->setAttribute(Qt::WA_StyledBackground);
     root->setStyleSheet(
-        WindowStyleSheet(root->objectName(), WindowPalette(designOne, getColorScheme()), designOne));
+        WindowStyleSheet(root->objectName(), WindowPalette(designOne, theme.colorScheme()), designOne));
 }
 
 TScrollBoxFix* MakeHostedBox(QWidget* owner, int width, int height, TScrollGuard* guard)

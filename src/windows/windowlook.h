@@ -4,6 +4,7 @@
 // sheet that puts it on a window's content. Also the little that every hosted window shares:
 // the delayed realign and the notice that the main window gave its scroll box back.
 #include "base/types.h"
+#include "model/theme.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +40,7 @@ QString CssColour(TAlphaColor c);
 // The style sheet of a window whose content root carries the object name root.
 QString WindowStyleSheet(const QString& root, const TWindowPalette& p, bool designOne);
 // Puts the look in force on root (its object name names it in the sheet).
-void ApplyWindowLook(QWidget* root);
+void ApplyWindowLook(const TzarvoTheme& theme, QWidget* root);
 
 // The scroll box the main window hosts for a window, at the window's design size; guard: that of
 // the cells it shows, if any.

@@ -5,6 +5,8 @@
 #include "controller/frontdoor.h"
 #include "pages/pagekit.h"
 
+class TzarvoDesign;
+
 struct TFunctionWindowServices {
     IzarvoDeviceValues& values;
     IzarvoFunctionData& data;
@@ -13,11 +15,13 @@ struct TFunctionWindowServices {
     IzarvoFirmwareEnergy& firmware;
     IzarvoDialogs& dialogs;
     const TzarvoCellKit& cells;
+    // The look the windows show; the style window changes it.
+    TzarvoDesign& design;
 };
 
 // Every role from one controller.
 inline TFunctionWindowServices WindowServicesOf(
-    IzarvoController& controller, IzarvoDialogs& dialogs, const TzarvoCellKit& cells)
+    IzarvoController& controller, IzarvoDialogs& dialogs, const TzarvoCellKit& cells, TzarvoDesign& design)
 {
-    return {controller, controller, controller, controller, controller, dialogs, cells};
+    return {controller, controller, controller, controller, controller, dialogs, cells, design};
 }

@@ -1,6 +1,7 @@
 #include "app/dialoggeometry.h"
 #include "app/dialoglayer.h"
 #include "base/languages.h"
+#include "model/theme.h"
 #include "support/testutil.h"
 
 #include <QElapsedTimer>
@@ -20,7 +21,7 @@ protected:
     {
         ASSERT_TRUE(words.load(QStringLiteral("de")));
         window.resize(886, 800);
-        layer = new TDialogLayer(words, &window);
+        layer = new TDialogLayer(words, theme, &window);
         layer->setGeometry(0, 0, 886, 800);
         layer->windowSize = [this] { return window.size(); };
         window.show();
@@ -39,6 +40,7 @@ protected:
             "\"OK\" = \"Gut\";\r\n\"Cancel\" = \"Abbrechen\";\r\n\"Yes\" = \"Ja\";\r\n"
             "\"No\" = \"Nein\";\r\n\"Warning\" = \"Warnung\";\r\n\"Loading . . .\" = \"Laden\";\r\n");
     }};
+    const TzarvoTheme theme;
     QWidget window;
     TDialogLayer* layer = nullptr;
 };

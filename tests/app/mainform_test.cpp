@@ -534,11 +534,11 @@ TEST(MainForm, StartToShutdownWritesSettingsThatReadBackEqual)
     TMainForm again(options({}));
     EXPECT_EQ(again.geometry(), QRect(40, 60, 700, 500));
     EXPECT_EQ(again.controller()->currentAccount()->Accountname, "Kitchen panel");
-    EXPECT_EQ(getDesignType(), 1);
-    EXPECT_EQ(getColorScheme(), 5);
-    EXPECT_DOUBLE_EQ(getDesignScale(), 1.25);
+    EXPECT_EQ(again.design().theme().designType(), 1);
+    EXPECT_EQ(again.design().theme().colorScheme(), 5);
+    EXPECT_DOUBLE_EQ(again.design().theme().scale(), 1.25);
     again.shutdown();
-    setDesign(0, 0, false, nullptr);
+    again.design().setDesign(0, 0, false, nullptr);
 }
 
 TEST(MainForm, FullScreenIsSavedWithItsNormalBounds)

@@ -77,8 +77,8 @@ protected:
     void SetUp() override
     {
         PageKitFixture::SetUp();
-        oldType = getDesignType();
-        oldScheme = getColorScheme();
+        oldType = theme.designType();
+        oldScheme = theme.colorScheme();
         RegisterPageKinds(pageParts);
         RegisterDeviceCells(pageParts);
         RegisterPlayerCells(pageParts);
@@ -99,7 +99,7 @@ protected:
     }
     void TearDown() override
     {
-        setDesign(oldType, oldScheme, false, nullptr);
+        design.setDesign(oldType, oldScheme, false, nullptr);
         PageKitFixture::TearDown();
     }
 
@@ -140,7 +140,7 @@ TEST_F(ReadableLooks, HeaderAndListCells)
 {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
-        setDesign(look.design, look.scheme, false, nullptr);
+        design.setDesign(look.design, look.scheme, false, nullptr);
         TManualClockScope time;
         auto root = pageFrame(10, 1);
         TzarvoLayout layout(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());
@@ -178,11 +178,11 @@ TEST_F(ReadableLooks, PinDialog)
 {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
-        setDesign(look.design, look.scheme, false, nullptr);
+        design.setDesign(look.design, look.scheme, false, nullptr);
         const TzarvoLanguages words;
         QWidget window;
         window.resize(600, 600);
-        auto* layer = new TDialogLayer(words, &window);
+        auto* layer = new TDialogLayer(words, theme, &window);
         layer->setGeometry(window.rect());
         layer->windowSize = [&window] { return window.size(); };
         window.show();
@@ -212,7 +212,7 @@ TEST_F(ReadableLooks, CellControlsStandOut)
 {
     for (const Look& look : kLooks) {
         SCOPED_TRACE(lookName(look));
-        setDesign(look.design, look.scheme, false, nullptr);
+        design.setDesign(look.design, look.scheme, false, nullptr);
         TManualClockScope time;
         auto root = pageFrame(10, 3);
         TzarvoLayout layout(kit(), nullptr, TzarvoFrame::fromData(*root), tree.root.get());

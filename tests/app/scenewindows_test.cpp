@@ -239,7 +239,7 @@ protected:
     {
         RegisterSceneWindows();
         makeProgram();
-        hostWindows(WindowServicesOf(*mivo, dialogs, form->pageUI().kit()));
+        hostWindows(WindowServicesOf(*mivo, dialogs, form->pageUI().kit(), form->design()));
         simulation = dynamic_cast<TSimulationForm*>(windows->window(FunctionWindow::Simulation));
         ASSERT_NO_FATAL_FAILURE(TDeviceProgram::SetUp());
         dialogs.answer = false;

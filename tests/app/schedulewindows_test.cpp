@@ -175,7 +175,7 @@ protected:
     {
         RegisterSceneWindows();
         makeProgram();
-        hostWindows(WindowServicesOf(*mivo, dialogs, form->pageUI().kit()));
+        hostWindows(WindowServicesOf(*mivo, dialogs, form->pageUI().kit(), form->design()));
         editor = dynamic_cast<TSchedulerForm*>(windows->window(FunctionWindow::Scheduler));
         ASSERT_NO_FATAL_FAILURE(TDeviceProgram::SetUp());
     }

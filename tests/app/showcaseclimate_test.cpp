@@ -54,23 +54,19 @@ protected:
         : TDeviceProgram({.tuneAccount = OwnDesign})
     {
     }
-    void TearDown() override
-    {
-        TDeviceProgram::TearDown();
-        setDesign(0, 1, false, nullptr);
-    }
     void loadInDesign()
     {
-        if (getDesignType() != GetParam()) {
+        if (form->design().theme().designType() != GetParam()) {
             // The user's design, as the design window stores it: the pages are built again.
             form->controller()->saveDesign(GetParam(), 1, false);
-            setDesign(GetParam(), 1, false, nullptr);
-            applyDesign();
+            form->design().setDesign(GetParam(), 1, false, nullptr);
+            form->design().applyDesign();
             form->controller()->updateStatusIcon();
             form->controller()->recreateLayout();
             ASSERT_TRUE(testutil::waitUntil(
                 [&] {
-                    return getDesignType() == GetParam() && form->controller()->currentLayout() != nullptr;
+                    return form->design().theme().designType() == GetParam()
+                        && form->controller()->currentLayout() != nullptr;
                 },
                 10000));
         }
@@ -92,7 +88,7 @@ TEST_P(ShowcaseClimate, ControllersFollowTheirCommands)
             15000))
             << form->findChildren<TzarvoRTCCell*>().size() << " cells, "
             << (cell ? cell->valLabel->text().toStdString() : std::string("none")) << " design "
-            << getDesignType();
+            << form->design().theme().designType();
         cell->ButtonClick(8);
         ASSERT_TRUE(
             testutil::waitUntil([&] { return writesOf(QStringLiteral("rtc201,4,1,0.0=x")) == 1; }, 10000))

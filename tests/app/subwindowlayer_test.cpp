@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         window.resize(886, 800);
-        layer = new TSubWindowLayer(&window);
+        layer = new TSubWindowLayer(theme, &window);
         layer->setGeometry(0, 0, 886, 800);
-        dialogs = new TDialogLayer(words, &window);
+        dialogs = new TDialogLayer(words, theme, &window);
         dialogs->setGeometry(0, 0, 886, 800);
         layer->dialogLayer = dialogs;
         window.show();
@@ -36,6 +36,7 @@ protected:
     void clickBackground() { QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2)); }
 
     const TzarvoLanguages words;
+    const TzarvoTheme theme;
     QWidget window;
     QWidget settingsWindow, popupWindow;
     TSubWindowLayer* layer = nullptr;

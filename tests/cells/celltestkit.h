@@ -102,7 +102,7 @@ protected:
     {
         // Every test starts from an empty value store (nodes are kept under account 0).
         PruneStatusCache(0);
-        setDesign(0, 1, false, nullptr);
+        pk.design.setDesign(0, 1, false, nullptr);
         page = std::make_unique<TestPage>();
         page->show();
         pk.dialogs.showWindow = [this](QWidget* box, bool, bool, bool) {
@@ -118,7 +118,7 @@ protected:
     void TearDown() override
     {
         pk.popups.clear();
-        setDesign(0, 1, false, nullptr);
+        pk.design.setDesign(0, 1, false, nullptr);
     }
 
     // The cell on the page, laid out in a row of the page's width, the node's name as title.

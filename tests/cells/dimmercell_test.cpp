@@ -477,7 +477,7 @@ TEST_F(DimmerCell, SceneRowWithColourTemperatureUsesThePopup)
 
 TEST_F(DimmerCell, TitleAboveTheSlider)
 {
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto cell = dimmer(QStringLiteral("TextTop"), 64);
     EXPECT_EQ(cell->height(), 120);
     ASSERT_TRUE(cell->percentageLabel);
@@ -527,7 +527,7 @@ TEST_F(DimmerCell, TheKnobTakesAFingerBesideItWithoutJumping)
 {
     auto cell = dimmer(QString(), 50);
     TzSlider* s = cell->slider;
-    const double thumb = SliderLookFor(s->styleName()).thumb;
+    const double thumb = SliderLookFor(s->styleName(), pk.theme.isDark()).thumb;
     ASSERT_LT(thumb, 44) << "drawn smaller than a finger";
     const double knob = SliderThumbCentre(50, 0, 100, s->width(), thumb);
     const struct {
@@ -596,7 +596,7 @@ TEST(SliderLooks, TrackAndKnobStandOutFromTheirCard)
     // Design one's schemes on their own card; classic on white and on black alike.
     for (int scheme = 1; scheme <= 6; ++scheme) {
         SCOPED_TRACE(scheme);
-        const TSliderLook l = SliderLookFor(QStringLiteral("trackbarstyleD01C0%1").arg(scheme));
+        const TSliderLook l = SliderLookFor(QStringLiteral("trackbarstyleD01C0%1").arg(scheme), scheme >= 4);
         const TAlphaColor card = DesignColorFor(1, scheme, DesignColor::Card);
         EXPECT_GE(ContrastRatio(l.grooveColor, card), 3.0);
         EXPECT_GE(ContrastRatio(l.fillColor, card), 3.0);
@@ -604,7 +604,7 @@ TEST(SliderLooks, TrackAndKnobStandOutFromTheirCard)
     }
     for (const char* name : {"trackbarstyle", "trackbarstyleCT", "trackbarstyleD01CT"}) {
         SCOPED_TRACE(name);
-        const TSliderLook l = SliderLookFor(QLatin1String(name));
+        const TSliderLook l = SliderLookFor(QLatin1String(name), false);
         for (TAlphaColor page : {0xFFFFFFFFu, 0xFF000000u, 0xFF212436u}) {
             EXPECT_GE(ContrastRatio(l.grooveColor, page), 3.0) << std::hex << page;
             if (l.fillColor != 0)

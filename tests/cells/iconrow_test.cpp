@@ -209,7 +209,7 @@ TEST_F(IconRowTest, ReadOnlyAndDisabledIconsTakeNoInput)
 // an icon that already does keeps the picture as it is.
 TEST_F(IconRowTest, ClassicSelectedIconStandsOutFromItsButton)
 {
-    setDesign(0, 0, false, nullptr);
+    pk.design.setDesign(0, 0, false, nullptr);
     auto cell = row(QStringLiteral("nroficons=1,icon0bgcu=KnL0"));
     TRowIcon* icon = cell->icons[0];
     icon->resize(60, 60);

@@ -230,7 +230,7 @@ TEST_F(JalzPopup, DesignLookOfTheCard)
     EXPECT_EQ(PopupPanelStyle(true, 5), QStringLiteral("panelpopupbgstyled1dm5"));
     EXPECT_EQ(PopupPanelStyle(true, 6), QStringLiteral("panelpopupbgstyled1dm6"));
     EXPECT_EQ(PopupPanelStyle(true, 9), QStringLiteral("panelpopupbgstyled1"));
-    setDesign(1, 6, false, nullptr);
+    pk.design.setDesign(1, 6, false, nullptr);
     TJalzPopupForm& f = openFromCell();
     EXPECT_EQ(f.MainPanel->property("zstyle").toString(), QStringLiteral("panelpopupbgstyled1dm6"));
     EXPECT_EQ(f.TrackBar1->styleName(), QStringLiteral("trackbarstyleD01XXC06"));

@@ -267,7 +267,7 @@ TEST_F(RGBCellTest, SceneRowEditsItsItemAndSendsNothing)
 
 TEST_F(RGBCellTest, TheSwatchOfDesignOneIsASquareCentredInTheRow)
 {
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto cell = cellWith(QLatin1String(kGroups));
     for (int rowHeight : {80, 60}) {
         SCOPED_TRACE(rowHeight);
@@ -284,7 +284,7 @@ TEST_F(RGBCellTest, TheSwatchOfDesignOneIsASquareCentredInTheRow)
 
 TEST_F(RGBCellTest, ThePopupTakesItsLookFromItsOpener)
 {
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto pageCell = cellWith(QLatin1String(kGroups));
     auto sceneRow = make<TzarvoRGBCell>(nullptr); // a scene row: classic in every design
     ASSERT_FALSE(sceneRow->DesignOne());
@@ -311,7 +311,7 @@ TEST_F(RGBCellTest, ModeButtonsShowTheirPicturesOnTheirDiscOrSquare)
     auto cell = cellWith(QLatin1String(kGroups));
     for (const bool d1 : {false, true}) {
         SCOPED_TRACE(d1 ? "design one" : "classic");
-        setDesign(d1 ? 1 : 0, 1, false, nullptr);
+        pk.design.setDesign(d1 ? 1 : 0, 1, false, nullptr);
         cell->SelectCell(nullptr);
         ASSERT_EQ(popup().designOneLook, d1);
         for (int i = 0; i < 3; ++i) {

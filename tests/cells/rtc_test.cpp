@@ -308,7 +308,7 @@ protected:
     void SetUp() override
     {
         CellFixture::SetUp();
-        setDesign(0, 1, false, nullptr);
+        pk.design.setDesign(0, 1, false, nullptr);
     }
     QStringList commands() const
     {
@@ -603,7 +603,7 @@ protected:
     void SetUp() override
     {
         RTCCellTest::SetUp();
-        setDesign(1, 1, false, nullptr);
+        pk.design.setDesign(1, 1, false, nullptr);
     }
     // A compact cell whose pop-up is open with the controller at 21.0.
     std::unique_ptr<TzarvoRTCSmallCell> open(
@@ -633,7 +633,7 @@ TEST_F(RTCPopupTest, DialColoursAndButtonRowInEveryLook)
 {
     for (int scheme : {1, 4, 5, 6}) {
         SCOPED_TRACE(scheme);
-        setDesign(1, scheme, false, nullptr);
+        pk.design.setDesign(1, scheme, false, nullptr);
         auto cell = open(QStringLiteral("hvaccontrol=1,HVAC1button=1,HVAC2button=1,HVAC3button=1,"
                                         "HVAC4button=1,HVAC5button=1,HVAC6button=1"),
             "iconState=0,canOperate=1,setPoint=26.0,HVACcontrolMode=3");

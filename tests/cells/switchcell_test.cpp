@@ -176,10 +176,10 @@ TEST_F(SwitchCell, ClassicPicturesTakeTheRowsTextColour)
     EXPECT_TRUE(samePixels(
         cell->swImage->bitmap(), TintedPicture(TLocalImages::getResourceImage("IM001"), 0xff336699)));
     // Design one draws them in the scheme's icon colour.
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto d1 = make<TzarvoSwitchCell>(node.get());
     EXPECT_TRUE(samePixels(d1->swImage->bitmap(),
-        TintedPicture(TLocalImages::getResourceImage("d1in2168"), designButtonIconColor())));
+        TintedPicture(TLocalImages::getResourceImage("d1in2168"), pk.theme.buttonIconColor())));
 }
 
 TEST_F(SwitchCell, ToggleTapsSendAndStore)
@@ -350,7 +350,7 @@ TEST_F(SwitchCell, TwoButtonsWithoutStopGroupSendOnlyOnHold)
 
 TEST_F(SwitchCell, TwoButtonSquaresInDesignOne)
 {
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto node = Node(QStringLiteral("switch"), QStringLiteral("SW001,twobutton=1"));
     auto cell = make<TzarvoSwitchCell>(node.get());
     ASSERT_FALSE(cell->bgImage1->isHidden());
@@ -359,10 +359,10 @@ TEST_F(SwitchCell, TwoButtonSquaresInDesignOne)
     EXPECT_EQ(on.size(), QSize(50, 50));
     EXPECT_GE(off.left() - on.right(), 20);
     EXPECT_LE(off.right(), cell->width() - 20);
-    EXPECT_EQ(cell->bgImage1->fill(), designButtonSelectedColor()); // off is the state
+    EXPECT_EQ(cell->bgImage1->fill(), pk.theme.buttonSelectedColor()); // off is the state
     status(*cell, QStringLiteral("1/1/1"), QStringLiteral("1"));
-    EXPECT_EQ(cell->bgImage2->fill(), designButtonSelectedColor());
-    EXPECT_EQ(cell->bgImage1->fill(), designButtonColor());
+    EXPECT_EQ(cell->bgImage2->fill(), pk.theme.buttonSelectedColor());
+    EXPECT_EQ(cell->bgImage1->fill(), pk.theme.buttonColor());
     // The title ends before the buttons.
     EXPECT_LT(cell->leftLabel->geometry().right(), on.left());
 }

@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(savedLocale);
-        setDesignState(0, 1);
+        pk.theme.setDesign(0, 1);
     }
     TzarvoPageComponent* node(const char* type, const QString& status, const QString& extra = {},
         const QString& send = {}, const QString& raw = {})
@@ -324,7 +324,7 @@ TEST_F(ValueCells, RawShiftOptionsStepWithoutLimit)
 TEST_F(ValueCells, TapsOnTheButtonsAndTheDisabledState)
 {
     for (int design : {0, 1}) {
-        setDesignState(design, 1);
+        pk.theme.setDesign(design, 1);
         controller.clear();
         // A group of each design's own: the value store keeps the last set point per group.
         auto cell = make<TzarvoFreeControlCell>(node(
@@ -352,7 +352,7 @@ TEST_F(ValueCells, TapsOnTheButtonsAndTheDisabledState)
 
 TEST_F(ValueCells, SetPointHeightsAndDesignOneActualValue)
 {
-    setDesignState(1, 1);
+    pk.theme.setDesign(1, 1);
     auto cell = make<TzarvoFreeControlCell>(node("freecontrol", "1/5/22", QStringLiteral("ct=1/5/23")));
     EXPECT_EQ(cell->height(), 120);
     cell->doLayout(nullptr);
@@ -367,7 +367,7 @@ TEST_F(ValueCells, SetPointHeightsAndDesignOneActualValue)
     EXPECT_EQ(cell->minButton->picture, QRect(25, 58, 50, 50));
     EXPECT_EQ(cell->plusButton->picture, QRect(400 - 76, 58, 50, 50));
 
-    setDesignState(0, 1);
+    pk.theme.setDesign(0, 1);
     auto classic = make<TzarvoFreeControlCell>(node("freecontrol", "1/5/22"));
     EXPECT_EQ(classic->height(), 75);
 }
@@ -471,7 +471,7 @@ TEST_F(ValueCells, ClockStandsStillWithoutTickAndWhileHidden)
 TEST_F(ValueCells, ClockHeightFromHalfheight)
 {
     for (int design : {0, 1}) {
-        setDesignState(design, 1);
+        pk.theme.setDesign(design, 1);
         auto low = make<TzarvoClockCell>(node("time", "1/5/45", QStringLiteral("halfheight=1")));
         auto normal = make<TzarvoClockCell>(node("time", "1/5/45", QStringLiteral("halfheight=yes")));
         EXPECT_EQ(low->height(), design == 1 ? 40 : 25);
@@ -516,8 +516,9 @@ TEST(FlexLabelRules, SlideBetweenTheEnds)
 
 TEST(FlexLabel, FitsStandsStillLongerSlidesAndStops)
 {
+    const TzarvoTheme theme;
     QWidget host;
-    auto* l = new TzFlexLabel(&host);
+    auto* l = new TzFlexLabel(theme, &host);
     l->FLabelx->setLabelFont(QFont(QStringLiteral("DejaVu Sans"), 12));
     l->setText(QStringLiteral("A text of some length"));
     const int tw = int(std::ceil(l->textWidth()));

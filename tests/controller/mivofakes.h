@@ -8,6 +8,7 @@
 #include "controller/services.h"
 #include "link/connectorapi.h"
 #include "link/settings.h"
+#include "model/theme.h"
 #include "support/codeprinters.h"
 #include "support/fakedialogs.h"
 
@@ -155,16 +156,19 @@ protected:
     DialogRecorder dialogs;
     // No table loaded: the messages are their keys, as in a program without a language table.
     TzarvoLanguages words;
+    // The look the controller object sets and the pages built over it read; it outlives the object.
+    TzarvoTheme theme;
     FakeConnector* con = nullptr;
     std::unique_ptr<TMivo> mivo;
 
     void SetUp() override
     {
-        mivo = std::make_unique<TMivo>(nullptr, dialogs.services(), words, TLinkConfig(), [this](QObject*) {
-            auto c = std::make_unique<FakeConnector>();
-            con = c.get();
-            return c;
-        });
+        mivo = std::make_unique<TMivo>(
+            nullptr, dialogs.services(), words, TLinkConfig(), theme, [this](QObject*) {
+                auto c = std::make_unique<FakeConnector>();
+                con = c.get();
+                return c;
+            });
         auto acc = std::make_unique<TzarvoSettings>();
         acc->LocalHost = QStringLiteral("127.0.0.1");
         acc->RemoteHost = QStringLiteral("127.0.0.2");

@@ -47,12 +47,13 @@ protected:
     TestController controller;
     DialogRecorder dialogs;
     TzarvoLanguages words;
+    TzarvoTheme theme;
     std::unique_ptr<TMivo> mivo;
 
     void SetUp() override
     {
         InstallLinkServices(TLinkConfig());
-        mivo = MakeMivo(nullptr, dialogs.services(), words, TLinkConfig());
+        mivo = MakeMivo(nullptr, dialogs.services(), words, TLinkConfig(), theme);
         auto acc = std::make_unique<TzarvoSettings>();
         acc->setLocal(QStringLiteral("127.0.0.1:%1").arg(controller.port()));
         acc->Username = "user";

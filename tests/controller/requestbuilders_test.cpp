@@ -184,8 +184,9 @@ TEST(RequestBuildersInADemo, BuildWhatTheyBuildOutsideADemoForTheDemoDevice)
     QObject sender;
     TFakeDialogs dialogs;
     TzarvoLanguages words;
+    TzarvoTheme theme;
     TMivo mivo(
-        nullptr, {dialogs, dialogs}, words, TLinkConfig(),
+        nullptr, {dialogs, dialogs}, words, TLinkConfig(), theme,
         [&](QObject*) {
             auto c = std::make_unique<FakeConnector>();
             link = c.get();
@@ -289,13 +290,12 @@ TEST_F(RequestBuilders, DeviceRegistrationGoesToBothSidesAsSeparateRequests)
 {
     mivo->editAppSettings().DeviceName = "Kitchen panel";
     mivo->editAppSettings().DeviceNameChanged = true;
+    theme.setDesign(1, 5);
     mivo->SetDeviceToken();
     ASSERT_EQ(con->sent.size(), 2u);
     const QString body = "\r\n/iphone/setDeviceToken.php\r\nName=Kitchen%20panel&Lang=en&Token="
         + QString::fromLatin1(QUrl::toPercentEncoding(GetInstallID()))
-        + QStringLiteral("&DeviceType=3&pid=7&ds=%1&dsc=%2&dm=0&ovrn=1\r\n\r\n")
-              .arg(getDesignType())
-              .arg(getColorScheme());
+        + QStringLiteral("&DeviceType=3&pid=7&ds=%1&dsc=%2&dm=0&ovrn=1\r\n\r\n").arg(1).arg(5);
     EXPECT_EQ(con->sent[0].req->postbody, QStringList {body});
     EXPECT_EQ(con->sent[0].side, 1);
     EXPECT_EQ(con->sent[1].side, 2);

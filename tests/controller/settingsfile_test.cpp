@@ -114,14 +114,14 @@ TEST_F(SettingsFile, TheLanguageAndPageScaleChangeOnlyWhenTheFileNamesThem)
         file.add(c.items);
         file.add({"0", "0"});
         ASSERT_TRUE(writeFile(fn, file.zipped()));
-        setDesignScale(3.0);
         TTestMivo m(nullptr);
+        m.ownTheme.setScale(3.0);
         m.loadSettings(fn);
         EXPECT_EQ(m.appSettings().Lang, c.lang);
         EXPECT_EQ(m.ownWords.currentCode(), c.lang);
         EXPECT_FLOAT_EQ(m.appSettings().GSF, float(c.scale));
-        EXPECT_DOUBLE_EQ(getDesignScale(), c.scale);
-        EXPECT_DOUBLE_EQ(designFontSize(scaledCellFont()), std::round(16.0 * c.scale));
+        EXPECT_DOUBLE_EQ(m.ownTheme.scale(), c.scale);
+        EXPECT_DOUBLE_EQ(designFontSize(m.ownTheme.scaledCellFont()), std::round(16.0 * c.scale));
     }
 }
 

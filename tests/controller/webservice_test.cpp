@@ -109,7 +109,7 @@ protected:
         TLinkConfig cfg;
         cfg.webServiceBase = "https://127.0.0.1:1";
         mivo = std::make_unique<TMivo>(
-            nullptr, dialogs.services(), words, cfg,
+            nullptr, dialogs.services(), words, cfg, theme,
             [this](QObject*) {
                 auto c = std::make_unique<FakeConnector>();
                 con = c.get();

@@ -27,8 +27,8 @@ using testutil::hex;
 
 class Frame : public ::testing::Test {
 protected:
-    void SetUp() override { setDesign(0, 1, false, nullptr); }
-    void TearDown() override { setDesign(1, 1, false, nullptr); }
+    void SetUp() override { pk.design.setDesign(0, 1, false, nullptr); }
+    void TearDown() override { pk.design.setDesign(1, 1, false, nullptr); }
     TFakeController door;
     TTestPageKit pk {door};
     std::shared_ptr<TCameraStreams> streams = TCameraStreams::Create();

@@ -179,7 +179,7 @@ TEST_F(ChargerCellTest, ChargingCarClearsItsRingAndTheCurrentStaysInsideTheRow)
     TzarvoOCPPChargerCell* cell = station(QString());
     cell->processStatusString("cid1125899906843423", status(2, 15.6), "T");
     const TChargerGeometry g
-        = ChargerLayout(cell->width(), cell->innerHeight, getDesignType() == 1, cell->SF);
+        = ChargerLayout(cell->width(), cell->innerHeight, pk.theme.designOne(), cell->SF);
     EXPECT_EQ(cell->statusicon->geometry(), g.picture.toAlignedRect());
     cell->processStatusString("cid1125899906843423", status(1), "T");
     EXPECT_EQ(cell->statusicon->geometry(), g.status.toAlignedRect());

@@ -63,9 +63,9 @@ protected:
     {
         RegisterChartCells(pk.parts);
         pk.kit.statistics = &registry;
-        setDesign(0, 1, false, nullptr);
+        pk.design.setDesign(0, 1, false, nullptr);
     }
-    void TearDown() override { setDesign(1, 1, false, nullptr); }
+    void TearDown() override { pk.design.setDesign(1, 1, false, nullptr); }
 
     TzarvoPageComponent* node(const QString& value, const QString& extra)
     {
@@ -206,17 +206,17 @@ TEST_F(Charts, TwoCellsOfOneStatisticRedrawFromOneReply)
 
 TEST_F(Charts, DesignOneCellHasItsNameAboveTheCard)
 {
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto c = cell(node(QStringLiteral("89"), QStringLiteral("EIW=89,EID=90")));
     EXPECT_EQ(c->height(), 360 + 40);
     EXPECT_EQ(c->leftLabel->text(), QStringLiteral("OUTSIDE TEMPERATURE"));
     EXPECT_EQ(c->chartv->geometry(), QRect(10, 50, 460, 340));
     EXPECT_TRUE(c->chartv->titleLabel()->isHidden());
-    EXPECT_EQ(c->chartv->look().background, designCardColor());
+    EXPECT_EQ(c->chartv->look().background, pk.theme.cardColor());
     // The chart starts below the period row.
     EXPECT_EQ(c->chartv->chartView()->y(), 70);
-    EXPECT_EQ(c->chartv->button(TChartPeriod::Week)->fill(), designButtonSelectedColor());
-    EXPECT_EQ(c->chartv->button(TChartPeriod::Day)->fill(), designButtonColor());
+    EXPECT_EQ(c->chartv->button(TChartPeriod::Week)->fill(), pk.theme.buttonSelectedColor());
+    EXPECT_EQ(c->chartv->button(TChartPeriod::Day)->fill(), pk.theme.buttonColor());
 }
 
 TEST(ChartRow, PlacesAndSlots)
@@ -419,7 +419,7 @@ TEST_F(Charts, LabelsReadWholeDistinctAndInTheUsersNumbers)
         {"hours ending on the hour", "yname=C2B043", 10, true},
     };
     for (int design : {0, 1}) {
-        setDesign(design, 1, false, nullptr);
+        pk.design.setDesign(design, 1, false, nullptr);
         for (const Case& c : cases) {
             for (int width : {480, 640, 900, 1240}) {
                 SCOPED_TRACE(testing::Message() << "design " << design << ", " << c.what << ", " << width);

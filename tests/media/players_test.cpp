@@ -88,12 +88,12 @@ protected:
 
     void SetUp() override
     {
-        setDesignState(0, 1);
+        pk.theme.setDesign(0, 1);
         RegisterMediaCells(pk.parts, TCameraStreams::Create());
         // Statuses that come in the first second after a view is made are held back.
         clock.advance(5000);
     }
-    void TearDown() override { setDesignState(0, 1); }
+    void TearDown() override { pk.theme.setDesign(0, 1); }
 
     TzarvoPageComponent* node(const char* type, const QString& extra, const QString& status = {})
     {

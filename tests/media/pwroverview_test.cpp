@@ -165,9 +165,9 @@ namespace {
 
 class PWROverviewTest : public ::testing::Test {
 protected:
-    webenergytest::DesignScope classic;
     TFakeController door;
     TTestPageKit pk {door};
+    webenergytest::DesignScope classic {pk.theme};
     webenergytest::SourcePictures pictures {pk.pictures};
 };
 

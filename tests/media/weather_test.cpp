@@ -471,7 +471,7 @@ TEST_F(WeatherCellTest, StaleWeatherShowsTheErrorPicture)
 
 TEST_F(WeatherCellTest, DarkSchemeUsesDarkVariantsWhereTheyExist)
 {
-    webenergytest::DesignScope dark(1, 4);
+    webenergytest::DesignScope dark(pk.theme, 1, 4);
     pk.pictures.named = [](const QString& n) {
         return n.startsWith(QLatin1String("WI_01d")) ? QImage(8, 8, QImage::Format_ARGB32) : QImage();
     };

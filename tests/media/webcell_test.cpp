@@ -211,7 +211,7 @@ TEST_F(WebCellTest, EnergyChartPageRequestedOnceAndKeptAcrossSchemeChanges)
     const QString shown = cell->webv->currentPageText();
     EXPECT_EQ(shown, ComposePWRChartPage("<canvas></canvas><!-- INSERT -->", false));
     {
-        webenergytest::DesignScope dark(1, 4);
+        webenergytest::DesignScope dark(pk.theme, 1, 4);
         cell->RefreshValues();
         cell->doLayout(nullptr);
         EXPECT_EQ(cell->webv->currentPageText(), shown);

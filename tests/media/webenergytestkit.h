@@ -69,10 +69,15 @@ inline QString base64Text(const char* text)
     return QString::fromLatin1(QByteArray(text).toBase64());
 }
 
-// A design for the life of the object (other tests leave theirs behind); classic by default.
+// A design of a theme for the life of the object; classic by default.
 struct DesignScope {
-    explicit DesignScope(int type = 0, int scheme = 0) { setDesignState(type, scheme); }
-    ~DesignScope() { setDesignState(0, 0); }
+    TzarvoTheme& theme;
+    explicit DesignScope(TzarvoTheme& t, int type = 0, int scheme = 0)
+        : theme(t)
+    {
+        theme.setDesign(type, scheme);
+    }
+    ~DesignScope() { theme.setDesign(0, 0); }
 };
 
 // A configuration tree with one page, shown in a page stack of its own inside a window, as a page
@@ -87,7 +92,7 @@ struct PageHost {
     explicit PageHost(TTestPageKit& kit)
         : pk(kit)
     {
-        setDesignState(0, 0);
+        pk.theme.setDesign(0, 0);
         // The English texts of the translation table.
         pk.words.load(QStringLiteral("en"));
         // Every page starts without the values an earlier one kept.

@@ -47,13 +47,13 @@ protected:
 
 TEST_F(BaseCellTest, WithoutNodeAlwaysClassicAtScaleOne)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     mivo->editAppSettings().GSF = 1.5f;
     TzarvoBaseCell cell(kit(), nullptr, nullptr);
     EXPECT_TRUE(cell.forceClassic);
     EXPECT_FALSE(cell.DesignOne());
     EXPECT_DOUBLE_EQ(cell.SF, 1.0);
-    EXPECT_EQ(cell.FS, cellFont());
+    EXPECT_EQ(cell.FS, theme.cellFont());
     EXPECT_EQ(cell.height(), 50);
     EXPECT_FALSE(cell.bgdesign);
     // No flash and no enable condition without a node.
@@ -163,7 +163,7 @@ TEST_F(BaseCellTest, ClassicHeaderInvertsUnlessTheRawOptionsSayNot)
 
 TEST_F(BaseCellTest, DesignOneHeaderHeightAfterShadow)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     auto n = node("groupheader");
     TzarvoBaseCell header(kit(), nullptr, n.get(), true);
     header.doLayout(nullptr);
@@ -187,19 +187,19 @@ TEST_F(BaseCellTest, ClassicFlashGoesBackToTransparent)
 
 TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     auto n = node();
     TzarvoBaseCell cell(kit(), nullptr, n.get());
     ASSERT_TRUE(cell.bgdesign);
     cell.rightLabel->setText(QStringLiteral("21"));
-    const TAlphaColor card = designCardColor(), select = designSelectColor();
+    const TAlphaColor card = theme.cardColor(), select = theme.selectColor();
     ASSERT_NE(card, select);
 
     cell.DoAnimation(1);
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::Forward);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
     EXPECT_EQ(cell.bgdesign->fill, select);
-    EXPECT_EQ(cell.leftLabel->fontColor(), designSelectedTextColor());
+    EXPECT_EQ(cell.leftLabel->fontColor(), theme.selectedTextColor());
     // Kind 1 turns back by itself, 700 ms after the fade.
     clock.advance(699);
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::None);
@@ -207,7 +207,7 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::Reverse);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
     EXPECT_EQ(cell.bgdesign->fill, card);
-    EXPECT_EQ(cell.leftLabel->fontColor(), designTextColor());
+    EXPECT_EQ(cell.leftLabel->fontColor(), theme.textColor());
 
     // Kind 3 stays highlighted until a kind 4 runs.
     cell.DoAnimation(3);
@@ -222,25 +222,25 @@ TEST_F(BaseCellTest, DesignOneFlashTurnsBackOrStays)
 
 TEST_F(BaseCellTest, DesignOneFlashTurnsBackAfterAPageOpensInAnotherFrame)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     auto n = node();
     TzarvoBaseCell cell(kit(), nullptr, n.get());
     ASSERT_TRUE(cell.bgdesign);
     cell.DoAnimation(1);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
-    ASSERT_EQ(cell.bgdesign->fill, designSelectColor());
+    ASSERT_EQ(cell.bgdesign->fill, theme.selectColor());
     // Opening a page in another frame cancels every cancelable delayed task; the tapped cell
     // stayed highlighted for good.
     CancelAllDelayed();
     clock.advance(700);
     EXPECT_EQ(cell.flashPhase(), TzarvoBaseCell::FlashPhase::Reverse);
     ASSERT_TRUE(testutil::waitUntil([&] { return cell.flashPhase() == TzarvoBaseCell::FlashPhase::None; }));
-    EXPECT_EQ(cell.bgdesign->fill, designCardColor());
+    EXPECT_EQ(cell.bgdesign->fill, theme.cardColor());
 }
 
 TEST_F(BaseCellTest, FlashOfAFreedCellNeverRuns)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     auto n = node();
     auto cell = std::make_unique<TzarvoBaseCell>(kit(), nullptr, n.get());
     QPointer<TzarvoBaseCell> guard(cell.get());
@@ -315,7 +315,7 @@ TEST_F(BaseCellTest, NavigationCellOpensEvenWithinScrollGuardButNotWhenDisabled)
 // own size again.
 TEST_F(BaseCellTest, BoxesGetTheirSizeBackWhenTheRowWidens)
 {
-    setDesign(0, 0, false, nullptr);
+    design.setDesign(0, 0, false, nullptr);
     auto n = node("subpage");
     TzarvoPageCell nav(kit(), nullptr, n.get());
     nav.setIcon(true, 1, 0, false);

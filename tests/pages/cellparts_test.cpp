@@ -189,15 +189,15 @@ TEST(CellParts, CardShadowIsSoftAndShared)
 TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
 {
     TManualClockScope time; // the scroll guard
-    DesignScope d1(1);
+    TFakeController door;
+    TTestPageKit pk(door);
+    DesignScope d1(pk.design, 1);
     TzarvoPageComponent n;
     n.setComponentType(QStringLiteral("switch"));
     n.setName(QStringLiteral("Lamp"));
     n.setBottomShadowMargin(true);
     QWidget window;
     whiteWindow(window, 300, 120);
-    TFakeController door;
-    TTestPageKit pk(door);
     auto* cell = new TzarvoBaseCell(pk.cells(), nullptr, &n);
     cell->setParent(&window);
     cell->setGeometry(0, 0, 300, cell->height());
@@ -205,11 +205,11 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
     window.show();
     ASSERT_TRUE(cell->bgdesign);
     const QRect card = cell->bgdesign->geometry();
-    EXPECT_EQ(pixelAt(window, card.center()), designCardColor() | 0xff000000u);
+    EXPECT_EQ(pixelAt(window, card.center()), pk.theme.cardColor() | 0xff000000u);
     // Below the card, in the cell's shadow margin: darker than the page, not the card.
     const QRgb below = pixelAt(window, {card.center().x(), card.bottom() + 2});
     EXPECT_LT(qGray(below), 255);
-    EXPECT_NE(below, designCardColor() | 0xff000000u);
+    EXPECT_NE(below, pk.theme.cardColor() | 0xff000000u);
 
     int taps = 0;
     cell->onClickCheck = [&taps] {
@@ -226,7 +226,9 @@ TEST(CellParts, DesignOneCellPaintsItsCardAndShadowAndTakesTaps)
 // joins, without a notch at each row.
 TEST(CellParts, AGroupsShadowRunsOnPastItsRows)
 {
-    DesignScope d1(1);
+    TzarvoTheme theme;
+    TzarvoDesign design(theme);
+    DesignScope d1(design, 1);
     QWidget window;
     whiteWindow(window, 300, 180);
     struct Row {
@@ -237,7 +239,8 @@ TEST(CellParts, AGroupsShadowRunsOnPastItsRows)
     for (int i = 0; i < 3; ++i) {
         auto* host = new TzPartHost(&window);
         host->setGeometry(0, 60 * i, 300, 60);
-        cards.push_back(std::make_unique<TzCellCard>(host, *groupShapeLook(rows[i].top, rows[i].bottom)));
+        cards.push_back(
+            std::make_unique<TzCellCard>(host, *groupShapeLook(theme, rows[i].top, rows[i].bottom)));
         TzCellCard* card = cards.back().get();
         card->setFill(0xffffffff);
         card->setShadow(0xffa4a4a8, 0.3);
@@ -254,7 +257,9 @@ TEST(CellParts, AGroupsShadowRunsOnPastItsRows)
 
 TEST(CellParts, OnlyHostsWithAStyleNameTakeTheStyleSheet)
 {
-    DesignScope d1(1); // the application style sheet is set
+    TzarvoTheme theme;
+    TzarvoDesign design(theme);
+    DesignScope d1(design, 1); // the application style sheet is set
     QWidget window;
     window.resize(100, 100);
     auto* plain = new TzPartHost(&window);

@@ -26,11 +26,14 @@ namespace {
 // Restores the classic look after each test.
 class Design : public ::testing::Test {
 protected:
+    TzarvoTheme theme;
+    TzarvoDesign design {theme};
+
     void TearDown() override
     {
-        setDesign(0, 0, false, nullptr);
-        setDesignScale(1.0);
-        applyDesign();
+        design.setDesign(0, 0, false, nullptr);
+        theme.setScale(1.0);
+        design.applyDesign();
     }
 };
 
@@ -38,64 +41,76 @@ struct ColorRow {
     DesignColor role;
     const char* name;
     std::array<TAlphaColor, 6> schemes;
-    TAlphaColor (*getter)();
+    TAlphaColor (TzarvoTheme::*getter)() const;
 };
 
 // Schemes 1 to 6 of design one.
 const ColorRow kColorRows[] = {
     {DesignColor::Accent, "accent", {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff4e8c8c, 0xff98667e},
-        designAccentColor},
+        &TzarvoTheme::accentColor},
     {DesignColor::Select, "select", {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff4e8c8c, 0xfffdf3f4},
-        designSelectColor},
+        &TzarvoTheme::selectColor},
     {DesignColor::ReverseText, "reverse text",
-        {0xfff4f4f8, 0xfff4f4f8, 0xfff4f4f8, 0xff5f6480, 0xff204b44, 0xff3e2635}, designReverseTextColor},
+        {0xfff4f4f8, 0xfff4f4f8, 0xfff4f4f8, 0xff5f6480, 0xff204b44, 0xff3e2635},
+        &TzarvoTheme::reverseTextColor},
     {DesignColor::Text, "text", {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffffffff, 0xfffbfdfd, 0xfffdf3f4},
-        designTextColor},
+        &TzarvoTheme::textColor},
     {DesignColor::SelectedText, "selected text",
-        {0xfff4f4f8, 0xfff4f4f8, 0xfff4f4f8, 0xffffffff, 0xffffffff, 0xff98667e}, designSelectedTextColor},
+        {0xfff4f4f8, 0xfff4f4f8, 0xfff4f4f8, 0xffffffff, 0xffffffff, 0xff98667e},
+        &TzarvoTheme::selectedTextColor},
     {DesignColor::Page, "page", {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff0d2726, 0xff1f101b},
-        designPageColor},
+        &TzarvoTheme::pageColor},
     {DesignColor::Card, "card", {0xffffffff, 0xffffffff, 0xffffffff, 0xff212436, 0xff204b44, 0xff3e2635},
-        designCardColor},
+        &TzarvoTheme::cardColor},
     {DesignColor::PhotoPage, "photo page",
-        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff0d2726, 0xff1f101b}, designPhotoPageColor},
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff5f6480, 0xff0d2726, 0xff1f101b},
+        &TzarvoTheme::photoPageColor},
     {DesignColor::Header, "header", {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff0e2725, 0xff1f111c},
-        designHeaderColor},
+        &TzarvoTheme::headerColor},
     {DesignColor::HeaderText, "header text",
-        {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffdce3ff, 0xffffffff, 0xfff9e3fd}, designHeaderTextColor},
+        {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffdce3ff, 0xffffffff, 0xfff9e3fd},
+        &TzarvoTheme::headerTextColor},
     {DesignColor::BackButton, "back button",
-        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffdce3ff, 0xffffffff, 0xfff9e3fd}, designBackButtonColor},
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffdce3ff, 0xffffffff, 0xfff9e3fd},
+        &TzarvoTheme::backButtonColor},
     {DesignColor::Separator, "separator",
-        {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff10101c, 0xff10101c}, designSeparatorColor},
+        {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff10101c, 0xff10101c, 0xff10101c},
+        &TzarvoTheme::separatorColor},
     {DesignColor::Shadow, "shadow", {0xffa4a4a8, 0xffa4a4a8, 0xffa4a4a8, 0xc2000000, 0xc2000000, 0xc2000000},
-        designShadowColor},
+        &TzarvoTheme::shadowColor},
     {DesignColor::PhotoShadow, "photo shadow",
-        {0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000}, designPhotoShadowColor},
+        {0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000, 0xc2000000},
+        &TzarvoTheme::photoShadowColor},
     {DesignColor::Button, "button", {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xff5f6480, 0xff4e8c8c, 0xff98667e},
-        designButtonColor},
+        &TzarvoTheme::buttonColor},
     {DesignColor::ButtonSelected, "button selected",
-        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff10101c, 0xff183935, 0xff1f101b}, designButtonSelectedColor},
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xff10101c, 0xff183935, 0xff1f101b},
+        &TzarvoTheme::buttonSelectedColor},
     {DesignColor::ButtonIcon, "button icon",
-        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffffffff, 0xffffffff, 0xffffffff}, designButtonIconColor},
+        {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffffffff, 0xffffffff, 0xffffffff},
+        &TzarvoTheme::buttonIconColor},
     {DesignColor::ButtonSelectedIcon, "button selected icon",
         {0xffefeff4, 0xffefeff4, 0xffefeff4, 0xffffffff, 0xffffffff, 0xffffffff},
-        designButtonSelectedIconColor},
+        &TzarvoTheme::buttonSelectedIconColor},
     {DesignColor::ButtonDisabled, "button disabled",
-        {0xfff7f7f9, 0xfff7f7f9, 0xfff7f7f9, 0xff404358, 0xff376b68, 0xff6a4558}, designButtonDisabledColor},
+        {0xfff7f7f9, 0xfff7f7f9, 0xfff7f7f9, 0xff404358, 0xff376b68, 0xff6a4558},
+        &TzarvoTheme::buttonDisabledColor},
     {DesignColor::ButtonDisabledSelected, "button disabled selected",
         {0xffa2d9e1, 0xff90d0ef, 0xffefb3bc, 0xff10101c, 0xff183935, 0xff1f101b},
-        designButtonDisabledSelectedColor},
+        &TzarvoTheme::buttonDisabledSelectedColor},
     {DesignColor::DisabledIcon, "disabled icon",
-        {0xffa2d9e1, 0xff90d0ef, 0xffefb3bc, 0xff9fa0ab, 0xff96b4b3, 0xffb3a2ab}, designDisabledIconColor},
+        {0xffa2d9e1, 0xff90d0ef, 0xffefb3bc, 0xff9fa0ab, 0xff96b4b3, 0xffb3a2ab},
+        &TzarvoTheme::disabledIconColor},
     {DesignColor::DisabledSelectedIcon, "disabled selected icon",
         {0xfff7f7f9, 0xfff7f7f9, 0xfff7f7f9, 0xff9fa0ab, 0xff96b4b3, 0xffb3a2ab},
-        designDisabledSelectedIconColor},
+        &TzarvoTheme::disabledSelectedIconColor},
     {DesignColor::Label, "label", {0xff4a4a4a, 0xff4a4a4a, 0xff4a4a4a, 0xffffffff, 0xffffffff, 0xfffdf3f4},
-        designLabelColor},
+        &TzarvoTheme::labelColor},
     {DesignColor::SecondaryText, "secondary text",
-        {0xff717171, 0xff717171, 0xff717171, 0xffaaaaaa, 0xffdddddd, 0xffaaaaaa}, designSecondaryTextColor},
+        {0xff717171, 0xff717171, 0xff717171, 0xffaaaaaa, 0xffdddddd, 0xffaaaaaa},
+        &TzarvoTheme::secondaryTextColor},
     {DesignColor::Chart, "chart", {0xff2dbecd, 0xff00afed, 0xfffd687d, 0xffcdc3f4, 0xff4e8c8c, 0xfffdf3f4},
-        designChartColor},
+        &TzarvoTheme::chartColor},
 };
 
 } // namespace
@@ -109,17 +124,17 @@ TEST_F(Design, EveryGetterFollowsItsSchemeTable)
             SCOPED_TRACE(scheme);
             const TAlphaColor want = row.schemes[scheme - 1];
             EXPECT_EQ(DesignColorFor(1, scheme, row.role), want);
-            setDesign(1, scheme, false, nullptr);
-            EXPECT_EQ(row.getter(), DesignDrawnColorFor(1, scheme, row.role));
+            design.setDesign(1, scheme, false, nullptr);
+            EXPECT_EQ((theme.*row.getter)(), DesignDrawnColorFor(1, scheme, row.role));
         }
         // Schemes outside 1..6 answer as scheme 1; the classic design answers 0.
         for (int scheme : {0, 7, -1, 100}) {
-            setDesign(1, scheme, false, nullptr);
-            EXPECT_EQ(row.getter(), DesignDrawnColorFor(1, 1, row.role)) << scheme;
+            design.setDesign(1, scheme, false, nullptr);
+            EXPECT_EQ((theme.*row.getter)(), DesignDrawnColorFor(1, 1, row.role)) << scheme;
         }
         for (int type : {0, 2, -1}) {
-            setDesign(type, 4, false, nullptr);
-            EXPECT_EQ(row.getter(), 0u) << type;
+            design.setDesign(type, 4, false, nullptr);
+            EXPECT_EQ((theme.*row.getter)(), 0u) << type;
         }
     }
 }
@@ -173,15 +188,15 @@ TEST_F(Design, DarkSchemes)
     } cases[] = {{1, 1, false}, {1, 3, false}, {1, 4, true}, {1, 5, true}, {1, 6, true}, {1, 0, false},
         {1, 7, false}, {0, 4, false}, {2, 5, false}};
     for (const auto& c : cases) {
-        setDesign(c.type, c.scheme, false, nullptr);
-        EXPECT_EQ(isDarkScheme(), c.dark) << c.type << "/" << c.scheme;
+        design.setDesign(c.type, c.scheme, false, nullptr);
+        EXPECT_EQ(theme.isDark(), c.dark) << c.type << "/" << c.scheme;
     }
 }
 
 namespace {
 struct FontCase {
     const char* name;
-    QFont (*factory)();
+    QFont (TzarvoTheme::*factory)() const;
     const char* family;
     QFont::Weight weight;
     double size;
@@ -191,42 +206,42 @@ struct FontCase {
 TEST_F(Design, FontFactoriesPerDesignAndScale)
 {
     const FontCase classic[] = {
-        {"cell", designCellFont, "Arial", QFont::Normal, 16},
-        {"title", designTitleFont, "Arial", QFont::Bold, 16},
-        {"value", designValueFont, "Arial", QFont::Normal, 16},
-        {"small", designSmallFont, "Arial", QFont::Normal, 14},
-        {"medium", designMediumFont, "Arial", QFont::Normal, 16},
-        {"medium regular", designMediumRegularFont, "Arial", QFont::Normal, 16},
-        {"large", designLargeFont, "Arial", QFont::Normal, 16},
-        {"huge", designHugeFont, "Arial", QFont::Normal, 40},
-        {"tiny", designTinyFont, "Arial", QFont::Light, 9},
-        {"smaller", designSmallerFont, "Arial", QFont::Light, 12},
-        {"group header", designGroupHeaderFont, "Arial", QFont::Normal, 10},
-        {"photo icon", designPhotoIconFont, "Arial", QFont::Normal, 16},
+        {"cell", &TzarvoTheme::newCellFont, "Arial", QFont::Normal, 16},
+        {"title", &TzarvoTheme::titleFont, "Arial", QFont::Bold, 16},
+        {"value", &TzarvoTheme::valueFont, "Arial", QFont::Normal, 16},
+        {"small", &TzarvoTheme::smallFont, "Arial", QFont::Normal, 14},
+        {"medium", &TzarvoTheme::mediumFont, "Arial", QFont::Normal, 16},
+        {"medium regular", &TzarvoTheme::mediumRegularFont, "Arial", QFont::Normal, 16},
+        {"large", &TzarvoTheme::largeFont, "Arial", QFont::Normal, 16},
+        {"huge", &TzarvoTheme::hugeFont, "Arial", QFont::Normal, 40},
+        {"tiny", &TzarvoTheme::tinyFont, "Arial", QFont::Light, 9},
+        {"smaller", &TzarvoTheme::smallerFont, "Arial", QFont::Light, 12},
+        {"group header", &TzarvoTheme::groupHeaderFont, "Arial", QFont::Normal, 10},
+        {"photo icon", &TzarvoTheme::photoIconFont, "Arial", QFont::Normal, 16},
     };
     const FontCase one[] = {
-        {"cell", designCellFont, "SF Pro Display", QFont::Light, 18},
-        {"title", designTitleFont, "SF Pro Display", QFont::DemiBold, 24},
-        {"value", designValueFont, "SF Pro Display", QFont::Light, 14},
-        {"small", designSmallFont, "SF Pro Display", QFont::Light, 14},
-        {"medium", designMediumFont, "SF Pro Display", QFont::Light, 16},
-        {"medium regular", designMediumRegularFont, "SF Pro Display", QFont::Normal, 16},
-        {"large", designLargeFont, "SF Pro Display", QFont::Light, 30},
-        {"huge", designHugeFont, "SF Pro Display", QFont::Normal, 40},
-        {"tiny", designTinyFont, "SF Pro Display", QFont::Light, 9},
-        {"smaller", designSmallerFont, "SF Pro Display", QFont::Light, 12},
-        {"group header", designGroupHeaderFont, "SF Pro Display", QFont::Light, 12},
-        {"photo icon", designPhotoIconFont, "SF Pro Display", QFont::Normal, 18},
+        {"cell", &TzarvoTheme::newCellFont, "SF Pro Display", QFont::Light, 18},
+        {"title", &TzarvoTheme::titleFont, "SF Pro Display", QFont::DemiBold, 24},
+        {"value", &TzarvoTheme::valueFont, "SF Pro Display", QFont::Light, 14},
+        {"small", &TzarvoTheme::smallFont, "SF Pro Display", QFont::Light, 14},
+        {"medium", &TzarvoTheme::mediumFont, "SF Pro Display", QFont::Light, 16},
+        {"medium regular", &TzarvoTheme::mediumRegularFont, "SF Pro Display", QFont::Normal, 16},
+        {"large", &TzarvoTheme::largeFont, "SF Pro Display", QFont::Light, 30},
+        {"huge", &TzarvoTheme::hugeFont, "SF Pro Display", QFont::Normal, 40},
+        {"tiny", &TzarvoTheme::tinyFont, "SF Pro Display", QFont::Light, 9},
+        {"smaller", &TzarvoTheme::smallerFont, "SF Pro Display", QFont::Light, 12},
+        {"group header", &TzarvoTheme::groupHeaderFont, "SF Pro Display", QFont::Light, 12},
+        {"photo icon", &TzarvoTheme::photoIconFont, "SF Pro Display", QFont::Normal, 18},
     };
     for (double scale : {1.0, 1.5, 2.0}) {
-        setDesignScale(scale);
+        theme.setScale(scale);
         for (int type : {0, 1}) {
-            setDesign(type, 1, false, nullptr);
+            design.setDesign(type, 1, false, nullptr);
             for (const auto& c :
                 type == 1 ? std::span<const FontCase>(one) : std::span<const FontCase>(classic)) {
                 SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type) + " scale "
                     + std::to_string(scale));
-                const QFont f = c.factory();
+                const QFont f = (theme.*c.factory)();
                 EXPECT_EQ(f.families().value(0), QString::fromLatin1(c.family));
                 EXPECT_EQ(f.weight(), c.weight);
                 // Sizes are whole pixels.
@@ -242,33 +257,33 @@ TEST_F(Design, MissingFamiliesFallBackToFreeFonts)
     EXPECT_EQ(designFontFamilies("Calibri"), QStringList({"Calibri", "Carlito"}));
     EXPECT_EQ(designFontFamilies("Arial"), QStringList({"Arial", "Liberation Sans"}));
     EXPECT_EQ(designFontFamilies("DejaVu Sans"), QStringList({"DejaVu Sans"}));
-    setDesign(1, 1, false, nullptr);
-    EXPECT_TRUE(designTitleFont().families().contains("Inter"));
-    setDesign(0, 0, false, nullptr);
-    EXPECT_TRUE(designTitleFont().families().contains("Liberation Sans"));
+    design.setDesign(1, 1, false, nullptr);
+    EXPECT_TRUE(theme.titleFont().families().contains("Inter"));
+    design.setDesign(0, 0, false, nullptr);
+    EXPECT_TRUE(theme.titleFont().families().contains("Liberation Sans"));
 }
 
 TEST_F(Design, SharedCellFontsKeepTheirDesignUntilApplied)
 {
-    applyDesign();
-    EXPECT_EQ(cellFont().families().value(0), "Arial");
-    setDesign(1, 2, false, nullptr);
+    design.applyDesign();
+    EXPECT_EQ(theme.cellFont().families().value(0), "Arial");
+    design.setDesign(1, 2, false, nullptr);
     // Without applyDesign the shared fonts stay as they were; the factories already follow.
-    EXPECT_EQ(cellFont().families().value(0), "Arial");
-    EXPECT_EQ(designCellFont().families().value(0), "SF Pro Display");
-    applyDesign();
-    EXPECT_EQ(cellFont().families().value(0), "SF Pro Display");
-    EXPECT_EQ(designFontSize(scaledCellFont()), 18);
-    setScaledCellFontSize(16 * 1.5);
-    EXPECT_EQ(designFontSize(scaledCellFont()), 24);
-    EXPECT_EQ(designFontSize(cellFont()), 18);
+    EXPECT_EQ(theme.cellFont().families().value(0), "Arial");
+    EXPECT_EQ(theme.newCellFont().families().value(0), "SF Pro Display");
+    design.applyDesign();
+    EXPECT_EQ(theme.cellFont().families().value(0), "SF Pro Display");
+    EXPECT_EQ(designFontSize(theme.scaledCellFont()), 18);
+    theme.setScaledCellFontSize(16 * 1.5);
+    EXPECT_EQ(designFontSize(theme.scaledCellFont()), 24);
+    EXPECT_EQ(designFontSize(theme.cellFont()), 18);
 }
 
 TEST_F(Design, GroupShapesByDesignAndScheme)
 {
     QWidget owner;
-    setDesign(0, 5, false, nullptr);
-    EXPECT_EQ(createGroupShape(&owner, true, true), nullptr);
+    design.setDesign(0, 5, false, nullptr);
+    EXPECT_EQ(createGroupShape(theme, &owner, true, true), nullptr);
 
     struct Case {
         bool top, bottom;
@@ -283,10 +298,10 @@ TEST_F(Design, GroupShapesByDesignAndScheme)
         {false, false, 0, "M0,0 L100,0 L100,100 L0,100 Z", 0, false},
     };
     for (int scheme : {5, 6}) {
-        setDesign(1, scheme, false, nullptr);
+        design.setDesign(1, scheme, false, nullptr);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.tag);
-            auto* s = createGroupShape(&owner, c.top, c.bottom);
+            auto* s = createGroupShape(theme, &owner, c.top, c.bottom);
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->parent(), &owner);
             EXPECT_EQ(s->kind(), TzarvoGroupShape::Kind::Path);
@@ -297,9 +312,9 @@ TEST_F(Design, GroupShapesByDesignAndScheme)
         }
     }
     for (int scheme : {0, 1, 2, 3, 4, 7}) {
-        setDesign(1, scheme, false, nullptr);
+        design.setDesign(1, scheme, false, nullptr);
         for (const auto& c : cases) {
-            auto* s = createGroupShape(&owner, c.top, c.bottom);
+            auto* s = createGroupShape(theme, &owner, c.top, c.bottom);
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->kind(), TzarvoGroupShape::Kind::Rectangle);
             EXPECT_EQ(s->radius, 21);
@@ -322,17 +337,17 @@ TEST_F(Design, CutCornersKeepTheirSizeOnResize)
     QWidget owner;
     owner.resize(400, 400);
     owner.show();
-    setDesign(1, 5, false, nullptr);
-    auto* cut = createGroupShape(&owner, true, true);
+    design.setDesign(1, 5, false, nullptr);
+    auto* cut = createGroupShape(theme, &owner, true, true);
     cut->show();
     cut->resize(200, 60);
     EXPECT_EQ(cut->pathData, QString("M0,0 L176,0 L200,24 L200,60 L12,60 L0,48 Z"));
-    auto* plain = createGroupShape(&owner, false, false);
+    auto* plain = createGroupShape(theme, &owner, false, false);
     plain->show();
     plain->resize(200, 60);
     EXPECT_EQ(plain->pathData, QString("M0,0 L100,0 L100,100 L0,100 Z"));
     // Sized while hidden: the cuts follow once the card shows.
-    auto* later = createGroupShape(&owner, false, true);
+    auto* later = createGroupShape(theme, &owner, false, true);
     later->resize(150, 40);
     later->show();
     EXPECT_EQ(later->pathData, QString("M0,0 L150,0 L150,40 L12,40 L0,28 Z"));
@@ -341,8 +356,8 @@ TEST_F(Design, CutCornersKeepTheirSizeOnResize)
     EXPECT_EQ(plain->pathData, QString("M0,0 L100,0 L100,100 L0,100 Z"));
 
     // Only path cards are touched by the monitor.
-    setDesign(1, 1, false, nullptr);
-    auto* round = createGroupShape(&owner, true, true);
+    design.setDesign(1, 1, false, nullptr);
+    auto* round = createGroupShape(theme, &owner, true, true);
     round->tag = 3;
     round->resize(200, 60);
     shapeMonitor().resizeBackgroundShapeSize(round);
@@ -357,11 +372,11 @@ TEST_F(Design, RestylingAGroupShape)
     QWidget owner;
     owner.resize(400, 400);
     owner.show();
-    setDesign(1, 6, false, nullptr);
-    auto* s = createGroupShape(&owner, false, false);
+    design.setDesign(1, 6, false, nullptr);
+    auto* s = createGroupShape(theme, &owner, false, false);
     s->show();
     s->resize(300, 80);
-    styleGroupShape(s, true, false);
+    styleGroupShape(theme, s, true, false);
     EXPECT_EQ(s->size(), QSize(50, 50));
     EXPECT_EQ(s->tag, 1);
     EXPECT_EQ(s->pathData, QString("M0,0 L90,0 L100,10 L100,100 L0,100 Z"));
@@ -369,18 +384,18 @@ TEST_F(Design, RestylingAGroupShape)
     s->resize(300, 80);
     EXPECT_EQ(s->pathData, QString("M0,0 L276,0 L300,24 L300,80 L0,80 Z"));
 
-    setDesign(1, 2, false, nullptr);
-    auto* r = createGroupShape(&owner, true, true);
-    styleGroupShape(r, false, true);
+    design.setDesign(1, 2, false, nullptr);
+    auto* r = createGroupShape(theme, &owner, true, true);
+    styleGroupShape(theme, r, false, true);
     EXPECT_EQ(r->corners, unsigned(CornerBottomLeft | CornerBottomRight));
 
     // The classic design leaves a shape alone.
-    setDesign(0, 2, false, nullptr);
+    design.setDesign(0, 2, false, nullptr);
     r->resize(120, 70);
-    styleGroupShape(r, true, true);
+    styleGroupShape(theme, r, true, true);
     EXPECT_EQ(r->size(), QSize(120, 70));
     EXPECT_EQ(r->corners, unsigned(CornerBottomLeft | CornerBottomRight));
-    styleGroupShape(nullptr, true, true);
+    styleGroupShape(theme, nullptr, true, true);
 }
 
 TEST_F(Design, PathData)
@@ -396,12 +411,12 @@ TEST_F(Design, PathData)
 TEST_F(Design, SettingTheDesignWithoutAccountsStoresNothing)
 {
     // No session to keep it: the look alone changes.
-    setDesign(1, 4, false, nullptr);
-    EXPECT_EQ(getDesignType(), 1);
-    EXPECT_EQ(getColorScheme(), 4);
+    design.setDesign(1, 4, false, nullptr);
+    EXPECT_EQ(theme.designType(), 1);
+    EXPECT_EQ(theme.colorScheme(), 4);
     // Only the controller object gives the design a place to be kept.
     TTestMivo mivo(nullptr);
-    setDesign(1, 2, false, &mivo);
+    design.setDesign(1, 2, false, &mivo);
     EXPECT_FALSE(QFile::exists(TMivo::settingsFilePath()));
 }
 
@@ -414,9 +429,9 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     mivo.setAccountNr(1);
     mivo.editAccountList()[1]->preferedDesign = 3;
     mivo.editAccountList()[0]->designColorScheme = 2;
-    applyDesign();
-    EXPECT_EQ(designFontSize(cellFont()), 16);
-    setDesign(1, 6, true, &mivo);
+    design.applyDesign();
+    EXPECT_EQ(designFontSize(theme.cellFont()), 16);
+    design.setDesign(1, 6, true, &mivo);
     const TzarvoSettings& acc = *mivo.accountList()[1];
     EXPECT_EQ(acc.designType, 1);
     EXPECT_EQ(acc.designColorScheme, 6);
@@ -426,9 +441,9 @@ TEST_F(Design, SavingTheDesignStoresItInTheCurrentAccount)
     EXPECT_EQ(mivo.accountList()[0]->designColorScheme, 2);
     // Saved and applied: the shared cell font is the design-one font now.
     EXPECT_TRUE(QFile::exists(TMivo::settingsFilePath()));
-    EXPECT_EQ(cellFont().families().value(0), "SF Pro Display");
+    EXPECT_EQ(theme.cellFont().families().value(0), "SF Pro Display");
     // Without saving nothing is stored.
-    setDesign(1, 3, false, nullptr);
+    design.setDesign(1, 3, false, nullptr);
     EXPECT_EQ(acc.designColorScheme, 6);
     QFile::remove(TMivo::settingsFilePath());
 }
@@ -439,13 +454,13 @@ TEST_F(Design, StyleSheetFollowsTheDarkSchemes)
         || !BuiltinResourceExists(QStringLiteral("AppStyleDark")))
         GTEST_SKIP() << "no built-in style sheets in this build";
     const QString dark = QString::fromUtf8(*BuiltinResource(QStringLiteral("AppStyleDark")));
-    setDesign(1, 1, false, nullptr);
-    EXPECT_FALSE(designStyleSheet().contains(dark));
-    EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
-    setDesign(1, 5, false, nullptr);
-    EXPECT_TRUE(designStyleSheet().endsWith(dark));
-    EXPECT_EQ(qApp->styleSheet(), designStyleSheet());
-    setDesign(0, 5, false, nullptr);
+    design.setDesign(1, 1, false, nullptr);
+    EXPECT_FALSE(designStyleSheet(theme).contains(dark));
+    EXPECT_EQ(qApp->styleSheet(), designStyleSheet(theme));
+    design.setDesign(1, 5, false, nullptr);
+    EXPECT_TRUE(designStyleSheet(theme).endsWith(dark));
+    EXPECT_EQ(qApp->styleSheet(), designStyleSheet(theme));
+    design.setDesign(0, 5, false, nullptr);
     EXPECT_FALSE(qApp->styleSheet().contains(dark));
     qApp->setStyleSheet(QString());
 }
@@ -458,8 +473,8 @@ TEST_F(Design, MenusAndDropDownRowsTakeAFinger)
         GTEST_SKIP() << "no built-in style sheet in this build";
     for (int scheme : {1, 4}) {
         SCOPED_TRACE(scheme);
-        setDesign(1, scheme, false, nullptr);
-        qApp->setStyleSheet(designStyleSheet());
+        design.setDesign(1, scheme, false, nullptr);
+        qApp->setStyleSheet(designStyleSheet(theme));
         QWidget window;
         auto* bar = new QMenuBar(&window);
         QMenu* menu = bar->addMenu(QStringLiteral("zarvo"));

@@ -389,7 +389,7 @@ TEST_F(LayoutTest, StackFreedWhileThePINIsAskedIsNotTouched)
 
 TEST_F(LayoutTest, CellsOpenPagesInTheirFramesTarget)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     TManualClockScope time; // the scroll guard
     auto l = make(twoFrames());
     TzarvoPages* left = stackOf(*l, 10);
@@ -566,7 +566,7 @@ TEST_F(LayoutTest, FullScreenRescaleKeepsThePlace)
 
 TEST_F(LayoutTest, PageOpenedWhileItsFrameWasHiddenMovesThereWhenTheWindowGrows)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     // A 300 px menu frame that opens its pages in frame 11, which needs more than 300 px.
     auto root = container("h", 1, 11);
     root->childeren.push_back(pageFrame(10, 1, 11, "x", 300));
@@ -600,7 +600,7 @@ TEST_F(LayoutTest, PageOpenedWhileItsFrameWasHiddenMovesThereWhenTheWindowGrows)
 
 TEST_F(LayoutTest, RebuildMarksTheNavigationCellOfAPageOpenedInAnotherFrame)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     TzarvoPageComponent* eta = tree->addPage(8, QStringLiteral("Eta"), alpha);
     auto l = make(twoFrames());
     auto navTo = [](TzarvoPages* s, TzarvoPageComponent* node) -> TzarvoPageCell* {

@@ -193,7 +193,7 @@ TEST_F(ListPageTest, ACellThatFreesItsPageEndsTheRound)
 
 TEST_F(ListPageTest, EmptyStartupPageHasExactlyOneCellFromThePageNode)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     TzarvoPageComponent empty;
     empty.setComponentType(QStringLiteral("emptystartup"));
     TzarvoListPage p(kit(), nullptr, &empty);
@@ -233,7 +233,7 @@ TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
         ASSERT_EQ(classic.cells.size(), 1);
         EXPECT_EQ(classic.cells[0]->leftLabel->text(), "A");
     }
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     mivo->editAppSettings().GSF = 1.5f;
     TzarvoListPage p(kit(), nullptr, page);
     ASSERT_EQ(p.cells.size(), 2);
@@ -246,7 +246,7 @@ TEST_F(ListPageTest, TopSpacerLeadsInDesignOneOnly)
 
 TEST_F(ListPageTest, HeaderAfterAGroupWithShadowKnowsIt)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     Tree::addCell(page, "switch", "First");
     Tree::addCell(page, "url", "Web");
     Tree::addCell(page, "groupheader", "Next");
@@ -301,7 +301,7 @@ TEST_F(ListPageTest, BackgroundPictureOnlyInTheClassicDesignAndFittedByAnUnknown
         p.setBGimage(pic, 0);
         EXPECT_EQ(p.BGimage->mode(), TImageMode::Fit);
     }
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     TzarvoListPage p(kit(), nullptr, page);
     p.setBGimage(pic, 2);
     EXPECT_TRUE(p.BGbitmap.isNull());
@@ -436,9 +436,9 @@ TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
     Tree::addCell(page, "switch", "Lamp", "1/1/1");
     Tree::addCell(page, "groupheader", "More");
     Tree::addCell(page, "subpage", "Kitchen", {}, {}, "2");
-    for (int design : {0, 1}) {
-        SCOPED_TRACE(design);
-        setDesign(design, 1, false, nullptr);
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        design.setDesign(type, 1, false, nullptr);
         TzarvoListPage list(kit(), nullptr, page);
         list.resize(400, 600);
         std::vector<TzarvoBaseCell*> rows;
@@ -453,5 +453,5 @@ TEST_F(ListPageTest, NavigationTitlesLineUpWithThoseOfRowsWithAnIcon)
         EXPECT_EQ(rows[2]->titleIndent, 0); // not a navigation row
         EXPECT_EQ(rows[3]->titleIndent, 0); // a group without icons
     }
-    setDesign(0, 0, false, nullptr);
+    design.setDesign(0, 0, false, nullptr);
 }

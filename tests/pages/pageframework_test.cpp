@@ -158,7 +158,7 @@ TEST(ClassicPageColors, TextWithoutAColourOfItsOwnReadsOnItsBackground)
         TzarvoPageComponent* page = tree.addPage(n++, QStringLiteral("P"));
         page->setOptions(QString::fromLatin1(c.extra));
         page->fillColors();
-        EXPECT_EQ(PageColorsFor(*page, false).headerFg, c.headerFg) << c.extra;
+        EXPECT_EQ(PageColorsFor(*page, TzarvoTheme {}).headerFg, c.headerFg) << c.extra;
     }
     QImage navy(40, 30, QImage::Format_ARGB32);
     navy.fill(QColor(0x1b, 0x24, 0x40));

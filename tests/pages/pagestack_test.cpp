@@ -78,16 +78,16 @@ TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, p));
     };
     int& headerTaps = pageHost.headerClicks;
-    for (int design : {1, 0}) {
-        SCOPED_TRACE(design);
-        setDesign(design, 1, false, nullptr);
+    for (int type : {1, 0}) {
+        SCOPED_TRACE(type);
+        design.setDesign(type, 1, false, nullptr);
         auto s = stack(a);
         s->show();
         s->PushPage(b, false);
         TzarvoPageHeader* h = s->top()->pageHeader;
         ASSERT_TRUE(h->backButtonC);
         const QRect arrow = h->backButtonC->geometry();
-        if (design == 1)
+        if (type == 1)
             EXPECT_EQ(arrow.size(), QSize(22, 22)); // drawn as the design gives it
         for (QPoint at : {QPoint(arrow.right() + 16, arrow.center().y()),
                  QPoint(arrow.center().x(), h->height() - 3), QPoint(2, 2)}) {
@@ -101,7 +101,7 @@ TEST_F(PageStackTest, BackTakesTapsBesideTheArrow)
         EXPECT_EQ(headerTaps, 1);
         headerTaps = 0;
     }
-    setDesign(0, 0, false, nullptr);
+    design.setDesign(0, 0, false, nullptr);
     // The rule itself: a design-one arrow at 10..31 takes up to 54; a small one at least 44.
     EXPECT_EQ(BackTapArea(QRect(10, 14, 22, 22), 50, 1), QRect(0, 0, 54, 50));
     EXPECT_EQ(BackTapArea(QRect(10, 10, 11, 11), 25, 0.5), QRect(0, 0, 44, 25));

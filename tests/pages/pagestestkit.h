@@ -147,6 +147,8 @@ protected:
     std::unique_ptr<TCellPopups> pagePopups;
     TScrollGuard pageScrollGuard;
     TRecordingPageHost pageHost;
+    // The style sheet over the controller object's theme, which the pages read.
+    TzarvoDesign design {theme};
     // Made with the fixture: kinds may be registered before SetUp.
     TzarvoPageParts pageParts;
     std::unique_ptr<TzarvoPageKit> pageKit;
@@ -156,9 +158,9 @@ protected:
     void SetUp() override
     {
         MivoFixture::SetUp();
-        pagePopups = std::make_unique<TCellPopups>(TCellPopupServices {pageDialogs, *mivo});
+        pagePopups = std::make_unique<TCellPopups>(TCellPopupServices {pageDialogs, *mivo, theme});
         pageKit.reset(new TzarvoPageKit {{*mivo, *mivo, *mivo, *mivo, pageDialogs, pageDialogs, pagePictures,
-                                             *pagePopups, words, pageScrollGuard},
+                                             *pagePopups, words, pageScrollGuard, theme},
             pageParts, pageHost});
     }
     // The pop-ups send through the controller object: they go before it.
@@ -183,14 +185,16 @@ protected:
 
 // Sets a design type (and scheme 1) for the lifetime of the object.
 struct DesignScope {
+    TzarvoDesign& design;
     int oldType, oldScheme;
-    explicit DesignScope(int type)
-        : oldType(getDesignType())
-        , oldScheme(getColorScheme())
+    DesignScope(TzarvoDesign& d, int type)
+        : design(d)
+        , oldType(d.theme().designType())
+        , oldScheme(d.theme().colorScheme())
     {
-        setDesign(type, 1, false, nullptr);
+        design.setDesign(type, 1, false, nullptr);
     }
-    ~DesignScope() { setDesign(oldType, oldScheme, false, nullptr); }
+    ~DesignScope() { design.setDesign(oldType, oldScheme, false, nullptr); }
 };
 
 inline std::unique_ptr<TzarvoFrameData> pageFrame(

@@ -75,11 +75,11 @@ protected:
         page.setOptions(QStringLiteral("fgColorR=0,fgColorG=0,fgColorB=0"));
         page.fillColors();
         parent.resize(1000, 800);
-        setDesign(0, 1, false, nullptr);
+        pk.design.setDesign(0, 1, false, nullptr);
     }
     void TearDown() override
     {
-        setDesign(0, 1, false, nullptr);
+        pk.design.setDesign(0, 1, false, nullptr);
         QLocale::setDefault(QLocale::system());
     }
 
@@ -102,7 +102,7 @@ protected:
     // A design-one value icon over a white plan: what the photo page would show under it.
     std::unique_ptr<TzarvoPhotoIcon> valueIconOnAWhitePlan()
     {
-        setDesign(1, 1, false, nullptr);
+        pk.design.setDesign(1, 1, false, nullptr);
         parent.setAutoFillBackground(true);
         QPalette pal = parent.palette();
         pal.setColor(QPalette::Window, Qt::white);
@@ -226,17 +226,17 @@ TEST_F(PhotoIconTest, SwitchShowsOffAndOnPictures)
 
 TEST_F(PhotoIconTest, DesignOneSwitchPicturesByOptionPrefix)
 {
-    setDesign(1, 1, false, nullptr);
+    pk.design.setDesign(1, 1, false, nullptr);
     auto a = icon(node("switch", QStringLiteral("SW003,pfgicon1=4-0-0")));
-    EXPECT_EQ(a->onPicture(), tinted(QStringLiteral("d1in2423"), designButtonSelectedIconColor()));
+    EXPECT_EQ(a->onPicture(), tinted(QStringLiteral("d1in2423"), pk.theme.buttonSelectedIconColor()));
     // The off picture is a copy of the on picture in the button's icon colour.
-    EXPECT_EQ(a->offPicture(), tinted(QStringLiteral("d1in2423"), designButtonIconColor()));
+    EXPECT_EQ(a->offPicture(), tinted(QStringLiteral("d1in2423"), pk.theme.buttonIconColor()));
     auto b = icon(node("switch", QStringLiteral("SW002,pfgicon1=4-0-0")));
-    EXPECT_EQ(b->onPicture(), tinted(QStringLiteral("IM004"), designButtonSelectedIconColor()));
+    EXPECT_EQ(b->onPicture(), tinted(QStringLiteral("IM004"), pk.theme.buttonSelectedIconColor()));
     // Design one: the button colour follows the state.
-    EXPECT_EQ(a->backgroundColor(), designButtonColor());
+    EXPECT_EQ(a->backgroundColor(), pk.theme.buttonColor());
     a->setOnOff(true);
-    EXPECT_EQ(a->backgroundColor(), designButtonSelectedColor());
+    EXPECT_EQ(a->backgroundColor(), pk.theme.buttonSelectedColor());
 }
 
 TEST_F(PhotoIconTest, RgbIconStartsInItsStoredColourAndStoresChanges)
@@ -491,7 +491,7 @@ TEST_F(PhotoIconTest, LightSchemeButtonsStandOffAPalePlan)
     parent.show();
     for (int scheme : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE(scheme);
-        setDesign(1, scheme, false, nullptr);
+        pk.design.setDesign(1, scheme, false, nullptr);
         auto a = icon(node("switch", QStringLiteral("SW002,pfgicon1=4-0-0")));
         const QImage shot = parent.grab(a->QWidget::geometry()).toImage();
         // Along the middle row, from the white outside to the button's centre: somewhere the

@@ -277,7 +277,7 @@ TEST_F(PhotoPageTest, StripPerCellKind)
         {"design one player", "sonos", {}, 1, 1, 0, 250, 500, 212, 0, 1},
     };
     for (const Case& c : cases) {
-        DesignScope d(c.design);
+        DesignScope d(design, c.design);
         mivo->editAppSettings().GSF = c.GSF;
         // A page of its own for each case.
         tree = Tree();
@@ -303,14 +303,14 @@ TEST_F(PhotoPageTest, StripPerCellKind)
             EXPECT_EQ(cell->width(), 500);
         }
         // The cell draws in the page's text colour.
-        EXPECT_EQ(cell->lastFg, c.design == 1 ? designTextColor() : 0xFF000000) << c.what;
+        EXPECT_EQ(cell->lastFg, c.design == 1 ? theme.textColor() : 0xFF000000) << c.what;
         layout.reset();
     }
 }
 
 TEST_F(PhotoPageTest, ResizedPageKeepsThePlayerStripCentred)
 {
-    DesignScope d(1);
+    DesignScope d(design, 1);
     TzarvoPageComponent* n = add("sonos", "1/1/1");
     TzarvoPhotoPage* p = show(800, 600);
     tap(p, n);
@@ -321,7 +321,7 @@ TEST_F(PhotoPageTest, ResizedPageKeepsThePlayerStripCentred)
 
 TEST_F(PhotoPageTest, CompactPlayerAndEnergyViewGetNoPopup)
 {
-    DesignScope d(1);
+    DesignScope d(design, 1);
     TzarvoPageComponent* compact = add("sonos", "1/1/1", QStringLiteral("compactplayer=1"));
     TzarvoPageComponent* flow = add("pwrelement", "0");
     TzarvoPhotoPage* p = show();
@@ -576,7 +576,7 @@ TEST_F(PhotoPageTest, DesignOneShowsNoBackgroundPictureAndAnUnknownModeKeepsTheL
     p->setBGimage(bg, 0);
     EXPECT_EQ(p->BGimage->mode(), TImageMode::Tile);
     EXPECT_EQ(p->BGbitmap.size(), bg.size());
-    DesignScope d(1);
+    DesignScope d(design, 1);
     p->setBGimage(bg, 3);
     EXPECT_TRUE(p->BGimage->bitmap().isNull());
     EXPECT_TRUE(p->BGbitmap.isNull());

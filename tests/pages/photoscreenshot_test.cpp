@@ -130,15 +130,15 @@ TEST_F(PhotoScreenshot, FloorPlanClassic)
 
 TEST_F(PhotoScreenshot, FloorPlanDesignOne)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     render("photo_page_design_one.png");
 }
 
 // The page is laid out by the time it is first painted: laying it out again changes nothing.
 TEST_F(PhotoScreenshot, FirstPaintIsLaidOut)
 {
-    for (int design : {0, 1}) {
-        DesignScope d(design);
+    for (int type : {0, 1}) {
+        DesignScope d(design, type);
         TzarvoLayout l(kit(), nullptr, TzarvoFrame::fromData(*pageFrame(10, 1)), tree.root.get());
         TzarvoPhotoPage* p = photoPageOf(l);
         ASSERT_NE(p, nullptr);
@@ -148,6 +148,6 @@ TEST_F(PhotoScreenshot, FirstPaintIsLaidOut)
         const QImage first = l.grab().toImage();
         p->doLayout(nullptr);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(first == l.grab().toImage()) << "design " << design;
+        EXPECT_TRUE(first == l.grab().toImage()) << "design " << type;
     }
 }

@@ -96,7 +96,7 @@ TEST_F(Screenshot, TwoFramesClassic)
 
 TEST_F(Screenshot, TwoFramesDesignOne)
 {
-    DesignScope d1(1);
+    DesignScope d1(design, 1);
     render("pages_two_frames_design1.png");
 }
 
@@ -104,13 +104,13 @@ TEST_F(Screenshot, TwoFramesDesignOne)
 // later, changes nothing that can be seen.
 TEST_F(Screenshot, FirstPaintIsTheFinishedPage)
 {
-    for (int design : {0, 1}) {
-        DesignScope d(design);
+    for (int type : {0, 1}) {
+        DesignScope d(design, type);
         auto l = showLayout();
         QCoreApplication::processEvents();
         const QImage first = l->grab().toImage();
         clock.advance(350);
         const QImage settled = l->grab().toImage();
-        EXPECT_TRUE(first == settled) << "design " << design;
+        EXPECT_TRUE(first == settled) << "design " << type;
     }
 }

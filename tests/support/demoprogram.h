@@ -59,7 +59,8 @@ protected:
             return true;
         };
         windowCells.emplace(*this->mivo, windowDialogs, this->form->languages());
-        this->hostWindows(WindowServicesOf(*this->mivo, windowDialogs, windowCells->kit));
+        this->hostWindows(
+            WindowServicesOf(*this->mivo, windowDialogs, windowCells->kit, windowCells->design));
     }
     void TearDown() override
     {

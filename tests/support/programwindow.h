@@ -28,9 +28,10 @@ inline MainFormOptions ProgramOptions(QSize screen = QSize(1280, 900), Connector
     o.desktop = desktop;
     o.dialogs = dialogs;
     o.linkConfig = linkConfig;
-    o.makeController = [connectors, controllerDialogs, linkConfig](
-                           QObject* owner, const TzarvoDialogServices& ui, TzarvoLanguages& words) {
-        return std::make_unique<TMivo>(owner, controllerDialogs.value_or(ui), words, linkConfig, connectors);
+    o.makeController = [connectors, controllerDialogs, linkConfig](QObject* owner,
+                           const TzarvoDialogServices& ui, TzarvoLanguages& words, TzarvoTheme& theme) {
+        return std::make_unique<TMivo>(
+            owner, controllerDialogs.value_or(ui), words, linkConfig, theme, connectors);
     };
     o.pageParts = std::move(pageParts);
     return o;

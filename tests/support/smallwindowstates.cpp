@@ -32,7 +32,8 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
     std::vector<std::pair<QString, std::function<QWidget*()>>> items;
     items.push_back(
         {QStringLiteral("window-alertlog"), [s] {
-             auto* w = new TAlertLogForm(s.values, s.data, s.session, s.accounts, s.cells.words);
+             auto* w
+                 = new TAlertLogForm(s.values, s.data, s.session, s.accounts, s.cells.words, s.cells.theme);
              return hostedWindow<TAlertLogForm>(w, w->ScrollBox, [s](TAlertLogForm*) {
                  AlertLogItemList l;
                  const char* texts[] = {"Window open: kitchen", "Doorbell", "Water alarm: cellar"};
@@ -53,7 +54,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
                                  w, w->ScrollBoxFix1, [page](TIntroForm* f) { f->setToPage(page); });
                          }});
     items.push_back({QStringLiteral("window-style"), [s] {
-                         auto* w = new TStyleForm(s.session, s.accounts, s.cells.words);
+                         auto* w = new TStyleForm(s.session, s.accounts, s.cells.words, s.design);
                          return hostedWindow<TStyleForm>(w, w->ScrollBox, {});
                      }});
     items.push_back({QStringLiteral("window-pwr"),
@@ -69,7 +70,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
         }});
     items.push_back({QStringLiteral("window-firmware"), [s] {
                          auto* w = new TFirmwareUpdateForm(
-                             s.values, s.session, s.accounts, s.firmware, s.cells.words);
+                             s.values, s.session, s.accounts, s.firmware, s.cells.words, s.cells.theme);
                          w->FormShow();
                          w->fwResult(1, 200, QStringLiteral("SN=SC0001\nCFWV=2003109\n"));
                          w->fwResult(2, 200, QStringLiteral("OK\nFWVersion=2003110\n"));
@@ -78,7 +79,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
                      }});
     items.push_back({QStringLiteral("window-firmware-progress"), [s] {
                          auto* w = new TFirmwareUpdateForm(
-                             s.values, s.session, s.accounts, s.firmware, s.cells.words);
+                             s.values, s.session, s.accounts, s.firmware, s.cells.words, s.cells.theme);
                          w->FormShow();
                          w->Button1Click();
                          w->fwResult(3, 200, QStringLiteral("OK\nfw status 40\n"));
@@ -86,7 +87,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> SmallWindowStates(con
                          return static_cast<QWidget*>(w);
                      }});
     items.push_back({QStringLiteral("window-about"),
-        [s] { return static_cast<QWidget*>(new TAboutForm(s.cells.words)); }});
+        [s] { return static_cast<QWidget*>(new TAboutForm(s.cells.words, s.cells.theme)); }});
     for (int t : {0, 12000})
         items.push_back({QStringLiteral("window-cleanscreen-%1s").arg(t / 1000), [s, t] {
                              auto* w = new TCleanScreenForm(s.cells.words);

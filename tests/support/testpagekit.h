@@ -1,11 +1,13 @@
 #pragma once
 // The page kit a test hands the frames, pages, cells and media views it makes: the controller's
 // roles from a fake (or a test's own controller), the recording dialogs and desktop, the pictures
-// (the program's unless the test points them elsewhere) and page parts that know the program's
-// cell kinds, which the test registers its makers into.
+// (the program's unless the test points them elsewhere), page parts that know the program's
+// cell kinds, which the test registers its makers into, and a look of its own (classic until the
+// test sets one through design).
 #include "base/languages.h"
 #include "cells/devicekinds.h"
 #include "media/mediakinds.h"
+#include "pages/design.h"
 #include "pages/pagekit.h"
 
 #include "support/fakedialogs.h"
@@ -35,9 +37,9 @@ public:
 class TTestPageKit {
 public:
     explicit TTestPageKit(IzarvoController& controller)
-        : popups({dialogs, controller})
+        : popups({dialogs, controller, theme})
         , kit {{controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words,
-                   scrollGuard},
+                   scrollGuard, theme},
               parts, host}
     {
         RegisterProgramCellKinds(parts.kinds);
@@ -45,6 +47,8 @@ public:
     TTestPageKit(const TTestPageKit&) = delete;
     TTestPageKit& operator=(const TTestPageKit&) = delete;
 
+    TzarvoTheme theme;
+    TzarvoDesign design {theme};
     TFakeDialogs dialogs;
     TzarvoPictures pictures;
     // No table loaded: texts are their keys until a test loads one.
@@ -62,18 +66,20 @@ public:
 };
 
 // The cell kit of a window tested alone: a test's controller, its recording dialogs (also the
-// desktop) and its languages, with the program's pictures.
+// desktop) and its languages, with the program's pictures and a look of its own.
 class TTestCellKit {
 public:
     TTestCellKit(IzarvoController& controller, TFakeDialogs& dialogs, const TzarvoLanguages& words)
-        : popups({dialogs, controller})
+        : popups({dialogs, controller, theme})
         , kit {controller, controller, controller, controller, dialogs, dialogs, pictures, popups, words,
-              scrollGuard}
+              scrollGuard, theme}
     {
     }
     TTestCellKit(const TTestCellKit&) = delete;
     TTestCellKit& operator=(const TTestCellKit&) = delete;
 
+    TzarvoTheme theme;
+    TzarvoDesign design {theme};
     TzarvoPictures pictures;
     TCellPopups popups;
     TScrollGuard scrollGuard;

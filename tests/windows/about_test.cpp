@@ -1,3 +1,4 @@
+#include "model/theme.h"
 #include "support/englishwords.h"
 #include "windows/aboutform.h"
 
@@ -16,7 +17,8 @@ TEST(About, VersionWithoutTheBuildNumberNamingThisPlatform)
     EXPECT_TRUE(text.contains(QStringLiteral("Linux"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
 
-    TAboutForm form(words);
+    const TzarvoTheme theme;
+    TAboutForm form(words, theme);
     form.show();
     EXPECT_EQ(form.height(), 255);
     EXPECT_TRUE(form.Label1->text().contains(QStringLiteral("version ")));

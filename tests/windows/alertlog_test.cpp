@@ -1,5 +1,6 @@
 #include "base/clock.h"
 #include "link/settings.h"
+#include "model/theme.h"
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "windows/alertlogform.h"
@@ -34,13 +35,14 @@ protected:
     TFakeController door;
     TzarvoSettings account;
     const TEnglishWords words;
+    const TzarvoTheme theme;
     std::unique_ptr<TAlertLogForm> form;
 
     void SetUp() override
     {
         account.AlertSinceWhen = 1700000000;
         door.account = &account;
-        form = std::make_unique<TAlertLogForm>(door, door, door, door, words);
+        form = std::make_unique<TAlertLogForm>(door, door, door, door, words, theme);
         form->FormShow();
     }
     void reply(std::initializer_list<AlertLogItem*> items)

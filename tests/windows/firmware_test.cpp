@@ -1,5 +1,6 @@
 #include "base/clock.h"
 #include "link/settings.h"
+#include "model/theme.h"
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
 #include "windows/firmwareform.h"
@@ -36,7 +37,8 @@ protected:
     TFakeController door;
     TzarvoSettings account;
     const TEnglishWords words;
-    TFirmwareUpdateForm form {door, door, door, door, words};
+    const TzarvoTheme theme;
+    TFirmwareUpdateForm form {door, door, door, door, words, theme};
 
     void SetUp() override
     {
@@ -68,7 +70,8 @@ TEST(FirmwareInADemo, SaysADemoHasNoDeviceInsteadOfCheckingForEver)
     TFakeController door;
     door.demo = 2;
     const TEnglishWords words;
-    TFirmwareUpdateForm form(door, door, door, door, words);
+    const TzarvoTheme theme;
+    TFirmwareUpdateForm form(door, door, door, door, words, theme);
     form.show();
     EXPECT_TRUE(door.calls.isEmpty());
     EXPECT_EQ(form.Label2->text(), QStringLiteral("A demo has no device to update."));

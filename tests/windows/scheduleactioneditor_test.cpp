@@ -2,6 +2,7 @@
 // colour buttons, name and buttons do.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "model/theme.h"
 #include "pages/cellpopups.h"
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
@@ -19,7 +20,8 @@ protected:
     const TEnglishWords words;
     TFakeController door;
     TFakeDialogs dialogs;
-    TCellPopups popups {{dialogs, door}};
+    const TzarvoTheme theme;
+    TCellPopups popups {{dialogs, door, theme}};
     QWidget page;
     TScheduleActionEditor editor {popups, words, &page};
     SchedulerAction action;

@@ -2,6 +2,7 @@
 // control, and that control writes into the fields the owner names.
 #include "base/languages.h"
 #include "base/listitems.h"
+#include "model/theme.h"
 #include "pages/cellpopups.h"
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
@@ -26,7 +27,8 @@ protected:
     const TEnglishWords words;
     TFakeController door;
     TFakeDialogs dialogs;
-    TCellPopups popups {{dialogs, door}};
+    const TzarvoTheme theme;
+    TCellPopups popups {{dialogs, door, theme}};
     QWidget host;
     TScheduleActionPanel panel {popups, words, &host, false};
     SchedulerListItem schedule;

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/languages.h"
 #include "base/modulestate.h"
+#include "model/theme.h"
 #include "pages/scrollboxfix.h"
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
@@ -40,6 +41,7 @@ protected:
     TFakeController door;
     TFakeDialogs dialogs;
     const TEnglishWords words;
+    const TzarvoTheme theme;
     std::unique_ptr<TsettingsForm> form;
     QStringList messages; // shown messages and questions, their text
     bool yes = true;
@@ -69,7 +71,7 @@ protected:
     void TearDown() override { form.reset(); }
     void makeForm()
     {
-        form = std::make_unique<TsettingsForm>(door, door, door, dialogs, words);
+        form = std::make_unique<TsettingsForm>(door, door, door, dialogs, words, theme);
         form->hooks.done = [this](int r) { done << r; };
         form->hooks.showLoadingWithText = [this](const QString&) { ++loadingShown; };
         form->hooks.hideLoading = [this] { ++loadingHidden; };

@@ -39,6 +39,8 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
     TFakeController door;
     TFakeDialogs dialogs;
     const TEnglishWords words;
+    TzarvoTheme theme;
+    TzarvoDesign design(theme);
     TzarvoAccountRecord home;
     home.Accountname = "Home";
     home.Username = "anna";
@@ -66,8 +68,8 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
     const Look looks[] = {{"classic-light", 0, 1}, {"classic-dark", 0, 4}, {"design1-light", 1, 1},
         {"design1-dark", 1, 4}, {"design1-dark5", 1, 5}, {"design1-dark6", 1, 6}};
     for (const Look& look : looks) {
-        setDesign(look.design, look.scheme, false, nullptr);
-        TsettingsForm form(door, door, door, dialogs, words);
+        design.setDesign(look.design, look.scheme, false, nullptr);
+        TsettingsForm form(door, door, door, dialogs, words, theme);
         form.FormShow();
         QWidget* box = form.ScrollBox;
         box->resize(627, 689);
@@ -107,5 +109,5 @@ TEST(SettingsWindowLooks, EveryStateInEveryLookFits)
         form.pinPanel->PINPopupCancelButtonClick();
         form.CancelButtonClick();
     }
-    setDesign(1, 1, false, nullptr);
+    design.setDesign(1, 1, false, nullptr);
 }

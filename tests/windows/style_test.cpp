@@ -1,5 +1,6 @@
 #include "base/modulestate.h"
 #include "model/theme.h"
+#include "pages/design.h"
 #include "pages/scrollboxfix.h"
 #include "support/englishwords.h"
 #include "support/fakecontroller.h"
@@ -46,15 +47,17 @@ class StyleTest : public ::testing::Test {
 protected:
     TFakeController door;
     const TEnglishWords words;
-    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door, door, words);
+    TzarvoTheme theme;
+    TzarvoDesign design {theme};
+    std::unique_ptr<TStyleForm> form = std::make_unique<TStyleForm>(door, door, words, design);
     int done = 0;
 
     void SetUp() override
     {
         form->hooks.done = [this] { ++done; };
-        setDesignState(1, 2);
+        theme.setDesign(1, 2);
     }
-    void TearDown() override { setDesignState(0, 0); }
+    void TearDown() override { theme.setDesign(0, 0); }
 };
 
 TEST_F(StyleTest, OpensOnTheCurrentStyleAndAppliesItAgain)

@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(words.load(QString::fromLatin1(GetParam())));
-        setDesign(1, 1, false, nullptr);
+        cells.design.setDesign(1, 1, false, nullptr);
     }
     // Looks at a window as it is drawn now; a window that does not fit is kept as a picture.
     void look(QWidget* w, const QString& state)
@@ -80,15 +80,15 @@ protected:
 
 TEST_P(TextFit, SceneAndScheduleEditors)
 {
-    lookAll(SceneWindowStates(WindowServicesOf(door, dialogs, cells.kit)));
-    lookAll(ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit)));
+    lookAll(SceneWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design)));
+    lookAll(ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design)));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_P(TextFit, SmallWindows)
 {
     // The energy manager's page needs the browser engine; its buttons are checked with the rest.
-    lookAll(SmallWindowStates(WindowServicesOf(door, dialogs, cells.kit)));
+    lookAll(SmallWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design)));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -104,7 +104,7 @@ TEST_P(TextFit, SettingsWindow)
     home.Profile = 2;
     door.records = {home};
     door.options.Lang = QString::fromLatin1(GetParam());
-    TsettingsForm form(door, door, door, dialogs, words);
+    TsettingsForm form(door, door, door, dialogs, words, cells.theme);
     form.FormShow();
     form.ScrollBox->resize(627, 689);
     look(form.ScrollBox, QStringLiteral("settings"));

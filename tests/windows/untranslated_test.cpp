@@ -124,15 +124,15 @@ protected:
 
 TEST_F(Untranslated, FunctionWindowsShowOnlyTextsFromTheTables)
 {
-    for (const auto& states : {SceneWindowStates(WindowServicesOf(door, dialogs, cells.kit)),
-             ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit)),
-             SmallWindowStates(WindowServicesOf(door, dialogs, cells.kit))})
+    for (const auto& states : {SceneWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design)),
+             ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design)),
+             SmallWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design))})
         for (const auto& [name, make] : states) {
             std::unique_ptr<QWidget> w(make());
             look(w.get(), name);
         }
     door.options.Lang = QStringLiteral("en");
-    TsettingsForm settings(door, door, door, dialogs, words);
+    TsettingsForm settings(door, door, door, dialogs, words, cells.theme);
     settings.FormShow();
     look(settings.ScrollBox, QStringLiteral("settings"));
     found.removeDuplicates();
@@ -160,7 +160,8 @@ TEST(ScheduleEditorTexts, LabelsReadAsTheirOwnKeysInGerman)
     TzarvoLanguages words;
     ASSERT_TRUE(words.load(QStringLiteral("de")));
     TTestCellKit cells {door, dialogs, words};
-    for (const auto& [name, make] : ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit))) {
+    for (const auto& [name, make] :
+        ScheduleWindowStates(WindowServicesOf(door, dialogs, cells.kit, cells.design))) {
         if (name != QLatin1String("scheduler-period"))
             continue;
         std::unique_ptr<QWidget> w(make());

@@ -261,9 +261,9 @@ void addClimateRenders(const TCellPopupServices& services)
     for (int type = 1; type <= 3; ++type) {
         ExtraRenders().push_back({QStringLiteral("popup-colour-type%1").arg(type), [services, type] {
                                       return popupHost<TColorWheelPopupForm>(
-                                          services, [type](TColorWheelPopupForm& f) {
+                                          services, [type, services](TColorWheelPopupForm& f) {
                                               f.setName(QStringLiteral("Colour light"));
-                                              f.DesignOne = getDesignType() == 1;
+                                              f.DesignOne = services.theme.designOne();
                                               f.SelectType = type;
                                               f.SetColor(0xFFC86432);
                                               f.settingColor = true;
@@ -312,8 +312,8 @@ int main(int argc, char** argv)
     TFakeController door;
     TTestPageKit pk {door};
     pk.words.chooseAtStartFor(lang);
-    addWindowRenders(WindowServicesOf(door, pk.dialogs, pk.cells()));
-    addClimateRenders({pk.dialogs, door});
+    addWindowRenders(WindowServicesOf(door, pk.dialogs, pk.cells(), pk.design));
+    addClimateRenders({pk.dialogs, door, pk.theme});
     RegisterPageKinds(pk.parts);
     RegisterDeviceCells(pk.parts);
     RegisterMediaCells(pk.parts, TCameraStreams::Create());
@@ -348,8 +348,8 @@ int main(int argc, char** argv)
 
     int written = 0;
     for (const TLook& look : kLooks) {
-        setDesign(look.design, look.scheme, false, nullptr);
-        applyDesign();
+        pk.design.setDesign(look.design, look.scheme, false, nullptr);
+        pk.design.applyDesign();
         for (int i = 0; pages && i < pages->childCount(); ++i) {
             TzarvoPageComponent* page = pages->child(i);
             const int nr = page->nodeValue().toInt();
